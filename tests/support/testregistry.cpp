@@ -1,0 +1,33 @@
+#include "testregistry.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <vector>
+
+namespace LumoraTest {
+
+std::vector<std::pair<const char *, Factory>> &registry()
+{
+    static std::vector<std::pair<const char *, Factory>> tests;
+    return tests;
+}
+
+bool registerTest(const char *name, Factory factory)
+{
+    registry().emplace_back(name, factory);
+    return true;
+}
+
+QString dataPath(const QString &name)
+{
+    return QDir(QStringLiteral(LUMORA_TEST_DATA)).filePath(name);
+}
+
+QString realFixture(const QString &name)
+{
+    const QString path = QDir(QStringLiteral(LUMORA_REAL_FIXTURES)).filePath(name);
+    return QFileInfo::exists(path) ? path : QString();
+}
+
+} // namespace LumoraTest
