@@ -1,0 +1,85 @@
+#!/bin/sh
+# Regenerates the committed test fixtures of tests/data/. Needs heif-enc (libheif-examples),
+# ImageMagick 6, cwebp and img2webp (webp), a C++ compiler and libheif-dev.
+# Encoders are not bit-exact across versions, so regenerated files may differ in their bytes;
+# what the tests rely on (sizes, colours, image counts, brands) stays the same.
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+out=${1:-$here}
+IM=${IM:-/usr/bin/convert-im6.q16}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+c++ -O1 -o "$work/mkheif" "$here/tools/mkheif.cpp" $(pkg-config --cflags --libs libheif)
+
+# Odd-size 8-bit still in four solid quadrants (split at x=50, y=30):
+# top left red, top right green (0,200,0), bottom left blue, bottom right yellow.
+"$IM" -size 101x61 xc:black \
+    -fill '#ff0000' -draw 'rectangle 0,0 49,29' -fill '#00c800' -draw 'rectangle 50,0 100,29' \
+    -fill '#0000ff' -draw 'rectangle 0,30 49,60' -fill '#ffff00' -draw 'rectangle 50,30 100,60' \
+    PNG24:"$work/quadrants.png"
+heif-enc -q 90 -o "$out/still-101x61.heic" "$work/quadrants.png" >/dev/null
+
+# Three top-level images, 64x48 red, 80x40 green, 96x32 blue; heif-enc makes the first primary.
+"$IM" -size 64x48 xc:'#ff0000' PNG24:"$work/a.png"
+"$IM" -size 80x40 xc:'#00c800' PNG24:"$work/b.png"
+"$IM" -size 96x32 xc:'#0000ff' PNG24:"$work/c.png"
+heif-enc -q 90 -o "$out/collection-primary-first.heic" "$work/a.png" "$work/b.png" "$work/c.png" >/dev/null
+# The same three images with the second one primary.
+"$work/mkheif" collection "$out/collection-primary-second.heic" 1
+
+# Alpha: 64x64, left half opaque red, right half fully transparent.
+"$IM" -size 64x64 xc:none -fill '#ff0000' -draw 'rectangle 0,0 31,63' PNG32:"$work/alpha.png"
+heif-enc -q 90 -o "$out/alpha-64x64.heic" "$work/alpha.png" >/dev/null
+
+# 10-bit: 16-bit input, 48x32, left half (200,100,50), right half (50,100,200).
+"$IM" -size 48x32 xc:'rgb(200,100,50)' -fill 'rgb(50,100,200)' -draw 'rectangle 24,0 47,31' \
+    -depth 16 PNG48:"$work/deep.png"
+heif-enc -q 90 -b 10 -o "$out/still-10bit-48x32.heic" "$work/deep.png" >/dev/null
+
+# Stored 64x32 (left red, right blue) with a 90-degree rotation property: decodes as 32x64,
+# red on top, blue below.
+"$work/mkheif" rotated "$out/irot90-64x32.heic"
+
+# Copies of the still with another major brand in the file-type box (bytes 8..11).
+for brand in mif1 msf1 heix hevc heim avif; do
+    cp "$out/still-101x61.heic" "$out/brand-$brand.heic"
+    printf '%s' "$brand" | dd of="$out/brand-$brand.heic" bs=1 seek=8 conv=notrunc status=none
+done
+
+# Damaged and misnamed files.
+head -c 11 "$out/still-101x61.heic" >"$out/tiny-11bytes.heic"
+size=$(wc -c <"$out/still-101x61.heic")
+head -c $((size / 2)) "$out/still-101x61.heic" >"$out/truncated.heic"
+cp "$out/still-101x61.heic" "$out/heif-named.dat"
+cp "$work/quadrants.png" "$out/png-named.heic"
+# The coded payload (everything after the 8-byte header of the last box, 'mdat') overwritten:
+# the file still parses, decoding fails.
+cp "$out/still-101x61.heic" "$out/bad-payload.heic"
+mdat=$(grep -obUa mdat "$out/bad-payload.heic" | tail -n 1 | cut -d: -f1)
+payload=$((size - mdat - 4))
+head -c "$payload" /dev/zero | tr '\0' '\377' |
+    dd of="$out/bad-payload.heic" bs=1 seek=$((mdat + 4)) conv=notrunc status=none
+
+# GIFs: one frame 40x30 red; three frames 40x30 red, green, blue, 100 ms each, looping.
+"$IM" -size 40x30 xc:'#ff0000' "$out/one-frame.gif"
+"$IM" -delay 10 -loop 0 -size 40x30 xc:'#ff0000' xc:'#00ff00' xc:'#0000ff' "$out/animated-3frames.gif"
+
+# WebP: a still 40x30 red, and three frames 40x30 red, green, blue at 100 ms.
+"$IM" -size 40x30 xc:'#ff0000' PNG24:"$work/r.png"
+"$IM" -size 40x30 xc:'#00ff00' PNG24:"$work/g.png"
+"$IM" -size 40x30 xc:'#0000ff' PNG24:"$work/bl.png"
+cwebp -quiet -lossless "$work/r.png" -o "$out/still.webp"
+img2webp -loop 0 -lossless -d 100 "$work/r.png" "$work/g.png" "$work/bl.png" -o "$out/animated-3frames.webp" >/dev/null 2>&1
+
+# JPEG 40x20 (left red, right blue) tagged with EXIF orientation 6 (shown rotated 90 degrees
+# clockwise, 20x40, red on top). The EXIF block (big-endian TIFF, one IFD entry: tag 0x0112,
+# SHORT, value 6) goes right after the start-of-image marker.
+"$IM" -size 40x20 xc:'#ff0000' -fill '#0000ff' -draw 'rectangle 20,0 39,19' -strip -quality 95 \
+    "$work/plain.jpg"
+{
+    head -c 2 "$work/plain.jpg"
+    printf '\377\341\000\042Exif\000\000MM\000\052\000\000\000\010\000\001\001\022\000\003\000\000\000\001\000\006\000\000\000\000\000\000'
+    tail -c +3 "$work/plain.jpg"
+} >"$out/exif-orientation6-40x20.jpg"
