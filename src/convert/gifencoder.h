@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// GIF89a writer: every frame gets its own 256-entry colour table built by median cut over the
+// pixels that changed since the previous frame; index 0 is transparent and marks pixels that
+// still show what the previous frame left there.
+
+struct GifEncoderState
+{
+    GifEncoderState() = default;
+    ~GifEncoderState();
+    GifEncoderState(const GifEncoderState &) = delete;
+    GifEncoderState &operator=(const GifEncoderState &) = delete;
+
+    FILE *file = nullptr;
+    // Per pixel: red, green, blue as shown after the last frame and the index written for it.
+    std::vector<uint8_t> previousFrame;
+    bool firstFrame = true;
+    int width = 0;
+    int height = 0;
+    // Set when any write to the file failed; the stream then closes with failure.
+    bool failed = false;
+    // The file name as handed to fopen, so that a failed file can be removed.
+    std::string path;
+};
+
+// Palette and implicit k-d tree of one frame: node 1 is the root, node n has the children 2n
+// and 2n + 1, nodes below 2^bitDepth are inner nodes and node 2^bitDepth + i is the leaf of
+// palette index i.
+struct GifPaletteTree
+{
+    int bitDepth = 8;
+    uint8_t r[256] = {};
+    uint8_t g[256] = {};
+    uint8_t b[256] = {};
+    uint8_t splitChannel[256] = {};
+    uint8_t splitValue[256] = {};
+};
+
+// Creates the file (mode "wb") and writes the header; a non-zero delay adds the loop block
+// that makes the animation repeat forever. False when the file cannot be created or the
+// sizes are outside 1..65535.
+bool gifOpenStream(GifEncoderState *state, const char *path, int width, int height, int delay);
+
+// pixels: width x height pixels of red, green, blue, alpha bytes (alpha is ignored); width
+// and height must be those given at open; delay in hundredths of a second.
+bool gifAddFrame(GifEncoderState *state, const uint8_t *pixels, int width, int height, int delay,
+                 int bitDepth = 8, bool dither = false);
+
+// Writes the trailer and closes the file. False when the stream was not open or when any
+// write failed; a failed file is removed.
+bool gifCloseStream(GifEncoderState *state);
+
+// Palette building and lookup, exposed for the encoder's own tests.
+void gifBuildPalette(const uint8_t *previous, const uint8_t *pixels, int width, int height,
+                     int bitDepth, bool forDither, GifPaletteTree *palette);
+void gifFindClosestColor(const GifPaletteTree *palette, int r, int g, int b, int *bestIndex,
+                         int *bestDiff, int node);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "convert/iqsavingheler.h"
+
+#include <QString>
+
+struct GifEncoderState;
+
+// Writes a GIF of one or more frames; every frame is fitted to the size given at open.
+class IQGifSavingHelper : public IQSavingHeler
+{
+public:
+    IQGifSavingHelper() = default;
+    // Closes a GIF left open.
+    ~IQGifSavingHelper() override;
+    IQGifSavingHelper(const IQGifSavingHelper &) = delete;
+    IQGifSavingHelper &operator=(const IQGifSavingHelper &) = delete;
+
+    // Sides must lie in 16..65535. A non-zero delay makes the GIF loop forever. When the file
+    // cannot be created the helper stays open without a file: frames fail and close is false.
+    bool open(int width, int height, const QString &path, int delay);
+    // delay in hundredths of a second. A frame of another size is scaled to the GIF's width
+    // and centred on a black canvas of the GIF's size.
+    bool writeFrame(const QImage &image, int delay);
+    // False when nothing was open or the file could not be written completely; an incomplete
+    // file is removed.
+    bool close();
+
+    GifEncoderState *state = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+// One-frame GIF of image (no loop block when delay is 0). False for a null image, a side
+// outside 16..65535 or a file that could not be written completely.
+bool saveStillGif(const QImage &image, const QString &path, int delay);
