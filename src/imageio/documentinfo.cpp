@@ -1,0 +1,172 @@
+#include "imageio/documentinfo.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QImageReader>
+#include <QMimeDatabase>
+
+namespace {
+
+quint32 readBigEndian32(const char *bytes)
+{
+    const auto *u = reinterpret_cast<const uchar *>(bytes);
+    return (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
+}
+
+} // namespace
+
+DocumentInfo::DocumentInfo(const QString &path)
+    : m_fileInfo(path)
+{
+    if (m_fileInfo.isFile())
+        detect();
+    else
+        qDebug().nospace() << "FileInfo: cannot open: " << path;
+}
+
+QString DocumentInfo::absolutePath() const
+{
+    return m_fileInfo.absolutePath();
+}
+
+QString DocumentInfo::absoluteFilePath() const
+{
+    return m_fileInfo.absoluteFilePath();
+}
+
+QString DocumentInfo::fileName() const
+{
+    return m_fileInfo.fileName();
+}
+
+QString DocumentInfo::baseName() const
+{
+    return m_fileInfo.baseName();
+}
+
+qint64 DocumentInfo::size() const
+{
+    return m_fileInfo.size();
+}
+
+int DocumentInfo::kind() const
+{
+    return m_kind;
+}
+
+void DocumentInfo::setKind(int kind)
+{
+    m_kind = kind;
+}
+
+QMimeType DocumentInfo::mimeType() const
+{
+    return m_mimeType;
+}
+
+QString DocumentInfo::format() const
+{
+    return m_format;
+}
+
+QDateTime DocumentInfo::lastModified() const
+{
+    return m_fileInfo.lastModified();
+}
+
+void DocumentInfo::refresh()
+{
+    m_fileInfo.refresh();
+}
+
+int DocumentInfo::transformation() const
+{
+    return m_transformation;
+}
+
+void DocumentInfo::detect()
+{
+    if (m_kind != 0)
+        return;
+
+    m_mimeType = QMimeDatabase().mimeTypeForFile(m_fileInfo, QMimeDatabase::MatchContent);
+    const QString name = m_mimeType.name();
+    const QString suffix = m_fileInfo.suffix().toLower();
+
+    if (name == QLatin1String("image/jpeg")) {
+        m_format = QStringLiteral("jpg");
+        m_kind = 1;
+    } else if (name == QLatin1String("image/png")) {
+        const bool animated = QImageReader::supportedImageFormats().contains("apng")
+                && hasAnimationControl(m_fileInfo.absoluteFilePath());
+        m_format = animated ? QStringLiteral("apng") : QStringLiteral("png");
+        m_kind = animated ? 2 : 1;
+    } else if (name == QLatin1String("image/gif")) {
+        m_format = QStringLiteral("gif");
+        m_kind = 2;
+    } else if (name == QLatin1String("image/webp")
+               || (name == QLatin1String("audio/x-riff") && suffix == QLatin1String("webp"))) {
+        m_format = QStringLiteral("webp");
+        m_kind = isAnimatedWebp() ? 2 : 1;
+    } else if (name == QLatin1String("image/bmp")) {
+        m_format = QStringLiteral("bmp");
+        m_kind = 1;
+    } else {
+        m_format = suffix == QLatin1String("jfif") ? QStringLiteral("jpg") : suffix;
+        m_kind = 1;
+    }
+
+    readTransformation();
+}
+
+void DocumentInfo::readTransformation()
+{
+    if (m_kind == 0)
+        return;
+    QImageReader reader(m_fileInfo.absoluteFilePath(),
+                        m_format.isEmpty() ? QByteArray() : m_format.toUtf8());
+    if (reader.canRead())
+        m_transformation = int(reader.transformation());
+}
+
+bool DocumentInfo::isAnimatedWebp() const
+{
+    QFile file(m_fileInfo.absoluteFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // RIFF header (12 bytes), then the first chunk; an extended file starts with "VP8X",
+    // whose flags byte (offset 20) holds the animation bit 0x02.
+    const QByteArray head = file.read(21);
+    if (head.size() < 21)
+        return false;
+    if (!head.startsWith("RIFF") || head.mid(8, 4) != "WEBP" || head.mid(12, 4) != "VP8X")
+        return false;
+    return (uchar(head.at(20)) & 0x02) != 0;
+}
+
+bool DocumentInfo::hasAnimationControl(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    static const char signature[] = "\x89PNG\r\n\x1a\n";
+    if (file.read(8) != QByteArray::fromRawData(signature, 8))
+        return false;
+
+    // The animation control chunk must come before the first image data chunk; walk the
+    // chunk headers up to there without reading the chunk bodies.
+    for (int chunks = 0; chunks < 4096; ++chunks) {
+        const QByteArray header = file.read(8);
+        if (header.size() < 8)
+            return false;
+        const quint32 length = readBigEndian32(header.constData());
+        const QByteArray type = header.mid(4, 4);
+        if (type == "acTL")
+            return true;
+        if (type == "IDAT" || type == "IEND" || length > 0x7fffffffu)
+            return false;
+        if (!file.seek(file.pos() + qint64(length) + 4))
+            return false;
+    }
+    return false;
+}

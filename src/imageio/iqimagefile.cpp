@@ -1,0 +1,52 @@
+#include "imageio/iqimagefile.h"
+
+#include <QImageReader>
+#include <QMutexLocker>
+#include <QRecursiveMutex>
+
+IQImageFile::IQImageFile(const QString &path)
+    : DocumentInfo(path)
+    , m_mutex(new QRecursiveMutex)
+{
+}
+
+IQImageFile::~IQImageFile()
+{
+    delete m_reader;
+    delete m_mutex;
+}
+
+QString IQImageFile::filePath() const
+{
+    return absoluteFilePath();
+}
+
+bool IQImageFile::canRead()
+{
+    QMutexLocker locker(m_mutex);
+    if (!m_reader) {
+        m_reader = new QImageReader(absoluteFilePath());
+        m_readable = m_reader->canRead();
+    }
+    return m_readable;
+}
+
+int IQImageFile::frameCount() const
+{
+    return m_frameCount;
+}
+
+void IQImageFile::setFrameCount(int frames)
+{
+    m_frameCount = frames;
+}
+
+int IQImageFile::frameDuration() const
+{
+    return m_frameDuration;
+}
+
+void IQImageFile::setFrameDuration(int milliseconds)
+{
+    m_frameDuration = milliseconds;
+}

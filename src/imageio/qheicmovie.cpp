@@ -1,0 +1,131 @@
+#include "imageio/qheicmovie.h"
+
+#include <QImageReader>
+
+#include <utility>
+
+QHEICMovie::QHEICMovie(const QHEICMovie &other)
+    : QMovieProxy(other)
+    , current(other.current)
+{
+    if (!other.reader)
+        return;
+    const int image = other.reader->currentImageNumber();
+    open(other.reader->fileName());
+    valid = valid && other.valid;
+    if (valid && image >= 0 && image != reader->currentImageNumber())
+        reader->jumpToImage(image);
+}
+
+QHEICMovie &QHEICMovie::operator=(const QHEICMovie &other)
+{
+    if (this != &other) {
+        QHEICMovie copy(other);
+        swap(copy);
+    }
+    return *this;
+}
+
+QHEICMovie::QHEICMovie(QHEICMovie &&other) noexcept
+    : QMovieProxy(other)
+{
+    swap(other);
+}
+
+QHEICMovie &QHEICMovie::operator=(QHEICMovie &&other) noexcept
+{
+    swap(other);
+    return *this;
+}
+
+QHEICMovie::~QHEICMovie()
+{
+    delete reader;
+}
+
+void QHEICMovie::swap(QHEICMovie &other) noexcept
+{
+    std::swap(reader, other.reader);
+    std::swap(current, other.current);
+    std::swap(valid, other.valid);
+}
+
+bool QHEICMovie::open(const QString &path)
+{
+    delete reader;
+    reader = nullptr;
+    valid = false;
+    reader = new QImageReader(path);
+    valid = reader->canRead() && reader->imageCount() > 0;
+    return valid;
+}
+
+QRect QHEICMovie::frameRect() const
+{
+    if (!isValid())
+        return QRect();
+    return QRect(QPoint(0, 0), reader->size());
+}
+
+QImage QHEICMovie::currentImage() const
+{
+    if (!isValid())
+        return QImage();
+    return reader->read();
+}
+
+QPixmap QHEICMovie::currentPixmap() const
+{
+    return QPixmap::fromImage(currentImage());
+}
+
+bool QHEICMovie::jumpToFrame(int frame)
+{
+    if (!isValid())
+        return false;
+    if (frame < 0 || frame >= reader->imageCount())
+        return false;
+    if (!reader->jumpToImage(frame))
+        return false;
+    current = frame;
+    return true;
+}
+
+int QHEICMovie::currentFrameNumber() const
+{
+    return isValid() ? current : 0;
+}
+
+int QHEICMovie::nextFrameDelay() const
+{
+    return 100;
+}
+
+int QHEICMovie::loopCount() const
+{
+    return -1;
+}
+
+int QHEICMovie::frameCount() const
+{
+    return isValid() ? reader->imageCount() : 0;
+}
+
+bool QHEICMovie::isValid() const
+{
+    return valid && reader;
+}
+
+bool QHEICMovie::jumpToNextFrame()
+{
+    if (!isValid())
+        return false;
+    // The current index only moves when the reader really got there.
+    const int next = current + 1 >= frameCount() ? 0 : current + 1;
+    return jumpToFrame(next);
+}
+
+QString QHEICMovie::lastErrorString() const
+{
+    return reader ? reader->errorString() : QString();
+}

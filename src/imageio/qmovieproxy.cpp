@@ -1,0 +1,3 @@
+#include "imageio/qmovieproxy.h"
+
+QMovieProxy::~QMovieProxy() = default;

@@ -1,0 +1,112 @@
+#include "imageio/qstdmovie.h"
+
+#include <QMovie>
+
+#include <utility>
+
+QStdMovie::QStdMovie(const QStdMovie &other)
+    : QMovieProxy(other)
+{
+    if (!other.movie)
+        return;
+    open(other.movie->fileName(), other.movie->format());
+    const int frame = other.movie->currentFrameNumber();
+    if (frame > 0)
+        movie->jumpToFrame(frame);
+}
+
+QStdMovie &QStdMovie::operator=(const QStdMovie &other)
+{
+    if (this != &other) {
+        QStdMovie copy(other);
+        swap(copy);
+    }
+    return *this;
+}
+
+QStdMovie::QStdMovie(QStdMovie &&other) noexcept
+    : QMovieProxy(other)
+{
+    swap(other);
+}
+
+QStdMovie &QStdMovie::operator=(QStdMovie &&other) noexcept
+{
+    swap(other);
+    return *this;
+}
+
+QStdMovie::~QStdMovie()
+{
+    delete movie;
+}
+
+void QStdMovie::swap(QStdMovie &other) noexcept
+{
+    std::swap(movie, other.movie);
+}
+
+bool QStdMovie::open(const QString &path, const QByteArray &format)
+{
+    delete movie;
+    movie = new QMovie;
+    movie->setFileName(path);
+    movie->setFormat(format);
+    movie->jumpToFrame(0);
+    return true;
+}
+
+QRect QStdMovie::frameRect() const
+{
+    return isValid() ? movie->frameRect() : QRect();
+}
+
+QImage QStdMovie::currentImage() const
+{
+    return isValid() ? movie->currentImage() : QImage();
+}
+
+QPixmap QStdMovie::currentPixmap() const
+{
+    return isValid() ? movie->currentPixmap() : QPixmap();
+}
+
+bool QStdMovie::jumpToFrame(int frame)
+{
+    return isValid() && movie->jumpToFrame(frame);
+}
+
+int QStdMovie::currentFrameNumber() const
+{
+    return isValid() ? movie->currentFrameNumber() : 0;
+}
+
+int QStdMovie::nextFrameDelay() const
+{
+    return isValid() ? movie->nextFrameDelay() : 100;
+}
+
+int QStdMovie::loopCount() const
+{
+    return isValid() ? -1 : 0;
+}
+
+int QStdMovie::frameCount() const
+{
+    return isValid() ? movie->frameCount() : 0;
+}
+
+bool QStdMovie::isValid() const
+{
+    return movie != nullptr;
+}
+
+bool QStdMovie::jumpToNextFrame()
+{
+    return isValid() && movie->jumpToNextFrame();
+}
+
+QString QStdMovie::lastErrorString() const
+{
+    return isValid() ? movie->lastErrorString() : QString();
+}
