@@ -1,0 +1,229 @@
+#include "common/fileutils.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+#include <algorithm>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+
+const QString jpegFilter = QStringLiteral("JPEG Image (*.jpeg *.jpg)");
+const QString pngFilter = QStringLiteral("PNG image (*.png)");
+const QString bmpFilter = QStringLiteral("Windows BMP image (*.bmp)");
+const QString gifFilter = QStringLiteral("GIF image (*.gif)");
+const QString imageFileFilter = QStringLiteral("(*.jpg *.jpeg *.png *.bmp )");
+
+bool suffixIn(const QString &path, const QStringList &suffixes)
+{
+    return suffixes.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
+}
+
+// Common set-up of every dialog: created without a directory, the start folder applied only
+// when there is one.
+void prepare(QFileDialog &dialog, const QString &caption, const QString &startDir,
+             QFileDialog::AcceptMode acceptMode)
+{
+    dialog.setWindowTitle(caption);
+    dialog.setAcceptMode(acceptMode);
+    if (!startDir.isEmpty())
+        dialog.setDirectory(startDir);
+}
+
+int runForFiles(QFileDialog &dialog, QStringList &files)
+{
+    const int result = dialog.exec();
+    if (result == QDialog::Accepted)
+        files = dialog.selectedFiles();
+    return result;
+}
+
+int runForFirst(QFileDialog &dialog, QString &path)
+{
+    const int result = dialog.exec();
+    if (result == QDialog::Accepted) {
+        const QStringList chosen = dialog.selectedFiles();
+        if (!chosen.isEmpty())
+            path = chosen.first();
+    }
+    return result;
+}
+
+int runFolderDialog(QWidget *parent, QString &folder, const QString &caption,
+                    const QString &startDir)
+{
+    QFileDialog dialog(parent, caption, QString());
+    prepare(dialog, caption, startDir, QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    return runForFirst(dialog, folder);
+}
+
+} // namespace
+
+QStringList heifSuffixes()
+{
+    return {QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("heics"),
+            QStringLiteral("heifs")};
+}
+
+bool isHeifFile(const QString &path)
+{
+    return suffixIn(path, heifSuffixes());
+}
+
+bool isSupportedFile(const QString &path)
+{
+    static const QStringList heifTypes = {QStringLiteral("image/heic"), QStringLiteral("image/heif"),
+                                          QStringLiteral("image/heic-sequence"),
+                                          QStringLiteral("image/heif-sequence")};
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchDefault);
+    if (heifTypes.contains(type.name(), Qt::CaseInsensitive))
+        return true;
+    return isHeifFile(path);
+}
+
+bool isRawFile(const QString &path)
+{
+    static const QStringList rawSuffixes = {
+        QStringLiteral("arw"), QStringLiteral("sr2"), QStringLiteral("srf"),
+        QStringLiteral("nef"), QStringLiteral("dng"), QStringLiteral("orf"),
+        QStringLiteral("crw"), QStringLiteral("cr2"), QStringLiteral("cr3")};
+    return suffixIn(path, rawSuffixes);
+}
+
+bool isWriterMimeType(const QString &mimeName)
+{
+    static const QStringList writerMimeTypes = {QStringLiteral("image/jpeg"),
+                                                QStringLiteral("image/png"),
+                                                QStringLiteral("image/bmp")};
+    return writerMimeTypes.contains(mimeName, Qt::CaseInsensitive);
+}
+
+int openHeifFiles(QWidget *parent, QStringList &files, const QString &startDir,
+                  QFileDialog::FileMode mode)
+{
+    QString filter = QStringLiteral("All Images (");
+    for (const QString &suffix : heifSuffixes())
+        filter += QStringLiteral("*.%1 ").arg(suffix);
+    filter += QLatin1Char(')');
+
+    const QString caption = tr("Open File");
+    QFileDialog dialog(parent, caption, QString());
+    prepare(dialog, caption, startDir, QFileDialog::AcceptOpen);
+    dialog.setFileMode(mode);
+    dialog.setNameFilter(filter);
+    return runForFiles(dialog, files);
+}
+
+int selectFolder(QWidget *parent, QString &folder, const QString &startDir)
+{
+    return runFolderDialog(parent, folder, tr("IDS_SELECT_FOLDER"), startDir);
+}
+
+int selectDirectory(QWidget *parent, QString &folder, const QString &startDir)
+{
+    return runFolderDialog(parent, folder, QString(), startDir);
+}
+
+int openImageFiles(QWidget *parent, QStringList &files, const QString &startDir,
+                   QFileDialog::FileMode mode)
+{
+    const QString caption = tr("Open File");
+    QFileDialog dialog(parent, caption, QString());
+    prepare(dialog, caption, startDir, QFileDialog::AcceptOpen);
+    dialog.setFileMode(mode);
+    dialog.setNameFilter(imageFileFilter);
+    dialog.selectNameFilter(imageFileFilter);
+    return runForFiles(dialog, files);
+}
+
+int saveGifFileName(QWidget *parent, QString &path, const QString &startDir)
+{
+    const QString caption = tr("IDS_SAVE_FILE");
+    QFileDialog dialog(parent, caption, QString());
+    prepare(dialog, caption, startDir, QFileDialog::AcceptSave);
+    dialog.setNameFilter(gifFilter);
+    dialog.selectNameFilter(gifFilter);
+    dialog.setDefaultSuffix(QStringLiteral("gif"));
+    return runForFirst(dialog, path);
+}
+
+int saveImageFileName(QWidget *parent, QString &path, const QString &startDir,
+                      const QString &selectedFilter)
+{
+    const QString caption = tr("IDS_SAVE_FILE");
+    QFileDialog dialog(parent, caption, QString());
+    prepare(dialog, caption, startDir, QFileDialog::AcceptSave);
+    dialog.setNameFilters({jpegFilter, pngFilter, bmpFilter, gifFilter});
+    const QString filter = selectedFilter.isEmpty() ? jpegFilter : selectedFilter;
+    dialog.selectNameFilter(filter);
+
+    const QString chosen = dialog.selectedNameFilter();
+    if (chosen == bmpFilter)
+        dialog.setDefaultSuffix(QStringLiteral("bmp"));
+    else if (chosen == pngFilter)
+        dialog.setDefaultSuffix(QStringLiteral("png"));
+    else if (chosen == jpegFilter)
+        dialog.setDefaultSuffix(QStringLiteral("jpg"));
+    else if (chosen == gifFilter)
+        dialog.setDefaultSuffix(QStringLiteral("gif"));
+    return runForFirst(dialog, path);
+}
+
+QString uniqueOutputPath(const QString &fileName, const QString &folder)
+{
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot < 0 ? fileName : fileName.left(dot);
+    const QString suffix = dot < 0 ? QString() : fileName.mid(dot + 1);
+
+    QString path = folder + QLatin1Char('/') + base + QLatin1Char('.') + suffix;
+    for (int n = 1; QFileInfo::exists(path); ++n)
+        path = QStringLiteral("%1/%2_%3.%4").arg(folder, base).arg(n).arg(suffix);
+    return path;
+}
+
+double fitSize(int &width, int &height, int boxWidth, int boxHeight)
+{
+    if (width == 0 || height == 0)
+        return 0;
+    const double ratio = std::min(double(boxHeight) / height, double(boxWidth) / width);
+    width = int(width * ratio + 0.5);
+    height = int(height * ratio + 0.5);
+    return ratio;
+}
+
+double coverSize(int &width, int &height, int boxWidth, int boxHeight, bool enlarge)
+{
+    if (width == 0 || height == 0)
+        return 0;
+    const double ratio = std::max(double(boxHeight) / height, double(boxWidth) / width);
+    if (ratio >= 1 && !enlarge)
+        return 1;
+    width = int(width * ratio + 0.5);
+    height = int(height * ratio + 0.5);
+    return ratio;
+}
+
+void fitScale(const QSize &size, const QRect &box, double *fittedWidth, double *fittedHeight)
+{
+    const int boxWidth = box.width();
+    const int boxHeight = box.height();
+    double w = size.width();
+    double h = size.height();
+    if (size.width() > boxWidth || size.height() > boxHeight) {
+        const double ratio = std::min(double(boxWidth) / size.width(),
+                                      double(boxHeight) / size.height());
+        w = size.width() * ratio;
+        h = size.height() * ratio;
+    }
+    if (fittedWidth)
+        *fittedWidth = w;
+    if (fittedHeight)
+        *fittedHeight = h;
+}

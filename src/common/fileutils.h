@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// File-name tests, the modal file dialogs of the program and size-fitting arithmetic.
+
+// "heic", "heif", "heics", "heifs", in this order.
+QStringList heifSuffixes();
+
+// The suffix after the last dot of the file name is a HEIF suffix, in any case.
+bool isHeifFile(const QString &path);
+// Qt's MIME database (name and, for an existing file, content) names a HEIF type, or
+// isHeifFile() holds.
+bool isSupportedFile(const QString &path);
+// Camera RAW suffix (arw, sr2, srf, nef, dng, orf, crw, cr2, cr3), in any case.
+bool isRawFile(const QString &path);
+// "image/jpeg", "image/png" or "image/bmp", in any case.
+bool isWriterMimeType(const QString &mimeName);
+
+// The dialogs run modally and return 1 when accepted, 0 otherwise. The output is written only
+// on acceptance. An empty start folder leaves the dialog where Qt opens it.
+int openHeifFiles(QWidget *parent, QStringList &files, const QString &startDir,
+                  QFileDialog::FileMode mode = QFileDialog::ExistingFiles);
+int selectFolder(QWidget *parent, QString &folder, const QString &startDir);
+int selectDirectory(QWidget *parent, QString &folder, const QString &startDir);
+int openImageFiles(QWidget *parent, QStringList &files, const QString &startDir,
+                   QFileDialog::FileMode mode = QFileDialog::ExistingFiles);
+int saveGifFileName(QWidget *parent, QString &path, const QString &startDir);
+int saveImageFileName(QWidget *parent, QString &path, const QString &startDir,
+                      const QString &selectedFilter = QString());
+
+// "<folder>/<base>.<suffix>", or the first "<folder>/<base>_<n>.<suffix>" (n = 1, 2, ...)
+// that does not exist yet.
+QString uniqueOutputPath(const QString &fileName, const QString &folder);
+
+// Scales width and height to fit inside the box, enlarging as well as shrinking, and returns
+// the ratio. A zero side leaves both alone and returns 0.
+double fitSize(int &width, int &height, int boxWidth, int boxHeight);
+// Scales width and height to cover the box and returns the ratio. Without enlarge, a size that
+// would have to grow stays as it is and the result is 1.
+double coverSize(int &width, int &height, int boxWidth, int boxHeight, bool enlarge);
+// Shrinks size into box (never enlarges); the outputs receive the fitted width and height,
+// not rounded.
+void fitScale(const QSize &size, const QRect &box, double *fittedWidth = nullptr,
+              double *fittedHeight = nullptr);

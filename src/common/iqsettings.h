@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QSettings;
+
+// Folders, qualities and a few flags kept between runs in "IQSettings.ini" in the per-user
+// application-data folder. Every setter writes through to the file at once.
+class IQSettings
+{
+public:
+    // The one store of the process, created on first use and never freed.
+    static IQSettings *instance();
+
+    // A store over any INI file; the process-wide one uses defaultFileName().
+    explicit IQSettings(const QString &fileName);
+    ~IQSettings();
+
+    IQSettings(const IQSettings &) = delete;
+    IQSettings &operator=(const IQSettings &) = delete;
+
+    // "<application-data folder>/IQSettings.ini"; the folder is created when missing.
+    static QString defaultFileName();
+
+    QString fileName() const;
+
+    QString lastOpenDir() const;
+    void setLastOpenDir(const QString &dir);
+    QString lastSaveDir() const;
+    void setLastSaveDir(const QString &dir);
+    int showGuide() const;
+    void setShowGuide(int value);
+
+    int batchQuality() const;
+    void setBatchQuality(int quality);
+    int batchWebpQuality() const;
+    void setBatchWebpQuality(int quality);
+    int batchOverwrite() const;
+    void setBatchOverwrite(int value);
+    int batchCombineAsGif() const;
+    void setBatchCombineAsGif(int value);
+    QString lastBatchDir() const;
+    void setLastBatchDir(const QString &dir);
+
+private:
+    QString folderOrFallback(const QString &key) const;
+    int intValue(const QString &key, int defaultValue) const;
+    void setText(const QString &key, const QString &value);
+
+    std::unique_ptr<QSettings> settings;
+};

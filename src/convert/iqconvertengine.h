@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QRect>
+#include <QSize>
+
+#include <memory>
+
+struct BatchOptions;
+class QFont;
+class QPainter;
+
+// Applies the edit chain of a BatchOptions record to one image: rotation and flips, resizing,
+// border, text watermark, image watermark and the output resolution. The record is read afresh
+// on every call; only the prepared image watermark is kept, for the life of the engine, so that
+// one engine per batch prepares it once.
+class IQConvertEngine : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit IQConvertEngine(BatchOptions *options);
+    ~IQConvertEngine() override;
+
+    // The edited image; a null source gives a null image. The source is not changed.
+    QImage process(const QImage &source);
+
+    // Steps of process(), each painting with an active painter on the result image.
+    void drawBorder(QPainter &painter, const QImage &image);
+    void drawText(QPainter &painter, const QImage &image);
+    void drawImageStamp(QPainter &painter, const QImage &image);
+    // Grows font by 4 pixels at a time (at most 100 times) until text, wrapped inside rect,
+    // is at least targetWidth wide; the grown font is left on the painter and in font.
+    static void fitTextSize(QPainter &painter, const QRect &rect, int targetWidth,
+                            const QString &text, QFont &font);
+
+private:
+    BatchOptions *options;
+    std::unique_ptr<QImage> stampCache;
+};
+
+// Target size of the resize step for an image of width x height (after rotation); each side is
+// at least 1. Unchanged while resizing is disabled or the mode's values are not set.
+QSize resizeTarget(int width, int height, const BatchOptions *options);
+// Clockwise rotation in degrees of the record's rotate mode: 0, 90, 180 or 270.
+double rotateAngle(const BatchOptions *options);
+// The size process() gives for an image of width x height, computed without an image.
+QSize outputSize(int width, int height, const BatchOptions *options);
+// Rectangle of a watermark of the given size placed on an image of imageSize by a
+// WatermarkPosition code; (x, y) is the top-left corner for the custom position.
+QRect watermarkRect(const QSize &imageSize, const QSize &markSize, int position, int x, int y);
