@@ -1,11 +1,14 @@
 #include "testregistry.h"
 
 #include <QApplication>
+#include <QtPlugin>
 #include <QTemporaryDir>
 
 #include <cstdlib>
 #include <memory>
 #include <vector>
+
+Q_IMPORT_PLUGIN(QHeifPlugin)
 
 namespace LumoraTest {
 std::vector<std::pair<const char *, Factory>> &registry();

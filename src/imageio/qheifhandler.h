@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImageIOHandler>
+#include <QVector>
+
+#include <libheif/heif.h>
+
+#include <memory>
+
+class QIODevice;
+
+// One parsed HEIF file, owned by one handler. libheif parses fileData in place, so the bytes
+// must outlive heifContext (members are destroyed in reverse order).
+struct QHeifContext
+{
+    QByteArray fileData;
+    std::shared_ptr<heif_context> heifContext;
+    QVector<heif_item_id> imageIds;
+    int currentIndex = 0;
+};
+
+// Reads HEIF files (every top-level image, starting at the primary one) and writes a QImage
+// as an HEVC-coded HEIF file.
+class QHeifHandler : public QImageIOHandler
+{
+public:
+    QHeifHandler();
+    ~QHeifHandler() override;
+
+    bool canRead() const override;
+    bool read(QImage *image) override;
+    bool write(const QImage &image) override;
+
+    QVariant option(ImageOption option) const override;
+    void setOption(ImageOption option, const QVariant &value) override;
+    bool supportsOption(ImageOption option) const override;
+
+    bool jumpToNextImage() override;
+    bool jumpToImage(int imageNumber) override;
+    int loopCount() const override;
+    int imageCount() const override;
+    int nextImageDelay() const override;
+    int currentImageNumber() const override;
+
+    // 0: not HEIF; 1: "mif1"; 2: "msf1"; 3: "heic"/"heix"; 4: "hevc"/"hevx". Peeks only.
+    static int sniffBrand(QIODevice *device);
+
+private:
+    void loadContext() const;
+
+    mutable std::unique_ptr<QHeifContext> context;
+    int quality = 50;
+};
+
+// Calls heif_init once for the process and heif_deinit when the process ends.
+void heifLibraryInit();
+
+// heif_writer callback: writes libheif's output to the QIODevice given as user data.
+heif_error heifWriteToDevice(heif_context *ctx, const void *data, size_t size, void *userdata);
+
+// QImageCleanupFunction of the images that read() builds: releases their heif_image.
+void heifImageCleanup(void *info);
