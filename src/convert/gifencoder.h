@@ -43,11 +43,12 @@ struct GifPaletteTree
 
 // Creates the file (mode "wb") and writes the header; a non-zero delay adds the loop block
 // that makes the animation repeat forever. False when the file cannot be created or the
-// sizes are outside 1..65535.
+// sizes are outside 1..65535 (or the frame would not fit in memory).
 bool gifOpenStream(GifEncoderState *state, const char *path, int width, int height, int delay);
 
 // pixels: width x height pixels of red, green, blue, alpha bytes (alpha is ignored); width
-// and height must be those given at open; delay in hundredths of a second.
+// and height must be those given at open; delay in hundredths of a second (its low 16 bits
+// are written). False when the stream is not open or the frame could not be written.
 bool gifAddFrame(GifEncoderState *state, const uint8_t *pixels, int width, int height, int delay,
                  int bitDepth = 8, bool dither = false);
 
@@ -55,8 +56,9 @@ bool gifAddFrame(GifEncoderState *state, const uint8_t *pixels, int width, int h
 // write failed; a failed file is removed.
 bool gifCloseStream(GifEncoderState *state);
 
-// Palette building and lookup, exposed for the encoder's own tests.
-void gifBuildPalette(const uint8_t *previous, const uint8_t *pixels, int width, int height,
+// Palette building and lookup, exposed for the encoder's own tests. gifBuildPalette is false
+// when memory runs out.
+bool gifBuildPalette(const uint8_t *previous, const uint8_t *pixels, int width, int height,
                      int bitDepth, bool forDither, GifPaletteTree *palette);
 void gifFindClosestColor(const GifPaletteTree *palette, int r, int g, int b, int *bestIndex,
                          int *bestDiff, int node);

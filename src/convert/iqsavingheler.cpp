@@ -1,0 +1,21 @@
+#include "convert/iqsavingheler.h"
+
+#include <QPainter>
+
+QImage IQSavingHeler::letterbox(int width, int height, const QImage &image)
+{
+    QImage canvas(width, height, QImage::Format_RGBA8888);
+    if (canvas.isNull())
+        return canvas;
+    canvas.fill(QColor(0, 0, 0, 255));
+    if (image.isNull())
+        return canvas;
+
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    // Integer division truncates toward zero: an image larger than the canvas starts at 0 when
+    // it is only one pixel larger, and is cut equally on both sides otherwise.
+    painter.drawImage(QPoint((width - image.width()) / 2, (height - image.height()) / 2), image);
+    painter.end();
+    return canvas;
+}
