@@ -1,0 +1,96 @@
+#include "services/appconstants.h"
+
+#include "services/ovenv.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+
+QString appVersion()
+{
+    return QStringLiteral("1.3.0.80");
+}
+
+void applyApplicationVersion()
+{
+    QCoreApplication::setApplicationVersion(appVersion());
+}
+
+QString appDisplayName()
+{
+    return QStringLiteral("Orvalen Lumora");
+}
+
+QString appLegalNotice()
+{
+    return QStringLiteral("Copyright (C) 2026 Orvalen Software. All rights reserved.");
+}
+
+int updateChannel()
+{
+    return 1;
+}
+
+int productNumber()
+{
+    return 9;
+}
+
+QString homepageUrl()
+{
+    return QStringLiteral("https://www.orvalen.example/");
+}
+
+QMap<QLocale::Language, QString> defaultLanguageCodes()
+{
+    // Path segments of the maker's site, not ISO codes.
+    QMap<QLocale::Language, QString> codes;
+    codes.insert(QLocale::Arabic, QStringLiteral("ar"));
+    codes.insert(QLocale::Chinese, QStringLiteral("tw"));
+    codes.insert(QLocale::Danish, QStringLiteral("dk"));
+    codes.insert(QLocale::Dutch, QStringLiteral("nl"));
+    codes.insert(QLocale::English, QStringLiteral("en"));
+    codes.insert(QLocale::French, QStringLiteral("fr"));
+    codes.insert(QLocale::German, QStringLiteral("de"));
+    codes.insert(QLocale::Greek, QStringLiteral("gr"));
+    codes.insert(QLocale::Italian, QStringLiteral("it"));
+    codes.insert(QLocale::Japanese, QStringLiteral("jp"));
+    codes.insert(QLocale::NorwegianBokmal, QStringLiteral("no"));
+    codes.insert(QLocale::Portuguese, QStringLiteral("pt"));
+    codes.insert(QLocale::Spanish, QStringLiteral("es"));
+    codes.insert(QLocale::Swedish, QStringLiteral("se"));
+    codes.insert(QLocale::Turkish, QStringLiteral("tr"));
+    return codes;
+}
+
+QMap<QLocale::Language, QString> appLanguageCodes()
+{
+    return defaultLanguageCodes();
+}
+
+QLocale::Language systemLanguage()
+{
+    return QLocale().language();
+}
+
+QSettings *envSettings()
+{
+    // A relative name: the file is looked up in the current working folder.
+    static QSettings *settings = new QSettings(QStringLiteral("Settings.ini"), QSettings::IniFormat);
+    return settings;
+}
+
+QString defaultUpdateUrl()
+{
+    return QStringLiteral("https://update.orvalen.example/update/update.json");
+}
+
+QString updateUrl()
+{
+    return envSettings()->value(QStringLiteral("checkupdate/url"), defaultUpdateUrl()).toString();
+}
+
+OVEnv *environment()
+{
+    static OVEnv *env = new OVEnv(9, QStringLiteral("Orvalen Lumora"), 1, appLanguageCodes(), nullptr);
+    return env;
+}

@@ -1,0 +1,349 @@
+#include "services/singleapplicationprivate.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QSharedMemory>
+
+#include <cerrno>
+#include <cstring>
+#include <signal.h>
+#include <sys/types.h>
+
+namespace {
+
+constexpr char ack = '\n';
+
+int remaining(int budget, const QElapsedTimer &timer)
+{
+    return int(qMax<qint64>(0, budget - timer.elapsed()));
+}
+
+} // namespace
+
+SingleApplicationPrivate::SingleApplicationPrivate(SingleApplication *owner)
+    : QObject(nullptr), owner(owner)
+{
+}
+
+SingleApplicationPrivate::~SingleApplicationPrivate()
+{
+    if (socket) {
+        socket->close();
+        delete socket;
+        socket = nullptr;
+    }
+    if (memory) {
+        memory->lock();
+        if (server) {
+            server->close();
+            delete server;
+            server = nullptr;
+            InstanceBlock *b = block();
+            if (b) {
+                b->primary = 0;
+                b->primaryPid = -1;
+                b->primaryUser[0] = '\0';
+                b->checksum = blockChecksum(b);
+            }
+        }
+        memory->unlock();
+        delete memory;
+        memory = nullptr;
+    }
+}
+
+QString SingleApplicationPrivate::blockName(const QString &appName, const QString &organisation,
+                                            const QString &domain, const QStringList &userData,
+                                            const QString &version, const QString &programPath,
+                                            const QString &userName,
+                                            SingleApplication::InstanceOptions options)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData("SingleApplication", 17);
+    hash.addData(appName.toUtf8());
+    hash.addData(organisation.toUtf8());
+    hash.addData(domain.toUtf8());
+    if (!userData.isEmpty())
+        hash.addData(userData.join(QString()).toUtf8());
+    if (!(options & SingleApplication::IgnoreAppVersion))
+        hash.addData(version.toUtf8());
+    if (!(options & SingleApplication::IgnoreAppPath))
+        hash.addData(programPath.toLower().toUtf8());
+    if (options & SingleApplication::PerUser)
+        hash.addData(userName.toUtf8());
+
+    QByteArray encoded = hash.result().toBase64();
+    encoded.replace('/', '_');
+    return QString::fromLatin1(encoded);
+}
+
+quint16 SingleApplicationPrivate::blockChecksum(const InstanceBlock *block)
+{
+    return qChecksum(reinterpret_cast<const char *>(block), offsetof(InstanceBlock, checksum));
+}
+
+QByteArray SingleApplicationPrivate::initMessage(const QString &blockName, ConnectionKind kind,
+                                                 quint32 instance)
+{
+    QByteArray message;
+    QDataStream stream(&message, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_5_6);
+    stream << blockName.toLatin1();
+    stream << quint8(kind);
+    stream << instance;
+    stream << qChecksum(message.constData(), uint(message.size()));
+    return message;
+}
+
+void SingleApplicationPrivate::computeServerName()
+{
+    name = blockName(QCoreApplication::applicationName(), QCoreApplication::organizationName(),
+                     QCoreApplication::organizationDomain(), userData,
+                     QCoreApplication::applicationVersion(),
+                     QCoreApplication::applicationFilePath(),
+                     SingleApplication::currentUserName(), options);
+}
+
+InstanceBlock *SingleApplicationPrivate::block() const
+{
+    return memory ? static_cast<InstanceBlock *>(memory->data()) : nullptr;
+}
+
+quint16 SingleApplicationPrivate::memoryChecksum() const
+{
+    return blockChecksum(block());
+}
+
+bool SingleApplicationPrivate::blockConsistent() const
+{
+    return block()->checksum == memoryChecksum();
+}
+
+void SingleApplicationPrivate::resetMemoryBlock()
+{
+    InstanceBlock *b = block();
+    b->primary = 0;
+    b->secondary = 0;
+    b->primaryPid = -1;
+    b->primaryUser[0] = '\0';
+    b->checksum = blockChecksum(b);
+}
+
+bool SingleApplicationPrivate::recordedPrimaryIsGone() const
+{
+    const qint64 pid = block()->primaryPid;
+    if (pid <= 0 || pid != qint64(pid_t(pid)))
+        return true;
+    // EPERM: the process exists but belongs to someone else.
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+void SingleApplicationPrivate::becomePrimary()
+{
+    InstanceBlock *b = block();
+    b->primary = 1;
+    b->primaryPid = QCoreApplication::applicationPid();
+    const QByteArray user = SingleApplication::currentUserName().toUtf8().left(
+        int(sizeof(b->primaryUser)) - 1);
+    std::memcpy(b->primaryUser, user.constData(), size_t(user.size()));
+    b->primaryUser[user.size()] = '\0';
+    b->checksum = blockChecksum(b);
+    instanceNumber = 0;
+
+    QLocalServer::removeServer(name);
+    server = new QLocalServer();
+    server->setSocketOptions((options & SingleApplication::PerUser)
+                                 ? QLocalServer::UserAccessOption
+                                 : QLocalServer::WorldAccessOption);
+    if (!server->listen(name)) {
+        qWarning("SingleApplication: Unable to listen on the instance channel: %s",
+                 qUtf8Printable(server->errorString()));
+    }
+    connect(server, &QLocalServer::newConnection, this,
+            &SingleApplicationPrivate::slotConnectionEstablished);
+}
+
+void SingleApplicationPrivate::registerSecondary()
+{
+    InstanceBlock *b = block();
+    b->secondary += 1;
+    b->checksum = blockChecksum(b);
+    instanceNumber = b->secondary;
+}
+
+bool SingleApplicationPrivate::openPrimaryConnection(int timeout, ConnectionKind kind)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!socket)
+        socket = new QLocalSocket();
+    if (socket->state() == QLocalSocket::ConnectedState)
+        return true;
+
+    for (;;) {
+        SingleApplication::pauseRandomly();
+        if (socket->state() != QLocalSocket::ConnectingState)
+            socket->connectToServer(name, QIODevice::ReadWrite);
+        if (socket->state() == QLocalSocket::ConnectingState)
+            socket->waitForConnected(remaining(timeout, timer));
+        if (socket->state() == QLocalSocket::ConnectedState)
+            break;
+        if (timer.elapsed() >= timeout)
+            return false;
+    }
+
+    return sendMessageFrames(remaining(timeout, timer), initMessage(name, kind, instanceNumber));
+}
+
+bool SingleApplicationPrivate::sendMessageFrames(int timeout, const QByteArray &body)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray header;
+    QDataStream stream(&header, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_5_6);
+    stream << qint64(body.size());
+    if (!sendFrameWithAck(remaining(timeout, timer), header))
+        return false;
+    return sendFrameWithAck(remaining(timeout, timer), body);
+}
+
+bool SingleApplicationPrivate::sendFrameWithAck(int timeout, const QByteArray &bytes)
+{
+    socket->write(bytes);
+    socket->flush();
+    if (socket->bytesAvailable() <= 0 && !socket->waitForReadyRead(qMax(0, timeout)))
+        return false;
+    char answer = 0;
+    return socket->read(&answer, 1) == 1;
+}
+
+bool SingleApplicationPrivate::hasCompleteFrame(QLocalSocket *client) const
+{
+    const auto it = clients.constFind(client);
+    if (it == clients.constEnd())
+        return false;
+    return client->bytesAvailable() >= it->messageLength;
+}
+
+void SingleApplicationPrivate::readFrameHeader(QLocalSocket *client, ReadStage next)
+{
+    const auto it = clients.find(client);
+    if (it == clients.end() || client->bytesAvailable() < qint64(sizeof(qint64)))
+        return;
+
+    QDataStream stream(client);
+    stream.setVersion(QDataStream::Qt_5_6);
+    qint64 length = 0;
+    stream >> length;
+    if (stream.status() != QDataStream::Ok || length < 0 || length > maxFrameLength) {
+        qWarning("SingleApplication: Refusing a frame of %lld bytes.", static_cast<long long>(length));
+        client->close();
+        return;
+    }
+    it->messageLength = length;
+    it->stage = next;
+    client->write(&ack, 1);
+}
+
+void SingleApplicationPrivate::readInitBody(QLocalSocket *client)
+{
+    if (!hasCompleteFrame(client))
+        return;
+    ClientState &state = clients[client];
+    const QByteArray bytes = client->read(state.messageLength);
+
+    QDataStream stream(bytes);
+    stream.setVersion(QDataStream::Qt_5_6);
+    QByteArray sentName;
+    quint8 kind = 0;
+    quint32 instance = 0;
+    quint16 checksum = 0;
+    stream >> sentName >> kind >> instance >> checksum;
+
+    const bool valid = stream.status() == QDataStream::Ok && bytes.size() >= 2
+                       && QString::fromLatin1(sentName) == name
+                       && checksum == qChecksum(bytes.constData(), uint(bytes.size() - 2));
+    if (!valid) {
+        client->close();
+        return;
+    }
+
+    state.instanceId = instance;
+    state.stage = MessageHeader;
+    if (kind == NewLaunch
+        || (kind == SecondaryLaunch && (options & SingleApplication::NotifySecondary))) {
+        emit owner->instanceStarted();
+    }
+    client->write(&ack, 1);
+}
+
+void SingleApplicationPrivate::addUserData(const QString &data)
+{
+    userData.append(data);
+}
+
+void SingleApplicationPrivate::slotConnectionEstablished()
+{
+    QLocalSocket *client = server->nextPendingConnection();
+    if (!client)
+        return;
+    clients[client] = ClientState();
+
+    connect(client, &QLocalSocket::aboutToClose, this, [this, client]() {
+        slotClientConnectionClosed(client, clients[client].instanceId);
+    });
+    connect(client, &QLocalSocket::disconnected, client, &QLocalSocket::deleteLater);
+    connect(client, &QObject::destroyed, this, [this, client]() { clients.remove(client); });
+    connect(client, &QLocalSocket::readyRead, this, [this, client]() {
+        // A client may send more than one frame at once; work until nothing moves.
+        for (;;) {
+            if (!clients.contains(client) || !client->isOpen())
+                return;
+            const ClientState before = clients[client];
+            const qint64 available = client->bytesAvailable();
+            switch (before.stage) {
+            case InitHeader:
+                readFrameHeader(client, InitBody);
+                break;
+            case InitBody:
+                readInitBody(client);
+                break;
+            case MessageHeader:
+                readFrameHeader(client, MessageBody);
+                break;
+            case MessageBody:
+                slotDataAvailable(client, before.instanceId);
+                break;
+            }
+            if (!clients.contains(client) || !client->isOpen())
+                return;
+            const ClientState &after = clients[client];
+            if (after.stage == before.stage && client->bytesAvailable() == available)
+                return;
+        }
+    });
+}
+
+void SingleApplicationPrivate::slotDataAvailable(QLocalSocket *client, uint instanceId)
+{
+    if (!hasCompleteFrame(client))
+        return;
+    ClientState &state = clients[client];
+    const QByteArray message = client->read(state.messageLength);
+    state.stage = MessageHeader;
+    emit owner->receivedMessage(instanceId, message);
+    if (client->isOpen())
+        client->write(&ack, 1);
+}
+
+void SingleApplicationPrivate::slotClientConnectionClosed(QLocalSocket *client, uint instanceId)
+{
+    // Only a message body still waiting counts; the rest of a half-sent init is dropped.
+    const auto it = clients.constFind(client);
+    if (it != clients.constEnd() && it->stage == MessageBody && client->bytesAvailable() > 0)
+        slotDataAvailable(client, instanceId);
+}

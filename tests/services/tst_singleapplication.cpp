@@ -1,0 +1,427 @@
+#include "support/testregistry.h"
+
+#include "services/appconstants.h"
+#include "services/singleapplication.h"
+#include "services/singleapplicationprivate.h"
+
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSharedMemory>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const QString helperPath = QStringLiteral(LUMORA_SINGLE_INSTANCE_HELPER);
+
+// Every test gets an application name of its own, so parallel runs never share a block.
+QString uniqueAppName()
+{
+    static int counter = 0;
+    return QStringLiteral("lumora-si-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+}
+
+QString helperBlockName(const QString &appName)
+{
+    return SingleApplicationPrivate::blockName(
+        appName, QString(), QString(), QStringList(), appVersion(),
+        QFileInfo(helperPath).canonicalFilePath(), SingleApplication::currentUserName(),
+        SingleApplication::PerUser);
+}
+
+QByteArray header(qint64 length)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << length;
+    return bytes;
+}
+
+struct Helper
+{
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    QByteArray output;
+
+    void start(const QString &appName)
+    {
+        process->setProgram(helperPath);
+        process->setArguments({ appName });
+        process->setProcessChannelMode(QProcess::SeparateChannels);
+        process->start();
+    }
+    // Waits until the helper has written a line that starts with prefix.
+    bool waitForLine(const QByteArray &prefix, int timeout = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeout) {
+            output += process->readAllStandardOutput();
+            for (const QByteArray &line : output.split('\n')) {
+                if (line.startsWith(prefix))
+                    return true;
+            }
+            if (process->state() == QProcess::NotRunning)
+                return false;
+            process->waitForReadyRead(50);
+        }
+        return false;
+    }
+    QByteArray line(const QByteArray &prefix) const
+    {
+        for (const QByteArray &l : output.split('\n')) {
+            if (l.startsWith(prefix))
+                return l;
+        }
+        return QByteArray();
+    }
+    bool quit()
+    {
+        if (process->state() == QProcess::NotRunning)
+            return false;
+        process->write("quit\n");
+        process->closeWriteChannel();
+        return process->waitForFinished(10000) && process->exitStatus() == QProcess::NormalExit
+               && process->exitCode() == 0;
+    }
+    ~Helper()
+    {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+};
+
+// Reads one acknowledgement byte, or nothing when the primary closed the connection.
+bool readAck(QLocalSocket &socket, int timeout = 3000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (socket.bytesAvailable() < 1 && timer.elapsed() < timeout) {
+        if (socket.state() != QLocalSocket::ConnectedState)
+            return false;
+        socket.waitForReadyRead(50);
+    }
+    char c = 0;
+    return socket.read(&c, 1) == 1 && c == '\n';
+}
+
+bool waitForDisconnect(QLocalSocket &socket, int timeout = 3000)
+{
+    if (socket.state() == QLocalSocket::UnconnectedState)
+        return true;
+    return socket.waitForDisconnected(timeout) || socket.state() == QLocalSocket::UnconnectedState;
+}
+
+} // namespace
+
+class SingleApplicationTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void blockName_data();
+    void blockName();
+    void initMessageLayout();
+    void secondLaunchHandsOver();
+    void scriptedClient();
+    void messagesSentAtOnce();
+    void refusedInit_data();
+    void refusedInit();
+    void killedPrimaryIsReplaced();
+    void staleBlock_data();
+    void staleBlock();
+};
+
+void SingleApplicationTest::blockName_data()
+{
+    QTest::addColumn<QString>("org");
+    QTest::addColumn<QString>("domain");
+    QTest::addColumn<QStringList>("userData");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<QString>("expected");
+
+    // Digests worked out independently with Python's hashlib over the concatenated identity.
+    QTest::newRow("per user, path in any case")
+        << QString() << QString() << QStringList() << QStringLiteral("/Opt/Lumora/bin/Orvalen-Lumora")
+        << int(SingleApplication::PerUser) << QStringLiteral("S6NdHQqe1Ys2pL7czNuavSfq84Mf_+e5FaB1G3H18rw=");
+    QTest::newRow("version ignored")
+        << QString() << QString() << QStringList() << QStringLiteral("/opt/lumora/bin/orvalen-lumora")
+        << int(SingleApplication::PerUser | SingleApplication::IgnoreAppVersion)
+        << QStringLiteral("1CHWFQ8dbX9c7_u2jlsDpeb4EzpinJ3OYp3T0wpyO+c=");
+    QTest::newRow("organisation, user data, path ignored")
+        << QStringLiteral("Orvalen") << QStringLiteral("orvalen.example")
+        << QStringList{ QStringLiteral("one"), QStringLiteral("two") }
+        << QStringLiteral("/opt/lumora/bin/orvalen-lumora")
+        << int(SingleApplication::PerUser | SingleApplication::IgnoreAppPath)
+        << QStringLiteral("0ayVhp0e7J40rZr3IFYlmOyfsQ33FcaaKn7GHfy0OIU=");
+    QTest::newRow("not per user")
+        << QString() << QString() << QStringList() << QStringLiteral("/opt/lumora/bin/orvalen-lumora")
+        << 0 << QStringLiteral("W83arHLIIpNw0zRJ7c20zNEKPIuuKXLDoTfcK3jk4Fo=");
+}
+
+void SingleApplicationTest::blockName()
+{
+    QFETCH(QString, org);
+    QFETCH(QString, domain);
+    QFETCH(QStringList, userData);
+    QFETCH(QString, path);
+    QFETCH(int, options);
+    QFETCH(QString, expected);
+
+    const auto opts = SingleApplication::InstanceOptions(options);
+    const QString name = SingleApplicationPrivate::blockName(
+        QStringLiteral("Orvalen Lumora"), org, domain, userData, QStringLiteral("1.3.0.80"), path,
+        QStringLiteral("alice"), opts);
+    QCOMPARE(name, expected);
+    QCOMPARE(name.size(), 44);
+    QVERIFY(!name.contains(QLatin1Char('/')));
+
+    // Another user gets another block exactly when the user enters the name.
+    const QString other = SingleApplicationPrivate::blockName(
+        QStringLiteral("Orvalen Lumora"), org, domain, userData, QStringLiteral("1.3.0.80"), path,
+        QStringLiteral("bob"), opts);
+    QCOMPARE(other != name, bool(opts & SingleApplication::PerUser));
+    // Another folder gets another block unless the path is ignored.
+    const QString moved = SingleApplicationPrivate::blockName(
+        QStringLiteral("Orvalen Lumora"), org, domain, userData, QStringLiteral("1.3.0.80"),
+        QStringLiteral("/elsewhere/orvalen-lumora"), QStringLiteral("alice"), opts);
+    QCOMPARE(moved != name, !(opts & SingleApplication::IgnoreAppPath));
+}
+
+void SingleApplicationTest::initMessageLayout()
+{
+    const QString name = helperBlockName(QStringLiteral("x"));
+    const QByteArray init = SingleApplicationPrivate::initMessage(name, NewLaunch, 0x01020304);
+    QCOMPARE(init.size(), 55);
+    QCOMPARE(init.left(4), QByteArray::fromHex("0000002c"));
+    QCOMPARE(init.mid(4, 44), name.toLatin1());
+    QCOMPARE(quint8(init.at(48)), quint8(1));
+    QCOMPARE(init.mid(49, 4), QByteArray::fromHex("01020304"));
+    const quint16 sum = qChecksum(init.constData(), 53);
+    QCOMPARE(quint8(init.at(53)), quint8(sum >> 8));
+    QCOMPARE(quint8(init.at(54)), quint8(sum & 0xff));
+    QVERIFY(!SingleApplication::currentUserName().isEmpty());
+}
+
+void SingleApplicationTest::secondLaunchHandsOver()
+{
+    const QString appName = uniqueAppName();
+    Helper first;
+    first.start(appName);
+    QVERIFY2(first.waitForLine("primary"), first.process->readAllStandardError().constData());
+    const QByteArray primaryLine = first.line("primary");
+    QCOMPARE(primaryLine.split(' ').value(1).toLongLong(), first.process->processId());
+    QCOMPARE(QString::fromUtf8(primaryLine.split(' ').value(2)), SingleApplication::currentUserName());
+
+    Helper second;
+    QElapsedTimer timer;
+    timer.start();
+    second.start(appName);
+    QVERIFY(second.process->waitForFinished(5000));
+    const qint64 took = timer.elapsed();
+    QCOMPARE(second.process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.process->exitCode(), 0);
+    QVERIFY2(!second.process->readAllStandardOutput().contains("primary"), "the second launch ran on");
+    QVERIFY2(took < 1500, qPrintable(QStringLiteral("the second launch took %1 ms").arg(took)));
+
+    // The first one heard of it and keeps running.
+    QVERIFY(first.waitForLine("instanceStarted", 3000));
+    QCOMPARE(first.process->state(), QProcess::Running);
+    QVERIFY(first.quit());
+
+    // Once the first has ended cleanly, the next launch is primary again.
+    Helper third;
+    third.start(appName);
+    QVERIFY(third.waitForLine("primary"));
+    QVERIFY(third.quit());
+}
+
+void SingleApplicationTest::scriptedClient()
+{
+    const QString appName = uniqueAppName();
+    Helper primary;
+    primary.start(appName);
+    QVERIFY(primary.waitForLine("primary"));
+
+    QLocalSocket socket;
+    socket.connectToServer(helperBlockName(appName));
+    QVERIFY2(socket.waitForConnected(3000), qPrintable(socket.errorString()));
+
+    const QByteArray init =
+        SingleApplicationPrivate::initMessage(helperBlockName(appName), MessageConnection, 7);
+    // The header arrives in two pieces and is read once all 8 bytes are there.
+    socket.write(header(init.size()).left(3));
+    socket.flush();
+    QVERIFY(!socket.waitForReadyRead(200));
+    socket.write(header(init.size()).mid(3));
+    QVERIFY(readAck(socket));
+    // The init body too: handled when its last byte arrives.
+    socket.write(init.left(20));
+    socket.flush();
+    QVERIFY(!socket.waitForReadyRead(200));
+    socket.write(init.mid(20));
+    QVERIFY(readAck(socket));
+
+    const QByteArray message("hello, primary");
+    socket.write(header(message.size()));
+    QVERIFY(readAck(socket));
+    socket.write(message);
+    QVERIFY(readAck(socket));
+    QVERIFY(primary.waitForLine("message", 3000));
+    QCOMPARE(primary.line("message"), "message 7 " + message.toHex());
+    // A connection that only sends messages is not a new launch.
+    QVERIFY(!primary.output.contains("instanceStarted"));
+
+    socket.disconnectFromServer();
+    QVERIFY(primary.quit());
+}
+
+void SingleApplicationTest::messagesSentAtOnce()
+{
+    // A client that does not wait for each acknowledgement still gets all four of them.
+    const QString appName = uniqueAppName();
+    Helper primary;
+    primary.start(appName);
+    QVERIFY(primary.waitForLine("primary"));
+
+    QLocalSocket socket;
+    socket.connectToServer(helperBlockName(appName));
+    QVERIFY(socket.waitForConnected(3000));
+    const QByteArray init = SingleApplicationPrivate::initMessage(helperBlockName(appName), NewLaunch, 0);
+    socket.write(header(init.size()) + init + header(0) + header(3) + "abc");
+    for (int i = 0; i < 6; ++i)
+        QVERIFY2(readAck(socket), qPrintable(QStringLiteral("acknowledgement %1").arg(i + 1)));
+    QVERIFY(primary.waitForLine("message 0 616263", 3000));
+    QVERIFY(primary.output.contains("message 0 \n"));
+    QVERIFY(primary.output.contains("instanceStarted"));
+    QVERIFY(primary.quit());
+}
+
+void SingleApplicationTest::refusedInit_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::newRow("bad checksum") << 0;
+    QTest::newRow("wrong name") << 1;
+    QTest::newRow("too few bytes") << 2;
+    QTest::newRow("negative length") << 3;
+    QTest::newRow("absurd length") << 4;
+}
+
+void SingleApplicationTest::refusedInit()
+{
+    QFETCH(int, fault);
+    const QString appName = uniqueAppName();
+    Helper primary;
+    primary.start(appName);
+    QVERIFY(primary.waitForLine("primary"));
+
+    QLocalSocket socket;
+    socket.connectToServer(helperBlockName(appName));
+    QVERIFY(socket.waitForConnected(3000));
+
+    QByteArray init = SingleApplicationPrivate::initMessage(helperBlockName(appName), NewLaunch, 0);
+    if (fault == 3 || fault == 4) {
+        socket.write(header(fault == 3 ? -55 : qint64(1) << 40));
+        QVERIFY(!readAck(socket));
+        QVERIFY(waitForDisconnect(socket));
+    } else {
+        if (fault == 0)
+            init[init.size() - 1] = char(init.at(init.size() - 1) ^ 0x5a);
+        if (fault == 1)
+            init = SingleApplicationPrivate::initMessage(helperBlockName(appName + QLatin1Char('x')),
+                                                         NewLaunch, 0);
+        if (fault == 2)
+            init = init.left(1);
+        socket.write(header(init.size()));
+        QVERIFY(readAck(socket));
+        socket.write(init);
+        QVERIFY(!readAck(socket));
+        QVERIFY(waitForDisconnect(socket));
+    }
+    QTest::qWait(100);
+    primary.output += primary.process->readAllStandardOutput();
+    QVERIFY(!primary.output.contains("instanceStarted"));
+    // The primary still serves the next launch.
+    Helper second;
+    second.start(appName);
+    QVERIFY(second.process->waitForFinished(5000));
+    QCOMPARE(second.process->exitCode(), 0);
+    QVERIFY(primary.waitForLine("instanceStarted", 3000));
+    QVERIFY(primary.quit());
+}
+
+void SingleApplicationTest::killedPrimaryIsReplaced()
+{
+    const QString appName = uniqueAppName();
+    Helper first;
+    first.start(appName);
+    QVERIFY(first.waitForLine("primary"));
+    first.process->kill();
+    QVERIFY(first.process->waitForFinished(5000));
+    QCOMPARE(first.process->exitStatus(), QProcess::CrashExit);
+
+    Helper next;
+    next.start(appName);
+    QVERIFY2(next.waitForLine("primary", 5000), "the launch after a killed primary did not take over");
+    QVERIFY(next.quit());
+}
+
+void SingleApplicationTest::staleBlock_data()
+{
+    QTest::addColumn<bool>("consistent");
+    QTest::newRow("primary process gone") << true;
+    QTest::newRow("checksum does not match") << false;
+}
+
+void SingleApplicationTest::staleBlock()
+{
+    // Another holder keeps the block alive, so only its content can tell that nobody runs.
+    QFETCH(bool, consistent);
+    const QString appName = uniqueAppName();
+
+    QProcess gone;
+    gone.start(QStringLiteral("/bin/true"), QStringList());
+    QVERIFY(gone.waitForFinished(5000));
+    const qint64 deadPid = gone.processId() > 0 ? gone.processId() : 999999;
+
+    QSharedMemory memory(helperBlockName(appName));
+    QVERIFY2(memory.create(int(sizeof(InstanceBlock))), qPrintable(memory.errorString()));
+    QVERIFY(memory.lock());
+    auto *block = static_cast<InstanceBlock *>(memory.data());
+    std::memset(block, 0, sizeof(InstanceBlock));
+    block->primary = 1;
+    block->primaryPid = consistent ? deadPid : QCoreApplication::applicationPid();
+    std::memset(block->primaryUser, 'u', sizeof block->primaryUser); // no terminating NUL
+    block->checksum = SingleApplicationPrivate::blockChecksum(block);
+    if (!consistent)
+        block->checksum ^= 0xffff;
+    QVERIFY(memory.unlock());
+
+    Helper next;
+    QElapsedTimer timer;
+    timer.start();
+    next.start(appName);
+    QVERIFY2(next.waitForLine("primary", 15000), next.process->readAllStandardError().constData());
+    if (!consistent)
+        QVERIFY(timer.elapsed() >= 5000);
+
+    QVERIFY(memory.lock());
+    QCOMPARE(block->primary, quint8(1));
+    QCOMPARE(block->primaryPid, next.process->processId());
+    QCOMPARE(QString::fromUtf8(block->primaryUser), SingleApplication::currentUserName());
+    QCOMPARE(block->checksum, SingleApplicationPrivate::blockChecksum(block));
+    QVERIFY(memory.unlock());
+
+    QVERIFY(next.quit());
+    QVERIFY(memory.lock());
+    QCOMPARE(block->primary, quint8(0));
+    QCOMPARE(block->primaryPid, qint64(-1));
+    QVERIFY(memory.unlock());
+}
+
+LUMORA_TEST(SingleApplicationTest)
+#include "tst_singleapplication.moc"
