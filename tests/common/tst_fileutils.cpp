@@ -1,0 +1,441 @@
+#include "support/testregistry.h"
+
+#include "common/fileutils.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+void touch(const QString &path, const QByteArray &content = QByteArray("x"))
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+// What a modal file dialog looked like while it was up.
+struct SeenDialog
+{
+    bool seen = false;
+    QString title;
+    QStringList nameFilters;
+    QString selectedNameFilter;
+    QString directory;
+    QString defaultSuffix;
+    QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
+    QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
+    bool showDirsOnly = false;
+};
+
+// Waits for the next modal QFileDialog, records it, then types `typed` into its name field and
+// accepts, or rejects it when `typed` is empty.
+class DialogDriver : public QObject
+{
+public:
+    explicit DialogDriver(const QString &typed)
+        : typed(typed)
+    {
+        timer.setInterval(10);
+        connect(&timer, &QTimer::timeout, this, &DialogDriver::poll);
+        timer.start();
+    }
+
+    SeenDialog dialog;
+
+private:
+    void poll()
+    {
+        auto *fileDialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!fileDialog)
+            return;
+        timer.stop();
+        dialog.seen = true;
+        dialog.title = fileDialog->windowTitle();
+        dialog.nameFilters = fileDialog->nameFilters();
+        dialog.selectedNameFilter = fileDialog->selectedNameFilter();
+        dialog.directory = fileDialog->directory().absolutePath();
+        dialog.defaultSuffix = fileDialog->defaultSuffix();
+        dialog.fileMode = fileDialog->fileMode();
+        dialog.acceptMode = fileDialog->acceptMode();
+        dialog.showDirsOnly = fileDialog->testOption(QFileDialog::ShowDirsOnly);
+        if (typed.isEmpty()) {
+            fileDialog->reject();
+            return;
+        }
+        auto *edit = fileDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (edit)
+            edit->setText(typed);
+        else
+            fileDialog->selectFile(typed);
+        static_cast<QDialog *>(fileDialog)->accept();
+        // A dialog that refused the input stays up; do not leave the test hanging.
+        if (fileDialog->isVisible())
+            fileDialog->reject();
+    }
+
+    QString typed;
+    QTimer timer;
+};
+
+} // namespace
+
+class FileUtilsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void heifFileByName_data();
+    void heifFileByName();
+    void supportedFile_data();
+    void supportedFile();
+    void rawFile_data();
+    void rawFile();
+    void writerMimeType();
+    void heifSuffixOrder();
+
+    void uniqueOutputPathNumbers();
+
+    void geometry_data();
+    void geometry();
+
+    void openHeifFilesDialog();
+    void cancelledDialogLeavesOutput();
+    void folderDialogs_data();
+    void folderDialogs();
+    void openImageFilesDialog();
+    void saveImageDefaultSuffix_data();
+    void saveImageDefaultSuffix();
+    void saveGifDefaultSuffix();
+
+private:
+    QTemporaryDir dir;
+};
+
+void FileUtilsTest::initTestCase()
+{
+    QVERIFY(dir.isValid());
+}
+
+void FileUtilsTest::heifFileByName_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("heif");
+    QTest::newRow("lower heic") << "/a/b/photo.heic" << true;
+    QTest::newRow("capital HEIC") << "IMG_0001.HEIC" << true;
+    QTest::newRow("mixed Heif") << "x.Heif" << true;
+    QTest::newRow("heics") << "burst.heics" << true;
+    QTest::newRow("heifs") << "seq.heifs" << true;
+    QTest::newRow("heic.jpg") << "photo.heic.jpg" << false;
+    QTest::newRow("bare heic, no dot") << "heic" << false;
+    QTest::newRow("folder named .heic") << "/a/b.heic/photo" << false;
+    QTest::newRow("heic2") << "photo.heic2" << false;
+    QTest::newRow("avif") << "photo.avif" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void FileUtilsTest::heifFileByName()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, heif);
+    QCOMPARE(isHeifFile(path), heif);
+}
+
+void FileUtilsTest::supportedFile_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("supported");
+
+    // Content decides for an existing file whose name says nothing.
+    QTest::newRow("HEIF content named .dat") << LumoraTest::dataPath("heif-named.dat") << true;
+    QTest::newRow("PNG content named .heic") << LumoraTest::dataPath("png-named.heic") << true;
+    QTest::newRow("HEIF still") << LumoraTest::dataPath("still-101x61.heic") << true;
+    QTest::newRow("JPEG") << LumoraTest::dataPath("exif-orientation6-40x20.jpg") << false;
+    QTest::newRow("GIF") << LumoraTest::dataPath("one-frame.gif") << false;
+    // Missing files are judged by name.
+    QTest::newRow("missing .HEIC") << dir.filePath("missing.HEIC") << true;
+    QTest::newRow("missing .heifs") << dir.filePath("missing.heifs") << true;
+    QTest::newRow("missing .dat") << dir.filePath("missing.dat") << false;
+    QTest::newRow("missing .heic.png") << dir.filePath("missing.heic.png") << false;
+}
+
+void FileUtilsTest::supportedFile()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, supported);
+    QCOMPARE(isSupportedFile(path), supported);
+}
+
+void FileUtilsTest::rawFile_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("raw");
+    for (const char *suffix : {"arw", "sr2", "srf", "nef", "dng", "orf", "crw", "cr2", "cr3"})
+        QTest::newRow(suffix) << QStringLiteral("shot.%1").arg(QLatin1String(suffix)) << true;
+    QTest::newRow("ARW") << "DSC0001.ARW" << true;
+    QTest::newRow("Nef") << "x.Nef" << true;
+    QTest::newRow("raw") << "x.raw" << false;
+    QTest::newRow("nef.jpg") << "x.nef.jpg" << false;
+    QTest::newRow("heic") << "x.heic" << false;
+}
+
+void FileUtilsTest::rawFile()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, raw);
+    QCOMPARE(isRawFile(path), raw);
+}
+
+void FileUtilsTest::writerMimeType()
+{
+    QVERIFY(isWriterMimeType(QStringLiteral("image/jpeg")));
+    QVERIFY(isWriterMimeType(QStringLiteral("IMAGE/PNG")));
+    QVERIFY(isWriterMimeType(QStringLiteral("image/bmp")));
+    QVERIFY(!isWriterMimeType(QStringLiteral("image/gif")));
+    QVERIFY(!isWriterMimeType(QStringLiteral("image/jpeg ")));
+    QVERIFY(!isWriterMimeType(QString()));
+}
+
+void FileUtilsTest::heifSuffixOrder()
+{
+    QCOMPARE(heifSuffixes(), QStringList({"heic", "heif", "heics", "heifs"}));
+}
+
+void FileUtilsTest::uniqueOutputPathNumbers()
+{
+    const QString folder = dir.filePath(QStringLiteral("unique"));
+    QVERIFY(QDir().mkpath(folder));
+
+    QCOMPARE(uniqueOutputPath(QStringLiteral("a.b.jpg"), folder), folder + "/a.b.jpg");
+    touch(folder + "/a.b.jpg");
+    QCOMPARE(uniqueOutputPath(QStringLiteral("a.b.jpg"), folder), folder + "/a.b_1.jpg");
+    touch(folder + "/a.b_1.jpg");
+    touch(folder + "/a.b_2.jpg");
+    QCOMPARE(uniqueOutputPath(QStringLiteral("a.b.jpg"), folder), folder + "/a.b_3.jpg");
+    // A numbered name taken without the plain one does not matter.
+    touch(folder + "/c_1.png");
+    QCOMPARE(uniqueOutputPath(QStringLiteral("c.png"), folder), folder + "/c.png");
+}
+
+void FileUtilsTest::geometry_data()
+{
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<bool>("enlarge");
+    QTest::addColumn<double>("outWidth");
+    QTest::addColumn<double>("outHeight");
+    QTest::addColumn<double>("ratio");
+
+    QTest::newRow("fitSize shrinks to width")
+        << "fitSize" << QSize(4000, 3000) << QSize(1000, 65535) << false << 1000.0 << 750.0 << 0.25;
+    QTest::newRow("fitSize rounds 3x3 into 2x2")
+        << "fitSize" << QSize(3, 3) << QSize(2, 2) << false << 2.0 << 2.0 << 2.0 / 3;
+    QTest::newRow("fitSize enlarges")
+        << "fitSize" << QSize(100, 50) << QSize(400, 400) << false << 400.0 << 200.0 << 4.0;
+    QTest::newRow("fitSize rounds half up")
+        << "fitSize" << QSize(4000, 3000) << QSize(65535, 1067) << false << 1423.0 << 1067.0
+        << 1067.0 / 3000;
+    QTest::newRow("fitSize zero width") << "fitSize" << QSize(0, 50) << QSize(400, 400) << false
+                                        << 0.0 << 50.0 << 0.0;
+    QTest::newRow("coverSize no enlarge")
+        << "coverSize" << QSize(100, 50) << QSize(400, 400) << false << 100.0 << 50.0 << 1.0;
+    QTest::newRow("coverSize enlarge")
+        << "coverSize" << QSize(100, 50) << QSize(400, 400) << true << 800.0 << 400.0 << 8.0;
+    QTest::newRow("coverSize shrinks to cover")
+        << "coverSize" << QSize(1000, 500) << QSize(400, 400) << false << 800.0 << 400.0 << 0.8;
+    QTest::newRow("coverSize zero height")
+        << "coverSize" << QSize(100, 0) << QSize(400, 400) << true << 100.0 << 0.0 << 0.0;
+    QTest::newRow("fitScale small stays")
+        << "fitScale" << QSize(100, 50) << QSize(240, 240) << false << 100.0 << 50.0 << 0.0;
+    QTest::newRow("fitScale shrinks")
+        << "fitScale" << QSize(480, 240) << QSize(240, 240) << false << 240.0 << 120.0 << 0.0;
+    QTest::newRow("fitScale keeps fractions")
+        << "fitScale" << QSize(241, 10) << QSize(240, 240) << false << 240.0 << 2400.0 / 241
+        << 0.0;
+    QTest::newRow("fitScale too tall")
+        << "fitScale" << QSize(100, 480) << QSize(240, 240) << false << 50.0 << 240.0 << 0.0;
+}
+
+void FileUtilsTest::geometry()
+{
+    QFETCH(QString, function);
+    QFETCH(QSize, size);
+    QFETCH(QSize, box);
+    QFETCH(bool, enlarge);
+    QFETCH(double, outWidth);
+    QFETCH(double, outHeight);
+    QFETCH(double, ratio);
+
+    if (function == QLatin1String("fitScale")) {
+        // The box is a rectangle anywhere; only its extent counts.
+        double w = -1;
+        double h = -1;
+        fitScale(size, QRect(QPoint(7, 9), box), &w, &h);
+        QVERIFY2(qAbs(w - outWidth) < 1e-9, qPrintable(QString::number(w)));
+        QVERIFY2(qAbs(h - outHeight) < 1e-9, qPrintable(QString::number(h)));
+        fitScale(size, QRect(QPoint(0, 0), box)); // both outputs are optional
+        return;
+    }
+
+    int w = size.width();
+    int h = size.height();
+    const double result = function == QLatin1String("fitSize")
+                              ? fitSize(w, h, box.width(), box.height())
+                              : coverSize(w, h, box.width(), box.height(), enlarge);
+    QCOMPARE(w, int(outWidth));
+    QCOMPARE(h, int(outHeight));
+    QVERIFY2(qAbs(result - ratio) < 1e-12, qPrintable(QString::number(result)));
+}
+
+void FileUtilsTest::openHeifFilesDialog()
+{
+    const QString folder = dir.filePath(QStringLiteral("open"));
+    QVERIFY(QDir().mkpath(folder));
+    touch(folder + "/one.heic");
+    touch(folder + "/two.HEIF");
+
+    QStringList files;
+    DialogDriver driver(QStringLiteral("\"one.heic\" \"two.HEIF\""));
+    const int result = openHeifFiles(nullptr, files, folder);
+
+    QVERIFY(driver.dialog.seen);
+    QCOMPARE(result, 1);
+    QCOMPARE(driver.dialog.title, QStringLiteral("Open File"));
+    QCOMPARE(driver.dialog.nameFilters,
+             QStringList({QStringLiteral("All Images (*.heic *.heif *.heics *.heifs )")}));
+    QCOMPARE(driver.dialog.directory, folder);
+    QCOMPARE(driver.dialog.fileMode, QFileDialog::ExistingFiles);
+    QCOMPARE(driver.dialog.acceptMode, QFileDialog::AcceptOpen);
+    files.sort();
+    QCOMPARE(files, QStringList({folder + "/one.heic", folder + "/two.HEIF"}));
+}
+
+void FileUtilsTest::cancelledDialogLeavesOutput()
+{
+    QStringList files{QStringLiteral("keep")};
+    {
+        DialogDriver driver{QString()};
+        QCOMPARE(openHeifFiles(nullptr, files, dir.path()), 0);
+        QVERIFY(driver.dialog.seen);
+    }
+    QCOMPARE(files, QStringList{QStringLiteral("keep")});
+
+    QString folder = QStringLiteral("keep");
+    {
+        DialogDriver driver{QString()};
+        QCOMPARE(selectFolder(nullptr, folder, QString()), 0);
+        QVERIFY(driver.dialog.seen);
+    }
+    QCOMPARE(folder, QStringLiteral("keep"));
+
+    QString path = QStringLiteral("keep");
+    {
+        DialogDriver driver{QString()};
+        QCOMPARE(saveImageFileName(nullptr, path, dir.path()), 0);
+        QVERIFY(driver.dialog.seen);
+    }
+    QCOMPARE(path, QStringLiteral("keep"));
+}
+
+void FileUtilsTest::folderDialogs_data()
+{
+    QTest::addColumn<bool>("titled");
+    QTest::newRow("selectFolder") << true;
+    QTest::newRow("selectDirectory") << false;
+}
+
+void FileUtilsTest::folderDialogs()
+{
+    QFETCH(bool, titled);
+    const QString start = dir.filePath(QStringLiteral("folders"));
+    const QString chosen = start + QStringLiteral("/chosen one");
+    QVERIFY(QDir().mkpath(chosen));
+    touch(start + "/file.heic");
+
+    QString folder;
+    DialogDriver driver(chosen);
+    const int result = titled ? selectFolder(nullptr, folder, start)
+                              : selectDirectory(nullptr, folder, start);
+    QVERIFY(driver.dialog.seen);
+    QCOMPARE(result, 1);
+    QCOMPARE(folder, chosen);
+    QCOMPARE(driver.dialog.title, titled ? QStringLiteral("IDS_SELECT_FOLDER") : QString());
+    QCOMPARE(driver.dialog.directory, start);
+    QCOMPARE(driver.dialog.fileMode, QFileDialog::Directory);
+    QVERIFY(driver.dialog.showDirsOnly);
+}
+
+void FileUtilsTest::openImageFilesDialog()
+{
+    const QString folder = dir.filePath(QStringLiteral("images"));
+    QVERIFY(QDir().mkpath(folder));
+    touch(folder + "/a.png");
+
+    QStringList files;
+    DialogDriver driver(QStringLiteral("a.png"));
+    QCOMPARE(openImageFiles(nullptr, files, folder, QFileDialog::ExistingFile), 1);
+    QCOMPARE(files, QStringList{folder + "/a.png"});
+    QCOMPARE(driver.dialog.title, QStringLiteral("Open File"));
+    QCOMPARE(driver.dialog.nameFilters, QStringList{QStringLiteral("(*.jpg *.jpeg *.png *.bmp )")});
+    QCOMPARE(driver.dialog.selectedNameFilter, QStringLiteral("(*.jpg *.jpeg *.png *.bmp )"));
+    QCOMPARE(driver.dialog.fileMode, QFileDialog::ExistingFile);
+}
+
+void FileUtilsTest::saveImageDefaultSuffix_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("no filter means JPEG") << "" << "JPEG Image (*.jpeg *.jpg)" << "jpg";
+    QTest::newRow("JPEG") << "JPEG Image (*.jpeg *.jpg)" << "JPEG Image (*.jpeg *.jpg)" << "jpg";
+    QTest::newRow("PNG") << "PNG image (*.png)" << "PNG image (*.png)" << "png";
+    QTest::newRow("BMP") << "Windows BMP image (*.bmp)" << "Windows BMP image (*.bmp)" << "bmp";
+    QTest::newRow("GIF") << "GIF image (*.gif)" << "GIF image (*.gif)" << "gif";
+}
+
+void FileUtilsTest::saveImageDefaultSuffix()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, selected);
+    QFETCH(QString, suffix);
+
+    QString path;
+    DialogDriver driver(dir.filePath(QStringLiteral("picture")));
+    QCOMPARE(saveImageFileName(nullptr, path, dir.path(), filter), 1);
+    QCOMPARE(driver.dialog.title, QStringLiteral("IDS_SAVE_FILE"));
+    QCOMPARE(driver.dialog.acceptMode, QFileDialog::AcceptSave);
+    QCOMPARE(driver.dialog.nameFilters,
+             QStringList({"JPEG Image (*.jpeg *.jpg)", "PNG image (*.png)",
+                          "Windows BMP image (*.bmp)", "GIF image (*.gif)"}));
+    QCOMPARE(driver.dialog.selectedNameFilter, selected);
+    QCOMPARE(driver.dialog.defaultSuffix, suffix);
+    QCOMPARE(path, dir.filePath(QStringLiteral("picture.") + suffix));
+}
+
+void FileUtilsTest::saveGifDefaultSuffix()
+{
+    QString path;
+    DialogDriver driver(dir.filePath(QStringLiteral("anim")));
+    QCOMPARE(saveGifFileName(nullptr, path, dir.path()), 1);
+    QCOMPARE(driver.dialog.title, QStringLiteral("IDS_SAVE_FILE"));
+    QCOMPARE(driver.dialog.nameFilters, QStringList{QStringLiteral("GIF image (*.gif)")});
+    QCOMPARE(driver.dialog.acceptMode, QFileDialog::AcceptSave);
+    QCOMPARE(path, dir.filePath(QStringLiteral("anim.gif")));
+
+    // A name typed with its suffix keeps it.
+    DialogDriver again(dir.filePath(QStringLiteral("typed.gif")));
+    QCOMPARE(saveGifFileName(nullptr, path, dir.path()), 1);
+    QCOMPARE(path, dir.filePath(QStringLiteral("typed.gif")));
+}
+
+LUMORA_TEST(FileUtilsTest)
+#include "tst_fileutils.moc"
