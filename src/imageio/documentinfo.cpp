@@ -91,7 +91,9 @@ void DocumentInfo::detect()
 
     m_mimeType = QMimeDatabase().mimeTypeForFile(m_fileInfo, QMimeDatabase::MatchContent);
     const QString name = m_mimeType.name();
-    const QString suffix = m_fileInfo.suffix().toLower();
+    QString suffix = m_fileInfo.suffix().toLower();
+    if (suffix.isNull())
+        suffix = QStringLiteral("");
 
     if (name == QLatin1String("image/jpeg")) {
         m_format = QStringLiteral("jpg");
@@ -146,6 +148,8 @@ bool DocumentInfo::isAnimatedWebp() const
 
 bool DocumentInfo::hasAnimationControl(const QString &path)
 {
+    if (path.isEmpty())
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;

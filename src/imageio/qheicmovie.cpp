@@ -6,15 +6,13 @@
 
 QHEICMovie::QHEICMovie(const QHEICMovie &other)
     : QMovieProxy(other)
-    , current(other.current)
 {
     if (!other.reader)
         return;
-    const int image = other.reader->currentImageNumber();
     open(other.reader->fileName());
     valid = valid && other.valid;
-    if (valid && image >= 0 && image != reader->currentImageNumber())
-        reader->jumpToImage(image);
+    if (valid)
+        jumpToFrame(other.current);
 }
 
 QHEICMovie &QHEICMovie::operator=(const QHEICMovie &other)
@@ -57,6 +55,10 @@ bool QHEICMovie::open(const QString &path)
     valid = false;
     reader = new QImageReader(path);
     valid = reader->canRead() && reader->imageCount() > 0;
+    // The reader starts at the primary image, which need not be the first one; report the
+    // frame that currentImage() really delivers.
+    if (valid)
+        current = qMax(0, reader->currentImageNumber());
     return valid;
 }
 

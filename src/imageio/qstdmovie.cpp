@@ -10,9 +10,10 @@ QStdMovie::QStdMovie(const QStdMovie &other)
     if (!other.movie)
         return;
     open(other.movie->fileName(), other.movie->format());
+    // QMovie only steps forward one frame at a time (or back to the first one).
     const int frame = other.movie->currentFrameNumber();
-    if (frame > 0)
-        movie->jumpToFrame(frame);
+    while (movie->currentFrameNumber() < frame && movie->jumpToNextFrame()) {
+    }
 }
 
 QStdMovie &QStdMovie::operator=(const QStdMovie &other)
@@ -93,7 +94,8 @@ int QStdMovie::loopCount() const
 
 int QStdMovie::frameCount() const
 {
-    return isValid() ? movie->frameCount() : 0;
+    // QMovie answers -1 when its reader cannot even start.
+    return isValid() ? qMax(0, movie->frameCount()) : 0;
 }
 
 bool QStdMovie::isValid() const

@@ -1,0 +1,480 @@
+#include "support/testregistry.h"
+
+#include "imageio/qheicmovie.h"
+#include "imageio/qstdmovie.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <memory>
+
+namespace {
+
+// Whether this process holds the file open (Linux: the links in /proc/self/fd).
+bool isOpenInProcess(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    const QStringList entries = fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        if (QFileInfo(fds.filePath(entry)).symLinkTarget() == target)
+            return true;
+    }
+    return false;
+}
+
+bool near(QRgb pixel, const QColor &expected, int tolerance)
+{
+    return qAbs(qRed(pixel) - expected.red()) <= tolerance
+            && qAbs(qGreen(pixel) - expected.green()) <= tolerance
+            && qAbs(qBlue(pixel) - expected.blue()) <= tolerance;
+}
+
+// Checks the size and the colour at the centre of a frame.
+bool frameIs(const QImage &image, const QSize &size, const QColor &colour, int tolerance = 12)
+{
+    if (image.isNull() || image.size() != size)
+        return false;
+    return near(image.pixel(size.width() / 2, size.height() / 2), colour, tolerance);
+}
+
+struct Frame
+{
+    QSize size;
+    QColor colour;
+};
+
+// The three top-level images of the collection fixtures, in file order.
+const Frame collection[3] = {
+    {QSize(64, 48), QColor(255, 0, 0)},
+    {QSize(80, 40), QColor(0, 200, 0)},
+    {QSize(96, 32), QColor(0, 0, 255)},
+};
+
+const QColor rgb[3] = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)};
+
+} // namespace
+
+class HeicMovieTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void playsTopLevelImages();
+    void wrapsAround();
+    void outOfRangeKeepsFrame();
+    void startsAtPrimaryImage();
+    void decodesAgainOnEveryCall();
+    void invalidSources_data();
+    void invalidSources();
+    void neverOpened();
+    void reopenDropsPreviousFile();
+    void damagedPayload();
+    void deleteThroughProxyClosesFile();
+    void copiesAreIndependent();
+    void copiesThroughMetaType();
+
+private:
+    QTemporaryDir dir;
+};
+
+void HeicMovieTest::initTestCase()
+{
+    qRegisterMetaType<QHEICMovie>("QHEICMovie");
+}
+
+void HeicMovieTest::playsTopLevelImages()
+{
+    QHEICMovie movie;
+    QVERIFY(movie.open(LumoraTest::dataPath("collection-primary-first.heic")));
+    QVERIFY(movie.isValid());
+    QCOMPARE(movie.frameCount(), 3);
+    QCOMPARE(movie.loopCount(), -1);
+
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(movie.jumpToFrame(i));
+        QCOMPARE(movie.currentFrameNumber(), i);
+        QCOMPARE(movie.nextFrameDelay(), 100);
+        QCOMPARE(movie.frameRect(), QRect(QPoint(0, 0), collection[i].size));
+        QVERIFY2(frameIs(movie.currentImage(), collection[i].size, collection[i].colour),
+                 qPrintable(QStringLiteral("frame %1").arg(i)));
+        const QPixmap pixmap = movie.currentPixmap();
+        QCOMPARE(pixmap.size(), collection[i].size);
+        QVERIFY(frameIs(pixmap.toImage(), collection[i].size, collection[i].colour));
+    }
+}
+
+void HeicMovieTest::wrapsAround()
+{
+    QHEICMovie movie;
+    QVERIFY(movie.open(LumoraTest::dataPath("collection-primary-first.heic")));
+    QVERIFY(movie.jumpToFrame(0));
+
+    const int expected[] = {1, 2, 0, 1, 2, 0};
+    for (const int next : expected) {
+        QVERIFY(movie.jumpToNextFrame());
+        QCOMPARE(movie.currentFrameNumber(), next);
+        QVERIFY(frameIs(movie.currentImage(), collection[next].size, collection[next].colour));
+    }
+}
+
+void HeicMovieTest::outOfRangeKeepsFrame()
+{
+    QHEICMovie movie;
+    QVERIFY(movie.open(LumoraTest::dataPath("collection-primary-first.heic")));
+    QVERIFY(movie.jumpToFrame(2));
+
+    for (const int frame : {3, -1, 100, INT_MIN}) {
+        QVERIFY(!movie.jumpToFrame(frame));
+        QCOMPARE(movie.currentFrameNumber(), 2);
+        QCOMPARE(movie.frameRect().size(), collection[2].size);
+    }
+    QVERIFY(frameIs(movie.currentImage(), collection[2].size, collection[2].colour));
+}
+
+void HeicMovieTest::startsAtPrimaryImage()
+{
+    QHEICMovie movie;
+    QVERIFY(movie.open(LumoraTest::dataPath("collection-primary-second.heic")));
+    QCOMPARE(movie.frameCount(), 3);
+    // The reader starts at the primary image; the frame number says so too.
+    QCOMPARE(movie.currentFrameNumber(), 1);
+    QCOMPARE(movie.frameRect().size(), collection[1].size);
+    QVERIFY(frameIs(movie.currentImage(), collection[1].size, collection[1].colour));
+
+    QVERIFY(movie.jumpToNextFrame());
+    QCOMPARE(movie.currentFrameNumber(), 2);
+    QVERIFY(frameIs(movie.currentImage(), collection[2].size, collection[2].colour));
+
+    QVERIFY(movie.jumpToFrame(0));
+    QCOMPARE(movie.currentFrameNumber(), 0);
+    QVERIFY(frameIs(movie.currentImage(), collection[0].size, collection[0].colour));
+}
+
+void HeicMovieTest::decodesAgainOnEveryCall()
+{
+    QHEICMovie movie;
+    QVERIFY(movie.open(LumoraTest::dataPath("collection-primary-first.heic")));
+    QVERIFY(movie.jumpToFrame(1));
+    const QImage first = movie.currentImage();
+    const QImage second = movie.currentImage();
+    QVERIFY(!first.isNull());
+    QCOMPARE(second, first);
+    QCOMPARE(movie.currentFrameNumber(), 1);
+}
+
+void HeicMovieTest::invalidSources_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("11-byte file") << LumoraTest::dataPath("tiny-11bytes.heic");
+    QTest::newRow("truncated file") << LumoraTest::dataPath("truncated.heic");
+    QTest::newRow("missing file") << dir.filePath(QStringLiteral("gone.heic"));
+    QTest::newRow("folder") << dir.path();
+}
+
+void HeicMovieTest::invalidSources()
+{
+    QFETCH(QString, path);
+
+    QHEICMovie movie;
+    QVERIFY(!movie.open(path));
+    QVERIFY(!movie.isValid());
+    QCOMPARE(movie.frameCount(), 0);
+    QVERIFY(movie.frameRect().isEmpty());
+    QVERIFY(movie.currentImage().isNull());
+    QVERIFY(movie.currentPixmap().isNull());
+    QVERIFY(!movie.jumpToFrame(0));
+    QVERIFY(!movie.jumpToNextFrame());
+    QCOMPARE(movie.currentFrameNumber(), 0);
+    QCOMPARE(movie.nextFrameDelay(), 100);
+    QCOMPARE(movie.loopCount(), -1);
+    QVERIFY(!movie.lastErrorString().isEmpty());
+}
+
+void HeicMovieTest::neverOpened()
+{
+    QHEICMovie movie;
+    QVERIFY(!movie.isValid());
+    QCOMPARE(movie.frameCount(), 0);
+    QVERIFY(movie.currentImage().isNull());
+    QVERIFY(!movie.jumpToNextFrame());
+    QVERIFY(movie.lastErrorString().isEmpty());
+}
+
+void HeicMovieTest::reopenDropsPreviousFile()
+{
+    const QString path = LumoraTest::dataPath("collection-primary-first.heic");
+    QHEICMovie movie;
+    QVERIFY(movie.open(path));
+    QVERIFY(isOpenInProcess(path));
+
+    QVERIFY(!movie.open(LumoraTest::dataPath("tiny-11bytes.heic")));
+    QVERIFY(!isOpenInProcess(path));
+    QCOMPARE(movie.frameCount(), 0);
+    QVERIFY(movie.currentImage().isNull());
+}
+
+void HeicMovieTest::damagedPayload()
+{
+    // Parses, so it may open, but no frame decodes.
+    QHEICMovie movie;
+    movie.open(LumoraTest::dataPath("bad-payload.heic"));
+    QVERIFY(movie.currentImage().isNull());
+    QVERIFY(movie.currentPixmap().isNull());
+    QVERIFY(movie.frameCount() <= 1);
+}
+
+void HeicMovieTest::deleteThroughProxyClosesFile()
+{
+    const QString path = LumoraTest::dataPath("collection-primary-first.heic");
+    QVERIFY(!isOpenInProcess(path));
+    auto *movie = new QHEICMovie;
+    QVERIFY(movie->open(path));
+    QVERIFY(!movie->currentImage().isNull());
+    QVERIFY(isOpenInProcess(path));
+
+    QMovieProxy *proxy = movie;
+    delete proxy;
+    QVERIFY(!isOpenInProcess(path));
+}
+
+void HeicMovieTest::copiesAreIndependent()
+{
+    auto original = std::make_unique<QHEICMovie>();
+    QVERIFY(original->open(LumoraTest::dataPath("collection-primary-first.heic")));
+    QVERIFY(original->jumpToFrame(2));
+
+    QHEICMovie copy(*original);
+    QVERIFY(copy.isValid());
+    QCOMPARE(copy.frameCount(), 3);
+    QCOMPARE(copy.currentFrameNumber(), 2);
+    QCOMPARE(copy.currentImage(), original->currentImage());
+
+    // Each has a reader of its own: moving one leaves the other where it was.
+    QVERIFY(copy.jumpToFrame(0));
+    QCOMPARE(original->currentFrameNumber(), 2);
+    QVERIFY(frameIs(original->currentImage(), collection[2].size, collection[2].colour));
+
+    QHEICMovie assigned;
+    assigned = *original;
+    original.reset();
+    QCOMPARE(assigned.currentFrameNumber(), 2);
+    QVERIFY(frameIs(assigned.currentImage(), collection[2].size, collection[2].colour));
+    QVERIFY(copy.jumpToNextFrame());
+    QVERIFY(frameIs(copy.currentImage(), collection[1].size, collection[1].colour));
+
+    // Self-assignment keeps the source working.
+    QHEICMovie &alias = assigned;
+    assigned = alias;
+    QVERIFY(frameIs(assigned.currentImage(), collection[2].size, collection[2].colour));
+
+    // Moving hands the reader over; the moved-from source is empty, not dangling.
+    QHEICMovie moved(std::move(assigned));
+    QVERIFY(moved.isValid());
+    QCOMPARE(moved.currentFrameNumber(), 2);
+    QVERIFY(!assigned.isValid());
+    QCOMPARE(assigned.frameCount(), 0);
+
+    // Copies of an invalid source stay invalid.
+    QHEICMovie broken;
+    QVERIFY(!broken.open(LumoraTest::dataPath("truncated.heic")));
+    const QHEICMovie brokenCopy(broken);
+    QVERIFY(!brokenCopy.isValid());
+    const QHEICMovie emptyCopy{QHEICMovie()};
+    QVERIFY(!emptyCopy.isValid());
+}
+
+void HeicMovieTest::copiesThroughMetaType()
+{
+    const int id = QMetaType::type("QHEICMovie");
+    QVERIFY(id != QMetaType::UnknownType);
+
+    QHEICMovie movie;
+    QVERIFY(movie.open(LumoraTest::dataPath("collection-primary-first.heic")));
+    QVERIFY(movie.jumpToFrame(1));
+    {
+        const QVariant first = QVariant::fromValue(movie);
+        QVariant second = first;
+        second.detach();
+        const QHEICMovie out = second.value<QHEICMovie>();
+        QCOMPARE(out.currentFrameNumber(), 1);
+        QVERIFY(frameIs(out.currentImage(), collection[1].size, collection[1].colour));
+    }
+    void *made = QMetaType::create(id, &movie);
+    QVERIFY(made);
+    QCOMPARE(static_cast<QHEICMovie *>(made)->frameCount(), 3);
+    QMetaType::destroy(id, made);
+
+    // The original is untouched by all the copies made and destroyed above.
+    QVERIFY(frameIs(movie.currentImage(), collection[1].size, collection[1].colour));
+}
+
+class StdMovieTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void playsFrames_data();
+    void playsFrames();
+    void unreadableFileStaysValid_data();
+    void unreadableFileStaysValid();
+    void neverOpened();
+    void deleteThroughProxyClosesFile();
+    void copiesAreIndependent();
+
+private:
+    QTemporaryDir dir;
+};
+
+void StdMovieTest::initTestCase()
+{
+    qRegisterMetaType<QStdMovie>("QStdMovie");
+}
+
+void StdMovieTest::playsFrames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<int>("frames");
+
+    QTest::newRow("one-frame GIF") << "one-frame.gif" << QByteArray("gif") << 1;
+    QTest::newRow("animated GIF") << "animated-3frames.gif" << QByteArray("gif") << 3;
+    QTest::newRow("animated WebP") << "animated-3frames.webp" << QByteArray("webp") << 3;
+}
+
+void StdMovieTest::playsFrames()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
+    QFETCH(int, frames);
+
+    QStdMovie movie;
+    QVERIFY(movie.open(LumoraTest::dataPath(name), format));
+    QVERIFY(movie.isValid());
+    QCOMPARE(movie.loopCount(), -1);
+    QCOMPARE(movie.frameCount(), frames);
+    QCOMPARE(movie.currentFrameNumber(), 0);
+    QCOMPARE(movie.frameRect(), QRect(0, 0, 40, 30));
+
+    const QSize size(40, 30);
+    for (int i = 0; i < frames; ++i) {
+        if (i > 0)
+            QVERIFY(movie.jumpToNextFrame());
+        QCOMPARE(movie.currentFrameNumber(), i);
+        QVERIFY2(frameIs(movie.currentImage(), size, rgb[i], 2),
+                 qPrintable(QStringLiteral("frame %1").arg(i)));
+        QVERIFY(frameIs(movie.currentPixmap().toImage(), size, rgb[i], 2));
+        // QMovie takes the time spent decoding off the frame's 100 ms.
+        if (frames > 1)
+            QVERIFY2(movie.nextFrameDelay() > 50 && movie.nextFrameDelay() <= 100,
+                     qPrintable(QString::number(movie.nextFrameDelay())));
+    }
+
+    // The view loops by jumping back to the first frame.
+    QVERIFY(movie.jumpToFrame(0));
+    QCOMPARE(movie.currentFrameNumber(), 0);
+    QVERIFY(frameIs(movie.currentImage(), size, rgb[0], 2));
+    QVERIFY(!movie.jumpToFrame(-1));
+}
+
+void StdMovieTest::unreadableFileStaysValid_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("missing file") << dir.filePath(QStringLiteral("gone.gif")) << QByteArray("gif");
+    QTest::newRow("11-byte file") << LumoraTest::dataPath("tiny-11bytes.heic") << QByteArray("gif");
+}
+
+void StdMovieTest::unreadableFileStaysValid()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, format);
+
+    QStdMovie movie;
+    QVERIFY(movie.open(path, format));
+    QVERIFY(movie.isValid());
+    QCOMPARE(movie.loopCount(), -1);
+    QCOMPARE(movie.frameCount(), 0);
+    QVERIFY(movie.currentImage().isNull());
+    QVERIFY(movie.currentPixmap().isNull());
+    QVERIFY(!movie.lastErrorString().isEmpty());
+}
+
+void StdMovieTest::neverOpened()
+{
+    QStdMovie movie;
+    QVERIFY(!movie.isValid());
+    QCOMPARE(movie.loopCount(), 0);
+    QCOMPARE(movie.nextFrameDelay(), 100);
+    QCOMPARE(movie.frameCount(), 0);
+    QCOMPARE(movie.currentFrameNumber(), 0);
+    QVERIFY(movie.frameRect().isEmpty());
+    QVERIFY(movie.currentImage().isNull());
+    QVERIFY(movie.currentPixmap().isNull());
+    QVERIFY(!movie.jumpToFrame(0));
+    QVERIFY(!movie.jumpToNextFrame());
+    QVERIFY(movie.lastErrorString().isEmpty());
+}
+
+void StdMovieTest::deleteThroughProxyClosesFile()
+{
+    const QString path = LumoraTest::dataPath("animated-3frames.gif");
+    QVERIFY(!isOpenInProcess(path));
+    auto *movie = new QStdMovie;
+    QVERIFY(movie->open(path, "gif"));
+    QVERIFY(movie->jumpToNextFrame());
+    QVERIFY(isOpenInProcess(path));
+
+    QMovieProxy *proxy = movie;
+    delete proxy;
+    QVERIFY(!isOpenInProcess(path));
+}
+
+void StdMovieTest::copiesAreIndependent()
+{
+    auto original = std::make_unique<QStdMovie>();
+    QVERIFY(original->open(LumoraTest::dataPath("animated-3frames.gif"), "gif"));
+    QVERIFY(original->jumpToNextFrame());
+
+    QStdMovie copy(*original);
+    QVERIFY(copy.isValid());
+    QCOMPARE(copy.frameCount(), 3);
+    QCOMPARE(copy.currentFrameNumber(), 1);
+    QVERIFY(frameIs(copy.currentImage(), QSize(40, 30), rgb[1], 2));
+
+    QVERIFY(copy.jumpToNextFrame());
+    QCOMPARE(original->currentFrameNumber(), 1);
+
+    QStdMovie assigned;
+    assigned = *original;
+    original.reset();
+    QCOMPARE(assigned.currentFrameNumber(), 1);
+    QVERIFY(assigned.jumpToNextFrame());
+    QVERIFY(frameIs(assigned.currentImage(), QSize(40, 30), rgb[2], 2));
+    QVERIFY(frameIs(copy.currentImage(), QSize(40, 30), rgb[2], 2));
+
+    {
+        const QVariant first = QVariant::fromValue(assigned);
+        QVariant second = first;
+        second.detach();
+        const QStdMovie out = second.value<QStdMovie>();
+        QCOMPARE(out.currentFrameNumber(), 2);
+        QVERIFY(frameIs(out.currentImage(), QSize(40, 30), rgb[2], 2));
+    }
+
+    QStdMovie moved(std::move(assigned));
+    QVERIFY(moved.isValid());
+    QVERIFY(!assigned.isValid());
+    QCOMPARE(assigned.loopCount(), 0);
+
+    const QStdMovie emptyCopy{QStdMovie()};
+    QVERIFY(!emptyCopy.isValid());
+}
+
+LUMORA_TEST(HeicMovieTest)
+LUMORA_TEST(StdMovieTest)
+#include "tst_movies.moc"
