@@ -1,0 +1,447 @@
+#include "support/testregistry.h"
+
+#include "convert/batchoptions.h"
+#include "convert/iqconvertengine.h"
+#include "convert/iqconvertthread.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+namespace {
+
+// Sources are given as "<name in the source folder>=<fixture>"; "corrupt" stands for a file
+// that parses but does not decode.
+QStringList makeSources(const QString &folder, const QStringList &specs)
+{
+    QStringList paths;
+    for (const QString &spec : specs) {
+        const int eq = spec.indexOf(QLatin1Char('='));
+        const QString name = spec.left(eq);
+        QString fixture = spec.mid(eq + 1);
+        if (fixture == QLatin1String("corrupt"))
+            fixture = QStringLiteral("bad-payload.heic");
+        const QString path = folder + QLatin1Char('/') + name;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!QFile::copy(LumoraTest::dataPath(fixture), path))
+            qWarning("could not copy %s", qPrintable(fixture));
+        paths << path;
+    }
+    return paths;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file under folder, relative and sorted.
+QStringList listing(const QString &folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    const QDir root(folder);
+    while (it.hasNext())
+        names << root.relativeFilePath(it.next());
+    names.sort();
+    return names;
+}
+
+// Runs a batch in its own thread to the end; log gets one line per signal, in order.
+void runBatch(const QStringList &files, BatchOptions *options, QStringList *log = nullptr)
+{
+    auto *thread = new IQConvertThread(files, options, new IQConvertEngine(options));
+    if (log) {
+        QObject::connect(
+            thread, &IQConvertThread::convertStart, thread,
+            [log](int count) { log->append(QStringLiteral("start %1").arg(count)); },
+            Qt::DirectConnection);
+        QObject::connect(
+            thread, &IQConvertThread::converting, thread,
+            [log](int index, const QString &file) {
+                log->append(QStringLiteral("converting %1 ").arg(index) + file);
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            thread, &IQConvertThread::convertEnd, thread,
+            [log](const QStringList &files) {
+                log->append(QStringLiteral("end ") + files.join(QLatin1Char('|')));
+            },
+            Qt::DirectConnection);
+    }
+    thread->start();
+    QVERIFY(thread->wait(120000));
+    delete thread;
+}
+
+// A record with every edit off its effect, writing into folder.
+void plainOptions(BatchOptions *options, const QString &folder)
+{
+    options->outputDir = folder;
+    options->renameEnabled = false;
+    options->overwrite = false;
+    options->format = FormatJpeg;
+}
+
+bool near(QRgb a, QRgb b, int tolerance = 40)
+{
+    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
+           && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+QString describe(QRgb c)
+{
+    return QStringLiteral("(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
+
+const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kGreen = qRgb(0, 200, 0);
+const QRgb kBlue = qRgb(0, 0, 255);
+
+} // namespace
+
+class ConvertThreadTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void naming_data();
+    void naming();
+    void overwriteOffKeepsExistingBytes_data();
+    void overwriteOffKeepsExistingBytes();
+    void overwriteReplaces();
+    void signalOrder_data();
+    void signalOrder();
+    void framesInFileOrder_data();
+    void framesInFileOrder();
+    void animatedGifInFileOrder();
+    void stillGifLoops();
+    void suffixTable();
+    void helperNames();
+};
+
+void ConvertThreadTest::naming_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("rename");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("newName");
+    QTest::addColumn<int>("startNumber");
+    QTest::addColumn<QString>("folder");       // output folder below the temporary folder
+    QTest::addColumn<QStringList>("existing"); // files in the output folder before the batch
+    QTest::addColumn<QStringList>("sources");
+    QTest::addColumn<QStringList>("written");  // new files afterwards
+
+    const QString still = QStringLiteral("still-101x61.heic");
+    const QString seq = QStringLiteral("collection-primary-first.heic");
+    const QStringList none;
+
+    QTest::newRow("numbered past a.jpg and a_1.jpg")
+        << int(FormatJpeg) << false << "p" << "s" << "" << 1 << "out"
+        << QStringList{"a.jpg", "a_1.jpg"} << QStringList{"a.heic=" + still}
+        << QStringList{"a_2.jpg"};
+    QTest::newRow("base name keeps inner dots")
+        << int(FormatJpeg) << false << "" << "" << "" << 1 << "out" << none
+        << QStringList{"IMG_1.2.heic=" + still} << QStringList{"IMG_1.2.jpg"};
+    QTest::newRow("new name counts good files only")
+        << int(FormatJpeg) << true << "x-" << "-y" << "trip" << 5 << "out" << none
+        << QStringList{"a.heic=" + still, "b.heic=corrupt", "c.heic=" + still}
+        << QStringList{"x-trip-y_5.jpg", "x-trip-y_6.jpg"};
+    QTest::newRow("new name numbered when taken")
+        << int(FormatBmp) << true << "" << "" << "n" << 1 << "out"
+        << QStringList{"n_1.bmp"} << QStringList{"a.heic=" + still}
+        << QStringList{"n_1_1.bmp"};
+    QTest::newRow("empty new name keeps source name")
+        << int(FormatJpeg) << true << "p" << "" << "" << 7 << "out" << none
+        << QStringList{"a.heic=" + still} << QStringList{"pa.jpg"};
+    QTest::newRow("sequence frames numbered again")
+        << int(FormatPng) << false << "" << "" << "" << 1 << "out" << QStringList{"s_1.png"}
+        << QStringList{"s.heic=" + seq} << QStringList{"s_1_1.png", "s_2.png", "s_3.png"};
+    QTest::newRow("sequence frames with new name")
+        << int(FormatPng) << true << "" << "" << "t" << 3 << "out" << none
+        << QStringList{"s.heic=" + seq, "a.heic=" + still}
+        << QStringList{"t_3_1.png", "t_3_2.png", "t_3_3.png", "t_4.png"};
+    QTest::newRow("percent signs stay literal")
+        << int(FormatJpeg) << true << "%2" << "%1" << "n%3" << 4 << "out" << none
+        << QStringList{"a.heic=" + still} << QStringList{"%2n%3%1_4.jpg"};
+    QTest::newRow("percent signs in source name and folder")
+        << int(FormatJpeg) << true << "%1" << "" << "" << 1 << "o%1%2"
+        << QStringList{"%1x%2.jpg"} << QStringList{"x%2.heic=" + still}
+        << QStringList{"%1x%2_1.jpg"};
+    QTest::newRow("non-ASCII name")
+        << int(FormatGif) << false << "" << "" << "" << 1 << "out" << none
+        << QStringList{QStringLiteral("café_中.heic=") + still}
+        << QStringList{QStringLiteral("café_中.gif")};
+    QTest::newRow("WebP writes nothing")
+        << int(FormatWebp) << true << "" << "" << "w" << 1 << "out" << none
+        << QStringList{"a.heic=" + still, "s.heic=" + seq} << none;
+}
+
+void ConvertThreadTest::naming()
+{
+    QFETCH(int, format);
+    QFETCH(bool, rename);
+    QFETCH(QString, prefix);
+    QFETCH(QString, suffix);
+    QFETCH(QString, newName);
+    QFETCH(int, startNumber);
+    QFETCH(QString, folder);
+    QFETCH(QStringList, existing);
+    QFETCH(QStringList, sources);
+    QFETCH(QStringList, written);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString out = tmp.path() + QLatin1Char('/') + folder;
+    QVERIFY(QDir().mkpath(out));
+    for (const QString &name : existing)
+        writeFile(out + QLatin1Char('/') + name, "taken");
+    const QStringList files = makeSources(tmp.path() + QStringLiteral("/src"), sources);
+
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = format;
+    options.renameEnabled = rename;
+    options.prefix = prefix;
+    options.suffix = suffix;
+    options.newName = newName;
+    options.startNumber = startNumber;
+    runBatch(files, &options);
+
+    QStringList expected = existing + written;
+    expected.sort();
+    QCOMPARE(listing(out), expected);
+    for (const QString &name : written) {
+        QImageReader reader(out + QLatin1Char('/') + name);
+        QVERIFY2(reader.canRead(), qPrintable(name));
+    }
+}
+
+void ConvertThreadTest::overwriteOffKeepsExistingBytes_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("JPEG") << int(FormatJpeg) << "jpg";
+    QTest::newRow("PNG") << int(FormatPng) << "png";
+    QTest::newRow("BMP") << int(FormatBmp) << "bmp";
+    QTest::newRow("GIF") << int(FormatGif) << "gif";
+}
+
+void ConvertThreadTest::overwriteOffKeepsExistingBytes()
+{
+    QFETCH(int, format);
+    QFETCH(QString, extension);
+
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    // Every name the batch could reach first, including numbered ones.
+    const QStringList taken{"a", "a_1", "s", "s_1", "s_2", "s_2_1", "s_3"};
+    QHash<QString, QByteArray> before;
+    for (const QString &stem : taken) {
+        const QString path = out + QLatin1Char('/') + stem + QLatin1Char('.') + extension;
+        const QByteArray bytes = "keep " + stem.toUtf8();
+        writeFile(path, bytes);
+        before.insert(path, bytes);
+    }
+    // Two sources with the same name: the second must not replace the first one's output.
+    const QStringList files = makeSources(
+        tmp.path(), {"src1/a.heic=still-101x61.heic", "src2/a.heic=still-101x61.heic",
+                     "src1/s.heic=collection-primary-first.heic"});
+
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = format;
+    runBatch(files, &options);
+
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QCOMPARE(readFile(it.key()), it.value());
+    const QStringList after = listing(out);
+    QCOMPARE(after.size() - before.size(), format == FormatGif ? 3 : 5);
+    QVERIFY(after.contains("a_2." + extension));
+    QVERIFY(after.contains("a_3." + extension));
+}
+
+void ConvertThreadTest::overwriteReplaces()
+{
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    writeFile(out + QStringLiteral("/a.jpg"), "old bytes");
+    const QStringList files = makeSources(
+        tmp.path(), {"src1/a.heic=still-101x61.heic", "src2/a.heic=still-101x61.heic"});
+
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.overwrite = true;
+    runBatch(files, &options);
+
+    // The existing file and the batch's own first output are both replaced.
+    QCOMPARE(listing(out), QStringList{"a.jpg"});
+    const QImage image(out + QStringLiteral("/a.jpg"));
+    QCOMPARE(image.size(), QSize(101, 61));
+}
+
+void ConvertThreadTest::signalOrder_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QStringList>("sources");
+    QTest::addColumn<int>("written");
+    QTest::newRow("empty list") << int(FormatJpeg) << QStringList() << 0;
+    QTest::newRow("corrupt and missing files reported too")
+        << int(FormatJpeg)
+        << QStringList{"a.heic=still-101x61.heic", "b.heic=corrupt", "c.heic=truncated.heic"}
+        << 1;
+    QTest::newRow("WebP") << int(FormatWebp)
+                          << QStringList{"a.heic=still-101x61.heic", "b.heic=still-101x61.heic"}
+                          << 0;
+}
+
+void ConvertThreadTest::signalOrder()
+{
+    QFETCH(int, format);
+    QFETCH(QStringList, sources);
+    QFETCH(int, written);
+
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    QStringList files = makeSources(tmp.path(), sources);
+    if (!files.isEmpty())
+        files << tmp.path() + QStringLiteral("/gone.heic"); // never existed
+
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = format;
+    QStringList log;
+    runBatch(files, &options, &log);
+
+    QStringList expected{QStringLiteral("start %1").arg(files.size())};
+    for (int i = 0; i < files.size(); ++i)
+        expected << QStringLiteral("converting %1 ").arg(i) + files.at(i);
+    expected << QStringLiteral("end ") + files.join(QLatin1Char('|'));
+    QCOMPARE(log, expected);
+    QCOMPARE(listing(out).size(), written);
+}
+
+void ConvertThreadTest::framesInFileOrder_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("primary first") << "collection-primary-first.heic";
+    QTest::newRow("primary second") << "collection-primary-second.heic";
+}
+
+void ConvertThreadTest::framesInFileOrder()
+{
+    QFETCH(QString, fixture);
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files = makeSources(tmp.path(), {"s.heic=" + fixture});
+
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = FormatPng;
+    runBatch(files, &options);
+
+    QCOMPARE(listing(out), (QStringList{"s_1.png", "s_2.png", "s_3.png"}));
+    const QSize sizes[] = {{64, 48}, {80, 40}, {96, 32}};
+    const QRgb colours[] = {kRed, kGreen, kBlue};
+    for (int i = 0; i < 3; ++i) {
+        const QImage image(out + QStringLiteral("/s_%1.png").arg(i + 1));
+        QCOMPARE(image.size(), sizes[i]);
+        const QRgb centre = image.pixel(image.width() / 2, image.height() / 2);
+        QVERIFY2(near(centre, colours[i]), qPrintable(describe(centre)));
+    }
+}
+
+void ConvertThreadTest::animatedGifInFileOrder()
+{
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files =
+        makeSources(tmp.path(), {"s.heic=collection-primary-second.heic"});
+
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = FormatGif;
+    options.duration = 250;
+    runBatch(files, &options);
+
+    QCOMPARE(listing(out), QStringList{"s.gif"});
+    const QString path = out + QStringLiteral("/s.gif");
+    QVERIFY(readFile(path).contains("NETSCAPE2.0"));
+
+    // Every frame is fitted to the first one's 64x48 canvas, in the file's order.
+    QImageReader reader(path);
+    QCOMPARE(reader.imageCount(), 3);
+    const QRgb colours[] = {kRed, kGreen, kBlue};
+    for (int i = 0; i < 3; ++i) {
+        const QImage frame = reader.read();
+        QCOMPARE(frame.size(), QSize(64, 48));
+        QCOMPARE(reader.nextImageDelay(), 250);
+        const QRgb centre = frame.pixel(32, 24);
+        QVERIFY2(near(centre, colours[i]), qPrintable(describe(centre)));
+        if (i > 0) // narrower frames are letterboxed
+            QVERIFY(near(frame.pixel(32, 1), qRgb(0, 0, 0), 8));
+    }
+}
+
+void ConvertThreadTest::stillGifLoops()
+{
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files = makeSources(tmp.path(), {"a.heic=still-101x61.heic"});
+
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = FormatGif;
+    runBatch(files, &options);
+
+    const QString path = out + QStringLiteral("/a.gif");
+    QVERIFY(readFile(path).contains("NETSCAPE2.0"));
+    QImageReader reader(path);
+    QCOMPARE(reader.imageCount(), 1);
+    const QImage frame = reader.read();
+    QCOMPARE(frame.size(), QSize(101, 61));
+    QVERIFY(near(frame.pixel(10, 10), kRed));
+    QVERIFY(near(frame.pixel(90, 50), qRgb(255, 255, 0)));
+}
+
+void ConvertThreadTest::suffixTable()
+{
+    BatchOptions options;
+    const QPair<int, QString> table[] = {{0, "jpg"}, {1, "png"}, {2, "bmp"}, {3, "gif"},
+                                         {4, "webp"}, {5, "jpg"}, {-1, "jpg"}};
+    for (const auto &row : table) {
+        options.format = row.first;
+        QCOMPARE(outputSuffix(&options), row.second);
+    }
+}
+
+void ConvertThreadTest::helperNames()
+{
+    QCOMPARE(numberedFileName("%2", "b%1", "c", 7, "png"), QStringLiteral("%2b%1c_7.png"));
+
+    QTemporaryDir tmp;
+    QCOMPARE(uniqueFilePath(tmp.path(), "x%1.jpg"), tmp.path() + QStringLiteral("/x%1.jpg"));
+    writeFile(tmp.path() + QStringLiteral("/x%1.jpg"), "1");
+    writeFile(tmp.path() + QStringLiteral("/x%1_1.jpg"), "2");
+    QCOMPARE(uniqueFilePath(tmp.path(), "x%1.jpg"), tmp.path() + QStringLiteral("/x%1_2.jpg"));
+}
+
+LUMORA_TEST(ConvertThreadTest)
+#include "tst_convertthread.moc"
