@@ -66,6 +66,7 @@ private slots:
     void playsTopLevelImages();
     void wrapsAround();
     void outOfRangeKeepsFrame();
+    void singleImageIsOneFrame();
     void startsAtPrimaryImage();
     void decodesAgainOnEveryCall();
     void invalidSources_data();
@@ -133,6 +134,23 @@ void HeicMovieTest::outOfRangeKeepsFrame()
         QCOMPARE(movie.frameRect().size(), collection[2].size);
     }
     QVERIFY(frameIs(movie.currentImage(), collection[2].size, collection[2].colour));
+}
+
+void HeicMovieTest::singleImageIsOneFrame()
+{
+    // The read worker shows such a file as a still; stepping must still stay on the image.
+    QHEICMovie movie;
+    QVERIFY(movie.open(LumoraTest::dataPath("still-101x61.heic")));
+    QCOMPARE(movie.frameCount(), 1);
+    QCOMPARE(movie.currentFrameNumber(), 0);
+    QCOMPARE(movie.frameRect(), QRect(0, 0, 101, 61));
+    QVERIFY(movie.jumpToNextFrame());
+    QCOMPARE(movie.currentFrameNumber(), 0);
+    QVERIFY(!movie.jumpToFrame(1));
+    const QImage image = movie.currentImage();
+    QCOMPARE(image.size(), QSize(101, 61));
+    QVERIFY(near(image.pixel(20, 10), QColor(255, 0, 0), 12));
+    QVERIFY(near(image.pixel(80, 50), QColor(255, 255, 0), 12));
 }
 
 void HeicMovieTest::startsAtPrimaryImage()
