@@ -18,7 +18,7 @@ c++ -O1 -o "$work/mkheif" "$here/tools/mkheif.cpp" $(pkg-config --cflags --libs 
 "$IM" -size 101x61 xc:black \
     -fill '#ff0000' -draw 'rectangle 0,0 49,29' -fill '#00c800' -draw 'rectangle 50,0 100,29' \
     -fill '#0000ff' -draw 'rectangle 0,30 49,60' -fill '#ffff00' -draw 'rectangle 50,30 100,60' \
-    PNG24:"$work/quadrants.png"
+    -define png:exclude-chunk=date,time PNG24:"$work/quadrants.png"
 heif-enc -q 90 -o "$out/still-101x61.heic" "$work/quadrants.png" >/dev/null
 
 # Three top-level images, 64x48 red, 80x40 green, 96x32 blue; heif-enc makes the first primary.
