@@ -1,0 +1,111 @@
+#include "imageio/iqiconreadthread.h"
+
+#include "common/fileutils.h"
+
+#include <QDebug>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMetaType>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+const QRect fitBox(0, 0, 240, 240);
+const QSize tileSize(240, 240);
+const QRect iconRect(10, 0, 220, 220);
+
+// The fitted size of an image in the thumbnail box, never enlarged and never empty: a very
+// thin image still keeps one pixel across.
+QSize fittedSize(const QSize &size)
+{
+    double w = 0;
+    double h = 0;
+    fitScale(size, fitBox, &w, &h);
+    return QSize(qMax(1, int(w)), qMax(1, int(h)));
+}
+
+} // namespace
+
+IQIconReadThread::IQIconReadThread(const QString &path, int index)
+    : path(path)
+    , index(index)
+{
+    qRegisterMetaType<IQIconReadThread *>("IQIconReadThread*");
+}
+
+IQIconReadThread::~IQIconReadThread() = default;
+
+void IQIconReadThread::abort()
+{
+    aborted = true;
+}
+
+void IQIconReadThread::run()
+{
+    if (aborted)
+        return;
+
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+
+    QSize originalSize;
+    QImage image;
+    if (isHeifFile(path)) {
+        image = reader.read();
+        originalSize = image.size();
+        const QSize fitted = fittedSize(originalSize);
+        if (aborted) {
+            qDebug() << "abort:" << path;
+            return;
+        }
+        if (!image.isNull() && fitted != originalSize) {
+            QSize target = originalSize.scaled(fitted, Qt::KeepAspectRatioByExpanding);
+            // Expanding a very thin image would make it far wider than the box.
+            if (target.width() > fitBox.width() || target.height() > fitBox.height())
+                target = fitted;
+            image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+    } else {
+        originalSize = reader.size();
+        if (originalSize.isValid()) {
+            reader.setScaledSize(fittedSize(originalSize));
+            image = reader.read();
+        } else {
+            // A reader that cannot tell the size from the header: decode fully, then fit.
+            image = reader.read();
+            if (!image.isNull()) {
+                originalSize = image.size();
+                image = image.scaled(fittedSize(originalSize), Qt::IgnoreAspectRatio,
+                                     Qt::SmoothTransformation);
+            }
+        }
+    }
+
+    if (aborted) {
+        qDebug() << "abort:" << path;
+        return;
+    }
+
+    QPixmap tile(tileSize);
+    tile.fill(Qt::transparent);
+    if (!image.isNull()) {
+        // Shrunk to fit the icon rectangle (never enlarged, never empty) and centred in it.
+        QSize size = image.size();
+        if (size.width() > iconRect.width() || size.height() > iconRect.height())
+            size = size.scaled(iconRect.size(), Qt::KeepAspectRatio);
+        size = size.expandedTo(QSize(1, 1));
+        const QRect target(iconRect.x() + (iconRect.width() - size.width()) / 2,
+                           iconRect.y() + (iconRect.height() - size.height()) / 2,
+                           size.width(), size.height());
+        QPainter painter(&tile);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target.topLeft(),
+                          size == image.size()
+                              ? image
+                              : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    tile.setDevicePixelRatio(qApp ? qApp->devicePixelRatio() : 1.0);
+
+    emit readFinished(QIcon(tile), index, originalSize);
+}

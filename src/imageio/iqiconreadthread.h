@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QIcon>
+#include <QRunnable>
+#include <QSize>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+// Makes one 240 x 240 tile icon for a thumbnail. Runs as a thread-pool task; the owner turns
+// the task's automatic deletion off, keeps it, and stops it through aborted (or abort()).
+class IQIconReadThread : public QThread, public QRunnable
+{
+    Q_OBJECT
+
+public:
+    IQIconReadThread(const QString &path, int index);
+    ~IQIconReadThread() override;
+
+    void run() override;
+
+    // Written by the GUI thread, read by the pool thread.
+    std::atomic<bool> aborted{false};
+
+public slots:
+    void abort();
+
+signals:
+    void readFinished(QIcon tileIcon, int index, QSize originalSize);
+
+private:
+    QString path;
+    int index;
+};

@@ -1,0 +1,20 @@
+#include "imageio/iqimageconvertthread.h"
+
+#include "convert/batchoptions.h"
+#include "convert/iqconvertengine.h"
+
+IQImageConvertThread::IQImageConvertThread(IQImageFile *imageFile, const QImage &image)
+    : imageFile(imageFile)
+    , image(image)
+{
+}
+
+IQImageConvertThread::~IQImageConvertThread() = default;
+
+void IQImageConvertThread::run()
+{
+    if (image.isNull())
+        return;
+    IQConvertEngine engine(batchOptions());
+    emit convertFinished(engine.process(image));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QImage>
+#include <QRunnable>
+#include <QThread>
+
+class IQImageFile;
+class QMovieProxy;
+
+// Reads the file of one record off the GUI thread. A still comes back through
+// readStaticFinished (with an edited copy when applySettings is set), an animated or
+// multi-image file through readAnimationFinished as a movie that the receiver then owns.
+// Exactly one of the two signals is emitted per run.
+class IQImageReadThread : public QThread, public QRunnable
+{
+    Q_OBJECT
+
+public:
+    IQImageReadThread(IQImageFile *imageFile, int index, bool applySettings);
+    ~IQImageReadThread() override;
+
+    void run() override;
+
+signals:
+    void readStaticFinished(IQImageFile *imageFile, QImage image, QImage convertedImage, bool update);
+    void readAnimationFinished(IQImageFile *imageFile, QMovieProxy *movie);
+
+private:
+    bool isAnimated(bool isHeif);
+    void readStill();
+
+    IQImageFile *imageFile; // borrowed from the page
+    int index;
+    bool applySettings;
+    bool update = false;
+};

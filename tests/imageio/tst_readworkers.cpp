@@ -1,0 +1,543 @@
+#include "support/testregistry.h"
+
+#include "convert/batchoptions.h"
+#include "imageio/iqiconreadthread.h"
+#include "imageio/iqimageconvertthread.h"
+#include "imageio/iqimagefile.h"
+#include "imageio/iqimagereadthread.h"
+#include "imageio/qmovieproxy.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <sys/stat.h>
+
+#include <memory>
+
+namespace {
+
+// Everything one read worker delivered, as the GUI thread received it.
+struct ReadResult
+{
+    int stills = 0;
+    int sequences = 0;
+    bool allOnGuiThread = true;
+    IQImageFile *file = nullptr;
+    QImage image;
+    QImage converted;
+    bool update = true;
+    std::unique_ptr<QMovieProxy> movie;
+};
+
+// Processes events until the object is gone (the workers delete themselves after finished).
+bool waitForDeletion(const QPointer<QObject> &guard, int timeout = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!guard.isNull() && timer.elapsed() < timeout)
+        QTest::qWait(5);
+    return guard.isNull();
+}
+
+// Runs a read worker the way the viewing page does: result slots connected, finished to
+// deleteLater, started as a thread; returns once the worker has been deleted, so every signal
+// it queued before finishing has been delivered.
+bool runRead(IQImageFile *file, bool applySettings, ReadResult &r)
+{
+    QObject receiver;
+    auto *worker = new IQImageReadThread(file, 3, applySettings);
+    QObject::connect(worker, &IQImageReadThread::readStaticFinished, &receiver,
+                     [&r](IQImageFile *f, QImage image, QImage converted, bool update) {
+                         ++r.stills;
+                         r.allOnGuiThread &= QThread::currentThread() == qApp->thread();
+                         r.file = f;
+                         r.image = image;
+                         r.converted = converted;
+                         r.update = update;
+                     });
+    QObject::connect(worker, &IQImageReadThread::readAnimationFinished, &receiver,
+                     [&r](IQImageFile *f, QMovieProxy *movie) {
+                         ++r.sequences;
+                         r.allOnGuiThread &= QThread::currentThread() == qApp->thread();
+                         r.file = f;
+                         r.movie.reset(movie);
+                     });
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    QPointer<QObject> guard(worker);
+    worker->start(QThread::InheritPriority);
+    return waitForDeletion(guard);
+}
+
+QImage solid(int w, int h, const QColor &colour)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+bool near(QRgb a, const QColor &b, int tolerance = 12)
+{
+    return qAbs(qRed(a) - b.red()) <= tolerance && qAbs(qGreen(a) - b.green()) <= tolerance
+           && qAbs(qBlue(a) - b.blue()) <= tolerance;
+}
+
+// Bounding rectangle of the pixels that are not fully transparent.
+QRect paintedRect(const QImage &image)
+{
+    QRect r;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0)
+                r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+// What one icon task delivered.
+struct IconResult
+{
+    int emitted = 0;
+    QIcon icon;
+    int index = -1;
+    QSize originalSize;
+};
+
+void connectIcon(IQIconReadThread *task, QObject *receiver, IconResult &r)
+{
+    QObject::connect(task, &IQIconReadThread::readFinished, receiver,
+                     [&r](QIcon icon, int index, QSize originalSize) {
+                         ++r.emitted;
+                         r.icon = icon;
+                         r.index = index;
+                         r.originalSize = originalSize;
+                     });
+}
+
+// Holds a pool thread until released, so the tasks behind it stay queued.
+class Blocker : public QRunnable
+{
+public:
+    QSemaphore started;
+    QSemaphore release;
+    void run() override
+    {
+        started.release();
+        release.acquire();
+    }
+};
+
+} // namespace
+
+class ReadWorkersTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void registersPointerTypes();
+    void readEmitsOnce_data();
+    void readEmitsOnce();
+    void stillKeepsItsTrueSize();
+    void stillWithSettingsAddsEditedCopy();
+    void convertWorker();
+
+    void tile_data();
+    void tile();
+    void tileOfUnreadableFile_data();
+    void tileOfUnreadableFile();
+    void realPhotoTile();
+    void abortedWhileQueuedNeverEmits();
+    void abortedWhileDecodingLogsAndNeverEmits_data();
+    void abortedWhileDecodingLogsAndNeverEmits();
+
+private:
+    QString file(const QString &name) const;
+    QTemporaryDir dir;
+};
+
+QString ReadWorkersTest::file(const QString &name) const
+{
+    const QString generated = dir.filePath(name);
+    return QFile::exists(generated) ? generated : LumoraTest::dataPath(name);
+}
+
+void ReadWorkersTest::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    QVERIFY(solid(1001, 20, QColor(0, 128, 255)).save(dir.filePath("wide-1001x20.png")));
+    QVERIFY(solid(1000, 20, QColor(0, 128, 255)).save(dir.filePath("wide-1000x20.png")));
+    QVERIFY(solid(4000, 3000, QColor(0, 128, 255)).save(dir.filePath("big-4000x3000.jpg"), "JPEG", 50));
+    QVERIFY(solid(100, 50, QColor(0, 128, 255)).save(dir.filePath("small-100x50.png")));
+    QVERIFY(solid(4000, 2, QColor(0, 128, 255)).save(dir.filePath("thin-4000x2.png")));
+    QVERIFY(solid(2, 4000, QColor(0, 128, 255)).save(dir.filePath("tall-2x4000.png")));
+    QFile garbage(dir.filePath("garbage.png"));
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(300, 'x'));
+}
+
+void ReadWorkersTest::registersPointerTypes()
+{
+    // Receivers that connect by signature or watch the signals with a spy need the pointer
+    // types by name before the first worker emits.
+    IQImageFile record(LumoraTest::dataPath("still-101x61.heic"));
+    IQImageReadThread reader(&record, 0, false);
+    IQIconReadThread icon(record.absoluteFilePath(), 0);
+    for (const char *name : {"IQImageFile*", "QMovieProxy*", "IQIconReadThread*"})
+        QVERIFY2(QMetaType::type(name) != QMetaType::UnknownType, name);
+
+    QSignalSpy stills(&reader, &IQImageReadThread::readStaticFinished);
+    QSignalSpy sequences(&reader, &IQImageReadThread::readAnimationFinished);
+    QVERIFY(stills.isValid() && sequences.isValid());
+    reader.start();
+    QVERIFY(reader.wait(30000));
+    QTRY_COMPARE(stills.count(), 1);
+    QCOMPARE(sequences.count(), 0);
+    QCOMPARE(stills.at(0).at(0).typeName(), "IQImageFile*");
+    QCOMPARE(*static_cast<IQImageFile *const *>(stills.at(0).at(0).constData()), &record);
+}
+
+void ReadWorkersTest::readEmitsOnce_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("road"); // 0 failed still, 1 still, 2 sequence
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QColor>("colour"); // at the centre of the still or of frame 0
+    QTest::addColumn<int>("frames");
+
+    QTest::newRow("heif still") << "still-101x61.heic" << 1 << QSize(101, 61) << QColor() << 0;
+    QTest::newRow("png named heic") << "png-named.heic" << 1 << QSize(101, 61) << QColor() << 0;
+    QTest::newRow("jpeg, orientation applied")
+        << "exif-orientation6-40x20.jpg" << 1 << QSize(20, 40) << QColor() << 0;
+    QTest::newRow("webp still") << "still.webp" << 1 << QSize(40, 30) << QColor(255, 0, 0) << 0;
+    QTest::newRow("heif collection")
+        << "collection-primary-first.heic" << 2 << QSize(64, 48) << QColor(255, 0, 0) << 3;
+    QTest::newRow("heif collection, second primary, starts at frame 0")
+        << "collection-primary-second.heic" << 2 << QSize(64, 48) << QColor(255, 0, 0) << 3;
+    QTest::newRow("animated gif") << "animated-3frames.gif" << 2 << QSize(40, 30) << QColor(255, 0, 0) << 3;
+    QTest::newRow("one-frame gif") << "one-frame.gif" << 2 << QSize(40, 30) << QColor(255, 0, 0) << 1;
+    QTest::newRow("animated webp")
+        << "animated-3frames.webp" << 2 << QSize(40, 30) << QColor(255, 0, 0) << 3;
+    QTest::newRow("heif, undecodable payload") << "bad-payload.heic" << 0 << QSize() << QColor() << 0;
+    QTest::newRow("heif, truncated") << "truncated.heic" << 0 << QSize() << QColor() << 0;
+    QTest::newRow("garbage png") << "garbage.png" << 0 << QSize() << QColor() << 0;
+}
+
+void ReadWorkersTest::readEmitsOnce()
+{
+    QFETCH(QString, name);
+    QFETCH(int, road);
+    QFETCH(QSize, size);
+    QFETCH(QColor, colour);
+    QFETCH(int, frames);
+
+    IQImageFile record(file(name));
+    ReadResult r;
+    QVERIFY(runRead(&record, false, r));
+
+    QCOMPARE(r.stills + r.sequences, 1);
+    QVERIFY(r.allOnGuiThread);
+    QCOMPARE(r.file, &record);
+
+    if (road == 2) {
+        QCOMPARE(r.sequences, 1);
+        QVERIFY(r.movie);
+        QVERIFY(r.movie->isValid());
+        QCOMPARE(record.kind(), 2);
+        QCOMPARE(r.movie->currentFrameNumber(), 0);
+        QCOMPARE(r.movie->frameCount(), frames);
+        const QImage frame = r.movie->currentImage();
+        QCOMPARE(frame.size(), size);
+        QVERIFY(near(frame.pixel(size.width() / 2, size.height() / 2), colour));
+        return;
+    }
+
+    QCOMPARE(r.stills, 1);
+    QVERIFY(!r.update);
+    QVERIFY(r.converted.isNull());
+    if (road == 0) {
+        QVERIFY(r.image.isNull());
+        return;
+    }
+    QCOMPARE(r.image.size(), size);
+    QCOMPARE(r.image.format(), QImage::Format_ARGB32);
+    if (colour.isValid())
+        QVERIFY(near(r.image.pixel(size.width() / 2, size.height() / 2), colour));
+}
+
+void ReadWorkersTest::stillKeepsItsTrueSize()
+{
+    // Widths that are not a multiple of 4 are not stretched: the quadrants of the HEIF still
+    // stay where they are (split at x = 50), and a 1001-pixel PNG stays 1001 pixels wide.
+    IQImageFile heif(LumoraTest::dataPath("still-101x61.heic"));
+    ReadResult r;
+    QVERIFY(runRead(&heif, false, r));
+    QCOMPARE(r.image.size(), QSize(101, 61));
+    QVERIFY(near(r.image.pixel(47, 10), QColor(255, 0, 0), 20));
+    QVERIFY(near(r.image.pixel(53, 10), QColor(0, 200, 0), 20));
+    QVERIFY(near(r.image.pixel(99, 10), QColor(0, 200, 0), 20));
+    QVERIFY(near(r.image.pixel(99, 50), QColor(255, 255, 0), 20));
+
+    for (const char *name : {"wide-1001x20.png", "wide-1000x20.png"}) {
+        IQImageFile png(file(QLatin1String(name)));
+        ReadResult p;
+        QVERIFY(runRead(&png, false, p));
+        QCOMPARE(p.image.size(), QImage(file(QLatin1String(name))).size());
+        QCOMPARE(p.image.pixel(p.image.width() - 1, 0), qRgb(0, 128, 255));
+    }
+}
+
+void ReadWorkersTest::stillWithSettingsAddsEditedCopy()
+{
+    BatchOptions *options = batchOptions();
+    const int rotate = options->rotateMode;
+    const bool enabled = options->rotateEnabled;
+    options->rotateEnabled = true;
+    options->rotateMode = RotateRight;
+
+    IQImageFile record(LumoraTest::dataPath("still-101x61.heic"));
+    ReadResult r;
+    const bool done = runRead(&record, true, r);
+    options->rotateMode = rotate;
+    options->rotateEnabled = enabled;
+    QVERIFY(done);
+
+    QCOMPARE(r.stills, 1);
+    QCOMPARE(r.sequences, 0);
+    QCOMPARE(r.image.size(), QSize(101, 61));
+    // Rotated right: the top-left red quadrant ends up top right.
+    QCOMPARE(r.converted.size(), QSize(61, 101));
+    QVERIFY(near(r.converted.pixel(55, 5), QColor(255, 0, 0), 20));
+    QVERIFY(near(r.converted.pixel(5, 5), QColor(0, 0, 255), 20));
+}
+
+void ReadWorkersTest::convertWorker()
+{
+    BatchOptions *options = batchOptions();
+    const int rotate = options->rotateMode;
+    options->rotateMode = Rotate180;
+
+    auto run = [](const QImage &image, int &count, QImage &result) {
+        QObject receiver;
+        auto *worker = new IQImageConvertThread(nullptr, image);
+        QObject::connect(worker, &IQImageConvertThread::convertFinished, &receiver,
+                         [&](QImage converted) {
+                             ++count;
+                             result = converted;
+                         });
+        QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+        QPointer<QObject> guard(worker);
+        worker->start(QThread::InheritPriority);
+        return waitForDeletion(guard);
+    };
+
+    QImage source(40, 20, QImage::Format_ARGB32);
+    source.fill(Qt::blue);
+    QPainter(&source).fillRect(0, 0, 20, 20, Qt::red);
+
+    int count = 0;
+    QImage result;
+    const bool done = run(source, count, result);
+    int nullCount = 0;
+    QImage nullResult;
+    const bool nullDone = run(QImage(), nullCount, nullResult);
+    options->rotateMode = rotate;
+
+    QVERIFY(done);
+    QCOMPARE(count, 1);
+    QCOMPARE(result.size(), QSize(40, 20));
+    QVERIFY(near(result.pixel(35, 10), QColor(255, 0, 0)));
+    QVERIFY(near(result.pixel(5, 10), QColor(0, 0, 255)));
+
+    QVERIFY(nullDone);
+    QCOMPARE(nullCount, 0);
+}
+
+void ReadWorkersTest::tile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("originalSize");
+    QTest::addColumn<QRect>("painted");
+
+    // Fitted into 240 x 240 (never enlarged), then drawn centred in (10, 0, 220, 220).
+    QTest::newRow("4000x3000 jpeg") << "big-4000x3000.jpg" << QSize(4000, 3000) << QRect(10, 27, 220, 165);
+    QTest::newRow("100x50 not enlarged") << "small-100x50.png" << QSize(100, 50) << QRect(70, 85, 100, 50);
+    QTest::newRow("very thin") << "thin-4000x2.png" << QSize(4000, 2) << QRect(10, 109, 220, 1);
+    QTest::newRow("very tall") << "tall-2x4000.png" << QSize(2, 4000) << QRect(119, 0, 1, 220);
+    QTest::newRow("heif 101x61") << "still-101x61.heic" << QSize(101, 61) << QRect(69, 79, 101, 61);
+    QTest::newRow("heif, oriented on decode") << "irot90-64x32.heic" << QSize(32, 64) << QRect(104, 78, 32, 64);
+}
+
+void ReadWorkersTest::tile()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, originalSize);
+    QFETCH(QRect, painted);
+
+    QThreadPool pool;
+    pool.setMaxThreadCount(5);
+    QObject receiver;
+    IconResult r;
+    IQIconReadThread task(file(name), 42);
+    QVERIFY(QMetaType::type("IQIconReadThread*") != QMetaType::UnknownType);
+    task.setAutoDelete(false);
+    connectIcon(&task, &receiver, r);
+    pool.start(&task);
+    QVERIFY(pool.waitForDone(30000));
+    QTRY_COMPARE(r.emitted, 1);
+
+    QCOMPARE(r.index, 42);
+    QCOMPARE(r.originalSize, originalSize);
+    QCOMPARE(r.icon.availableSizes(), QList<QSize>{QSize(240, 240)});
+    const QImage tile = r.icon.pixmap(240, 240).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(tile.size(), QSize(240, 240));
+    QCOMPARE(paintedRect(tile), painted);
+    const QPoint centre = painted.center();
+    if (name.endsWith(QLatin1String(".heic")))
+        QVERIFY(qAlpha(tile.pixel(centre)) == 255);
+    else
+        QVERIFY(near(tile.pixel(centre), QColor(0, 128, 255)));
+}
+
+void ReadWorkersTest::tileOfUnreadableFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("originalSize");
+    QTest::newRow("heif, undecodable") << "bad-payload.heic" << QSize(0, 0);
+    QTest::newRow("heif, missing") << "missing.heic" << QSize(0, 0);
+    QTest::newRow("garbage png") << "garbage.png" << QSize(-1, -1);
+    QTest::newRow("missing png") << "missing.png" << QSize(-1, -1);
+}
+
+void ReadWorkersTest::tileOfUnreadableFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, originalSize);
+
+    QThreadPool pool;
+    QObject receiver;
+    IconResult r;
+    IQIconReadThread task(file(name), 5);
+    task.setAutoDelete(false);
+    connectIcon(&task, &receiver, r);
+    pool.start(&task);
+    QVERIFY(pool.waitForDone(30000));
+    QTRY_COMPARE(r.emitted, 1);
+
+    QCOMPARE(r.index, 5);
+    QCOMPARE(r.originalSize, originalSize);
+    const QImage tile = r.icon.pixmap(240, 240).toImage();
+    QCOMPARE(tile.size(), QSize(240, 240));
+    QVERIFY(paintedRect(tile).isNull());
+}
+
+void ReadWorkersTest::realPhotoTile()
+{
+    LUMORA_REAL_FIXTURE(path, "pug.heic");
+    QThreadPool pool;
+    QObject receiver;
+    IconResult r;
+    IQIconReadThread task(path, 0);
+    task.setAutoDelete(false);
+    connectIcon(&task, &receiver, r);
+    pool.start(&task);
+    QVERIFY(pool.waitForDone(60000));
+    QTRY_COMPARE(r.emitted, 1);
+    QCOMPARE(r.originalSize, QSize(4032, 3024));
+    QCOMPARE(paintedRect(r.icon.pixmap(240, 240).toImage()), QRect(10, 27, 220, 165));
+}
+
+void ReadWorkersTest::abortedWhileQueuedNeverEmits()
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    Blocker blocker;
+    blocker.setAutoDelete(false);
+    pool.start(&blocker);
+    blocker.started.acquire();
+
+    QObject receiver;
+    IconResult aborted, taken, kept;
+    auto *abortedTask = new IQIconReadThread(file("small-100x50.png"), 1);
+    auto *takenTask = new IQIconReadThread(file("small-100x50.png"), 2);
+    auto *keptTask = new IQIconReadThread(file("small-100x50.png"), 3);
+    for (IQIconReadThread *t : {abortedTask, takenTask, keptTask})
+        t->setAutoDelete(false);
+    connectIcon(abortedTask, &receiver, aborted);
+    connectIcon(takenTask, &receiver, taken);
+    connectIcon(keptTask, &receiver, kept);
+    pool.start(abortedTask);
+    pool.start(takenTask);
+    pool.start(keptTask);
+
+    // One task is only flagged and left in the queue; the other is stopped the way the pages
+    // stop theirs: flag, wait on the never-started thread side, take it back and delete it.
+    abortedTask->abort();
+    takenTask->aborted = true;
+    QVERIFY(takenTask->wait(0));
+    QVERIFY(pool.tryTake(takenTask));
+    delete takenTask;
+
+    blocker.release.release();
+    QVERIFY(pool.waitForDone(30000));
+    QTRY_COMPARE(kept.emitted, 1);
+    QTest::qWait(20);
+    QCOMPARE(aborted.emitted, 0);
+    QCOMPARE(taken.emitted, 0);
+    QCOMPARE(kept.index, 3);
+
+    delete abortedTask;
+    delete keptTask;
+}
+
+void ReadWorkersTest::abortedWhileDecodingLogsAndNeverEmits_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("content");
+    QTest::newRow("other file") << "png" << "small-100x50.png";
+    QTest::newRow("heif file") << "heic" << "still-101x61.heic";
+}
+
+void ReadWorkersTest::abortedWhileDecodingLogsAndNeverEmits()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, content);
+
+    // A named pipe keeps the task inside its read until the test writes the file through it,
+    // so the task is flagged while it is decoding, past its first check.
+    const QString fifo = dir.filePath(QStringLiteral("pipe-%1.%2").arg(QTest::currentDataTag()[0]).arg(suffix));
+    QFile::remove(fifo);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QFile source(file(content));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+
+    QThreadPool pool;
+    QObject receiver;
+    IconResult r;
+    IQIconReadThread task(fifo, 9);
+    task.setAutoDelete(false);
+    connectIcon(&task, &receiver, r);
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("abort: \"%1\"").arg(fifo)));
+    pool.start(&task);
+
+    // Opening the write end waits for the task to open the read end.
+    QFile writer(fifo);
+    QVERIFY(writer.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    task.abort();
+    writer.write(bytes);
+    writer.close();
+
+    QVERIFY(pool.waitForDone(30000));
+    QTest::qWait(20);
+    QCOMPARE(r.emitted, 0);
+}
+
+LUMORA_TEST(ReadWorkersTest)
+#include "tst_readworkers.moc"
