@@ -126,6 +126,7 @@ private slots:
     void realPhotos();
     void realDamagedFilesFail_data();
     void realDamagedFilesFail();
+    void realMatchesReferenceDecode();
 };
 
 void QHeifHandlerTest::pluginRegistered()
@@ -657,6 +658,8 @@ void QHeifHandlerTest::realPhotos()
     LUMORA_REAL_FIXTURE(path, file);
 
     QImageReader reader(path);
+    // HEIF orientation is applied while decoding; nothing may be turned on top of it.
+    reader.setAutoTransform(true);
     QVERIFY(reader.canRead());
     QCOMPARE(reader.imageCount(), count);
     QCOMPARE(reader.size(), size);
@@ -680,6 +683,28 @@ void QHeifHandlerTest::realDamagedFilesFail()
     LUMORA_REAL_FIXTURE(path, file);
     QImageReader reader(path);
     QVERIFY(reader.read().isNull());
+}
+
+void QHeifHandlerTest::realMatchesReferenceDecode()
+{
+    LUMORA_REAL_FIXTURE(heic, "rgb.heic");
+    LUMORA_REAL_FIXTURE(png, "rgb.png");
+    const QImage decoded = QImageReader(heic).read().convertToFormat(QImage::Format_ARGB32);
+    const QImage reference = QImageReader(png).read().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(decoded.size(), reference.size());
+    qint64 total = 0;
+    int worst = 0;
+    for (int y = 0; y < decoded.height(); ++y) {
+        for (int x = 0; x < decoded.width(); ++x) {
+            const QRgb a = decoded.pixel(x, y), b = reference.pixel(x, y);
+            const int d = qMax(qMax(qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b))),
+                               qMax(qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b))));
+            total += d;
+            worst = qMax(worst, d);
+        }
+    }
+    const double mean = double(total) / (decoded.width() * decoded.height());
+    QVERIFY2(mean < 3.0, qPrintable(QStringLiteral("mean difference %1, worst %2").arg(mean).arg(worst)));
 }
 
 LUMORA_TEST(QHeifHandlerTest)
