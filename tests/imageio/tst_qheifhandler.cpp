@@ -526,18 +526,26 @@ void QHeifHandlerTest::writeRoundTrip_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("transparentQuadrant");
 
-    QTest::newRow("even RGB32") << QSize(64, 48) << int(QImage::Format_RGB32);
-    QTest::newRow("odd ARGB32") << QSize(101, 61) << int(QImage::Format_ARGB32);
-    QTest::newRow("odd RGB888 (padded lines)") << QSize(35, 21) << int(QImage::Format_RGB888);
+    QTest::newRow("even RGB32") << QSize(64, 48) << int(QImage::Format_RGB32) << false;
+    QTest::newRow("odd ARGB32") << QSize(101, 61) << int(QImage::Format_ARGB32) << false;
+    QTest::newRow("odd RGB888 (padded lines)") << QSize(35, 21) << int(QImage::Format_RGB888) << false;
+    QTest::newRow("ARGB32 with a transparent quadrant") << QSize(48, 32) << int(QImage::Format_ARGB32) << true;
 }
 
 void QHeifHandlerTest::writeRoundTrip()
 {
     QFETCH(QSize, size);
     QFETCH(int, format);
+    QFETCH(bool, transparentQuadrant);
 
-    const QImage source = quadrantImage(size.width(), size.height(), QImage::Format(format));
+    QImage source = quadrantImage(size.width(), size.height(), QImage::Format(format));
+    if (transparentQuadrant) {
+        for (int y = size.height() / 2; y < size.height(); ++y)
+            for (int x = size.width() / 2; x < size.width(); ++x)
+                source.setPixel(x, y, qRgba(0, 0, 0, 0));
+    }
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("round.heic"));
