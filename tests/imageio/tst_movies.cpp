@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -343,6 +344,7 @@ private slots:
     void neverOpened();
     void deleteThroughProxyClosesFile();
     void copiesAreIndependent();
+    void handedOverFromWorkerThread();
 
 private:
     QTemporaryDir dir;
@@ -491,6 +493,44 @@ void StdMovieTest::copiesAreIndependent()
 
     const QStdMovie emptyCopy{QStdMovie()};
     QVERIFY(!emptyCopy.isValid());
+}
+
+void StdMovieTest::handedOverFromWorkerThread()
+{
+    // The read worker makes and opens the source on its own thread, which then ends; the
+    // view plays and deletes it on the GUI thread.
+    static QStringList messages;
+    messages.clear();
+    struct HandlerGuard
+    {
+        QtMessageHandler previous = qInstallMessageHandler(
+                [](QtMsgType type, const QMessageLogContext &, const QString &text) {
+                    if (type != QtDebugMsg)
+                        messages.append(text);
+                });
+        ~HandlerGuard() { qInstallMessageHandler(previous); }
+    };
+    auto guard = std::make_unique<HandlerGuard>();
+
+    QMovieProxy *movie = nullptr;
+    std::thread worker([&movie] {
+        auto *made = new QStdMovie;
+        made->open(LumoraTest::dataPath("animated-3frames.gif"), "gif");
+        movie = made;
+    });
+    worker.join();
+
+    QVERIFY(movie);
+    QCOMPARE(movie->frameCount(), 3);
+    QVERIFY(movie->jumpToNextFrame());
+    QVERIFY(movie->jumpToNextFrame());
+    QVERIFY(frameIs(movie->currentImage(), QSize(40, 30), rgb[2], 2));
+    QVERIFY(movie->jumpToFrame(0));
+    QVERIFY(frameIs(movie->currentImage(), QSize(40, 30), rgb[0], 2));
+    delete movie;
+
+    guard.reset();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
 }
 
 LUMORA_TEST(HeicMovieTest)
