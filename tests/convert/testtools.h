@@ -1,0 +1,112 @@
+#pragma once
+
+// Helpers shared by the saver and GIF tests.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QVector>
+
+#include <sys/resource.h>
+#include <cmath>
+#include <csignal>
+
+namespace TestTools {
+
+// Lowers the largest file this process may write, so that writes fail the way they fail on a
+// full disk (EFBIG instead of a signal); restores the old limit when it goes.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool active() const { return m_active; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_active = false;
+};
+
+inline QString imageMagick(const char *tool)
+{
+    const QString path = QStringLiteral("/usr/bin/%1-im6.q16").arg(QLatin1String(tool));
+    return QFileInfo(path).isExecutable() ? path : QString();
+}
+
+// The frames of a GIF as ImageMagick shows them (coalesced), read strictly: any warning of the
+// decoder is an error. Empty with *error set when it fails; *error stays empty and the result
+// is empty when ImageMagick is not installed.
+inline QVector<QImage> imageMagickFrames(const QString &gif, QString *error)
+{
+    error->clear();
+    const QString convert = imageMagick("convert");
+    if (convert.isEmpty())
+        return {};
+    QTemporaryDir dir;
+    QProcess p;
+    p.start(convert, {QStringLiteral("-regard-warnings"), gif, QStringLiteral("-coalesce"),
+                      dir.filePath(QStringLiteral("f-%03d.png"))});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *error = QString::fromLocal8Bit(p.readAllStandardError());
+        if (error->isEmpty())
+            *error = QStringLiteral("convert failed");
+        return {};
+    }
+    QVector<QImage> frames;
+    const QStringList names = QDir(dir.path()).entryList({QStringLiteral("f-*.png")}, QDir::Files,
+                                                         QDir::Name);
+    for (const QString &name : names)
+        frames.append(QImage(dir.filePath(name)).convertToFormat(QImage::Format_RGB32));
+    return frames;
+}
+
+inline double psnr(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    if (x.size() != y.size() || x.isNull())
+        return 0;
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const QRgb *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const QRgb *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            const int dr = qRed(p[col]) - qRed(q[col]);
+            const int dg = qGreen(p[col]) - qGreen(q[col]);
+            const int db = qBlue(p[col]) - qBlue(q[col]);
+            sum += dr * dr + dg * dg + db * db;
+        }
+    }
+    const double mse = sum / (3.0 * x.width() * x.height());
+    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// Index of the first pixel where two images differ, -1 when equal.
+inline int firstDifference(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    if (x.size() != y.size())
+        return 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col)
+            if ((x.pixel(col, row) & 0xFFFFFF) != (y.pixel(col, row) & 0xFFFFFF))
+                return row * x.width() + col;
+    return -1;
+}
+
+} // namespace TestTools
