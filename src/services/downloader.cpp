@@ -1,0 +1,434 @@
+#include "services/downloader.h"
+
+#include "services/updateplatform.h"
+#include "ui_downloader.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QIcon>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QtDebug>
+
+const QString partSuffix = QStringLiteral(".part");
+
+// The icon lives in a resource file of the static library; make sure it is linked and
+// registered before the form loads it.
+static void initUpdateResources()
+{
+    Q_INIT_RESOURCE(update);
+}
+
+namespace {
+const char defaultFileName[] = "QSU_Update.bin";
+
+bool isWebScheme(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+} // namespace
+
+Downloader::Downloader(QWidget *parent)
+    : QWidget(parent),
+      downloadDir(QDir::homePath() + QStringLiteral("/Downloads/")),
+      ui(new Ui_Downloader),
+      manager(new QNetworkAccessManager())
+{
+    initUpdateResources();
+    ui->setupUi(this);
+
+    setWindowIcon(QIcon());
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+
+    ui->openButton->setEnabled(false);
+    ui->openButton->hide();
+    connect(ui->stopButton, &QPushButton::clicked, this, &Downloader::cancelDownload);
+    connect(ui->openButton, &QPushButton::clicked, this, &Downloader::installUpdate);
+
+    setFixedSize(minimumSizeHint());
+}
+
+Downloader::~Downloader()
+{
+    delete ui;
+    if (reply) {
+        reply->disconnect(this);
+        reply->abort();
+        delete reply;
+        reply = nullptr;
+    }
+    delete manager;
+}
+
+void Downloader::setDownloadDir(const QString &dir)
+{
+    if (downloadDir.absolutePath() != dir)
+        downloadDir = QDir(dir);
+}
+
+QString Downloader::getDownloadDir() const
+{
+    return downloadDir.absolutePath();
+}
+
+bool Downloader::getCustomInstallProcedures() const
+{
+    return customInstall;
+}
+
+qreal Downloader::roundToHundredths(qreal value)
+{
+    return qRound(value * 100.0) / 100.0;
+}
+
+QString Downloader::sizeText(qint64 bytes, bool total)
+{
+    QString unit;
+    qint64 count = bytes;
+    if (bytes < 1024) {
+        unit = tr("%1 bytes");
+    } else if (bytes < 1048576) {
+        unit = tr("%1 KB");
+        count = bytes / 1024;
+    } else {
+        unit = tr("%1 MB");
+        count = bytes / 1048576;
+    }
+    return total ? unit.arg(double(count), 0, 'g', 6) : unit.arg(count);
+}
+
+QString Downloader::remainingTimeText(float seconds)
+{
+    if (seconds > 7200) {
+        const int hours = int(seconds / 3600 + 0.5f);
+        return hours > 1 ? tr("about %1 hours").arg(hours) : tr("about one hour");
+    }
+    if (seconds > 60) {
+        const int minutes = int(seconds / 60 + 0.5f);
+        return minutes > 1 ? tr("%1 minutes").arg(minutes) : tr("1 minute");
+    }
+    const int whole = int(seconds + 0.5f);
+    return whole > 1 ? tr("%1 seconds").arg(whole) : tr("1 second");
+}
+
+QString Downloader::estimateRemaining(qint64 received, qint64 total, qint64 elapsedSeconds)
+{
+    if (elapsedSeconds <= 0)
+        return QString();
+    const float rate = float(received) / float(elapsedSeconds);
+    // Nothing received yet: no rate to estimate from.
+    if (!(rate > 0))
+        return tr("unknown");
+    return remainingTimeText(float(total - received) / rate);
+}
+
+QString Downloader::safeFileName(const QString &name)
+{
+    bool usable = !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..");
+    for (const QChar c : name) {
+        if (!usable)
+            break;
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            usable = false;
+    }
+    return usable ? name : QString::fromLatin1(defaultFileName);
+}
+
+void Downloader::setUrlId(const QString &url)
+{
+    urlId = url;
+}
+
+void Downloader::setFileName(const QString &file)
+{
+    fileName = safeFileName(file);
+}
+
+void Downloader::setUserAgentString(const QString &agent)
+{
+    userAgent = agent;
+}
+
+void Downloader::setUseCustomInstallProcedures(bool custom)
+{
+    customInstall = custom;
+}
+
+void Downloader::setMandatoryUpdate(bool mandatory_update)
+{
+    mandatoryUpdate = mandatory_update;
+}
+
+QString Downloader::filePath() const
+{
+    return downloadDir.filePath(fileName);
+}
+
+QString Downloader::partPath() const
+{
+    return downloadDir.filePath(fileName + partSuffix);
+}
+
+void Downloader::startDownload(const QUrl &url)
+{
+    beginDownload(url, 0);
+}
+
+void Downloader::beginDownload(const QUrl &url, int redirectCount)
+{
+    ui->progressBar->setRange(0, 100);
+    ui->progressBar->setValue(0);
+    ui->stopButton->setText(tr("Stop"));
+    ui->downloadLabel->setText(tr("Downloading updates"));
+    ui->timeLabel->setText(tr("Time remaining") + QStringLiteral(": ") + tr("unknown"));
+
+    clearUp();
+    redirects = redirectCount;
+    written = 0;
+    writeFailed = false;
+    installDeclined = false;
+    if (fileName.isEmpty())
+        fileName = QString::fromLatin1(defaultFileName);
+
+    QNetworkRequest request(url);
+    if (!userAgent.isEmpty())
+        request.setRawHeader("User-Agent", userAgent.toUtf8());
+    reply = manager->get(request);
+
+    startTime = QDateTime::currentSecsSinceEpoch();
+
+    if (!downloadDir.exists())
+        downloadDir.mkpath(QStringLiteral("."));
+    QFile::remove(filePath());
+    QFile::remove(partPath());
+
+    connect(reply, &QNetworkReply::downloadProgress, this, &Downloader::updateProgress);
+    connect(reply, &QNetworkReply::finished, this, &Downloader::finished);
+    connect(reply, &QNetworkReply::errorOccurred, this, &Downloader::onError);
+
+    showNormal();
+}
+
+void Downloader::clearUp()
+{
+    if (!reply)
+        return;
+    reply->disconnect(this);
+    reply->close();
+    reply->deleteLater();
+    reply = nullptr;
+}
+
+void Downloader::updateProgress(qlonglong received, qlonglong total)
+{
+    qDebug() << "updateProgress" << received << total;
+    if (!reply || reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
+        return;
+
+    if (total < 1) {
+        ui->progressBar->setRange(0, 0);
+        ui->progressBar->setValue(-1);
+        ui->downloadLabel->setText(tr("Downloading Updates") + QStringLiteral("..."));
+        ui->timeLabel->setText(QStringLiteral("%1: %2").arg(tr("Time Remaining"), tr("Unknown")));
+        writeFile();
+        return;
+    }
+
+    ui->progressBar->setRange(0, 100);
+    ui->progressBar->setValue(int(received * 100 / total));
+    calculateSizes(received, total);
+    calculateTimeRemaining(received, total);
+    writeFile();
+}
+
+void Downloader::calculateSizes(qlonglong received, qlonglong total)
+{
+    ui->downloadLabel->setText(tr("Downloading updates") + QStringLiteral(" (")
+                               + sizeText(received, false) + QLatin1Char(' ') + tr("of")
+                               + QLatin1Char(' ') + sizeText(total, true) + QLatin1Char(')'));
+}
+
+void Downloader::calculateTimeRemaining(qlonglong received, qlonglong total)
+{
+    const QString text =
+        estimateRemaining(received, total, QDateTime::currentSecsSinceEpoch() - startTime);
+    if (!text.isNull())
+        ui->timeLabel->setText(tr("Time remaining") + QStringLiteral(": ") + text);
+}
+
+void Downloader::writeFile()
+{
+    if (!reply || writeFailed)
+        return;
+    QFile file(partPath());
+    // When the file cannot be opened the data stays in the reply for the next write.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    const QByteArray data = reply->readAll();
+    if (file.write(data) != data.size() || !file.flush()) {
+        qWarning() << "Downloader: failed to write" << file.fileName() << file.errorString();
+        writeFailed = true;
+        file.close();
+        reply->abort();
+        return;
+    }
+    written += data.size();
+}
+
+void Downloader::failDownload()
+{
+    QMessageBox box(QMessageBox::Critical, tr("Error"), tr("Cannot execute downloaded package!"),
+                    QMessageBox::Close, this);
+    box.exec();
+    if (mandatoryUpdate)
+        UpdatePlatform::quitApplication();
+}
+
+void Downloader::finished()
+{
+    if (!reply)
+        return;
+
+    if (reply->error() != QNetworkReply::NoError || writeFailed) {
+        qDebug() << "finished" << reply->errorString();
+        const bool cancelled = reply->error() == QNetworkReply::OperationCanceledError;
+        clearUp();
+        if (!cancelled || writeFailed)
+            failDownload();
+        return;
+    }
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 307 || reply->hasRawHeader("Location")) {
+        const QUrl from = reply->url();
+        const QUrl target = from.resolved(QUrl(QString::fromUtf8(reply->rawHeader("Location"))));
+        const bool downgrade = from.scheme().toLower() == QLatin1String("https")
+                               && target.scheme().toLower() != QLatin1String("https");
+        clearUp();
+        if (redirects >= maxRedirects || !target.isValid() || !isWebScheme(target) || downgrade) {
+            qWarning() << "Downloader: refusing redirect to" << target;
+            failDownload();
+            return;
+        }
+        beginDownload(target, redirects + 1);
+        return;
+    }
+
+    // Whatever is still buffered goes to the file before it gets its final name.
+    writeFile();
+    const bool complete = !writeFailed && reply->bytesAvailable() == 0;
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    const bool truncated = length.isValid() && length.toLongLong() != written;
+    if (!complete || truncated) {
+        qWarning() << "Downloader: incomplete download," << written << "bytes of" << length;
+        clearUp();
+        failDownload();
+        return;
+    }
+
+    QFile::remove(filePath());
+    if (!QFile::rename(partPath(), filePath())) {
+        qWarning() << "Downloader: cannot rename" << partPath() << "to" << filePath();
+        clearUp();
+        failDownload();
+        return;
+    }
+
+    clearUp();
+    emit downloadFinished(urlId, filePath());
+    installUpdate();
+    if (!installDeclined)
+        hide();
+}
+
+void Downloader::installUpdate()
+{
+    if (customInstall)
+        return;
+
+    ui->stopButton->setText(tr("Close"));
+    ui->downloadLabel->setText(tr("Download complete!"));
+    ui->timeLabel->setText(tr("The installer will open separately") + QStringLiteral("..."));
+
+    const QString heading = mandatoryUpdate
+        ? tr("In order to install the update, you may need to quit the application. This is a "
+             "mandatory update, exiting now will close the application")
+        : tr("In order to install the update, you may need to quit the application.");
+    QMessageBox box;
+    box.setIcon(QMessageBox::Question);
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setText(QStringLiteral("<h3>") + heading + QStringLiteral("</h3>"));
+    box.setInformativeText(tr("Click \"OK\" to begin installing the update"));
+
+    if (box.exec() == QMessageBox::Ok) {
+        if (openDownload()) {
+            installDeclined = false;
+            UpdatePlatform::quitApplication();
+            return;
+        }
+    } else if (mandatoryUpdate) {
+        UpdatePlatform::quitApplication();
+    }
+
+    installDeclined = true;
+    ui->openButton->setEnabled(true);
+    ui->openButton->show();
+    ui->timeLabel->setText(tr("Click the \"Open\" button to apply the update"));
+}
+
+bool Downloader::openDownload()
+{
+    if (fileName.isEmpty()) {
+        QMessageBox box(QMessageBox::Critical, tr("Error"), tr("Cannot find downloaded update!"),
+                        QMessageBox::Close, this);
+        box.exec();
+        return false;
+    }
+    if (!UpdatePlatform::startInstaller(filePath())) {
+        QMessageBox box(QMessageBox::Critical, tr("Error"),
+                        tr("Cannot execute downloaded package!"), QMessageBox::Close, this);
+        box.exec();
+        return false;
+    }
+    return true;
+}
+
+void Downloader::cancelDownload()
+{
+    if (!reply || reply->isFinished()) {
+        if (mandatoryUpdate)
+            UpdatePlatform::quitApplication();
+        hide();
+        return;
+    }
+
+    const QString question = mandatoryUpdate
+        ? tr("Are you sure you want to cancel the download? This is a mandatory update, exiting "
+             "now will close the application")
+        : tr("Are you sure you want to cancel the download?");
+    QMessageBox box;
+    box.setWindowTitle(tr("Updater"));
+    box.setIcon(QMessageBox::Question);
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setText(question);
+    if (box.exec() == QMessageBox::Yes) {
+        hide();
+        if (reply)
+            reply->abort();
+        if (mandatoryUpdate)
+            UpdatePlatform::quitApplication();
+    }
+}
+
+void Downloader::onReadyRead()
+{
+    qDebug() << "onReadyRead";
+}
+
+void Downloader::onError(QNetworkReply::NetworkError error)
+{
+    qDebug() << "onError" << error;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QDir>
+#include <QNetworkReply>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+class QNetworkAccessManager;
+class Ui_Downloader;
+
+// Suffix of the file of a download in progress.
+extern const QString partSuffix;
+
+// The window that downloads an update installer into the download folder, shows its
+// progress and offers to start it.
+class Downloader : public QWidget
+{
+    Q_OBJECT
+public:
+    // Redirects followed in a row before a download counts as failed.
+    static constexpr int maxRedirects = 10;
+
+    explicit Downloader(QWidget *parent = nullptr);
+    ~Downloader() override;
+
+    void setDownloadDir(const QString &downloadDir);
+    QString getDownloadDir() const;
+    bool getCustomInstallProcedures() const;
+    static qreal roundToHundredths(qreal value);
+
+    // "%1 bytes", "%1 KB" or "%1 MB"; the total is written in general format.
+    static QString sizeText(qint64 bytes, bool total);
+    // The remaining-time text for a number of seconds ("about %1 hours" ... "1 second").
+    static QString remainingTimeText(float seconds);
+    // The remaining-time text for a download; null when no estimate can be made yet.
+    static QString estimateRemaining(qint64 received, qint64 total, qint64 elapsedSeconds);
+    // The name under which a download is saved: names that could leave the download folder
+    // or cannot be files become "QSU_Update.bin".
+    static QString safeFileName(const QString &name);
+
+signals:
+    void downloadFinished(const QString &url, const QString &filepath);
+
+public slots:
+    void setUrlId(const QString &url);
+    void startDownload(const QUrl &url);
+    void setFileName(const QString &file);
+    void setUserAgentString(const QString &agent);
+    void setUseCustomInstallProcedures(bool custom);
+    void setMandatoryUpdate(bool mandatory_update);
+
+private slots:
+    void finished();
+    bool openDownload();
+    void installUpdate();
+    void cancelDownload();
+    void writeFile();
+    void calculateSizes(qlonglong received, qlonglong total);
+    void updateProgress(qlonglong received, qlonglong total);
+    void calculateTimeRemaining(qlonglong received, qlonglong total);
+    void onReadyRead();
+    void onError(QNetworkReply::NetworkError error);
+    void clearUp();
+
+private:
+    void beginDownload(const QUrl &url, int redirects);
+    void failDownload();
+    QString partPath() const;
+    QString filePath() const;
+
+    QString urlId;
+    qint64 startTime = 0;
+    QDir downloadDir;
+    QString fileName;
+    Ui_Downloader *ui;
+    QNetworkReply *reply = nullptr;
+    QString userAgent;
+    bool customInstall = false;
+    bool mandatoryUpdate = false;
+    QNetworkAccessManager *manager;
+
+    int redirects = 0;
+    qint64 written = 0;
+    bool writeFailed = false;
+    bool installDeclined = false;
+};

@@ -1,0 +1,250 @@
+#include "services/updater.h"
+
+#include "services/downloader.h"
+#include "services/updateplatform.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QtDebug>
+
+namespace {
+
+// Addresses taken from the update document are used only when they are web addresses.
+bool isWebUrl(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+           && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+} // namespace
+
+Updater::Updater(QObject *parent)
+    : QObject(parent),
+      userAgent(QStringLiteral("%1/%2").arg(QCoreApplication::applicationName(),
+                                            QCoreApplication::applicationVersion())),
+      platformKey(QStringLiteral("windows")),
+      moduleName(QCoreApplication::applicationName()),
+      moduleVersion(QCoreApplication::applicationVersion()),
+      downloader(new Downloader()),
+      manager(new QNetworkAccessManager())
+{
+    downloader->setUserAgentString(userAgent);
+    connect(downloader, &Downloader::downloadFinished, this, &Updater::downloadFinished);
+    connect(manager, &QNetworkAccessManager::finished, this, &Updater::onReply);
+}
+
+Updater::~Updater()
+{
+    delete downloader;
+    delete manager;
+}
+
+QString Updater::getUrl() const { return url; }
+QString Updater::getUserAgentString() const { return userAgent; }
+bool Updater::getCustomAppcast() const { return customAppcast; }
+bool Updater::getNotifyOnUpdate() const { return notifyOnUpdate; }
+bool Updater::getNotifyOnFinish() const { return notifyOnFinish; }
+bool Updater::getUpdateAvailable() const { return updateAvailable; }
+bool Updater::getDownloaderEnabled() const { return downloaderEnabled; }
+bool Updater::getMandatoryUpdate() const { return mandatoryUpdate; }
+int Updater::getChannel() const { return channel; }
+QString Updater::getOpenUrl() const { return openUrl; }
+QString Updater::getPlatformKey() const { return platformKey; }
+QString Updater::getChangelog() const { return changelog; }
+QString Updater::getModuleName() const { return moduleName; }
+QString Updater::getDownloadUrl() const { return downloadUrl; }
+QString Updater::getModuleVersion() const { return moduleVersion; }
+QString Updater::getLatestVersion() const { return latestVersion; }
+bool Updater::getCustomInstallProcedures() const { return downloader->getCustomInstallProcedures(); }
+
+void Updater::setUrl(const QString &address) { url = address; }
+void Updater::setModuleName(const QString &name) { moduleName = name; }
+void Updater::setNotifyOnUpdate(bool notify) { notifyOnUpdate = notify; }
+void Updater::setNotifyOnFinish(bool notify) { notifyOnFinish = notify; }
+void Updater::setModuleVersion(const QString &version) { moduleVersion = version; }
+void Updater::setDownloaderEnabled(bool enabled) { downloaderEnabled = enabled; }
+void Updater::setPlatformKey(const QString &key) { platformKey = key; }
+void Updater::setUseCustomAppcast(bool custom) { customAppcast = custom; }
+void Updater::setMandatoryUpdate(bool mandatory_update) { mandatoryUpdate = mandatory_update; }
+void Updater::setChannel(int value) { channel = value; }
+
+void Updater::setUserAgentString(const QString &agent)
+{
+    userAgent = agent;
+    downloader->setUserAgentString(agent);
+}
+
+void Updater::setUseCustomInstallProcedures(bool custom)
+{
+    downloader->setUseCustomInstallProcedures(custom);
+}
+
+void Updater::setDownloadDir(const QString &downloadDir)
+{
+    downloader->setDownloadDir(downloadDir);
+}
+
+bool Updater::isVersionNewer(const QString &latest, const QString &installed)
+{
+    const QStringList a = latest.split(QLatin1Char('.'));
+    const QStringList b = installed.split(QLatin1Char('.'));
+    const int common = qMin(a.size(), b.size());
+    for (int i = 0; i < common; ++i) {
+        const int x = a.at(i).toInt(); // not a number: 0
+        const int y = b.at(i).toInt();
+        if (x != y)
+            return x > y;
+    }
+    return a.size() > b.size();
+}
+
+void Updater::checkForUpdates()
+{
+    redirects = 0;
+    sendRequest();
+}
+
+void Updater::sendRequest()
+{
+    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    if (!userAgent.isEmpty())
+        request.setRawHeader("User-Agent", userAgent.toUtf8());
+    manager->get(request);
+}
+
+void Updater::onReply(QNetworkReply *reply)
+{
+    reply->deleteLater();
+
+    const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+    if (target.isValid()) {
+        // Qt hands the target over as the server wrote it; a relative one is resolved here.
+        const QUrl from = reply->url();
+        const QUrl next = from.resolved(target.toUrl());
+        const bool downgrade = from.scheme().toLower() == QLatin1String("https")
+                               && next.scheme().toLower() != QLatin1String("https");
+        if (redirects < maxRedirects && !downgrade && isWebUrl(next.toString())) {
+            ++redirects;
+            url = next.toString();
+            sendRequest();
+            return;
+        }
+        qWarning() << "Updater: refusing redirect from" << from << "to" << next;
+        setUpdateAvailable(false);
+        emit checkingFinished(url);
+        return;
+    }
+
+    if (reply->error() != QNetworkReply::NoError) {
+        qDebug() << "Updater: update check failed:" << reply->errorString();
+        setUpdateAvailable(false);
+        emit checkingFinished(url);
+        return;
+    }
+
+    const QByteArray body = reply->readAll();
+    if (customAppcast) {
+        emit appcastDownloaded(url, body);
+        emit checkingFinished(url);
+        return;
+    }
+
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (document.isNull()) {
+        setUpdateAvailable(false);
+        emit checkingFinished(url);
+        return;
+    }
+
+    const QJsonArray entries = document.object().value(platformKey).toArray();
+    for (const QJsonValue &value : entries) {
+        if (!value.isObject())
+            continue;
+        const QJsonObject entry = value.toObject();
+        const QJsonValue entryChannel = entry.value(QStringLiteral("channel"));
+        const int number = entryChannel.isDouble()
+                               && entryChannel.toDouble() == double(entryChannel.toInt())
+                           ? entryChannel.toInt()
+                           : 0;
+        if (entry.value(QStringLiteral("module-name")).toString() != moduleName || number != channel)
+            continue;
+
+        openUrl = entry.value(QStringLiteral("open-url")).toString();
+        changelog = entry.value(QStringLiteral("changelog")).toString();
+        downloadUrl = entry.value(QStringLiteral("download-url")).toString();
+        latestVersion = entry.value(QStringLiteral("latest-version")).toString();
+        if (entry.contains(QStringLiteral("mandatory-update")))
+            mandatoryUpdate = entry.value(QStringLiteral("mandatory-update")).toBool();
+        break;
+    }
+
+    setUpdateAvailable(isVersionNewer(latestVersion, moduleVersion));
+    emit checkingFinished(url);
+}
+
+void Updater::setUpdateAvailable(bool available)
+{
+    updateAvailable = available;
+
+    QMessageBox box;
+    box.setTextFormat(Qt::RichText);
+    box.setIcon(QMessageBox::Information);
+
+    if (updateAvailable && (notifyOnUpdate || notifyOnFinish)) {
+        // Texts from the network are shown escaped in the rich-text box.
+        const QString heading = tr("Version %1 of %2 has been released!")
+                                    .arg(latestVersion.toHtmlEscaped(), moduleName.toHtmlEscaped());
+        const QString question = mandatoryUpdate
+            ? tr("Would you like to download the update now? This is a mandatory update, exiting "
+                 "now will close the application.")
+            : tr("Would you like to download the update now?");
+        box.setText(QStringLiteral("<h3>") + heading + QStringLiteral("</h3>"));
+        box.setInformativeText(question);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        if (box.exec() == QMessageBox::Yes)
+            acceptUpdate();
+        else if (mandatoryUpdate)
+            UpdatePlatform::quitApplication();
+    } else if (!updateAvailable && notifyOnFinish) {
+        box.setStandardButtons(QMessageBox::Close);
+        box.setText(QStringLiteral("<h3>")
+                    + tr("Congratulations! You are running the latest version of %1")
+                          .arg(moduleName.toHtmlEscaped())
+                    + QStringLiteral("</h3>"));
+        box.setInformativeText(tr("No updates are available for the moment"));
+        box.exec();
+    }
+}
+
+void Updater::acceptUpdate()
+{
+    if (!openUrl.isEmpty()) {
+        if (isWebUrl(openUrl))
+            QDesktopServices::openUrl(QUrl(openUrl));
+        else
+            qWarning() << "Updater: ignoring open-url that is not a web address:" << openUrl;
+        return;
+    }
+    if (!isWebUrl(downloadUrl)) {
+        qWarning() << "Updater: ignoring download-url that is not a web address:" << downloadUrl;
+        return;
+    }
+    if (downloaderEnabled) {
+        downloader->setUrlId(url);
+        downloader->setFileName(downloadUrl.split(QLatin1Char('/')).last());
+        downloader->setMandatoryUpdate(mandatoryUpdate);
+        downloader->startDownload(QUrl(downloadUrl));
+    } else {
+        QDesktopServices::openUrl(QUrl(downloadUrl));
+    }
+}

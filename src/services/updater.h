@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class Downloader;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Checks one update document address: fetches the document, picks this module's entry for
+// this channel, compares versions and offers a newer one.
+class Updater : public QObject
+{
+    Q_OBJECT
+public:
+    // Redirects followed in a row before a check counts as failed.
+    static constexpr int maxRedirects = 10;
+
+    explicit Updater(QObject *parent = nullptr);
+    ~Updater() override;
+
+    QString getUrl() const;
+    QString getUserAgentString() const;
+    bool getCustomAppcast() const;
+    bool getNotifyOnUpdate() const;
+    bool getNotifyOnFinish() const;
+    bool getUpdateAvailable() const;
+    bool getDownloaderEnabled() const;
+    bool getMandatoryUpdate() const;
+    int getChannel() const;
+    QString getOpenUrl() const;
+    QString getPlatformKey() const;
+    QString getChangelog() const;
+    QString getModuleName() const;
+    QString getDownloadUrl() const;
+    QString getModuleVersion() const;
+    QString getLatestVersion() const;
+    bool getCustomInstallProcedures() const;
+
+    static bool isVersionNewer(const QString &latest, const QString &installed);
+
+signals:
+    void checkingFinished(const QString &url);
+    void downloadFinished(const QString &url, const QString &filepath);
+    void appcastDownloaded(const QString &url, const QByteArray &data);
+
+public slots:
+    void checkForUpdates();
+    void setUrl(const QString &url);
+    void setModuleName(const QString &name);
+    void setNotifyOnUpdate(bool notify);
+    void setNotifyOnFinish(bool notify);
+    void setUserAgentString(const QString &agent);
+    void setModuleVersion(const QString &version);
+    void setDownloaderEnabled(bool enabled);
+    void setPlatformKey(const QString &platformKey);
+    void setUseCustomAppcast(bool customAppcast);
+    void setUseCustomInstallProcedures(bool custom);
+    void setMandatoryUpdate(bool mandatory_update);
+    void setDownloadDir(const QString &downloadDir);
+    void setChannel(int channel);
+
+private slots:
+    void onReply(QNetworkReply *reply);
+    void setUpdateAvailable(bool available);
+
+private:
+    void sendRequest();
+    void acceptUpdate();
+
+    QString url;
+    QString userAgent;
+    bool customAppcast = false;
+    bool notifyOnUpdate = true;
+    bool notifyOnFinish = false;
+    bool updateAvailable = false;
+    bool downloaderEnabled = true;
+    bool mandatoryUpdate = false;
+    int channel = 0;
+    QString openUrl;
+    QString platformKey;
+    QString changelog;
+    QString moduleName;
+    QString downloadUrl;
+    QString moduleVersion;
+    QString latestVersion;
+    Downloader *downloader;
+    QNetworkAccessManager *manager;
+
+    int redirects = 0;
+};
