@@ -4,7 +4,6 @@
 #include "convert/iqconvertengine.h"
 #include "convert/iqconvertthread.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -96,6 +95,79 @@ void plainOptions(BatchOptions *options, const QString &folder)
     options->format = FormatJpeg;
 }
 
+quint64 readBig(const QByteArray &data, int at, int bytes)
+{
+    quint64 value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value = (value << 8) | quint8(data.at(at + i));
+    return value;
+}
+
+// Overwrites the coded data of image `index` of a HEIF file with 0xFF bytes, so that the file
+// still parses and only that image fails to decode. The coded items are those whose data lies
+// in the file (construction method 0), one per image and in the images' order; the derived
+// items that wrap them keep their few bytes in the meta box.
+bool breakImage(const QString &path, int index)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray data = file.readAll();
+
+    // Top-level boxes up to 'meta', then its children (after the full-box header) up to 'iloc'.
+    auto findBox = [&](int from, int end, const char *type) -> int {
+        for (int at = from; at + 8 <= end;) {
+            const int size = int(readBig(data, at, 4));
+            if (size < 8)
+                return -1;
+            if (data.mid(at + 4, 4) == type)
+                return at;
+            at += size;
+        }
+        return -1;
+    };
+    const int meta = findBox(0, data.size(), "meta");
+    if (meta < 0)
+        return false;
+    const int iloc = findBox(meta + 12, meta + int(readBig(data, meta, 4)), "iloc");
+    if (iloc < 0)
+        return false;
+    int at = iloc + 8;
+    const int version = quint8(data.at(at));
+    at += 4;
+    const int offsetSize = quint8(data.at(at)) >> 4, lengthSize = quint8(data.at(at)) & 15;
+    const int baseSize = quint8(data.at(at + 1)) >> 4;
+    const int indexSize = version >= 1 ? quint8(data.at(at + 1)) & 15 : 0;
+    at += 2;
+    const int idBytes = version < 2 ? 2 : 4;
+    const quint64 items = readBig(data, at, idBytes);
+    at += idBytes;
+    bool broken = false;
+    int coded = 0;
+    for (quint64 item = 0; item < items; ++item) {
+        at += idBytes;
+        const int method = version >= 1 ? int(readBig(data, at, 2) & 15) : 0;
+        at += (version >= 1 ? 2 : 0) + 2; // construction method, data reference
+        const bool wanted = method == 0 && coded++ == index;
+        const quint64 base = readBig(data, at, baseSize);
+        at += baseSize;
+        const int extents = int(readBig(data, at, 2));
+        at += 2;
+        for (int e = 0; e < extents; ++e) {
+            at += indexSize;
+            const quint64 offset = readBig(data, at, offsetSize);
+            at += offsetSize;
+            const quint64 length = readBig(data, at, lengthSize);
+            at += lengthSize;
+            if (wanted) {
+                data.replace(int(base + offset), int(length), QByteArray(int(length), '\xff'));
+                broken = true;
+            }
+        }
+    }
+    return broken && file.seek(0) && file.write(data) == data.size();
+}
+
 bool near(QRgb a, QRgb b, int tolerance = 40)
 {
     return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
@@ -128,6 +200,8 @@ private slots:
     void framesInFileOrder();
     void animatedGifInFileOrder();
     void stillGifLoops();
+    void brokenImage_data();
+    void brokenImage();
     void suffixTable();
     void helperNames();
 };
@@ -419,6 +493,55 @@ void ConvertThreadTest::stillGifLoops()
     QCOMPARE(frame.size(), QSize(101, 61));
     QVERIFY(near(frame.pixel(10, 10), kRed));
     QVERIFY(near(frame.pixel(90, 50), qRgb(255, 255, 0)));
+}
+
+void ConvertThreadTest::brokenImage_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("broken");
+    QTest::newRow("second of three") << "collection-primary-first.heic" << 1;
+    QTest::newRow("first, primary second") << "collection-primary-second.heic" << 0;
+}
+
+void ConvertThreadTest::brokenImage()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, broken);
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files = makeSources(tmp.path(), {"s.heic=" + fixture});
+    QVERIFY(breakImage(files.first(), broken));
+    {
+        QImageReader check(files.first());
+        QVERIFY(check.jumpToImage(broken));
+        QVERIFY(check.read().isNull());
+    }
+
+    BatchOptions options;
+    plainOptions(&options, out);
+
+    // As separate files: the broken image's file is missing, the others keep their numbers.
+    options.format = FormatPng;
+    runBatch(files, &options);
+    QStringList expected{"s_1.png", "s_2.png", "s_3.png"};
+    expected.removeAt(broken);
+    QCOMPARE(listing(out), expected);
+
+    // As a GIF: the broken image is a black frame in its place.
+    options.format = FormatGif;
+    runBatch(files, &options);
+    QImageReader reader(out + QStringLiteral("/s.gif"));
+    QCOMPARE(reader.imageCount(), 3);
+    const QSize sizes[] = {{64, 48}, {80, 40}, {96, 32}};
+    const QRgb colours[] = {kRed, kGreen, kBlue};
+    for (int i = 0; i < 3; ++i) {
+        const QImage frame = reader.read();
+        QCOMPARE(frame.size(), sizes[broken == 0 ? 1 : 0]);
+        const QRgb centre = frame.pixel(frame.width() / 2, frame.height() / 2);
+        const QRgb wanted = i == broken ? qRgb(0, 0, 0) : colours[i];
+        QVERIFY2(near(centre, wanted, i == broken ? 8 : 40), qPrintable(describe(centre)));
+    }
 }
 
 void ConvertThreadTest::suffixTable()
