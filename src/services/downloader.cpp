@@ -260,7 +260,7 @@ void Downloader::calculateTimeRemaining(qlonglong received, qlonglong total)
 
 void Downloader::writeFile()
 {
-    if (!reply || writeFailed)
+    if (!reply || writeFailed || !reply->isOpen())
         return;
     QFile file(partPath());
     // When the file cannot be opened the data stays in the reply for the next write.

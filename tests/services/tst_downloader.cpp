@@ -1,0 +1,462 @@
+#include "support/testregistry.h"
+
+#include "testhttpserver.h"
+
+#include "services/downloader.h"
+#include "services/updateplatform.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+
+namespace {
+
+int quitCount = 0;
+void countQuit()
+{
+    ++quitCount;
+}
+
+QByteArray payload(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7919) >> 3);
+    return bytes;
+}
+
+QByteArray sha256(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return sha256(file.readAll());
+}
+
+} // namespace
+
+class DownloaderTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void sizeTexts_data();
+    void sizeTexts();
+    void remainingTimes_data();
+    void remainingTimes();
+    void estimates();
+    void fileNames_data();
+    void fileNames();
+    void form();
+
+    void partFileGrowsUntilComplete();
+    void withoutLength();
+    void relativeRedirect();
+    void failures_data();
+    void failures();
+    void install_data();
+    void install();
+    void cancel();
+
+private:
+    Downloader *makeDownloader(const QString &name, bool customInstall = true);
+    QLabel *label(const char *name) { return downloader->findChild<QLabel *>(QLatin1String(name)); }
+    QPushButton *button(const char *name) { return downloader->findChild<QPushButton *>(QLatin1String(name)); }
+
+    TestHttpServer *server = nullptr;
+    Downloader *downloader = nullptr;
+    QTemporaryDir *folder = nullptr;
+};
+
+void DownloaderTest::initTestCase()
+{
+    UpdatePlatform::setQuitHandler(countQuit);
+}
+
+void DownloaderTest::cleanupTestCase()
+{
+    UpdatePlatform::setQuitHandler(nullptr);
+}
+
+void DownloaderTest::init()
+{
+    server = new TestHttpServer;
+    QVERIFY(server->start());
+    folder = new QTemporaryDir;
+    QVERIFY(folder->isValid());
+    quitCount = 0;
+}
+
+void DownloaderTest::cleanup()
+{
+    delete downloader;
+    downloader = nullptr;
+    delete server;
+    server = nullptr;
+    delete folder;
+    folder = nullptr;
+}
+
+Downloader *DownloaderTest::makeDownloader(const QString &name, bool customInstall)
+{
+    downloader = new Downloader;
+    downloader->setDownloadDir(folder->path());
+    downloader->setFileName(name);
+    downloader->setUrlId(QStringLiteral("https://update.example/update.json"));
+    downloader->setUseCustomInstallProcedures(customInstall);
+    return downloader;
+}
+
+void DownloaderTest::sizeTexts_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("0") << qint64(0) << "0 bytes" << "0 bytes";
+    QTest::newRow("1023") << qint64(1023) << "1023 bytes" << "1023 bytes";
+    QTest::newRow("1024") << qint64(1024) << "1 KB" << "1 KB";
+    QTest::newRow("1048575") << qint64(1048575) << "1023 KB" << "1023 KB";
+    QTest::newRow("1048576") << qint64(1048576) << "1 MB" << "1 MB";
+    QTest::newRow("5 GB") << qint64(5) * 1024 * 1048576 << "5120 MB" << "5120 MB";
+    QTest::newRow("beyond six digits") << qint64(1234567) * 1048576 << "1234567 MB" << "1.23457e+06 MB";
+}
+
+void DownloaderTest::sizeTexts()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, received);
+    QFETCH(QString, total);
+    QCOMPARE(Downloader::sizeText(bytes, false), received);
+    QCOMPARE(Downloader::sizeText(bytes, true), total);
+}
+
+void DownloaderTest::remainingTimes_data()
+{
+    QTest::addColumn<float>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("7200") << 7200.f << "120 minutes";
+    QTest::newRow("7201") << 7201.f << "about 2 hours";
+    QTest::newRow("9000") << 9000.f << "about 3 hours";
+    QTest::newRow("5399") << 5399.f << "90 minutes";
+    QTest::newRow("90") << 90.f << "2 minutes";
+    QTest::newRow("89") << 89.f << "1 minute";
+    QTest::newRow("61") << 61.f << "1 minute";
+    QTest::newRow("60") << 60.f << "60 seconds";
+    QTest::newRow("2") << 2.f << "2 seconds";
+    QTest::newRow("1.4") << 1.4f << "1 second";
+    QTest::newRow("0") << 0.f << "1 second";
+}
+
+void DownloaderTest::remainingTimes()
+{
+    QFETCH(float, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(Downloader::remainingTimeText(seconds), text);
+}
+
+void DownloaderTest::estimates()
+{
+    // Within the first second there is no estimate: the line keeps what it shows.
+    QVERIFY(Downloader::estimateRemaining(500, 1000, 0).isNull());
+    QVERIFY(Downloader::estimateRemaining(500, 1000, -3).isNull());
+    // Nothing received yet: no rate, no division by it.
+    QCOMPARE(Downloader::estimateRemaining(0, 1000, 5), QStringLiteral("unknown"));
+    // 100 bytes a second, 12000 bytes to go.
+    QCOMPARE(Downloader::estimateRemaining(1000, 13000, 10), QStringLiteral("2 minutes"));
+    QCOMPARE(Downloader::estimateRemaining(1000, 1000, 10), QStringLiteral("1 second"));
+}
+
+void DownloaderTest::fileNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("plain") << "setup-1.4.exe" << "setup-1.4.exe";
+    QTest::newRow("spaces") << "my setup.exe" << "my setup.exe";
+    QTest::newRow("empty") << "" << "QSU_Update.bin";
+    QTest::newRow("dot") << "." << "QSU_Update.bin";
+    QTest::newRow("dot dot") << ".." << "QSU_Update.bin";
+    QTest::newRow("slash") << "../setup.exe" << "QSU_Update.bin";
+    QTest::newRow("backslash") << "..\\setup.exe" << "QSU_Update.bin";
+    QTest::newRow("newline") << "setup\n.exe" << "QSU_Update.bin";
+    QTest::newRow("nul") << QString::fromLatin1("setup\0.exe", 10) << "QSU_Update.bin";
+}
+
+void DownloaderTest::fileNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, saved);
+    QCOMPARE(Downloader::safeFileName(name), saved);
+}
+
+void DownloaderTest::form()
+{
+    Downloader window;
+    QCOMPARE(window.windowTitle(), QStringLiteral("Updater"));
+    QCOMPARE(window.windowModality(), Qt::ApplicationModal);
+    QVERIFY(!window.isVisible());
+    QVERIFY(window.windowFlags() & Qt::CustomizeWindowHint);
+    QVERIFY(!(window.windowFlags() & Qt::WindowCloseButtonHint));
+    auto *open = window.findChild<QPushButton *>(QStringLiteral("openButton"));
+    auto *stop = window.findChild<QPushButton *>(QStringLiteral("stopButton"));
+    QVERIFY(open && stop);
+    QVERIFY(!open->isEnabled());
+    QVERIFY(open->isHidden());
+    QCOMPARE(stop->text(), QStringLiteral("Stop"));
+    auto *icon = window.findChild<QLabel *>(QStringLiteral("updater_icon"));
+    QVERIFY(icon && !icon->pixmap(Qt::ReturnByValue).isNull());
+    QCOMPARE(window.getDownloadDir(), QDir(QDir::homePath() + QStringLiteral("/Downloads/")).absolutePath());
+    QCOMPARE(window.size(), window.minimumSizeHint());
+    QCOMPARE(Downloader::roundToHundredths(1.23456), 1.23);
+}
+
+void DownloaderTest::partFileGrowsUntilComplete()
+{
+    TestRoute route;
+    route.body = payload(200 * 1024);
+    route.chunkSize = 20 * 1024;
+    route.chunkDelayMs = 60;
+    server->setRoute("/files/setup.exe", route);
+
+    makeDownloader(QStringLiteral("setup.exe"));
+    const QString final = folder->filePath(QStringLiteral("setup.exe"));
+    const QString part = final + QStringLiteral(".part");
+    // Leftovers of an earlier download go first.
+    { QFile f(final); QVERIFY(f.open(QIODevice::WriteOnly)); f.write("old"); }
+
+    QSignalSpy finished(downloader, &Downloader::downloadFinished);
+    downloader->startDownload(QUrl(server->url(QStringLiteral("/files/setup.exe"))));
+    QVERIFY(downloader->isVisible());
+
+    qint64 lastSize = 0;
+    int growingSamples = 0;
+    bool sawSizes = false;
+    QElapsedTimer timer;
+    timer.start();
+    while (finished.isEmpty() && timer.elapsed() < 15000) {
+        QTest::qWait(15);
+        if (!finished.isEmpty())
+            break;
+        if (QFile::exists(part)) {
+            QVERIFY(!QFile::exists(final));
+            const qint64 size = QFileInfo(part).size();
+            QVERIFY(size >= lastSize);
+            if (size > lastSize && size < route.body.size())
+                ++growingSamples;
+            lastSize = size;
+        }
+        if (label("downloadLabel")->text().endsWith(QLatin1String(" of 200 KB)")))
+            sawSizes = true;
+    }
+    QCOMPARE(finished.count(), 1);
+    QVERIFY2(growingSamples >= 2, "the .part file was not seen growing");
+    QVERIFY(sawSizes);
+    QCOMPARE(finished.at(0).at(0).toString(), QStringLiteral("https://update.example/update.json"));
+    QCOMPARE(finished.at(0).at(1).toString(), final);
+    QCOMPARE(fileHash(final), sha256(route.body));
+    QVERIFY(!QFile::exists(part));
+    QVERIFY(!downloader->isVisible());
+    QCOMPARE(quitCount, 0);
+}
+
+void DownloaderTest::withoutLength()
+{
+    TestRoute route;
+    route.body = payload(50000);
+    route.sendLength = false;
+    route.chunkSize = 10000;
+    route.chunkDelayMs = 50;
+    server->setRoute("/stream", route);
+    makeDownloader(QStringLiteral("stream.bin"));
+
+    QSignalSpy finished(downloader, &Downloader::downloadFinished);
+    downloader->startDownload(QUrl(server->url(QStringLiteral("/stream"))));
+    bool sawBusy = false;
+    QElapsedTimer timer;
+    timer.start();
+    while (finished.isEmpty() && timer.elapsed() < 10000) {
+        QTest::qWait(10);
+        auto *bar = downloader->findChild<QProgressBar *>(QStringLiteral("progressBar"));
+        if (finished.isEmpty() && bar->maximum() == 0
+            && label("downloadLabel")->text() == QLatin1String("Downloading Updates..."))
+            sawBusy = true;
+    }
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(sawBusy);
+    QCOMPARE(fileHash(folder->filePath(QStringLiteral("stream.bin"))), sha256(route.body));
+    QVERIFY(!QFile::exists(folder->filePath(QStringLiteral("stream.bin.part"))));
+}
+
+void DownloaderTest::relativeRedirect()
+{
+    TestRoute route;
+    route.body = payload(3000);
+    server->setRoute("/old/setup.exe", TestHttpServer::redirect("../new/setup.exe", 301));
+    server->setRoute("/new/setup.exe", route);
+    makeDownloader(QStringLiteral("setup.exe"));
+    QSignalSpy finished(downloader, &Downloader::downloadFinished);
+    downloader->startDownload(QUrl(server->url(QStringLiteral("/old/setup.exe"))));
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(fileHash(folder->filePath(QStringLiteral("setup.exe"))), sha256(route.body));
+    QCOMPARE(server->requestedPaths, (QStringList{ QStringLiteral("/old/setup.exe"), QStringLiteral("/new/setup.exe") }));
+}
+
+void DownloaderTest::failures_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QString>("obstacle"); // a folder in the way of the part or final file
+    QTest::addColumn<bool>("mandatory");
+    QTest::newRow("truncated body") << QByteArray("/truncated") << QString() << false;
+    QTest::newRow("not found") << QByteArray("/missing") << QString() << false;
+    QTest::newRow("not found, mandatory") << QByteArray("/missing") << QString() << true;
+    QTest::newRow("redirect circle") << QByteArray("/circle") << QString() << false;
+    QTest::newRow("redirect to another scheme") << QByteArray("/elsewhere") << QString() << false;
+    QTest::newRow("part file cannot be written") << QByteArray("/good") << QStringLiteral(".part") << false;
+    QTest::newRow("final name taken") << QByteArray("/good") << QStringLiteral("") << false;
+}
+
+void DownloaderTest::failures()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QString, obstacle);
+    QFETCH(bool, mandatory);
+
+    TestRoute truncated;
+    truncated.body = payload(100000);
+    truncated.truncateAt = 40000;
+    server->setRoute("/truncated", truncated);
+    server->setRoute("/circle", TestHttpServer::redirect("/circle"));
+    server->setRoute("/elsewhere", TestHttpServer::redirect("file:///etc/passwd"));
+    TestRoute good;
+    good.body = payload(1000);
+    server->setRoute("/good", good);
+
+    makeDownloader(QStringLiteral("setup.exe"), false);
+    downloader->setMandatoryUpdate(mandatory);
+    const QString final = folder->filePath(QStringLiteral("setup.exe"));
+    if (!obstacle.isNull()) {
+        // A non-empty folder under the name: neither removed nor replaced.
+        QVERIFY(QDir().mkpath(final + obstacle + QStringLiteral("/inside")));
+    }
+
+    BoxAnswerer answerer;
+    QSignalSpy finished(downloader, &Downloader::downloadFinished);
+    downloader->startDownload(QUrl(server->url(QString::fromLatin1(path))));
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), 1, 10000);
+    QTest::qWait(100);
+
+    QCOMPARE(answerer.seen.size(), 1); // the error only: no install question
+    QCOMPARE(answerer.seen.first().title, QStringLiteral("Error"));
+    QCOMPARE(answerer.seen.first().text, QStringLiteral("Cannot execute downloaded package!"));
+    QCOMPARE(answerer.seen.first().icon, QMessageBox::Critical);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(!QFileInfo(final).isFile());
+    QCOMPARE(quitCount, mandatory ? 1 : 0);
+    if (path == "/circle")
+        QCOMPARE(server->requestCount(QStringLiteral("/circle")), Downloader::maxRedirects + 1);
+}
+
+void DownloaderTest::install_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<bool>("mandatory");
+    QTest::newRow("accepted") << true << false;
+    QTest::newRow("declined") << false << false;
+    QTest::newRow("declined, mandatory") << false << true;
+}
+
+void DownloaderTest::install()
+{
+    QFETCH(bool, accept);
+    QFETCH(bool, mandatory);
+
+    // The "installer" is a script that leaves a mark; its name has a space in it.
+    const QString marker = folder->filePath(QStringLiteral("installer-ran"));
+    TestRoute route;
+    route.body = "#!/bin/sh\necho ran > '" + marker.toUtf8() + "'\n";
+    server->setRoute("/files/setup.sh", route);
+    makeDownloader(QStringLiteral("lumora setup.sh"), false);
+    downloader->setMandatoryUpdate(mandatory);
+
+    BoxAnswerer answerer({ accept ? QMessageBox::Ok : QMessageBox::Cancel });
+    QSignalSpy finished(downloader, &Downloader::downloadFinished);
+    downloader->startDownload(QUrl(server->url(QStringLiteral("/files/setup.sh"))));
+    QVERIFY(finished.wait(10000));
+    QTest::qWait(50);
+
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen.first().icon, QMessageBox::Question);
+    QCOMPARE(answerer.seen.first().text.startsWith(
+                 QLatin1String("<h3>In order to install the update, you may need to quit the application.")),
+             true);
+    QCOMPARE(answerer.seen.first().text.contains(QLatin1String("This is a mandatory update")), mandatory);
+    QCOMPARE(answerer.seen.first().informative, QStringLiteral("Click \"OK\" to begin installing the update"));
+    QCOMPARE(button("stopButton")->text(), QStringLiteral("Close"));
+    QCOMPARE(label("downloadLabel")->text(), QStringLiteral("Download complete!"));
+
+    if (accept) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 5000);
+        QCOMPARE(quitCount, 1);
+        QVERIFY(!downloader->isVisible());
+    } else {
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(marker));
+        QCOMPARE(quitCount, mandatory ? 1 : 0);
+        QVERIFY(downloader->isVisible());
+        QVERIFY(button("openButton")->isVisible());
+        QVERIFY(button("openButton")->isEnabled());
+        QCOMPARE(label("timeLabel")->text(), QStringLiteral("Click the \"Open\" button to apply the update"));
+
+        // "Close" on a finished download hides the window without asking.
+        button("stopButton")->click();
+        QTest::qWait(100);
+        QCOMPARE(answerer.seen.size(), 1);
+        QVERIFY(!downloader->isVisible());
+    }
+}
+
+void DownloaderTest::cancel()
+{
+    TestRoute route;
+    route.body = payload(100000);
+    route.chunkSize = 2000;
+    route.chunkDelayMs = 50;
+    server->setRoute("/slow", route);
+    makeDownloader(QStringLiteral("slow.bin"), false);
+
+    QSignalSpy finished(downloader, &Downloader::downloadFinished);
+    downloader->startDownload(QUrl(server->url(QStringLiteral("/slow"))));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(folder->filePath(QStringLiteral("slow.bin.part"))).size() > 0, 5000);
+
+    // "No" keeps the download going; "Yes" stops it without an error box.
+    {
+        BoxAnswerer answerer({ QMessageBox::No });
+        button("stopButton")->click();
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.first().title, QStringLiteral("Updater"));
+        QCOMPARE(answerer.seen.first().text, QStringLiteral("Are you sure you want to cancel the download?"));
+        QVERIFY(downloader->isVisible());
+    }
+    BoxAnswerer answerer({ QMessageBox::Yes });
+    button("stopButton")->click();
+    QTest::qWait(300);
+    QCOMPARE(answerer.seen.size(), 1);
+    QVERIFY(!downloader->isVisible());
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(!QFile::exists(folder->filePath(QStringLiteral("slow.bin"))));
+    QCOMPARE(quitCount, 0);
+}
+
+LUMORA_TEST(DownloaderTest)
+#include "tst_downloader.moc"
