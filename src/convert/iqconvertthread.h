@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
+
 struct BatchOptions;
 class IQConvertEngine;
 
@@ -46,8 +48,8 @@ private:
     QStringList files;
     BatchOptions *options;
     IQConvertEngine *engine;
-    // Written by stop() and read by run() without a lock; nothing in the program sets it.
-    volatile bool stopRequested = false;
+    // Set by stop() from another thread; nothing in the program calls it.
+    std::atomic<bool> stopRequested{false};
 };
 
 // File name extension of the record's output format.

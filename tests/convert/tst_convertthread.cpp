@@ -196,6 +196,7 @@ private slots:
     void overwriteReplaces();
     void signalOrder_data();
     void signalOrder();
+    void stopBeforeStart();
     void framesInFileOrder_data();
     void framesInFileOrder();
     void animatedGifInFileOrder();
@@ -407,6 +408,29 @@ void ConvertThreadTest::signalOrder()
     expected << QStringLiteral("end ") + files.join(QLatin1Char('|'));
     QCOMPARE(log, expected);
     QCOMPARE(listing(out).size(), written);
+}
+
+void ConvertThreadTest::stopBeforeStart()
+{
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files = makeSources(tmp.path(), {"a.heic=still-101x61.heic"});
+    BatchOptions options;
+    plainOptions(&options, out);
+
+    IQConvertThread thread(files, &options, new IQConvertEngine(&options));
+    QSignalSpy starts(&thread, &IQConvertThread::convertStart);
+    QSignalSpy each(&thread, &IQConvertThread::converting);
+    QSignalSpy ends(&thread, &IQConvertThread::convertEnd);
+    thread.stop();
+    thread.start();
+    QVERIFY(thread.wait(60000));
+    QCOMPARE(starts.count(), 1);
+    QCOMPARE(each.count(), 0);
+    QCOMPARE(ends.count(), 1);
+    QCOMPARE(ends.first().first().toStringList(), files);
+    QVERIFY(listing(out).isEmpty());
 }
 
 void ConvertThreadTest::framesInFileOrder_data()
