@@ -107,6 +107,7 @@ private slots:
     void lzwCodes();
     void sameFramesSameBytes();
     void closestColourIsNearest();
+    void ditheredFrames();
     void streamMisuse();
     void failedWritesAreReported();
 
@@ -444,6 +445,31 @@ void GifEncoderTest::closestColourIsNearest()
         QCOMPARE(std::abs(r - palette.r[bestIndex]) + std::abs(g - palette.g[bestIndex])
                      + std::abs(b - palette.b[bestIndex]),
                  bestDiff);
+    }
+}
+
+void GifEncoderTest::ditheredFrames()
+{
+    // No saver asks for dithering, but the road must still give a correct file.
+    const QVector<QImage> sources = {movingPicture(61, 37, 0), movingPicture(61, 37, 1)};
+    const QString file = path(QStringLiteral("dither.gif"));
+    GifEncoderState state;
+    QVERIFY(gifOpenStream(&state, QFile::encodeName(file).constData(), 61, 37, 10));
+    for (const QImage &source : sources) {
+        const QImage pixels = toRgba(source);
+        QVERIFY(gifAddFrame(&state, pixels.constBits(), 61, 37, 10, 8, true));
+    }
+    QVERIFY(gifCloseStream(&state));
+
+    const GifReader::File gif = GifReader::parseFile(file);
+    QVERIFY2(gif.error.isEmpty(), qPrintable(gif.error));
+    const QVector<QImage> ours = GifReader::composite(gif);
+    const QVector<QImage> qt = qtFrames(file);
+    QCOMPARE(qt.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(TestTools::firstDifference(qt[i], ours[i]), -1);
+        const double psnr = TestTools::psnr(ours[i], sources[i]);
+        QVERIFY2(psnr > 25, qPrintable(QString::number(psnr)));
     }
 }
 
