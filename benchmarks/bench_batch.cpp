@@ -97,10 +97,14 @@ int runOurs(int argc, char **argv)
     thread->wait();
     delete thread;
     const qint64 ms = timer.elapsed();
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
     const int written = QDir(target).entryList({"*.jpg"}, QDir::Files).size();
-    std::printf("  (inside the child: %lld ms for %d files, %d written; resident before the "
-                "batch %ld KiB)\n",
-                static_cast<long long>(ms), int(files.size()), written, before.ru_maxrss);
+    std::printf("  (inside the child: %lld ms for %d files, %d written; peak resident %.1f MiB "
+                "before the batch, %.1f MiB after, so the batch added %.1f MiB)\n",
+                static_cast<long long>(ms), int(files.size()), written,
+                before.ru_maxrss / 1024.0, after.ru_maxrss / 1024.0,
+                (after.ru_maxrss - before.ru_maxrss) / 1024.0);
     return written == files.size() ? 0 : 1;
 }
 
