@@ -1,0 +1,185 @@
+#include "editing/iqimageframev2.h"
+
+#include "imageio/qmovieproxy.h"
+#include "view/qdoubleslider.h"
+#include "view/viewerwidget.h"
+
+#include <QAction>
+#include <QLayout>
+#include <QPixmap>
+
+#include <cmath>
+
+IQImageFrameV2::IQImageFrameV2(QWidget *parent)
+    : QFrame(parent)
+    , actualSizeAction(nullptr)
+    , fitInAction(nullptr)
+    , zoomInAction(nullptr)
+    , zoomOutAction(nullptr)
+    , viewer(nullptr)
+    , viewerLayout(nullptr)
+    , zoomSlider(nullptr)
+{
+}
+
+IQImageFrameV2::~IQImageFrameV2()
+{
+    delete viewer;
+    viewer = nullptr;
+}
+
+void IQImageFrameV2::setupViewer(QLayout *layout)
+{
+    if (viewer || !layout)
+        return;
+    viewer = new ViewerWidget();
+    layout->addWidget(viewer);
+    viewerLayout = layout;
+    connect(viewer, &ViewerWidget::scaleChanged, this, &IQImageFrameV2::onViewerScaleChanged);
+    connect(viewer, &ViewerWidget::scaleRangeChanged, this, &IQImageFrameV2::onViewerScaleRangeChanged);
+}
+
+void IQImageFrameV2::setZoomSlider(QDoubleSlider *slider)
+{
+    zoomSlider = slider;
+    if (zoomSlider) {
+        connect(zoomSlider, &QDoubleSlider::valueChanged, this,
+                &IQImageFrameV2::onZoomSliderValueChanged);
+    }
+}
+
+const QImage &IQImageFrameV2::image() const
+{
+    return currentImage;
+}
+
+void IQImageFrameV2::setImage(const QImage &image)
+{
+    currentImage = image;
+    if (viewer)
+        viewer->displayPixmap(new QPixmap(QPixmap::fromImage(image)));
+    updateZoomActions();
+}
+
+void IQImageFrameV2::replaceImage(const QImage &image)
+{
+    currentImage = image;
+    if (viewer)
+        viewer->replacePixmap(new QPixmap(QPixmap::fromImage(image)));
+}
+
+void IQImageFrameV2::setAnimation(QMovieProxy *movie)
+{
+    if (!viewer) {
+        // Nothing can show it yet, and nobody else owns it.
+        delete movie;
+        return;
+    }
+    viewer->displayAnimation(movie);
+    updateZoomActions();
+}
+
+void IQImageFrameV2::closeImage()
+{
+    if (viewer)
+        viewer->closeImage();
+    currentImage = QImage();
+}
+
+void IQImageFrameV2::zoomIn()
+{
+    if (viewer)
+        viewer->slotZoomIn();
+}
+
+void IQImageFrameV2::zoomOut()
+{
+    if (viewer)
+        viewer->slotZoomOut();
+}
+
+void IQImageFrameV2::zoomFit()
+{
+    if (viewer)
+        viewer->setFitMode(FitWindow);
+}
+
+void IQImageFrameV2::zoomActual()
+{
+    if (viewer)
+        viewer->setFitMode(FitOriginal);
+}
+
+int IQImageFrameV2::zoomState() const
+{
+    if (!viewer)
+        return 0;
+    switch (viewer->fitMode()) {
+    case FitWindow:
+        return 0;
+    case FitOriginal:
+        return 1;
+    case FitWidth:
+        return 2;
+    case FitFree:
+        break;
+    }
+    const double current = viewer->currentScale();
+    if (std::fabs(current - viewer->maximumScale()) < 1e-6)
+        return 3;
+    if (std::fabs(current - viewer->minimumScale()) < 1e-6)
+        return 4;
+    return 2;
+}
+
+double IQImageFrameV2::scale() const
+{
+    return viewer ? viewer->currentScale() : 1.0;
+}
+
+void IQImageFrameV2::updateZoomActions()
+{
+    const bool shown = !currentImage.isNull();
+    const int state = zoomState();
+    if (actualSizeAction)
+        actualSizeAction->setEnabled(shown && state != 1);
+    if (fitInAction)
+        fitInAction->setEnabled(shown && state != 0);
+    if (zoomInAction)
+        zoomInAction->setEnabled(shown && state != 3);
+    if (zoomOutAction)
+        zoomOutAction->setEnabled(shown && state != 0 && state != 4);
+}
+
+void IQImageFrameV2::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+}
+
+void IQImageFrameV2::onViewerScaleRangeChanged(double minimum, double maximum)
+{
+    if (currentImage.isNull())
+        return;
+    if (zoomSlider) {
+        zoomSlider->blockSignals(true);
+        zoomSlider->setRange(minimum, maximum);
+        zoomSlider->setValue(viewer ? viewer->currentScale() : 1.0, true);
+        zoomSlider->blockSignals(false);
+    }
+    updateZoomActions();
+}
+
+void IQImageFrameV2::onViewerScaleChanged(double scale)
+{
+    if (currentImage.isNull())
+        return;
+    if (zoomSlider)
+        zoomSlider->setValue(scale, true);
+    updateZoomActions();
+}
+
+void IQImageFrameV2::onZoomSliderValueChanged(double value)
+{
+    if (viewer && !currentImage.isNull())
+        viewer->slotZoom(value);
+}

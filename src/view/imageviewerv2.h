@@ -1,0 +1,235 @@
+#pragma once
+
+#include <QGraphicsPixmapItem>
+#include <QGraphicsView>
+#include <QImage>
+#include <QPointF>
+#include <QSize>
+
+#include <memory>
+
+class QGraphicsScene;
+class QMovieProxy;
+class QTimeLine;
+class QTimer;
+
+enum ImageFitMode {
+    FitWindow = 0,   // the whole image inside the view
+    FitWidth = 1,    // the image width fills the view width, top aligned
+    FitOriginal = 2, // one image pixel per device pixel
+    FitFree = 3      // any scale the user zoomed to
+};
+
+enum ScalingFilter {
+    FilterNearest = 0,
+    FilterBilinear = 1
+};
+
+// How the view reacts to scrolling input; the view always reports ImageScrollingZoom.
+enum ImageScrolling {
+    ImageScrollingZoom = 2
+};
+
+// Called for every animation frame before it is reported and shown; it may replace the
+// frame's content. Its result is not used.
+typedef bool (*FrameHook)(QPixmap *frame, void *context);
+
+Q_DECLARE_METATYPE(ImageFitMode)
+Q_DECLARE_METATYPE(ScalingFilter)
+
+// Zoomable view of one still pixmap or one animation. The view itself stays at scale 1;
+// zooming scales the pixmap item, and a scale of 1.0 shows one image pixel per device pixel.
+class ImageViewerV2 : public QGraphicsView
+{
+    Q_OBJECT
+public:
+    explicit ImageViewerV2(QWidget *parent = nullptr);
+    ~ImageViewerV2() override;
+
+    virtual ImageFitMode fitMode() const;
+    virtual QRect imageViewportRect() const;
+    virtual float currentScale() const;
+    virtual QSize sourceSize() const;
+    // Take ownership of a heap pixmap.
+    virtual void displayPixmap(QPixmap *pixmap);
+    virtual void replacePixmap(QPixmap *pixmap);
+    // Takes ownership of a valid movie only; the caller keeps a null or invalid one.
+    virtual void displayAnimation(QMovieProxy *movie);
+    virtual bool isDisplaying() const;
+    virtual bool imageFits() const;
+    virtual ScalingFilter scalingFilter() const;
+    virtual QWidget *widget();
+
+    void setFrameHook(FrameHook hook, void *context);
+    bool hasAnimation() const;
+    void togglePlayback();
+    void setZoomAnchor(const QPoint &viewportPoint);
+    std::shared_ptr<QPixmap> sharedPixmap() const;
+
+    float minimumScale() const { return minScale; }
+    float maximumScale() const { return maxScale; }
+    float fitWindowScaleValue() const { return fitWindowScale; }
+    bool loopPlaybackEnabled() const { return loopPlayback; }
+    bool isAnimationRunning() const;
+    int lockModeValue() const { return lockMode; }
+
+    // Kept with the class; the application does not call them.
+    void refreshScaleRange();
+    void showPixmapItem();
+    void rememberLockedViewPosition();
+    QPointF snapToViewGrid(const QPointF &scenePoint) const;
+    QSize displayedSize() const;
+    bool displayedImageFits() const;
+    void resetToOriginalScale();
+    void setPixmapIfAny(QPixmap *pixmap);
+
+signals:
+    void scalingRequested(QSize size, ScalingFilter filter);
+    void scaleChanged(double scale);
+    void scaleRangeChanged(double minimum, double maximum);
+    void sourceSizeChanged(QSize size);
+    void imageAreaChanged(QRect area);
+    void draggedOut();
+    void playbackFinished();
+    void animationPaused(bool paused);
+    void frameChanged(int frame, QImage image);
+    void durationChanged(int duration, int frames);
+    void positionChanged(int x, int y);
+
+public slots:
+    virtual void setFitMode(ImageFitMode mode);
+    virtual void setFitOriginal();
+    virtual void setFitWidth();
+    virtual void setFitWindow();
+    virtual void zoomIn();
+    virtual void zoomOut();
+    virtual void zoomInCursor();
+    virtual void zoomOutCursor();
+    virtual void zoom(float scale);
+    virtual void readSettings();
+    virtual void scrollUp();
+    virtual void scrollDown();
+    virtual void scrollLeft();
+    virtual void scrollRight();
+    virtual void startAnimation();
+    virtual void stopAnimation();
+    virtual void closeImage();
+    virtual void setExpandImage(bool mode);
+    virtual void show();
+    virtual void hide();
+    virtual void setFilterNearest();
+    virtual void setFilterBilinear();
+    virtual void setScalingFilter(ScalingFilter filter);
+
+    void setLoopPlayback(bool mode);
+    void nextFrame();
+    void prevFrame();
+    bool showAnimationFrame(int frame);
+    void onFullscreenModeChanged(bool mode);
+    void toggleLockZoom();
+    bool lockZoomEnabled() const;
+    void toggleLockView();
+    bool lockViewEnabled() const;
+    ImageScrolling imageScrolling() const;
+
+protected slots:
+    void onAnimationTimer();
+
+private slots:
+    void requestScaling();
+    void scrollToX(int x);
+    void scrollToY(int y);
+    void onScrollTimelineFinished();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void setScale(float scale);
+    void zoomAnchored(float scale);
+    void zoomStepAtCursor(float factor, const QPoint *cursor);
+    void applyZoomFitRule();
+    void prepareZoomFitRule(float scale);
+    void updateFitWindowScale();
+    void updateScaleRange();
+    Qt::TransformationMode transformationMode() const;
+    void applyFitMode();
+    void fitWindow();
+    void fitWidth();
+    void setScaleByOriginMode(float scale);
+    void setPixmap(QPixmap *pixmap);
+    void swapPixmap(QPixmap *pixmap);
+    void placePixmapItem();
+    void clearPixmapItem();
+    void centerOnPoint(const QPointF &scenePoint);
+    void applyNewImageFit();
+    void showMovieFrame();
+    void startFrameTimer();
+    void scrollBy(int dx, int dy);
+    void scrollAxis(QTimeLine *timeLine, int value, int delta);
+    void stopScrollAnimations();
+    QPointF viewportCenterInScene() const;
+    QPoint viewportCenterPoint() const;
+    void centerFittingAxes();
+    void closeEdgeGaps();
+    void centerOnImage();
+    QSize scaledSize() const;
+    bool scaledImageFits() const;
+    void panBy(int dx, int dy);
+    void scrollToPosition(int x, int y);
+    void rememberViewPosition();
+    void restoreViewPosition();
+    void lockCurrentScale();
+    bool hasPixmap() const;
+
+    QGraphicsScene *imageScene;
+    std::shared_ptr<QPixmap> pixmap;
+    QMovieProxy *movie;
+    QGraphicsPixmapItem pixmapItem;
+    QTimer *animationTimer;
+    QTimer *scaleTimer;
+    QPoint dragPoint;
+    QPoint pressPoint;
+    bool expandImage;
+    bool smoothAnimatedImages;
+    bool smoothUpscaling;
+    bool dragZooming;
+    bool keepFitMode;
+    bool loopPlayback;
+    bool fullscreen;
+    int mouseInteraction;
+    int scrollUpdateInterval;
+    int scrollStep;
+    double scrollAcceleration;
+    int scrollDuration;
+    float scalingThreshold;
+    int fastDragArea;
+    int zoomDragThreshold;
+    int dragOutDistance;
+    double zoomStep;
+    double dpr;
+    float minScale;
+    float maxScale;
+    float fitWindowScale;
+    float expandLimit;
+    float lockedScale;
+    double relativeViewX;
+    double relativeViewY;
+    int lockMode;
+    FrameHook frameHook;
+    void *frameHookContext;
+    QPointF zoomAnchorImagePoint;
+    QPoint zoomAnchorViewPoint;
+    ImageFitMode imageFitMode;
+    ImageFitMode defaultFitMode;
+    int zoomOrigin;
+    ScalingFilter currentFilter;
+    QTimeLine *horizontalTimeLine;
+    QTimeLine *verticalTimeLine;
+};
