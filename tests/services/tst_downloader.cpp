@@ -11,6 +11,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QSslSocket>
 
 namespace {
 
@@ -64,6 +66,8 @@ private slots:
     void partFileGrowsUntilComplete();
     void withoutLength();
     void relativeRedirect();
+    void httpsRedirects_data();
+    void httpsRedirects();
     void failures_data();
     void failures();
     void install_data();
@@ -310,6 +314,52 @@ void DownloaderTest::relativeRedirect()
     QVERIFY(finished.wait(10000));
     QCOMPARE(fileHash(folder->filePath(QStringLiteral("setup.exe"))), sha256(route.body));
     QCOMPARE(server->requestedPaths, (QStringList{ QStringLiteral("/old/setup.exe"), QStringLiteral("/new/setup.exe") }));
+}
+
+void DownloaderTest::httpsRedirects_data()
+{
+    QTest::addColumn<bool>("toPlainHttp");
+    QTest::newRow("https to https") << false;
+    QTest::newRow("https to http") << true;
+}
+
+void DownloaderTest::httpsRedirects()
+{
+    QFETCH(bool, toPlainHttp);
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS support in this Qt build");
+    TestCertificates certificates;
+    QVERIFY2(certificates.make(), qPrintable(certificates.error));
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration ssl = saved;
+    ssl.addCaCertificate(certificates.ca);
+    QSslConfiguration::setDefaultConfiguration(ssl);
+
+    TestHttpServer secure;
+    secure.useTls(certificates.server, certificates.serverKey);
+    QVERIFY(secure.start());
+    TestRoute route;
+    route.body = payload(4000);
+    secure.setRoute("/setup.exe", route);
+    server->setRoute("/setup.exe", route);
+    secure.setRoute("/old", TestHttpServer::redirect(
+        toPlainHttp ? server->url(QStringLiteral("/setup.exe")).toUtf8() : QByteArray("/setup.exe")));
+
+    makeDownloader(QStringLiteral("setup.exe"));
+    BoxAnswerer answerer;
+    QSignalSpy finished(downloader, &Downloader::downloadFinished);
+    downloader->startDownload(QUrl(secure.url(QStringLiteral("/old"))));
+    if (toPlainHttp) {
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), 1, 10000);
+        QCOMPARE(answerer.seen.first().text, QStringLiteral("Cannot execute downloaded package!"));
+        QCOMPARE(server->requestCount(QStringLiteral("/setup.exe")), 0);
+        QCOMPARE(finished.count(), 0);
+    } else {
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(fileHash(folder->filePath(QStringLiteral("setup.exe"))), sha256(route.body));
+        QCOMPARE(answerer.seen.size(), 0);
+    }
+    QSslConfiguration::setDefaultConfiguration(saved);
 }
 
 void DownloaderTest::failures_data()
