@@ -10,6 +10,7 @@ PACKAGES=(
     qt5-image-formats-plugins
     imagemagick webp
     xvfb
+    openssl
 )
 
 missing=()
