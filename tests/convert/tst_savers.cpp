@@ -11,6 +11,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include <sys/stat.h>
 
 namespace {
@@ -118,14 +120,13 @@ private slots:
     void imageFailuresLeaveNothing();
 
 private:
-    QTemporaryDir *m_dir = nullptr;
+    std::unique_ptr<QTemporaryDir> m_dir;
     QString path(const QString &name) const { return m_dir->filePath(name); }
 };
 
 void SaversTest::init()
 {
-    delete m_dir;
-    m_dir = new QTemporaryDir;
+    m_dir.reset(new QTemporaryDir);
     QVERIFY(m_dir->isValid());
 }
 
