@@ -6,11 +6,14 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QThread>
 #include <QTransform>
 
 #include <algorithm>
 #include <climits>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,15 +36,171 @@ void rotateAbout(QPainter &painter, const QRect &rect, int angle)
     painter.translate(-centre);
 }
 
-// Quarter turns and mirrors move pixels without resampling.
-QImage orient(const QImage &image, int angle, bool flipHorizontal, bool flipVertical)
+// A quarter turn clockwise by angle, then mirrors, of a 32-bit image in one pass over the
+// pixels. Large images are shared out in bands of rows between a few threads: the pass is
+// bound by memory latency, not by arithmetic. When allPixels is given it receives the bitwise
+// AND of every pixel.
+QImage turn32(const QImage &image, int angle, bool flipHorizontal, bool flipVertical,
+              quint32 *allPixels = nullptr)
 {
+    const int w = image.width();
+    const int h = image.height();
+    const bool sideways = angle == 90 || angle == 270;
+    const int dw = sideways ? h : w;
+    const int dh = sideways ? w : h;
+    QImage result(dw, dh, image.format());
+    if (result.isNull())
+        return result;
+    result.setDotsPerMeterX(sideways ? image.dotsPerMeterY() : image.dotsPerMeterX());
+    result.setDotsPerMeterY(sideways ? image.dotsPerMeterX() : image.dotsPerMeterY());
+
+    // The source pixel of destination (X, Y) is (x0 + X * xStepX + Y * xStepY,
+    // y0 + X * yStepX + Y * yStepY); the mirrors act on the turned image.
+    int x0 = 0, y0 = 0, xStepX = 1, xStepY = 0, yStepX = 0, yStepY = 1;
+    switch (angle) {
+    case 90:
+        x0 = 0; y0 = h - 1; xStepX = 0; xStepY = 1; yStepX = -1; yStepY = 0;
+        break;
+    case 180:
+        x0 = w - 1; y0 = h - 1; xStepX = -1; xStepY = 0; yStepX = 0; yStepY = -1;
+        break;
+    case 270:
+        x0 = w - 1; y0 = 0; xStepX = 0; xStepY = -1; yStepX = 1; yStepY = 0;
+        break;
+    default:
+        break;
+    }
+    if (flipHorizontal) {
+        x0 += (dw - 1) * xStepX;
+        y0 += (dw - 1) * yStepX;
+        xStepX = -xStepX;
+        yStepX = -yStepX;
+    }
+    if (flipVertical) {
+        x0 += (dh - 1) * xStepY;
+        y0 += (dh - 1) * yStepY;
+        xStepY = -xStepY;
+        yStepY = -yStepY;
+    }
+
+    const auto *bits = reinterpret_cast<const quint32 *>(image.constBits());
+    const qsizetype stride = image.bytesPerLine() / 4;
+    const qsizetype stepX = xStepX + yStepX * stride;
+    const qsizetype stepY = xStepY + yStepY * stride;
+    const qsizetype origin = x0 + y0 * stride;
+    // Rows are found from the bits taken once: scanLine() would touch the shared image data
+    // from every thread.
+    uchar *const target = result.bits();
+    const qsizetype targetStride = result.bytesPerLine();
+    // Square tiles keep both the rows read and the rows written in the cache.
+    const int tile = 32;
+    auto turnRows = [&](int firstRow, int endRow, quint32 *all) {
+        quint32 common = 0xffffffffu;
+        for (int ty = firstRow; ty < endRow; ty += tile) {
+            const int endY = std::min(endRow, ty + tile);
+            for (int tx = 0; tx < dw; tx += tile) {
+                const int endX = std::min(dw, tx + tile);
+                for (int y = ty; y < endY; ++y) {
+                    auto *out = reinterpret_cast<quint32 *>(target + y * targetStride);
+                    const quint32 *in = bits + origin + y * stepY + tx * stepX;
+                    for (int x = tx; x < endX; ++x, in += stepX) {
+                        out[x] = *in;
+                        common &= *in;
+                    }
+                }
+            }
+        }
+        *all = common;
+    };
+
+    const int bands = qint64(dw) * dh >= 1024 * 1024
+                          ? std::clamp(QThread::idealThreadCount(), 1, 4)
+                          : 1;
+    std::vector<quint32> common(bands, 0xffffffffu);
+    std::vector<std::thread> helpers;
+    for (int band = 1; band < bands; ++band) {
+        const int first = dh * band / bands;
+        const int end = dh * (band + 1) / bands;
+        helpers.emplace_back(turnRows, first, end, &common[band]);
+    }
+    turnRows(0, dh / bands, &common[0]);
+    for (std::thread &helper : helpers)
+        helper.join();
+    if (allPixels) {
+        *allPixels = 0xffffffffu;
+        for (quint32 part : common)
+            *allPixels &= part;
+    }
+    return result;
+}
+
+// Quarter turns and mirrors move pixels without resampling. allPixels as for turn32; it is
+// left alone for images that are not 32 bits deep.
+QImage orient(const QImage &image, int angle, bool flipHorizontal, bool flipVertical,
+              quint32 *allPixels = nullptr)
+{
+    if (image.depth() == 32)
+        return turn32(image, angle, flipHorizontal, flipVertical, allPixels);
     QImage result = image;
     if (angle != 0)
         result = result.transformed(QTransform().rotate(angle), Qt::FastTransformation);
     if (flipHorizontal || flipVertical)
         result = result.mirrored(flipHorizontal, flipVertical);
     return result;
+}
+
+// High byte of the 32-bit pixel word in both formats that scaleAsPremultiplied() takes.
+const quint32 alphaBits = 0xff000000u;
+
+// Formats with straight alpha whose premultiplied twin has the same byte layout.
+QImage::Format premultipliedTwin(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_ARGB32:
+        return QImage::Format_ARGB32_Premultiplied;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    case QImage::Format_RGBA8888:
+        return QImage::Format_RGBA8888_Premultiplied;
+#endif
+    default:
+        return QImage::Format_Invalid;
+    }
+}
+
+bool allOpaque(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+        quint32 common = 0xffffffffu;
+        for (int x = 0; x < image.width(); ++x)
+            common &= line[x];
+        if ((common & alphaBits) != alphaBits)
+            return false;
+    }
+    return true;
+}
+
+// Qt's smooth scaler first converts straight alpha to premultiplied alpha, a whole extra pass
+// over the large source. Opaque pixels read the same either way, so the source is scaled as
+// premultiplied right away. That is only right when the source was opaque, which shows in the
+// result: every output pixel is a weighted mean of source pixels, so an output alpha of 255
+// everywhere means that transparency, if any, weighed less than half a colour step. *unchecked
+// tells the caller to confirm that before keeping the result.
+QImage scaleAsPremultiplied(const QImage &image, const QSize &size, bool *unchecked)
+{
+    *unchecked = false;
+    const QImage::Format twin = premultipliedTwin(image.format());
+    if (twin != QImage::Format_Invalid) {
+        const QImage view(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                          twin);
+        QImage scaled = view.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (!scaled.isNull() && scaled.format() == twin && scaled.constBits() != image.constBits()) {
+            scaled.reinterpretAsFormat(image.format());
+            *unchecked = true;
+            return scaled;
+        }
+    }
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 bool paintableFormat(QImage::Format format)
@@ -97,22 +256,32 @@ QImage IQConvertEngine::process(const QImage &source)
     const bool reorient = g.angle != 0 || g.flipHorizontal || g.flipVertical;
     const bool scale = g.target != g.oriented;
 
-    // One smooth resampling at most; the quarter turn and the mirrors are exact and are done on
-    // whichever of the two sizes is smaller.
+    // One smooth resampling at most; the quarter turn and the mirrors are exact moves and are
+    // done on whichever of the two sizes is smaller.
     QImage result = source;
+    bool unchecked = false;
     if (scale && reorient
         && qint64(g.target.width()) * g.target.height()
                < qint64(g.oriented.width()) * g.oriented.height()) {
         QSize unturned = g.target;
         if (g.angle == 90 || g.angle == 270)
             unturned.transpose();
-        result = result.scaled(unturned, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        result = orient(result, g.angle, g.flipHorizontal, g.flipVertical);
+        quint32 allPixels = 0;
+        result = scaleAsPremultiplied(source, unturned, &unchecked);
+        result = orient(result, g.angle, g.flipHorizontal, g.flipVertical, &allPixels);
+        if (unchecked && (allPixels & alphaBits) != alphaBits) {
+            result = source.scaled(unturned, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            result = orient(result, g.angle, g.flipHorizontal, g.flipVertical);
+        }
     } else {
         if (reorient)
             result = orient(result, g.angle, g.flipHorizontal, g.flipVertical);
-        if (scale)
-            result = result.scaled(g.target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (scale) {
+            const QImage unscaled = result;
+            result = scaleAsPremultiplied(unscaled, g.target, &unchecked);
+            if (unchecked && !allOpaque(result))
+                result = unscaled.scaled(g.target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
     }
     if (result.isNull())
         return result;

@@ -1,0 +1,766 @@
+#include "support/testregistry.h"
+
+#include "convert/batchoptions.h"
+#include "convert/iqconvertengine.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace {
+
+// A record with every edit at its default and nothing loaded that could differ between runs.
+BatchOptions quietOptions()
+{
+    BatchOptions o;
+    o.outputDir.clear();
+    return o;
+}
+
+QImage filled(int width, int height, const QColor &colour,
+              QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image(width, height, format);
+    image.fill(colour);
+    return image;
+}
+
+// Bounding rectangle of every pixel that differs from background.
+QRect paintedRect(const QImage &image, QRgb background)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+// A 3 x 2 image whose pixels carry the numbers 1 2 3 / 4 5 6.
+QImage numbered(QImage::Format format)
+{
+    QImage image(3, 2, format);
+    for (int n = 0; n < 6; ++n)
+        image.setPixelColor(n % 3, n / 3, QColor(40 * (n + 1), 255 - 40 * n, 7 * n));
+    return image;
+}
+
+// Rows of pixel numbers joined by commas: "123,456" for numbered() itself.
+QString layout(const QImage &image)
+{
+    QStringList rows;
+    for (int y = 0; y < image.height(); ++y) {
+        QString row;
+        for (int x = 0; x < image.width(); ++x)
+            row += QString::number(image.pixelColor(x, y).red() / 40);
+        rows << row;
+    }
+    return rows.join(QLatin1Char(','));
+}
+
+bool edgesOpaque(const QImage &image)
+{
+    const int w = image.width();
+    const int h = image.height();
+    for (int x = 0; x < w; ++x)
+        if (qAlpha(image.pixel(x, 0)) != 255 || qAlpha(image.pixel(x, h - 1)) != 255)
+            return false;
+    for (int y = 0; y < h; ++y)
+        if (qAlpha(image.pixel(0, y)) != 255 || qAlpha(image.pixel(w - 1, y)) != 255)
+            return false;
+    return true;
+}
+
+} // namespace
+
+class ConvertEngineTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sizes_data();
+    void sizes();
+    void rotationAndFlips_data();
+    void rotationAndFlips();
+    void rotationWithResizeKeepsOrientation_data();
+    void rotationWithResizeKeepsOrientation();
+
+    void scalingMatchesQt_data();
+    void scalingMatchesQt();
+
+    void defaultsKeepPixels();
+    void nullSource();
+    void resolution_data();
+    void resolution();
+
+    void border_data();
+    void border();
+    void paletteImageIsPainted();
+
+    void stampPlacement_data();
+    void stampPlacement();
+    void stampRotatesAboutItsCentre();
+    void stampOpacityAndScale_data();
+    void stampOpacityAndScale();
+    void stampCachedPerEngine();
+
+    void textPlacement_data();
+    void textPlacement();
+    void textNeedsNonBlankText_data();
+    void textNeedsNonBlankText();
+    void textKeepsItsSpaces();
+    void fittedTextSize();
+};
+
+void ConvertEngineTest::sizes_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<bool>("rotateEnabled");
+    QTest::addColumn<int>("rotateMode");
+    QTest::addColumn<bool>("resizeEnabled");
+    QTest::addColumn<int>("resizeMode");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<bool>("enlarge");
+    QTest::addColumn<QSize>("expected");
+
+    const QSize big(4000, 3000);
+    QTest::newRow("defaults") << QSize(400, 300) << true << 0 << true << 0 << 0 << 0 << 100 << false
+                              << QSize(400, 300);
+    QTest::newRow("resize disabled") << QSize(400, 300) << true << 0 << false << 0 << 100 << 0
+                                     << 100 << false << QSize(400, 300);
+    QTest::newRow("by width 800") << big << true << 0 << true << 0 << 800 << 0 << 100 << false
+                                  << QSize(800, 600);
+    QTest::newRow("by width 5000, no enlarge")
+        << big << true << 0 << true << 0 << 5000 << 0 << 100 << false << big;
+    QTest::newRow("by width 5000, enlarge")
+        << big << true << 0 << true << 0 << 5000 << 0 << 100 << true << QSize(5000, 3750);
+    QTest::newRow("by height 150") << QSize(400, 300) << true << 0 << true << 1 << 999 << 150 << 100
+                                   << false << QSize(200, 150);
+    QTest::newRow("by height unset") << QSize(400, 300) << true << 0 << true << 1 << 100 << 0 << 100
+                                     << false << QSize(400, 300);
+    QTest::newRow("percent 50 truncates") << QSize(333, 201) << true << 0 << true << 2 << 0 << 0
+                                          << 50 << false << QSize(166, 100);
+    QTest::newRow("percent 0") << QSize(333, 201) << true << 0 << true << 2 << 0 << 0 << 0 << false
+                               << QSize(333, 201);
+    QTest::newRow("percent 150, enlarge") << QSize(333, 201) << true << 0 << true << 2 << 0 << 0
+                                          << 150 << true << QSize(499, 301);
+    QTest::newRow("free, height shrinks") << QSize(1000, 1000) << true << 0 << true << 3 << 2000
+                                          << 100 << 100 << false << QSize(2000, 100);
+    QTest::newRow("free, both larger") << QSize(100, 100) << true << 0 << true << 3 << 200 << 300
+                                       << 100 << false << QSize(100, 100);
+    QTest::newRow("free, height unset") << QSize(400, 300) << true << 0 << true << 3 << 200 << 0
+                                        << 100 << false << QSize(400, 300);
+    QTest::newRow("unknown mode") << QSize(400, 300) << true << 0 << true << 7 << 10 << 10 << 10
+                                  << true << QSize(400, 300);
+    QTest::newRow("rotate right, by width 800")
+        << big << true << 2 << true << 0 << 800 << 0 << 100 << false << QSize(800, 1067);
+    QTest::newRow("rotate left, by height 90")
+        << QSize(120, 60) << true << 1 << true << 1 << 0 << 90 << 100 << false << QSize(45, 90);
+    QTest::newRow("rotate right, enlarged")
+        << QSize(30, 40) << true << 2 << true << 0 << 60 << 0 << 100 << true << QSize(60, 45);
+    QTest::newRow("rotate 180") << QSize(30, 40) << true << 3 << true << 0 << 0 << 0 << 100 << false
+                                << QSize(30, 40);
+    QTest::newRow("rotation disabled") << QSize(30, 40) << false << 2 << true << 0 << 0 << 0 << 100
+                                       << false << QSize(30, 40);
+    QTest::newRow("by width 1 on a sliver")
+        << QSize(4000, 3) << true << 0 << true << 0 << 1 << 0 << 100 << false << QSize(1, 1);
+    QTest::newRow("percent 1 on 50 pixels")
+        << QSize(50, 50) << true << 0 << true << 2 << 0 << 0 << 1 << false << QSize(1, 1);
+}
+
+void ConvertEngineTest::sizes()
+{
+    QFETCH(QSize, source);
+    QFETCH(bool, rotateEnabled);
+    QFETCH(int, rotateMode);
+    QFETCH(bool, resizeEnabled);
+    QFETCH(int, resizeMode);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, percent);
+    QFETCH(bool, enlarge);
+    QFETCH(QSize, expected);
+
+    BatchOptions o = quietOptions();
+    o.rotateEnabled = rotateEnabled;
+    o.rotateMode = rotateMode;
+    o.resizeEnabled = resizeEnabled;
+    o.resizeMode = resizeMode;
+    o.width = width;
+    o.height = height;
+    o.percent = percent;
+    o.enlarge = enlarge;
+
+    QCOMPARE(outputSize(source.width(), source.height(), &o), expected);
+
+    const QImage image = filled(source.width(), source.height(), QColor(30, 60, 90),
+                                QImage::Format_ARGB32);
+    IQConvertEngine engine(&o);
+    const QImage result = engine.process(image);
+    QCOMPARE(result.size(), expected);
+    // Turning and scaling leave no see-through seams along the edges.
+    QVERIFY(edgesOpaque(result));
+    QCOMPARE(result.pixelColor(result.width() / 2, result.height() / 2), QColor(30, 60, 90));
+}
+
+void ConvertEngineTest::rotationAndFlips_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("rotateEnabled");
+    QTest::addColumn<int>("rotateMode");
+    QTest::addColumn<bool>("flipHorizontal");
+    QTest::addColumn<bool>("flipVertical");
+    QTest::addColumn<QString>("expected");
+
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGBA8888}) {
+        const QByteArray f = format == QImage::Format_RGB32 ? "RGB32 " : "RGBA8888 ";
+        auto row = [&](const char *name) -> QTestData & { return QTest::newRow((f + name).constData()) << int(format); };
+        row("none") << true << 0 << false << false << "123,456";
+        row("right") << true << 2 << false << false << "41,52,63";
+        row("left") << true << 1 << false << false << "36,25,14";
+        row("180") << true << 3 << false << false << "654,321";
+        row("unknown mode") << true << 5 << false << false << "123,456";
+        row("flip horizontal") << true << 0 << true << false << "321,654";
+        row("flip vertical") << true << 0 << false << true << "456,123";
+        row("flip both") << true << 0 << true << true << "654,321";
+        row("right, flip horizontal") << true << 2 << true << false << "14,25,36";
+        row("right, flip vertical") << true << 2 << false << true << "63,52,41";
+        row("disabled with flips") << false << 2 << true << true << "123,456";
+    }
+}
+
+void ConvertEngineTest::rotationAndFlips()
+{
+    QFETCH(int, format);
+    QFETCH(bool, rotateEnabled);
+    QFETCH(int, rotateMode);
+    QFETCH(bool, flipHorizontal);
+    QFETCH(bool, flipVertical);
+    QFETCH(QString, expected);
+
+    BatchOptions o = quietOptions();
+    o.rotateEnabled = rotateEnabled;
+    o.rotateMode = rotateMode;
+    o.flipHorizontal = flipHorizontal;
+    o.flipVertical = flipVertical;
+
+    const QImage source = numbered(QImage::Format(format));
+    IQConvertEngine engine(&o);
+    const QImage result = engine.process(source);
+    QCOMPARE(layout(result), expected);
+    // Exact moves: every pixel keeps its colour.
+    for (int y = 0; y < result.height(); ++y)
+        for (int x = 0; x < result.width(); ++x) {
+            const int n = result.pixelColor(x, y).red() / 40 - 1;
+            QCOMPARE(result.pixelColor(x, y), source.pixelColor(n % 3, n / 3));
+        }
+    QCOMPARE(layout(source), QStringLiteral("123,456"));
+}
+
+void ConvertEngineTest::rotationWithResizeKeepsOrientation_data()
+{
+    QTest::addColumn<int>("rotateMode");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("enlarge");
+    QTest::addColumn<QSize>("expected");
+    QTest::addColumn<QString>("top");   // colour at the top centre: "red" or "blue"
+    QTest::addColumn<QString>("left");  // colour at the left middle
+    QTest::newRow("right, shrink") << 2 << 10 << false << QSize(10, 20) << "red" << "";
+    QTest::newRow("right, enlarge") << 2 << 40 << true << QSize(40, 80) << "red" << "";
+    QTest::newRow("left, shrink") << 1 << 10 << false << QSize(10, 20) << "blue" << "";
+    QTest::newRow("180, shrink") << 3 << 20 << false << QSize(20, 10) << "" << "blue";
+}
+
+void ConvertEngineTest::rotationWithResizeKeepsOrientation()
+{
+    QFETCH(int, rotateMode);
+    QFETCH(int, width);
+    QFETCH(bool, enlarge);
+    QFETCH(QSize, expected);
+    QFETCH(QString, top);
+    QFETCH(QString, left);
+
+    // Left half red, right half blue.
+    QImage source = filled(40, 20, Qt::blue);
+    QPainter(&source).fillRect(0, 0, 20, 20, Qt::red);
+
+    BatchOptions o = quietOptions();
+    o.rotateMode = rotateMode;
+    o.width = width;
+    o.enlarge = enlarge;
+    IQConvertEngine engine(&o);
+    const QImage result = engine.process(source);
+    QCOMPARE(result.size(), expected);
+
+    auto name = [](const QColor &c) {
+        return c.red() > 200 && c.blue() < 50 ? QStringLiteral("red")
+               : c.blue() > 200 && c.red() < 50 ? QStringLiteral("blue")
+                                                 : QStringLiteral("mixed");
+    };
+    if (!top.isEmpty()) {
+        QCOMPARE(name(result.pixelColor(result.width() / 2, 0)), top);
+        QCOMPARE(name(result.pixelColor(result.width() / 2, result.height() - 1)),
+                 top == QLatin1String("red") ? QStringLiteral("blue") : QStringLiteral("red"));
+    }
+    if (!left.isEmpty())
+        QCOMPARE(name(result.pixelColor(0, result.height() / 2)), left);
+}
+
+void ConvertEngineTest::scalingMatchesQt_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("alpha"); // "opaque", "translucent" or "one hole"
+    QTest::addColumn<int>("rotateMode");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("enlarge");
+
+    const QList<QPair<const char *, QImage::Format>> formats = {
+        {"ARGB32", QImage::Format_ARGB32},
+        {"RGBA8888", QImage::Format_RGBA8888},
+        {"RGB32", QImage::Format_RGB32},
+        {"ARGB32 premultiplied", QImage::Format_ARGB32_Premultiplied}};
+    for (const auto &format : formats) {
+        for (const char *alpha : {"opaque", "translucent", "one hole"}) {
+            if (format.second == QImage::Format_RGB32 && qstrcmp(alpha, "opaque") != 0)
+                continue;
+            for (int rotateMode : {0, 2}) {
+                QTest::addRow("%s %s rotate %d shrink", format.first, alpha, rotateMode)
+                    << int(format.second) << alpha << rotateMode << 37 << false;
+                QTest::addRow("%s %s rotate %d enlarge", format.first, alpha, rotateMode)
+                    << int(format.second) << alpha << rotateMode << 130 << true;
+            }
+        }
+    }
+}
+
+// The chain scales opaque images with straight alpha without Qt's premultiplying pass; the
+// pixels must come out as Qt's own smooth scale gives them, translucent images included.
+void ConvertEngineTest::scalingMatchesQt()
+{
+    QFETCH(int, format);
+    QFETCH(QString, alpha);
+    QFETCH(int, rotateMode);
+    QFETCH(int, width);
+    QFETCH(bool, enlarge);
+
+    QImage source(90, 60, QImage::Format_ARGB32);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) {
+            const int a = alpha == QLatin1String("translucent") ? 40 + (x * 3 + y) % 200 : 255;
+            source.setPixel(x, y, qRgba((x * 37) % 256, (y * 53) % 256, (x * y) % 256, a));
+        }
+    if (alpha == QLatin1String("one hole"))
+        source.setPixel(45, 30, qRgba(255, 255, 255, 0));
+    source = source.convertToFormat(QImage::Format(format));
+
+    BatchOptions o = quietOptions();
+    o.rotateMode = rotateMode;
+    o.width = width;
+    o.enlarge = enlarge;
+    IQConvertEngine engine(&o);
+    const QImage result = engine.process(source).convertToFormat(QImage::Format_ARGB32);
+
+    // Qt's scale with Qt's exact quarter turn, the turn on the smaller of the two sizes.
+    const QSize target = outputSize(source.width(), source.height(), &o);
+    const QTransform turn = QTransform().rotate(rotateMode == RotateRight ? 90 : 0);
+    QImage expected;
+    if (enlarge) {
+        expected = source.transformed(turn).scaled(target, Qt::IgnoreAspectRatio,
+                                                   Qt::SmoothTransformation);
+    } else {
+        const QSize unturned = rotateMode == RotateRight ? target.transposed() : target;
+        expected = source.scaled(unturned, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       .transformed(turn);
+    }
+    expected = expected.convertToFormat(QImage::Format_ARGB32);
+
+    QCOMPARE(result.size(), expected.size());
+    for (int y = 0; y < result.height(); ++y)
+        for (int x = 0; x < result.width(); ++x)
+            if (result.pixel(x, y) != expected.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 instead of %4")
+                                     .arg(x).arg(y)
+                                     .arg(result.pixel(x, y), 8, 16)
+                                     .arg(expected.pixel(x, y), 8, 16)));
+}
+
+void ConvertEngineTest::defaultsKeepPixels()
+{
+    QImage source = numbered(QImage::Format_ARGB32);
+    source.setDotsPerMeterX(1000);
+    source.setDotsPerMeterY(1000);
+
+    BatchOptions o = quietOptions();
+    IQConvertEngine engine(&o);
+    const QImage result = engine.process(source);
+    QCOMPARE(result.size(), source.size());
+    QCOMPARE(result.convertToFormat(QImage::Format_ARGB32), source);
+    QCOMPARE(result.dotsPerMeterX(), 3779);
+    QCOMPARE(result.dotsPerMeterY(), 3779);
+    // The source keeps its own resolution.
+    QCOMPARE(source.dotsPerMeterX(), 1000);
+
+    // With nothing to change the pixels are not even copied.
+    o.resizeEnabled = false;
+    const QImage untouched = engine.process(source);
+    QCOMPARE(untouched.constBits(), source.constBits());
+}
+
+void ConvertEngineTest::nullSource()
+{
+    BatchOptions o = quietOptions();
+    o.rotateMode = RotateRight;
+    o.width = 10;
+    o.borderWidth = 3;
+    o.text = QStringLiteral("text");
+    o.stampImage = filled(4, 4, Qt::red);
+    IQConvertEngine engine(&o);
+    QVERIFY(engine.process(QImage()).isNull());
+    QVERIFY(engine.process(QImage(0, 5, QImage::Format_RGB32)).isNull());
+    // The engine still works for a real image afterwards.
+    QCOMPARE(engine.process(filled(20, 40, Qt::white)).size(), QSize(10, 5));
+}
+
+void ConvertEngineTest::resolution_data()
+{
+    QTest::addColumn<bool>("resizeEnabled");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("dotsPerMeter");
+    QTest::newRow("96 dpi") << true << 96 << 3779;
+    QTest::newRow("72 dpi") << true << 72 << 2834;
+    QTest::newRow("300 dpi") << true << 300 << 11811;
+    QTest::newRow("resize disabled") << false << 96 << 1234;
+    QTest::newRow("dpi 0") << true << 0 << 1234;
+    QTest::newRow("dpi negative") << true << -72 << 1234;
+}
+
+void ConvertEngineTest::resolution()
+{
+    QFETCH(bool, resizeEnabled);
+    QFETCH(int, dpi);
+    QFETCH(int, dotsPerMeter);
+
+    QImage source = filled(8, 6, Qt::gray);
+    source.setDotsPerMeterX(1234);
+    source.setDotsPerMeterY(1234);
+    BatchOptions o = quietOptions();
+    o.resizeEnabled = resizeEnabled;
+    o.dpi = dpi;
+    o.width = 4; // ignored while resizing is disabled
+    IQConvertEngine engine(&o);
+    const QImage result = engine.process(source);
+    QCOMPARE(result.width(), resizeEnabled ? 4 : 8);
+    QCOMPARE(result.dotsPerMeterX(), dotsPerMeter);
+    QCOMPARE(result.dotsPerMeterY(), dotsPerMeter);
+}
+
+void ConvertEngineTest::border_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<int>("band"); // expected band width; -1: the whole image
+
+    const QColor red(255, 0, 0);
+    QTest::newRow("2 pixels") << true << 2 << red << 2;
+    QTest::newRow("translucent") << true << 2 << QColor(255, 0, 0, 128) << 2;
+    QTest::newRow("one short of half") << true << 3 << red << 3;
+    QTest::newRow("half the height") << true << 4 << red << -1;
+    QTest::newRow("wider than the image") << true << 99 << red << -1;
+    QTest::newRow("width 0") << true << 0 << red << 0;
+    QTest::newRow("disabled") << false << 2 << red << 0;
+}
+
+void ConvertEngineTest::border()
+{
+    QFETCH(bool, enabled);
+    QFETCH(int, width);
+    QFETCH(QColor, colour);
+    QFETCH(int, band);
+
+    const QImage source = filled(10, 8, Qt::white);
+    BatchOptions o = quietOptions();
+    o.borderEnabled = enabled;
+    o.borderWidth = width;
+    o.borderColor = colour;
+    IQConvertEngine engine(&o);
+    const QImage result = engine.process(source);
+    QCOMPARE(result.size(), source.size());
+
+    // Every border pixel is blended once: corners look like the edges.
+    QImage expectedBorder = filled(1, 1, Qt::white);
+    QPainter(&expectedBorder).fillRect(0, 0, 1, 1, colour);
+    const QRgb borderPixel = expectedBorder.pixel(0, 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const bool inBand = band < 0 || x < band || y < band || x >= 10 - band || y >= 8 - band;
+            QCOMPARE(result.pixel(x, y), inBand ? borderPixel : QColor(Qt::white).rgb());
+        }
+    QCOMPARE(source.pixel(0, 0), QColor(Qt::white).rgb());
+}
+
+void ConvertEngineTest::paletteImageIsPainted()
+{
+    QImage source(10, 10, QImage::Format_Indexed8);
+    source.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    source.fill(0);
+    BatchOptions o = quietOptions();
+    o.borderWidth = 1;
+    o.borderColor = QColor(0, 0, 255);
+    IQConvertEngine engine(&o);
+    const QImage result = engine.process(source);
+    QCOMPARE(result.pixelColor(0, 0), QColor(0, 0, 255));
+    QCOMPARE(result.pixelColor(5, 5), QColor(255, 255, 255));
+}
+
+void ConvertEngineTest::stampPlacement_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QRect>("expected");
+    // A 20 x 10 mark on a 101 x 81 image; halves truncate.
+    QTest::newRow("0 top left") << 0 << QRect(0, 0, 20, 10);
+    QTest::newRow("1 bottom left") << 1 << QRect(0, 71, 20, 10);
+    QTest::newRow("2 centre") << 2 << QRect(40, 35, 20, 10);
+    QTest::newRow("3 top right") << 3 << QRect(81, 0, 20, 10);
+    QTest::newRow("4 bottom right") << 4 << QRect(81, 71, 20, 10);
+    QTest::newRow("5 top centre") << 5 << QRect(40, 0, 20, 10);
+    QTest::newRow("6 bottom centre") << 6 << QRect(40, 71, 20, 10);
+    QTest::newRow("7 custom") << 7 << QRect(13, 17, 20, 10);
+    QTest::newRow("9 unknown") << 9 << QRect(0, 0, 20, 10);
+    QTest::newRow("-1 unknown") << -1 << QRect(0, 0, 20, 10);
+}
+
+void ConvertEngineTest::stampPlacement()
+{
+    QFETCH(int, position);
+    QFETCH(QRect, expected);
+
+    QCOMPARE(watermarkRect(QSize(101, 81), QSize(20, 10), position, 13, 17), expected);
+
+    BatchOptions o = quietOptions();
+    o.stampImage = filled(20, 10, Qt::red, QImage::Format_ARGB32);
+    o.stampPosition = position;
+    o.stampX = 13;
+    o.stampY = 17;
+    IQConvertEngine engine(&o);
+    const QImage result = engine.process(filled(101, 81, Qt::white));
+    QCOMPARE(paintedRect(result, QColor(Qt::white).rgb()), expected);
+    QCOMPARE(result.pixelColor(expected.center()), QColor(Qt::red));
+}
+
+void ConvertEngineTest::stampRotatesAboutItsCentre()
+{
+    // Left half red, right half blue; turned clockwise the red half ends on top.
+    QImage mark = filled(20, 10, Qt::blue, QImage::Format_ARGB32);
+    QPainter(&mark).fillRect(0, 0, 10, 10, Qt::red);
+
+    BatchOptions o = quietOptions();
+    o.stampImage = mark;
+    o.stampPosition = PositionCenter;
+    o.stampAngle = 90;
+    IQConvertEngine engine(&o);
+    const QImage result = engine.process(filled(101, 81, Qt::white));
+    // Placed at (40, 35, 20, 10), centre (49, 39); turned it covers x 44..53, y 30..49.
+    const QRect painted = paintedRect(result, QColor(Qt::white).rgb());
+    QVERIFY2(qAbs(painted.left() - 44) <= 1 && qAbs(painted.top() - 30) <= 1
+                 && qAbs(painted.width() - 10) <= 1 && qAbs(painted.height() - 20) <= 1,
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(painted.x()).arg(painted.y())
+                            .arg(painted.width()).arg(painted.height())));
+    QCOMPARE(result.pixelColor(48, 33), QColor(Qt::red));
+    QCOMPARE(result.pixelColor(48, 46), QColor(Qt::blue));
+}
+
+void ConvertEngineTest::stampOpacityAndScale_data()
+{
+    QTest::addColumn<int>("opacity");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("alpha");
+    QTest::newRow("half opacity, half size") << 128 << 50 << QSize(200, 100) << 128;
+    QTest::newRow("opaque, full size") << 255 << 100 << QSize(400, 200) << 255;
+    QTest::newRow("odd scale truncates") << 255 << 33 << QSize(132, 66) << 255;
+    QTest::newRow("opacity above range") << 300 << 100 << QSize(400, 200) << 255;
+    QTest::newRow("opacity below range") << -5 << 100 << QSize(0, 0) << 0;
+    QTest::newRow("scale 0") << 255 << 0 << QSize(0, 0) << 0;
+}
+
+void ConvertEngineTest::stampOpacityAndScale()
+{
+    QFETCH(int, opacity);
+    QFETCH(int, scale);
+    QFETCH(QSize, size);
+    QFETCH(int, alpha);
+
+    BatchOptions o = quietOptions();
+    o.stampImage = filled(400, 200, QColor(0, 128, 255), QImage::Format_ARGB32);
+    o.stampOpacity = opacity;
+    o.stampScale = scale;
+    IQConvertEngine engine(&o);
+    const QImage result = engine.process(filled(500, 300, Qt::transparent, QImage::Format_ARGB32));
+    const QRect painted = paintedRect(result, qRgba(0, 0, 0, 0));
+    QCOMPARE(painted.size(), size);
+    if (!size.isEmpty()) {
+        QCOMPARE(painted.topLeft(), QPoint(0, 0));
+        QVERIFY2(qAbs(qAlpha(result.pixel(size.width() / 2, size.height() / 2)) - alpha) <= 1,
+                 qPrintable(QString::number(qAlpha(result.pixel(1, 1)))));
+    }
+}
+
+void ConvertEngineTest::stampCachedPerEngine()
+{
+    BatchOptions o = quietOptions();
+    o.stampImage = filled(10, 10, Qt::red, QImage::Format_ARGB32);
+    IQConvertEngine batchEngine(&o);
+    const QImage first = batchEngine.process(filled(50, 50, Qt::white));
+    QCOMPARE(first.pixelColor(5, 5), QColor(Qt::red));
+
+    // Later images of the same engine keep the prepared mark, whatever the record says now;
+    // the placement still follows the record.
+    o.stampImage = filled(10, 10, Qt::green, QImage::Format_ARGB32);
+    o.stampScale = 50;
+    o.stampPosition = PositionBottomRight;
+    const QImage second = batchEngine.process(filled(50, 50, Qt::white));
+    QCOMPARE(paintedRect(second, QColor(Qt::white).rgb()), QRect(40, 40, 10, 10));
+    QCOMPARE(second.pixelColor(45, 45), QColor(Qt::red));
+
+    // A new engine prepares the mark afresh.
+    IQConvertEngine nextEngine(&o);
+    const QImage third = nextEngine.process(filled(50, 50, Qt::white));
+    QCOMPARE(paintedRect(third, QColor(Qt::white).rgb()), QRect(45, 45, 5, 5));
+    QCOMPARE(third.pixelColor(47, 47), QColor(Qt::green));
+}
+
+void ConvertEngineTest::textPlacement_data()
+{
+    QTest::addColumn<int>("position");
+    for (int position = 0; position <= 7; ++position)
+        QTest::newRow(qPrintable(QString::number(position))) << position;
+    QTest::newRow("9 unknown") << 9;
+}
+
+void ConvertEngineTest::textPlacement()
+{
+    QFETCH(int, position);
+
+    BatchOptions o = quietOptions();
+    o.text = QStringLiteral("Mark");
+    o.textColor = Qt::black;
+    o.textSize = 40;
+    o.textPosition = position;
+    o.textX = 300;
+    o.textY = 200;
+    const QSize imageSize(1000, 800);
+    IQConvertEngine engine(&o);
+    const QImage result = engine.process(filled(imageSize.width(), imageSize.height(), Qt::white));
+
+    QFont font = o.textFont;
+    font.setPixelSize(40);
+    const QSize textSize = QFontMetrics(font)
+                               .boundingRect(QRect(QPoint(0, 0), imageSize),
+                                             Qt::TextWordWrap | Qt::TextDontClip, o.text)
+                               .size();
+    const QRect expected = watermarkRect(imageSize, textSize, position, 300, 200);
+    const QRect painted = paintedRect(result, QColor(Qt::white).rgb());
+    QVERIFY(!painted.isEmpty());
+    QVERIFY2(expected.contains(painted),
+             qPrintable(QStringLiteral("painted %1,%2 %3x%4 outside %5,%6 %7x%8")
+                            .arg(painted.x()).arg(painted.y()).arg(painted.width())
+                            .arg(painted.height()).arg(expected.x()).arg(expected.y())
+                            .arg(expected.width()).arg(expected.height())));
+    // The glyphs fill most of the measured rectangle.
+    QVERIFY(painted.width() * 2 > expected.width());
+    QVERIFY(painted.height() * 3 > expected.height());
+}
+
+void ConvertEngineTest::textNeedsNonBlankText_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("drawn");
+    QTest::newRow("empty") << true << "" << false;
+    QTest::newRow("spaces") << true << "   " << false;
+    QTest::newRow("white space") << true << "\t\n " << false;
+    QTest::newRow("letter") << true << "A" << true;
+    QTest::newRow("disabled") << false << "A" << false;
+}
+
+void ConvertEngineTest::textNeedsNonBlankText()
+{
+    QFETCH(bool, enabled);
+    QFETCH(QString, text);
+    QFETCH(bool, drawn);
+
+    BatchOptions o = quietOptions();
+    o.resizeEnabled = false;
+    o.textEnabled = enabled;
+    o.text = text;
+    o.textPosition = PositionCenter;
+    IQConvertEngine engine(&o);
+    const QImage source = filled(200, 100, Qt::white);
+    const QImage result = engine.process(source);
+    QCOMPARE(result != source, drawn);
+}
+
+void ConvertEngineTest::textKeepsItsSpaces()
+{
+    BatchOptions o = quietOptions();
+    o.textSize = 40;
+    o.text = QStringLiteral("A");
+    IQConvertEngine engine(&o);
+    const QImage bare = engine.process(filled(400, 200, Qt::white));
+    o.text = QStringLiteral(" A ");
+    const QImage spaced = engine.process(filled(400, 200, Qt::white));
+
+    // Bottom right: the trailing blank keeps the glyph away from the right edge.
+    const QRect a = paintedRect(bare, QColor(Qt::white).rgb());
+    const QRect b = paintedRect(spaced, QColor(Qt::white).rgb());
+    QVERIFY(!a.isEmpty() && !b.isEmpty());
+    QVERIFY2(b.right() < a.right(), qPrintable(QStringLiteral("%1 %2").arg(a.right()).arg(b.right())));
+    // The same glyph, give or take the pixel that sub-pixel placement may add.
+    QVERIFY(qAbs(b.width() - a.width()) <= 1 && qAbs(b.height() - a.height()) <= 1);
+}
+
+void ConvertEngineTest::fittedTextSize()
+{
+    QImage canvas(600, 100, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    const QRect area = canvas.rect();
+    const QString text = QStringLiteral("Wide");
+    const int flags = Qt::TextWordWrap | Qt::TextDontClip;
+
+    QFont font; // sized in points
+    IQConvertEngine::fitTextSize(painter, area, 300, text, font);
+    QVERIFY(font.pixelSize() >= 3);
+    QCOMPARE((font.pixelSize() - 3) % 4, 0);
+    QCOMPARE(painter.font().pixelSize(), font.pixelSize());
+    QVERIFY(painter.fontMetrics().boundingRect(area, flags, text).width() >= 300);
+    // It stops at the first size that reaches the target.
+    if (font.pixelSize() > 3) {
+        QFont smaller = font;
+        smaller.setPixelSize(font.pixelSize() - 4);
+        QVERIFY(QFontMetrics(smaller).boundingRect(area, flags, text).width() < 300);
+    }
+
+    // A text already wide enough is left alone.
+    QFont big;
+    big.setPixelSize(80);
+    IQConvertEngine::fitTextSize(painter, area, 10, text, big);
+    QCOMPARE(big.pixelSize(), 80);
+
+    // The fitted mode of the chain reaches its share of the image width.
+    BatchOptions o = quietOptions();
+    o.resizeEnabled = false;
+    o.text = text;
+    o.textSizeMode = 0;
+    o.textSizeRatio = 0.5;
+    o.textPosition = PositionTopLeft;
+    IQConvertEngine engine(&o);
+    const QImage result = engine.process(filled(600, 300, Qt::white));
+    const QRect painted = paintedRect(result, QColor(Qt::white).rgb());
+    QVERIFY2(painted.width() >= 240 && painted.width() <= 400,
+             qPrintable(QString::number(painted.width())));
+}
+
+LUMORA_TEST(ConvertEngineTest)
+#include "tst_convertengine.moc"
