@@ -74,6 +74,18 @@ inline QVector<QImage> imageMagickFrames(const QString &gif, QString *error)
     return frames;
 }
 
+// identify's verbose report of a file; empty when ImageMagick is not installed.
+inline QString imageMagickReport(const QString &file)
+{
+    const QString identify = imageMagick("identify");
+    if (identify.isEmpty())
+        return QString();
+    QProcess p;
+    p.start(identify, {QStringLiteral("-verbose"), file});
+    p.waitForFinished(60000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
 inline double psnr(const QImage &a, const QImage &b)
 {
     const QImage x = a.convertToFormat(QImage::Format_RGB32);

@@ -180,6 +180,20 @@ void GifEncoderTest::layout()
     QCOMPARE(b.size(), frameAt + 8 + 10 + 768 + 1 + dataBytes + 1 + 1);
     QCOMPARE(b.at(b.size() - 2), '\0');
     QVERIFY(gif.trailerLast);
+
+    // What other readers make of it.
+    QImageReader reader(file);
+    QCOMPARE(reader.imageCount(), 1);
+    QCOMPARE(reader.read().size(), QSize(300, 20));
+    QCOMPARE(reader.loopCount(), loops ? -1 : 0);
+    const QString report = TestTools::imageMagickReport(file);
+    if (report.isEmpty())
+        QSKIP("ImageMagick is not installed");
+    QVERIFY2(report.contains(QLatin1String("Geometry: 300x20+0+0")), qPrintable(report));
+    QVERIFY(report.contains(QLatin1String("Colors: 7")));
+    QVERIFY(report.contains(QLatin1String("Dispose: None"))); // left in place
+    QVERIFY(report.contains(QLatin1String("Delay: 7x100")));
+    QCOMPARE(report.contains(QLatin1String("Iterations: 0")), loops); // 0: forever
 }
 
 void GifEncoderTest::frameDelay_data()
