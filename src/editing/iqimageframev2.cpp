@@ -35,6 +35,8 @@ void IQImageFrameV2::setupViewer(QLayout *layout)
     viewer = new ViewerWidget();
     layout->addWidget(viewer);
     viewerLayout = layout;
+    // The view lives in the layout's widget, which may go before this frame does.
+    connect(viewer, &QObject::destroyed, this, [this]() { viewer = nullptr; });
     connect(viewer, &ViewerWidget::scaleChanged, this, &IQImageFrameV2::onViewerScaleChanged);
     connect(viewer, &ViewerWidget::scaleRangeChanged, this, &IQImageFrameV2::onViewerScaleRangeChanged);
 }

@@ -1157,7 +1157,8 @@ void ImageViewerV2::mouseMoveEvent(QMouseEvent *event)
         if (mouseInteraction == 1) {
             if (qAbs(position.x() - pressPoint.x()) > dragOutDistance
                 || qAbs(position.y() - pressPoint.y()) > dragOutDistance) {
-                mouseInteraction = 0;
+                // Reported once per drag: the rest of this drag is ignored until release.
+                mouseInteraction = 2;
                 emit draggedOut();
             }
         } else if (mouseInteraction == 3 && !scaledImageFits()) {

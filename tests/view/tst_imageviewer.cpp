@@ -404,34 +404,52 @@ void ImageViewerZoomTest::replacePixmapKeepsScaleAndPosition()
     QCOMPARE(h.view->imageViewportRect(), place);
 }
 
-// Reruns the zoom maths with the platform scaled by 2, where one logical pixel is two device
+// Reruns the view's tests with the platform scaled by 2, where one logical pixel is two device
 // pixels and the view's pixmaps carry a device pixel ratio of 2.
 class ViewDevicePixelRatioTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void zoomMathsAtRatio2();
+    void atRatio2_data();
+    void atRatio2();
 };
 
-void ViewDevicePixelRatioTest::zoomMathsAtRatio2()
+void ViewDevicePixelRatioTest::atRatio2_data()
 {
+    QTest::addColumn<QString>("testClass");
+    QTest::addColumn<QStringList>("mustPass");
+    QTest::newRow("zoom maths") << QStringLiteral("ImageViewerZoomTest")
+                                << QStringList({QStringLiteral("fitTable(2000x1000 @2)"),
+                                                QStringLiteral("fitTable(100x50 @2)"),
+                                                QStringLiteral("fitTable(400x300 @2)"),
+                                                QStringLiteral("fitTable(50x30 @2 capped)"),
+                                                QStringLiteral("wheelKeepsImagePointUnderCursor(in, top left)"),
+                                                QStringLiteral("fitWidthAlignsTop()")});
+    QTest::newRow("mouse and scrolling") << QStringLiteral("ImageViewerInteractionTest")
+                                         << QStringList({QStringLiteral("rightDragZoomsPastThreshold()"),
+                                                         QStringLiteral("scalingRequestsOnlyForDownscaledStills()")});
+}
+
+void ViewDevicePixelRatioTest::atRatio2()
+{
+    QFETCH(QString, testClass);
+    QFETCH(QStringList, mustPass);
+
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("ImageViewerZoomTest")});
+    child.start(QCoreApplication::applicationFilePath(), {testClass});
     QVERIFY(child.waitForFinished(120000));
     const QString output = QString::fromLocal8Bit(child.readAll());
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
-    // The ratio-2 rows really ran (and the ratio-1 rows were the ones skipped).
-    for (const char *row : {"2000x1000 @2", "100x50 @2", "400x300 @2", "50x30 @2 capped"}) {
-        QVERIFY2(output.contains(QStringLiteral("PASS   : ImageViewerZoomTest::fitTable(%1)")
-                                     .arg(QLatin1String(row))),
-                 qPrintable(output));
+    // The ratio-2 cases really ran there.
+    for (const QString &test : mustPass) {
+        QVERIFY2(output.contains(QStringLiteral("PASS   : %1::%2").arg(testClass, test)),
+                 qPrintable(test + QLatin1Char('\n') + output));
     }
-    QVERIFY(output.contains(QStringLiteral("PASS   : ImageViewerZoomTest::wheelKeepsImagePointUnderCursor(in, top left)")));
 }
 
 LUMORA_TEST(ImageViewerZoomTest)

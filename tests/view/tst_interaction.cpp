@@ -1,0 +1,255 @@
+#include "support/testregistry.h"
+#include "view/imageviewerv2.h"
+#include "view/solidframesmovie.h"
+
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+
+namespace {
+
+struct Host {
+    QWidget host;
+    ImageViewerV2 *view;
+
+    Host()
+    {
+        auto *layout = new QHBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        view = new ImageViewerV2(&host);
+        layout->addWidget(view);
+        host.resize(400, 300);
+        host.show();
+        if (!QTest::qWaitForWindowExposed(&host))
+            qWarning("view host not exposed");
+    }
+    void show(QSize size)
+    {
+        auto *pixmap = new QPixmap(size);
+        pixmap->fill(Qt::darkCyan);
+        view->displayPixmap(pixmap);
+    }
+    void mouse(QEvent::Type type, QPoint position, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        QWidget *viewport = view->viewport();
+        QMouseEvent event(type, QPointF(position), QPointF(viewport->mapToGlobal(position)), button,
+                          buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &event);
+    }
+    QPointF imagePointAt(QPoint viewportPoint) const
+    {
+        return item()->mapFromScene(view->mapToScene(viewportPoint));
+    }
+    QPointF positionOf(QPointF imagePoint) const
+    {
+        return item()->mapToScene(imagePoint) - view->mapToScene(QPoint(0, 0));
+    }
+    QGraphicsPixmapItem *item() const
+    {
+        return qgraphicsitem_cast<QGraphicsPixmapItem *>(view->scene()->items().first());
+    }
+};
+
+} // namespace
+
+// Mouse, resizing, locks, smooth scrolling and scaling requests of the image view.
+class ImageViewerInteractionTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void leftDragOnFittingImageDragsOutOnce();
+    void leftDragOnLargeImagePans();
+    void rightDragZoomsPastThreshold();
+    void resizeRefitsFittedImages();
+    void lockZoomCarriesScaleToNextImage();
+    void smoothScrollStopsAtImageEdge();
+    void scalingRequestsOnlyForDownscaledStills();
+};
+
+void ImageViewerInteractionTest::leftDragOnFittingImageDragsOutOnce()
+{
+    Host h;
+    h.show(QSize(100, 50)); // shown 4x, 400 x 200: fits
+    const QRect before = h.view->imageViewportRect();
+    QSignalSpy out(h.view, &ImageViewerV2::draggedOut);
+    h.mouse(QEvent::MouseButtonPress, QPoint(200, 150), Qt::LeftButton, Qt::LeftButton);
+    h.mouse(QEvent::MouseMove, QPoint(205, 150), Qt::NoButton, Qt::LeftButton);
+    h.mouse(QEvent::MouseMove, QPoint(210, 140), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(out.count(), 0);
+    h.mouse(QEvent::MouseMove, QPoint(211, 150), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(out.count(), 1);
+    h.mouse(QEvent::MouseMove, QPoint(260, 190), Qt::NoButton, Qt::LeftButton);
+    h.mouse(QEvent::MouseMove, QPoint(300, 250), Qt::NoButton, Qt::LeftButton);
+    h.mouse(QEvent::MouseButtonRelease, QPoint(300, 250), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(out.count(), 1);
+    QCOMPARE(h.view->imageViewportRect(), before); // never panned
+
+    // The next drag may drag out again; one on the other axis counts too.
+    h.mouse(QEvent::MouseButtonPress, QPoint(200, 150), Qt::LeftButton, Qt::LeftButton);
+    h.mouse(QEvent::MouseMove, QPoint(200, 120), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(out.count(), 2);
+}
+
+void ImageViewerInteractionTest::leftDragOnLargeImagePans()
+{
+    Host h;
+    h.show(QSize(2000, 1000));
+    h.view->setFitMode(FitOriginal);
+    const QPointF grabbed = h.imagePointAt(QPoint(200, 150));
+    h.mouse(QEvent::MouseButtonPress, QPoint(200, 150), Qt::LeftButton, Qt::LeftButton);
+    h.mouse(QEvent::MouseMove, QPoint(190, 140), Qt::NoButton, Qt::LeftButton);
+    h.mouse(QEvent::MouseMove, QPoint(150, 120), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(h.view->cursor().shape(), Qt::ClosedHandCursor);
+    // The grabbed image point follows the pointer.
+    const QPointF moved = h.positionOf(grabbed);
+    QVERIFY2(qAbs(moved.x() - 150) <= 1 && qAbs(moved.y() - 120) <= 1,
+             qPrintable(QStringLiteral("%1,%2").arg(moved.x()).arg(moved.y())));
+
+    h.mouse(QEvent::MouseButtonRelease, QPoint(150, 120), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(h.view->cursor().shape(), Qt::ArrowCursor);
+
+    // Panning far past the edge stops with the image edge at the view edge.
+    for (int i = 0; i < 10; ++i) {
+        h.mouse(QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
+        h.mouse(QEvent::MouseMove, QPoint(200, 150), Qt::NoButton, Qt::LeftButton);
+        h.mouse(QEvent::MouseMove, QPoint(390, 290), Qt::NoButton, Qt::LeftButton);
+        h.mouse(QEvent::MouseButtonRelease, QPoint(390, 290), Qt::LeftButton, Qt::NoButton);
+    }
+    const QRect image = h.view->imageViewportRect();
+    QVERIFY2(qAbs(image.left()) <= 1 && qAbs(image.top()) <= 1,
+             qPrintable(QStringLiteral("%1,%2").arg(image.left()).arg(image.top())));
+}
+
+void ImageViewerInteractionTest::rightDragZoomsPastThreshold()
+{
+    Host h;
+    h.show(QSize(2000, 1000));
+    h.view->setFitMode(FitOriginal);
+    const double dpr = h.view->devicePixelRatioF();
+    const QPoint press(120, 150);
+    const QPointF anchor = h.imagePointAt(press);
+    QSignalSpy scales(h.view, &ImageViewerV2::scaleChanged);
+
+    h.mouse(QEvent::MouseButtonPress, press, Qt::RightButton, Qt::RightButton);
+    const int threshold = int(4.0 * dpr);
+    h.mouse(QEvent::MouseMove, press - QPoint(0, int(threshold / dpr)), Qt::NoButton, Qt::RightButton);
+    QCOMPARE(scales.count(), 0);
+    QCOMPARE(h.view->currentScale(), 1.0f);
+
+    h.mouse(QEvent::MouseMove, press - QPoint(0, 10), Qt::NoButton, Qt::RightButton);
+    QCOMPARE(h.view->cursor().shape(), Qt::SizeVerCursor);
+    const float up = float(1.0f * (1.0 + (10 * 0.003f) * dpr));
+    QCOMPARE(h.view->currentScale(), up);
+    QCOMPARE(h.view->fitMode(), FitFree);
+    // The image point under the press stays there.
+    QPointF at = h.positionOf(anchor);
+    QVERIFY(qAbs(at.x() - press.x()) <= 1 && qAbs(at.y() - press.y()) <= 1);
+
+    h.mouse(QEvent::MouseMove, press + QPoint(0, 30), Qt::NoButton, Qt::RightButton);
+    QCOMPARE(h.view->currentScale(), float(up * (1.0 + (-40 * 0.003f) * dpr)));
+    at = h.positionOf(anchor);
+    QVERIFY(qAbs(at.x() - press.x()) <= 1 && qAbs(at.y() - press.y()) <= 1);
+    h.mouse(QEvent::MouseButtonRelease, press + QPoint(0, 30), Qt::RightButton, Qt::NoButton);
+    QCOMPARE(h.view->cursor().shape(), Qt::ArrowCursor);
+}
+
+void ImageViewerInteractionTest::resizeRefitsFittedImages()
+{
+    Host h;
+    h.show(QSize(2000, 1000));
+    const double r = h.view->devicePixelRatioF();
+    QCOMPARE(h.view->currentScale(), float(r * 0.2));
+    QSignalSpy ranges(h.view, &ImageViewerV2::scaleRangeChanged);
+    h.host.resize(800, 600);
+    QTRY_COMPARE(h.view->viewport()->size(), QSize(800, 600));
+    QCOMPARE(h.view->currentScale(), float(r * 0.4));
+    QVERIFY(!ranges.isEmpty());
+    QCOMPARE(float(ranges.last().at(0).toDouble()), float(r * 0.4));
+
+    // A zoomed image keeps its scale through a resize.
+    h.view->zoomIn();
+    const float zoomed = h.view->currentScale();
+    h.host.resize(600, 500);
+    QTRY_COMPARE(h.view->viewport()->size(), QSize(600, 500));
+    QCOMPARE(h.view->currentScale(), zoomed);
+    QCOMPARE(h.view->fitMode(), FitFree);
+}
+
+void ImageViewerInteractionTest::lockZoomCarriesScaleToNextImage()
+{
+    Host h;
+    h.show(QSize(2000, 1000));
+    h.view->zoomIn();
+    h.view->zoomIn();
+    const float locked = h.view->currentScale();
+    h.view->toggleLockZoom();
+    QVERIFY(h.view->lockZoomEnabled());
+    h.show(QSize(3000, 1500));
+    QCOMPARE(h.view->currentScale(), locked);
+    QCOMPARE(h.view->fitMode(), FitFree);
+    // A new image whose fit scale lies above the locked scale still opens at the lock.
+    h.show(QSize(200, 100));
+    QCOMPARE(h.view->currentScale(), locked);
+    QVERIFY(h.view->minimumScale() <= locked);
+
+    h.view->toggleLockZoom();
+    QVERIFY(!h.view->lockZoomEnabled());
+    h.show(QSize(3000, 1500));
+    QCOMPARE(h.view->fitMode(), FitWindow);
+    QCOMPARE(h.view->currentScale(), h.view->fitWindowScaleValue());
+
+    // Without an image the lock cannot be switched on.
+    h.view->closeImage();
+    h.view->toggleLockView();
+    QVERIFY(!h.view->lockViewEnabled());
+}
+
+void ImageViewerInteractionTest::smoothScrollStopsAtImageEdge()
+{
+    Host h;
+    h.show(QSize(2000, 4000));
+    h.view->setFitMode(FitOriginal);
+    const QRect before = h.view->imageViewportRect();
+    h.view->scrollDown();
+    QTRY_VERIFY(h.view->imageViewportRect().top() != before.top());
+    QTest::qWait(250);
+    const int expectedTop = qMax(before.top() - 220, 300 - before.height() - 1);
+    QVERIFY2(qAbs(h.view->imageViewportRect().top() - expectedTop) <= 1,
+             qPrintable(QStringLiteral("%1 -> %2").arg(before.top()).arg(h.view->imageViewportRect().top())));
+    // Far past the end: the bottom edge stops at the bottom of the view.
+    for (int i = 0; i < 40; ++i)
+        h.view->scrollDown();
+    QTest::qWait(400);
+    const QRect end = h.view->imageViewportRect();
+    QVERIFY2(qAbs(end.bottom() - 299) <= 1, qPrintable(QString::number(end.bottom())));
+    // Vertical scrolling leaves the horizontal position alone.
+    QCOMPARE(end.left(), before.left());
+}
+
+void ImageViewerInteractionTest::scalingRequestsOnlyForDownscaledStills()
+{
+    Host h;
+    QSignalSpy requests(h.view, &ImageViewerV2::scalingRequested);
+    const double r = h.view->devicePixelRatioF();
+    h.show(QSize(2000, 1000));
+    QVERIFY(!requests.isEmpty());
+    QCOMPARE(requests.last().at(0).toSize(), QSize(qRound(400 * r), qRound(200 * r)));
+    QCOMPARE(requests.last().at(1).value<ScalingFilter>(), FilterBilinear);
+
+    h.view->setFilterNearest();
+    QCOMPARE(requests.last().at(1).value<ScalingFilter>(), FilterNearest);
+    QCOMPARE(h.view->scalingFilter(), FilterNearest);
+
+    requests.clear();
+    h.view->setFitMode(FitOriginal); // 1.0 is not below the threshold
+    QCOMPARE(requests.count(), 0);
+
+    h.view->displayAnimation(new SolidFramesMovie(SolidFramesMovie::palette(2), QSize(2000, 1000), 1000));
+    h.view->setFitMode(FitWindow);
+    h.view->zoomOut();
+    QCOMPARE(requests.count(), 0);
+}
+
+LUMORA_TEST(ImageViewerInteractionTest)
+#include "tst_interaction.moc"
