@@ -9,11 +9,8 @@
 #include <QSharedMemory>
 #include <QThread>
 
-#include <cerrno>
 #include <cstdlib>
 #include <pwd.h>
-#include <signal.h>
-#include <sys/types.h>
 #include <unistd.h>
 #include <vector>
 

@@ -5,6 +5,8 @@
 #include <QMap>
 #include <QObject>
 
+#include <cstddef>
+
 class QLocalServer;
 class QLocalSocket;
 class QSharedMemory;

@@ -309,10 +309,14 @@ void DownloaderTest::relativeRedirect()
     server->setRoute("/old/setup.exe", TestHttpServer::redirect("../new/setup.exe", 301));
     server->setRoute("/new/setup.exe", route);
     makeDownloader(QStringLiteral("setup.exe"));
+    // A download folder that does not exist yet is made, parents and all.
+    const QString nested = folder->filePath(QStringLiteral("app data/downloads"));
+    downloader->setDownloadDir(nested);
     QSignalSpy finished(downloader, &Downloader::downloadFinished);
     downloader->startDownload(QUrl(server->url(QStringLiteral("/old/setup.exe"))));
     QVERIFY(finished.wait(10000));
-    QCOMPARE(fileHash(folder->filePath(QStringLiteral("setup.exe"))), sha256(route.body));
+    QCOMPARE(finished.at(0).at(1).toString(), nested + QStringLiteral("/setup.exe"));
+    QCOMPARE(fileHash(nested + QStringLiteral("/setup.exe")), sha256(route.body));
     QCOMPARE(server->requestedPaths, (QStringList{ QStringLiteral("/old/setup.exe"), QStringLiteral("/new/setup.exe") }));
 }
 
