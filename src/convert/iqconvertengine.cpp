@@ -4,6 +4,7 @@
 #include "convert/batchoptions.h"
 
 #include <QFont>
+#include <QColorSpace>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QThread>
@@ -36,6 +37,20 @@ void rotateAbout(QPainter &painter, const QRect &rect, int angle)
     painter.translate(-centre);
 }
 
+// What Qt's own image operations carry over besides the pixels: resolution, offset, pixel
+// ratio, colour space and text entries.
+void copyMetadata(QImage &to, const QImage &from, bool sideways)
+{
+    to.setDotsPerMeterX(sideways ? from.dotsPerMeterY() : from.dotsPerMeterX());
+    to.setDotsPerMeterY(sideways ? from.dotsPerMeterX() : from.dotsPerMeterY());
+    to.setOffset(from.offset());
+    to.setDevicePixelRatio(from.devicePixelRatio());
+    to.setColorSpace(from.colorSpace());
+    const QStringList keys = from.textKeys();
+    for (const QString &key : keys)
+        to.setText(key, from.text(key));
+}
+
 // A quarter turn clockwise by angle, then mirrors, of a 32-bit image in one pass over the
 // pixels. Large images are shared out in bands of rows between a few threads: the pass is
 // bound by memory latency, not by arithmetic. When allPixels is given it receives the bitwise
@@ -51,8 +66,7 @@ QImage turn32(const QImage &image, int angle, bool flipHorizontal, bool flipVert
     QImage result(dw, dh, image.format());
     if (result.isNull())
         return result;
-    result.setDotsPerMeterX(sideways ? image.dotsPerMeterY() : image.dotsPerMeterX());
-    result.setDotsPerMeterY(sideways ? image.dotsPerMeterX() : image.dotsPerMeterY());
+    copyMetadata(result, image, sideways);
 
     // The source pixel of destination (X, Y) is (x0 + X * xStepX + Y * xStepY,
     // y0 + X * yStepX + Y * yStepY); the mirrors act on the turned image.
@@ -196,6 +210,7 @@ QImage scaleAsPremultiplied(const QImage &image, const QSize &size, bool *unchec
         QImage scaled = view.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (!scaled.isNull() && scaled.format() == twin && scaled.constBits() != image.constBits()) {
             scaled.reinterpretAsFormat(image.format());
+            copyMetadata(scaled, image, false);
             *unchecked = true;
             return scaled;
         }

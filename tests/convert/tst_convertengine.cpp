@@ -3,6 +3,7 @@
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
 
+#include <QColorSpace>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -89,6 +90,8 @@ private slots:
 
     void defaultsKeepPixels();
     void nullSource();
+    void metadataKept_data();
+    void metadataKept();
     void resolution_data();
     void resolution();
 
@@ -420,6 +423,41 @@ void ConvertEngineTest::nullSource()
     QVERIFY(engine.process(QImage(0, 5, QImage::Format_RGB32)).isNull());
     // The engine still works for a real image afterwards.
     QCOMPARE(engine.process(filled(20, 40, Qt::white)).size(), QSize(10, 5));
+}
+
+void ConvertEngineTest::metadataKept_data()
+{
+    QTest::addColumn<int>("rotateMode");
+    QTest::addColumn<int>("width");
+    QTest::newRow("scale only") << 0 << 40;
+    QTest::newRow("turn only") << 2 << 0;
+    QTest::newRow("scale and turn") << 2 << 20;
+    QTest::newRow("turn and enlarge") << 1 << 300;
+}
+
+void ConvertEngineTest::metadataKept()
+{
+    QFETCH(int, rotateMode);
+    QFETCH(int, width);
+
+    QImage source = filled(120, 80, QColor(10, 20, 30), QImage::Format_RGBA8888);
+    source.setColorSpace(QColorSpace::DisplayP3);
+    source.setText(QStringLiteral("Author"), QStringLiteral("someone"));
+    source.setDotsPerMeterX(2000);
+    source.setDotsPerMeterY(2000);
+
+    BatchOptions o = quietOptions();
+    o.rotateMode = rotateMode;
+    o.width = width;
+    o.enlarge = true;
+    o.dpi = 0; // keep the resolution the image had
+    IQConvertEngine engine(&o);
+    const QImage result = engine.process(source);
+    QVERIFY(result.size() != source.size());
+    QCOMPARE(result.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+    QCOMPARE(result.text(QStringLiteral("Author")), QStringLiteral("someone"));
+    QCOMPARE(result.dotsPerMeterX(), 2000);
+    QCOMPARE(result.dotsPerMeterY(), 2000);
 }
 
 void ConvertEngineTest::resolution_data()
