@@ -7,8 +7,103 @@
 #include "imageio/qheicmovie.h"
 #include "imageio/qstdmovie.h"
 
+#include <QColorSpace>
 #include <QImageReader>
 #include <QMetaType>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace {
+
+bool allOpaque(const QImage &argb)
+{
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace {
+
+// Runs convert(first, last, &opaque) over horizontal bands of the rows, on up to four threads
+// for a large image, and tells whether every band was opaque.
+template <typename Convert>
+bool convertInBands(int width, int height, Convert convert)
+{
+    const int bands = qint64(width) * height < 1000000
+                          ? 1
+                          : std::min(4, std::max(1, QThread::idealThreadCount()));
+    const int step = (height + bands - 1) / bands;
+    bool opaque[4] = {true, true, true, true};
+    std::vector<std::thread> workers;
+    for (int band = 1; band * step < height; ++band)
+        workers.emplace_back(convert, band * step, std::min(height, (band + 1) * step), &opaque[band]);
+    convert(0, std::min(height, step), &opaque[0]);
+    for (std::thread &t : workers)
+        t.join();
+    return std::all_of(std::begin(opaque), std::end(opaque), [](bool o) { return o; });
+}
+
+} // namespace
+
+// The byte-ordered formats the HEIF plug-in delivers (RGBA8888, RGBX8888, RGB888) are converted
+// here in bands on a few threads: for a 12-megapixel photo a plain conversion is a noticeable
+// share of the time until the first frame shows. (The plug-in's pixels are read-only, so a
+// conversion in place would first have to copy them.) Anything else goes through Qt's converter.
+QImage argb32Still(const QImage &source)
+{
+    const QImage::Format format = source.format();
+    const bool fourBytes = format == QImage::Format_RGBA8888 || format == QImage::Format_RGBX8888;
+    if (!fourBytes && format != QImage::Format_RGB888) {
+        QImage result = source.convertToFormat(QImage::Format_ARGB32);
+        if (!result.isNull() && (!source.hasAlphaChannel() || allOpaque(result)))
+            result.reinterpretAsFormat(QImage::Format_RGB32);
+        return result;
+    }
+
+    const int width = source.width();
+    const int height = source.height();
+    QImage result(width, height, QImage::Format_ARGB32);
+    if (result.isNull())
+        return result;
+    const bool withAlpha = format == QImage::Format_RGBA8888;
+    const int pixelBytes = fourBytes ? 4 : 3;
+    // Row pointers come from the base addresses: scanLine() would run detach checks concurrently.
+    const uchar *sourceBits = source.constBits();
+    uchar *resultBits = result.bits();
+    const qsizetype sourceStride = source.bytesPerLine();
+    const qsizetype resultStride = result.bytesPerLine();
+    const bool opaque = convertInBands(width, height, [=](int first, int last, bool *bandOpaque) {
+        uchar alpha = 255;
+        for (int y = first; y < last; ++y) {
+            const uchar *s = sourceBits + y * sourceStride;
+            auto *d = reinterpret_cast<QRgb *>(resultBits + y * resultStride);
+            for (int x = 0; x < width; ++x, s += pixelBytes) {
+                const uchar a = withAlpha ? s[3] : 255;
+                alpha &= a;
+                d[x] = qRgba(s[0], s[1], s[2], a);
+            }
+        }
+        *bandOpaque = alpha == 255;
+    });
+
+    if (opaque)
+        result.reinterpretAsFormat(QImage::Format_RGB32);
+    result.setDotsPerMeterX(source.dotsPerMeterX());
+    result.setDotsPerMeterY(source.dotsPerMeterY());
+    result.setOffset(source.offset());
+    result.setColorSpace(source.colorSpace());
+    for (const QString &key : source.textKeys())
+        result.setText(key, source.text(key));
+    return result;
+}
 
 IQImageReadThread::IQImageReadThread(IQImageFile *imageFile, int index, bool applySettings)
     : imageFile(imageFile)
@@ -74,7 +169,11 @@ void IQImageReadThread::readStill()
 
     // Handed on at its own size: ARGB32 rows are 4-byte aligned whatever the width, and a
     // stretched copy would end up in exported files.
-    const QImage image = decoded.convertToFormat(QImage::Format_ARGB32);
+    const QImage image = argb32Still(decoded);
+    if (image.isNull()) {
+        emit readStaticFinished(imageFile, QImage(), QImage(), false);
+        return;
+    }
 
     QImage converted;
     if (applySettings) {

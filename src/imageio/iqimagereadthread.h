@@ -7,6 +7,11 @@
 class IQImageFile;
 class QMovieProxy;
 
+// A decoded still at its own size as 32-bit 0xAARRGGBB pixels: Format_ARGB32 when any pixel is
+// not fully opaque, else the same pixels flagged Format_RGB32, which the view turns into a
+// pixmap without another pass over the image. Null when the source is null or memory runs out.
+QImage argb32Still(const QImage &source);
+
 // Reads the file of one record off the GUI thread. A still comes back through
 // readStaticFinished (with an edited copy when applySettings is set), an animated or
 // multi-image file through readAnimationFinished as a movie that the receiver then owns.

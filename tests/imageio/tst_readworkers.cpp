@@ -145,6 +145,8 @@ private slots:
     void readEmitsOnce_data();
     void readEmitsOnce();
     void stillKeepsItsTrueSize();
+    void stillPixels_data();
+    void stillPixels();
     void stillWithSettingsAddsEditedCopy();
     void convertWorker();
 
@@ -210,23 +212,25 @@ void ReadWorkersTest::readEmitsOnce_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QColor>("colour"); // at the centre of the still or of frame 0
     QTest::addColumn<int>("frames");
+    QTest::addColumn<bool>("opaque");
 
-    QTest::newRow("heif still") << "still-101x61.heic" << 1 << QSize(101, 61) << QColor() << 0;
-    QTest::newRow("png named heic") << "png-named.heic" << 1 << QSize(101, 61) << QColor() << 0;
+    QTest::newRow("heif still") << "still-101x61.heic" << 1 << QSize(101, 61) << QColor() << 0 << true;
+    QTest::newRow("heif with alpha") << "alpha-64x64.heic" << 1 << QSize(64, 64) << QColor() << 0 << false;
+    QTest::newRow("png named heic") << "png-named.heic" << 1 << QSize(101, 61) << QColor() << 0 << true;
     QTest::newRow("jpeg, orientation applied")
-        << "exif-orientation6-40x20.jpg" << 1 << QSize(20, 40) << QColor() << 0;
-    QTest::newRow("webp still") << "still.webp" << 1 << QSize(40, 30) << QColor(255, 0, 0) << 0;
+        << "exif-orientation6-40x20.jpg" << 1 << QSize(20, 40) << QColor() << 0 << true;
+    QTest::newRow("webp still") << "still.webp" << 1 << QSize(40, 30) << QColor(255, 0, 0) << 0 << true;
     QTest::newRow("heif collection")
-        << "collection-primary-first.heic" << 2 << QSize(64, 48) << QColor(255, 0, 0) << 3;
+        << "collection-primary-first.heic" << 2 << QSize(64, 48) << QColor(255, 0, 0) << 3 << false;
     QTest::newRow("heif collection, second primary, starts at frame 0")
-        << "collection-primary-second.heic" << 2 << QSize(64, 48) << QColor(255, 0, 0) << 3;
-    QTest::newRow("animated gif") << "animated-3frames.gif" << 2 << QSize(40, 30) << QColor(255, 0, 0) << 3;
-    QTest::newRow("one-frame gif") << "one-frame.gif" << 2 << QSize(40, 30) << QColor(255, 0, 0) << 1;
+        << "collection-primary-second.heic" << 2 << QSize(64, 48) << QColor(255, 0, 0) << 3 << false;
+    QTest::newRow("animated gif") << "animated-3frames.gif" << 2 << QSize(40, 30) << QColor(255, 0, 0) << 3 << false;
+    QTest::newRow("one-frame gif") << "one-frame.gif" << 2 << QSize(40, 30) << QColor(255, 0, 0) << 1 << false;
     QTest::newRow("animated webp")
-        << "animated-3frames.webp" << 2 << QSize(40, 30) << QColor(255, 0, 0) << 3;
-    QTest::newRow("heif, undecodable payload") << "bad-payload.heic" << 0 << QSize() << QColor() << 0;
-    QTest::newRow("heif, truncated") << "truncated.heic" << 0 << QSize() << QColor() << 0;
-    QTest::newRow("garbage png") << "garbage.png" << 0 << QSize() << QColor() << 0;
+        << "animated-3frames.webp" << 2 << QSize(40, 30) << QColor(255, 0, 0) << 3 << false;
+    QTest::newRow("heif, undecodable payload") << "bad-payload.heic" << 0 << QSize() << QColor() << 0 << false;
+    QTest::newRow("heif, truncated") << "truncated.heic" << 0 << QSize() << QColor() << 0 << false;
+    QTest::newRow("garbage png") << "garbage.png" << 0 << QSize() << QColor() << 0 << false;
 }
 
 void ReadWorkersTest::readEmitsOnce()
@@ -236,6 +240,7 @@ void ReadWorkersTest::readEmitsOnce()
     QFETCH(QSize, size);
     QFETCH(QColor, colour);
     QFETCH(int, frames);
+    QFETCH(bool, opaque);
 
     IQImageFile record(file(name));
     ReadResult r;
@@ -266,7 +271,11 @@ void ReadWorkersTest::readEmitsOnce()
         return;
     }
     QCOMPARE(r.image.size(), size);
-    QCOMPARE(r.image.format(), QImage::Format_ARGB32);
+    QCOMPARE(r.image.format(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+    if (!opaque) {
+        QCOMPARE(qAlpha(r.image.pixel(10, 32)), 255);
+        QCOMPARE(qAlpha(r.image.pixel(54, 32)), 0);
+    }
     if (colour.isValid())
         QVERIFY(near(r.image.pixel(size.width() / 2, size.height() / 2), colour));
 }
@@ -291,6 +300,61 @@ void ReadWorkersTest::stillKeepsItsTrueSize()
         QCOMPARE(p.image.size(), QImage(file(QLatin1String(name))).size());
         QCOMPARE(p.image.pixel(p.image.width() - 1, 0), qRgb(0, 128, 255));
     }
+}
+
+void ReadWorkersTest::stillPixels_data()
+{
+    QTest::addColumn<QImage>("source");
+    QTest::addColumn<bool>("opaque");
+
+    // Sizes below and above the point where the conversion is split over threads, with an odd
+    // width and a height that does not divide evenly into bands.
+    for (const QSize size : {QSize(37, 23), QSize(1201, 1003)}) {
+        const QString tag = QStringLiteral("%1x%2 ").arg(size.width()).arg(size.height());
+        QImage gradient(size, QImage::Format_ARGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                gradient.setPixel(x, y, qRgba(x % 256, y % 256, (x * 7 + y) % 256, 255));
+        QImage translucent = gradient;
+        translucent.setPixel(size.width() - 1, size.height() - 1, qRgba(1, 2, 3, 128));
+
+        QTest::newRow(qPrintable(tag + "rgba8888 opaque"))
+            << gradient.convertToFormat(QImage::Format_RGBA8888) << true;
+        QTest::newRow(qPrintable(tag + "rgba8888 one pixel translucent"))
+            << translucent.convertToFormat(QImage::Format_RGBA8888) << false;
+        QTest::newRow(qPrintable(tag + "rgbx8888")) << gradient.convertToFormat(QImage::Format_RGBX8888) << true;
+        QTest::newRow(qPrintable(tag + "rgb888")) << gradient.convertToFormat(QImage::Format_RGB888) << true;
+        QTest::newRow(qPrintable(tag + "argb32 opaque")) << gradient << true;
+        QTest::newRow(qPrintable(tag + "argb32 translucent")) << translucent << false;
+        QTest::newRow(qPrintable(tag + "grayscale8")) << gradient.convertToFormat(QImage::Format_Grayscale8) << true;
+    }
+}
+
+void ReadWorkersTest::stillPixels()
+{
+    QFETCH(QImage, source);
+    QFETCH(bool, opaque);
+    source.setDotsPerMeterX(5000);
+    source.setDotsPerMeterY(6000);
+
+    const QImage still = argb32Still(source);
+    QCOMPARE(still.size(), source.size());
+    QCOMPARE(still.format(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+    QCOMPARE(still.dotsPerMeterX(), 5000);
+    QCOMPARE(still.dotsPerMeterY(), 6000);
+
+    const QImage expected = source.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < still.height(); ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(still.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(expected.constScanLine(y));
+        for (int x = 0; x < still.width(); ++x) {
+            if (a[x] != b[x])
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 instead of %4")
+                                     .arg(x).arg(y).arg(a[x], 8, 16).arg(b[x], 8, 16)));
+        }
+    }
+
+    QVERIFY(argb32Still(QImage()).isNull());
 }
 
 void ReadWorkersTest::stillWithSettingsAddsEditedCopy()

@@ -1,0 +1,143 @@
+// Time from starting the read worker on a HEIF photo to the first frame painted in the image
+// view, against a bare decode of the same file through Qt's reader in the same run.
+//
+//   bench_firstframe [file.heic] [repetitions]
+//
+// The default file is the 12-megapixel photo in ../shared/fixtures/real/ beside the project.
+// The two roads alternate, so that both see the same machine load; medians are compared.
+// The view is shown on whatever platform Qt runs (offscreen unless QT_QPA_PLATFORM says
+// otherwise); "painted" means the viewport has repainted synchronously with the new pixmap.
+#include "imageio/iqimagefile.h"
+#include "imageio/iqimagereadthread.h"
+#include "view/imageviewerv2.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPixmap>
+#include <QPointer>
+#include <QtPlugin>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+Q_IMPORT_PLUGIN(QHeifPlugin)
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Milliseconds for one decode through QImageReader; negative on failure.
+double bareDecode(const QString &path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    return image.isNull() ? -1 : ms;
+}
+
+// Milliseconds from the worker's start to the viewport painted with the still; negative on
+// failure.
+struct Steps
+{
+    std::vector<double> arrived, pixmap, displayed;
+};
+
+double firstFrame(const QString &path, ImageViewerV2 &viewer, QSize &shown, Steps *steps = nullptr)
+{
+    IQImageFile record(path);
+    auto *worker = new IQImageReadThread(&record, 0, false);
+    QEventLoop loop;
+    double ms = -1;
+    QElapsedTimer timer;
+    QObject::connect(worker, &IQImageReadThread::readStaticFinished, &viewer,
+                     [&](IQImageFile *, QImage image, QImage, bool) {
+                         if (!image.isNull()) {
+                             const double arrived = timer.nsecsElapsed() / 1e6;
+                             auto *pixmap = new QPixmap(QPixmap::fromImage(image));
+                             const double converted = timer.nsecsElapsed() / 1e6;
+                             viewer.displayPixmap(pixmap);
+                             const double displayed = timer.nsecsElapsed() / 1e6;
+                             viewer.viewport()->repaint();
+                             ms = timer.nsecsElapsed() / 1e6;
+                             shown = viewer.sourceSize();
+                             if (steps) {
+                                 steps->arrived.push_back(arrived);
+                                 steps->pixmap.push_back(converted - arrived);
+                                 steps->displayed.push_back(displayed - converted);
+                             }
+                         }
+                     });
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    QObject::connect(worker, &QObject::destroyed, &loop, &QEventLoop::quit);
+    timer.start();
+    worker->start(QThread::InheritPriority);
+    loop.exec();
+    viewer.closeImage();
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    const QString defaultPhoto =
+        QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../shared/fixtures/real/pug.heic");
+    const QString path = QFileInfo(argc > 1 ? QString::fromLocal8Bit(argv[1]) : defaultPhoto).absoluteFilePath();
+    const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
+    if (!QFileInfo::exists(path)) {
+        std::fprintf(stderr, "no such file: %s\n", qPrintable(path));
+        return 2;
+    }
+
+    ImageViewerV2 viewer;
+    viewer.resize(1280, 800);
+    viewer.show();
+    app.processEvents();
+
+    // Warm-up: file cache, plug-in and decoder set-up.
+    QSize shown;
+    if (bareDecode(path) < 0 || firstFrame(path, viewer, shown) < 0) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        return 1;
+    }
+
+    std::vector<double> bare, first;
+    Steps steps;
+    for (int i = 0; i < repetitions; ++i) {
+        bare.push_back(bareDecode(path));
+        first.push_back(firstFrame(path, viewer, shown, &steps));
+    }
+
+    const double b = median(bare);
+    const double f = median(first);
+    std::printf("file: %s (%dx%d), view 1280x800 on \"%s\", %d repetitions\n", qPrintable(path),
+                shown.width(), shown.height(), qPrintable(QGuiApplication::platformName()), repetitions);
+    std::printf("bare decode (QImageReader)        median %8.1f ms  min %8.1f ms\n", b,
+                *std::min_element(bare.begin(), bare.end()));
+    std::printf("worker start to first painted frame median %6.1f ms  min %8.1f ms\n", f,
+                *std::min_element(first.begin(), first.end()));
+    std::printf("  of which: still received %.1f ms, pixmap made %.1f ms, handed to the view %.1f ms, "
+                "painted %.1f ms (medians)\n",
+                median(steps.arrived), median(steps.pixmap), median(steps.displayed),
+                f - median(steps.arrived) - median(steps.pixmap) - median(steps.displayed));
+    std::printf("ratio of medians %.3f (limit 1.2), of minima %.3f\n", f / b,
+                *std::min_element(first.begin(), first.end()) / *std::min_element(bare.begin(), bare.end()));
+    return f / b <= 1.2 ? 0 : 1;
+}
