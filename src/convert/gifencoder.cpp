@@ -67,13 +67,17 @@ int gifSelectChangedPixels(const uint8_t *previous, const uint8_t *pixels, uint8
     return changed;
 }
 
+// Exchanges two pixels of the scratch copy. Its fourth byte plays no part in palette
+// building, so whole 4-byte pixels are swapped.
 inline void gifSwapPixel(uint8_t *pixels, int a, int b)
 {
     uint8_t *pa = pixels + 4 * size_t(a);
     uint8_t *pb = pixels + 4 * size_t(b);
-    std::swap(pa[0], pb[0]);
-    std::swap(pa[1], pb[1]);
-    std::swap(pa[2], pb[2]);
+    uint32_t va, vb;
+    std::memcpy(&va, pa, 4);
+    std::memcpy(&vb, pb, 4);
+    std::memcpy(pa, &vb, 4);
+    std::memcpy(pb, &va, 4);
 }
 
 int gifPartitionPixels(uint8_t *pixels, int left, int right, int channel, int pivotIndex)
@@ -185,7 +189,12 @@ void gifMapImage(const uint8_t *previous, const uint8_t *pixels, uint8_t *out, i
                  int height, const GifPaletteTree *palette)
 {
     const size_t count = size_t(width) * size_t(height);
-    // Neighbouring pixels often share a colour; the search result depends on the colour only.
+    // The search result depends on the colour only, and photos repeat colours a lot: results
+    // are kept in a small direct-mapped table (key 0 is empty, as keys carry a marker bit).
+    constexpr size_t kCacheSize = 1 << 16;
+    std::unique_ptr<uint32_t[]> cacheKey(new (std::nothrow) uint32_t[kCacheSize]());
+    std::unique_ptr<uint8_t[]> cacheIndex(new (std::nothrow) uint8_t[kCacheSize]);
+    const bool cached = cacheKey && cacheIndex;
     int lastR = -1, lastG = -1, lastB = -1, lastIndex = 1;
     for (size_t k = 0; k < count; ++k) {
         const uint8_t *p = pixels + 4 * k;
@@ -199,13 +208,24 @@ void gifMapImage(const uint8_t *previous, const uint8_t *pixels, uint8_t *out, i
             continue;
         }
         if (p[0] != lastR || p[1] != lastG || p[2] != lastB) {
-            int bestIndex = 1;
-            int bestDiff = 1000000;
-            gifFindClosestColor(palette, p[0], p[1], p[2], &bestIndex, &bestDiff, 1);
             lastR = p[0];
             lastG = p[1];
             lastB = p[2];
-            lastIndex = bestIndex;
+            const uint32_t key = 0x1000000u | uint32_t(lastR << 16) | uint32_t(lastG << 8)
+                                 | uint32_t(lastB);
+            const size_t slot = ((key * 2654435761u) >> 16) & (kCacheSize - 1);
+            if (cached && cacheKey[slot] == key) {
+                lastIndex = cacheIndex[slot];
+            } else {
+                int bestIndex = 1;
+                int bestDiff = 1000000;
+                gifFindClosestColor(palette, lastR, lastG, lastB, &bestIndex, &bestDiff, 1);
+                lastIndex = bestIndex;
+                if (cached) {
+                    cacheKey[slot] = key;
+                    cacheIndex[slot] = uint8_t(bestIndex);
+                }
+            }
         }
         o[0] = palette->r[lastIndex];
         o[1] = palette->g[lastIndex];
