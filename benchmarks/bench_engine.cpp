@@ -145,6 +145,29 @@ int main(int argc, char **argv)
                 bareSize.width(), bareSize.height(), median(bareTimes));
     std::printf("ratio chain / bare (median of %d pairs): %.2f (budget 1.50)\n", repetitions, ratio);
 
+    // For reference: a source that Qt scales without converting it first (RGB32), where the
+    // quarter turn is an extra pass of its own.
+    {
+        const QImage rgb32 = source.convertToFormat(QImage::Format_RGB32);
+        std::vector<double> rgbRatios;
+        for (int i = 0; i < repetitions; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            result = rgb32.scaled(bareSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const double bare = timer.nsecsElapsed() / 1e6;
+            result = QImage();
+            timer.restart();
+            {
+                IQConvertEngine engine(&options);
+                result = engine.process(rgb32);
+            }
+            rgbRatios.push_back(timer.nsecsElapsed() / 1e6 / bare);
+            result = QImage();
+        }
+        std::printf("same chain on an RGB32 copy, ratio chain / bare: %.2f (not judged)\n",
+                    median(rgbRatios));
+    }
+
     // All edits at their defaults: the resolution is set, nothing else changes.
     BatchOptions defaults;
     const double copyMs = medianMs(repetitions, [&] { result = source.copy(); });

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -404,13 +405,19 @@ void IQConvertEngine::drawImageStamp(QPainter &painter, const QImage &image)
     if (!stampCache) {
         // Scaled and faded once; later images of the same engine reuse it.
         const QImage &source = options->stampImage;
-        const int sw = int(float(source.width() * options->stampScale) / 100);
-        const int sh = int(float(source.height() * options->stampScale) / 100);
+        const float sw = float(qint64(source.width()) * options->stampScale) / 100;
+        const float sh = float(qint64(source.height()) * options->stampScale) / 100;
         QImage prepared;
-        if (sw > 0 && sh > 0) {
-            const QImage scaled = source.scaled(sw, sh, Qt::IgnoreAspectRatio,
-                                                Qt::FastTransformation);
+        // A side beyond any image that could be allocated is left undrawn like an empty one.
+        const float largest = float(std::numeric_limits<int>::max());
+        const QImage scaled = sw >= 1 && sh >= 1 && sw < largest && sh < largest
+                                  ? source.scaled(int(sw), int(sh), Qt::IgnoreAspectRatio,
+                                                  Qt::FastTransformation)
+                                  : QImage();
+        if (!scaled.isNull()) {
             prepared = QImage(scaled.size(), QImage::Format_ARGB32_Premultiplied);
+        }
+        if (!prepared.isNull()) {
             prepared.fill(Qt::transparent);
             QPainter stampPainter(&prepared);
             stampPainter.setCompositionMode(QPainter::CompositionMode_Source);

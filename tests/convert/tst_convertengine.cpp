@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <limits>
+
 namespace {
 
 // A record with every edit at its default and nothing loaded that could differ between runs.
@@ -168,6 +170,9 @@ void ConvertEngineTest::sizes_data()
                                        << false << QSize(30, 40);
     QTest::newRow("by width 1 on a sliver")
         << QSize(4000, 3) << true << 0 << true << 0 << 1 << 0 << 100 << false << QSize(1, 1);
+    QTest::newRow("percent beyond any image, no enlarge")
+        << QSize(400, 300) << true << 0 << true << 2 << 0 << 0 << std::numeric_limits<int>::max()
+        << false << QSize(400, 300);
     QTest::newRow("percent 1 on 50 pixels")
         << QSize(50, 50) << true << 0 << true << 2 << 0 << 0 << 1 << false << QSize(1, 1);
 }
@@ -621,6 +626,7 @@ void ConvertEngineTest::stampOpacityAndScale_data()
     QTest::newRow("opacity above range") << 300 << 100 << QSize(400, 200) << 255;
     QTest::newRow("opacity below range") << -5 << 100 << QSize(0, 0) << 0;
     QTest::newRow("scale 0") << 255 << 0 << QSize(0, 0) << 0;
+    QTest::newRow("scale beyond any image") << 255 << 2000000000 << QSize(0, 0) << 0;
 }
 
 void ConvertEngineTest::stampOpacityAndScale()
