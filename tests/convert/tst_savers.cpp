@@ -379,6 +379,7 @@ void SaversTest::authorText_data()
     QTest::addColumn<QString>("author");
     QTest::newRow("jpeg") << QStringLiteral("a.jpg") << QStringLiteral("Ann Example");
     QTest::newRow("png") << QStringLiteral("a.png") << QStringLiteral("Ann Example");
+    QTest::newRow("png, empty author") << QStringLiteral("e.png") << QString();
     QTest::newRow("png, non-ASCII name and author")
         << QStringLiteral("\u00e9t\u00e9_\u4e2d.png") << QStringLiteral("Zo\u00eb \u4e2d");
 }
@@ -392,6 +393,7 @@ void SaversTest::authorText()
     QVERIFY(saver.save(gradient(40, 30), path(name)));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{name});
     QImageReader reader(path(name));
+    QVERIFY(reader.textKeys().contains(QStringLiteral("Author")));
     QCOMPARE(reader.text(QStringLiteral("Author")), author);
     QCOMPARE(reader.read().size(), QSize(40, 30));
 }
