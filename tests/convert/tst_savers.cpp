@@ -113,6 +113,7 @@ private slots:
     void jpegQuality_data();
     void jpegQuality();
     void bmpIgnoresQuality();
+    void webpTakesQuality();
     void authorText_data();
     void authorText();
     void pngStaysCompressed_data();
@@ -371,6 +372,21 @@ void SaversTest::bmpIgnoresQuality()
     QCOMPARE(a, readAll(path(QStringLiteral("b.bmp"))));
     QCOMPARE(QImage(path(QStringLiteral("a.bmp"))).convertToFormat(QImage::Format_RGB32),
              gradient(33, 17));
+}
+
+void SaversTest::webpTakesQuality()
+{
+    if (!QImageWriter::supportedImageFormats().contains("webp"))
+        QSKIP("no WebP writer");
+    const QImage image = noise(64, 64, 4);
+    IQImageSavingHelper saver;
+    saver.quality = 10;
+    QVERIFY(saver.save(image, path(QStringLiteral("low.webp"))));
+    saver.quality = 95;
+    QVERIFY(saver.save(image, path(QStringLiteral("high.webp"))));
+    const qint64 low = QFileInfo(path(QStringLiteral("low.webp"))).size();
+    const qint64 high = QFileInfo(path(QStringLiteral("high.webp"))).size();
+    QVERIFY2(low > 0 && low * 2 < high, qPrintable(QStringLiteral("%1 / %2").arg(low).arg(high)));
 }
 
 void SaversTest::authorText_data()
