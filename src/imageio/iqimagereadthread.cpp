@@ -120,6 +120,10 @@ IQImageReadThread::~IQImageReadThread() = default;
 
 void IQImageReadThread::run()
 {
+    if (!imageFile) {
+        emit readStaticFinished(nullptr, QImage(), QImage(), false);
+        return;
+    }
     const QString path = imageFile->absoluteFilePath();
     const bool isHeif = isHeifFile(path);
 

@@ -231,6 +231,8 @@ void ReadWorkersTest::readEmitsOnce_data()
     QTest::newRow("heif, undecodable payload") << "bad-payload.heic" << 0 << QSize() << QColor() << 0 << false;
     QTest::newRow("heif, truncated") << "truncated.heic" << 0 << QSize() << QColor() << 0 << false;
     QTest::newRow("garbage png") << "garbage.png" << 0 << QSize() << QColor() << 0 << false;
+    QTest::newRow("missing file") << "missing.heic" << 0 << QSize() << QColor() << 0 << false;
+    QTest::newRow("no record") << QString() << 0 << QSize() << QColor() << 0 << false;
 }
 
 void ReadWorkersTest::readEmitsOnce()
@@ -242,19 +244,21 @@ void ReadWorkersTest::readEmitsOnce()
     QFETCH(int, frames);
     QFETCH(bool, opaque);
 
-    IQImageFile record(file(name));
+    std::unique_ptr<IQImageFile> record;
+    if (!name.isEmpty())
+        record.reset(new IQImageFile(file(name)));
     ReadResult r;
-    QVERIFY(runRead(&record, false, r));
+    QVERIFY(runRead(record.get(), false, r));
 
     QCOMPARE(r.stills + r.sequences, 1);
     QVERIFY(r.allOnGuiThread);
-    QCOMPARE(r.file, &record);
+    QCOMPARE(r.file, record.get());
 
     if (road == 2) {
         QCOMPARE(r.sequences, 1);
         QVERIFY(r.movie);
         QVERIFY(r.movie->isValid());
-        QCOMPARE(record.kind(), 2);
+        QCOMPARE(record->kind(), 2);
         QCOMPARE(r.movie->currentFrameNumber(), 0);
         QCOMPARE(r.movie->frameCount(), frames);
         const QImage frame = r.movie->currentImage();
