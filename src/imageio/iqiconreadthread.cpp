@@ -67,9 +67,14 @@ void IQIconReadThread::run()
             image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
     } else {
-        originalSize = reader.size();
-        if (originalSize.isValid()) {
-            reader.setScaledSize(fittedSize(originalSize));
+        const QSize storedSize = reader.size();
+        if (storedSize.isValid()) {
+            // The reader scales before it applies the orientation, so the fit uses the stored
+            // size; the size reported is the one the picture is shown at.
+            reader.setScaledSize(fittedSize(storedSize));
+            originalSize = storedSize;
+            if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+                originalSize.transpose();
             image = reader.read();
         } else {
             // A reader that cannot tell the size from the header: decode fully, then fit.

@@ -432,14 +432,19 @@ void ReadWorkersTest::tile_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QSize>("originalSize");
     QTest::addColumn<QRect>("painted");
+    QTest::addColumn<QColor>("colour"); // in the middle of the painted area
 
+    const QColor blue(0, 128, 255);
     // Fitted into 240 x 240 (never enlarged), then drawn centred in (10, 0, 220, 220).
-    QTest::newRow("4000x3000 jpeg") << "big-4000x3000.jpg" << QSize(4000, 3000) << QRect(10, 27, 220, 165);
-    QTest::newRow("100x50 not enlarged") << "small-100x50.png" << QSize(100, 50) << QRect(70, 85, 100, 50);
-    QTest::newRow("very thin") << "thin-4000x2.png" << QSize(4000, 2) << QRect(10, 109, 220, 1);
-    QTest::newRow("very tall") << "tall-2x4000.png" << QSize(2, 4000) << QRect(119, 0, 1, 220);
-    QTest::newRow("heif 101x61") << "still-101x61.heic" << QSize(101, 61) << QRect(69, 79, 101, 61);
-    QTest::newRow("heif, oriented on decode") << "irot90-64x32.heic" << QSize(32, 64) << QRect(104, 78, 32, 64);
+    QTest::newRow("4000x3000 jpeg") << "big-4000x3000.jpg" << QSize(4000, 3000) << QRect(10, 27, 220, 165) << blue;
+    QTest::newRow("100x50 not enlarged") << "small-100x50.png" << QSize(100, 50) << QRect(70, 85, 100, 50) << blue;
+    QTest::newRow("very thin") << "thin-4000x2.png" << QSize(4000, 2) << QRect(10, 109, 220, 1) << blue;
+    QTest::newRow("very tall") << "tall-2x4000.png" << QSize(2, 4000) << QRect(119, 0, 1, 220) << blue;
+    QTest::newRow("jpeg, orientation applied")
+        << "exif-orientation6-40x20.jpg" << QSize(20, 40) << QRect(110, 90, 20, 40) << QColor();
+    QTest::newRow("heif 101x61") << "still-101x61.heic" << QSize(101, 61) << QRect(69, 79, 101, 61) << QColor();
+    QTest::newRow("heif, oriented on decode")
+        << "irot90-64x32.heic" << QSize(32, 64) << QRect(104, 78, 32, 64) << QColor();
 }
 
 void ReadWorkersTest::tile()
@@ -447,6 +452,7 @@ void ReadWorkersTest::tile()
     QFETCH(QString, name);
     QFETCH(QSize, originalSize);
     QFETCH(QRect, painted);
+    QFETCH(QColor, colour);
 
     QThreadPool pool;
     pool.setMaxThreadCount(5);
@@ -467,10 +473,9 @@ void ReadWorkersTest::tile()
     QCOMPARE(tile.size(), QSize(240, 240));
     QCOMPARE(paintedRect(tile), painted);
     const QPoint centre = painted.center();
-    if (name.endsWith(QLatin1String(".heic")))
-        QVERIFY(qAlpha(tile.pixel(centre)) == 255);
-    else
-        QVERIFY(near(tile.pixel(centre), QColor(0, 128, 255)));
+    QCOMPARE(qAlpha(tile.pixel(centre)), 255);
+    if (colour.isValid())
+        QVERIFY(near(tile.pixel(centre), colour));
 }
 
 void ReadWorkersTest::tileOfUnreadableFile_data()
