@@ -1,6 +1,7 @@
 #include "convert/iqconvertengine.h"
 
 #include "common/fileutils.h"
+#include "common/imagebands.h"
 #include "convert/batchoptions.h"
 
 #include <QFont>
@@ -11,9 +12,9 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <limits>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -40,18 +41,6 @@ void rotateAbout(QPainter &painter, const QRect &rect, int angle)
 
 // What Qt's own image operations carry over besides the pixels: resolution, offset, pixel
 // ratio, colour space and text entries.
-void copyMetadata(QImage &to, const QImage &from, bool sideways)
-{
-    to.setDotsPerMeterX(sideways ? from.dotsPerMeterY() : from.dotsPerMeterX());
-    to.setDotsPerMeterY(sideways ? from.dotsPerMeterX() : from.dotsPerMeterY());
-    to.setOffset(from.offset());
-    to.setDevicePixelRatio(from.devicePixelRatio());
-    to.setColorSpace(from.colorSpace());
-    const QStringList keys = from.textKeys();
-    for (const QString &key : keys)
-        to.setText(key, from.text(key));
-}
-
 // A quarter turn clockwise by angle, then mirrors, of a 32-bit image in one pass over the
 // pixels. Large images are shared out in bands of rows between a few threads: the pass is
 // bound by memory latency, not by arithmetic. When allPixels is given it receives the bitwise
@@ -67,7 +56,7 @@ QImage turn32(const QImage &image, int angle, bool flipHorizontal, bool flipVert
     QImage result(dw, dh, image.format());
     if (result.isNull())
         return result;
-    copyMetadata(result, image, sideways);
+    copyImageMetadata(result, image, sideways);
 
     // The source pixel of destination (X, Y) is (x0 + X * xStepX + Y * xStepY,
     // y0 + X * yStepX + Y * yStepY); the mirrors act on the turned image.
@@ -128,19 +117,9 @@ QImage turn32(const QImage &image, int angle, bool flipHorizontal, bool flipVert
         *all = common;
     };
 
-    const int bands = qint64(dw) * dh >= 1024 * 1024
-                          ? std::clamp(QThread::idealThreadCount(), 1, 4)
-                          : 1;
-    std::vector<quint32> common(bands, 0xffffffffu);
-    std::vector<std::thread> helpers;
-    for (int band = 1; band < bands; ++band) {
-        const int first = dh * band / bands;
-        const int end = dh * (band + 1) / bands;
-        helpers.emplace_back(turnRows, first, end, &common[band]);
-    }
-    turnRows(0, dh / bands, &common[0]);
-    for (std::thread &helper : helpers)
-        helper.join();
+    std::array<quint32, MaxImageBands> common;
+    common.fill(0xffffffffu);
+    forEachImageBand(dw, dh, [&](int first, int end, int band) { turnRows(first, end, &common[band]); });
     if (allPixels) {
         *allPixels = 0xffffffffu;
         for (quint32 part : common)
@@ -211,7 +190,7 @@ QImage scaleAsPremultiplied(const QImage &image, const QSize &size, bool *unchec
         QImage scaled = view.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (!scaled.isNull() && scaled.format() == twin && scaled.constBits() != image.constBits()) {
             scaled.reinterpretAsFormat(image.format());
-            copyMetadata(scaled, image, false);
+            copyImageMetadata(scaled, image, false);
             *unchecked = true;
             return scaled;
         }

@@ -1,6 +1,7 @@
 #include "imageio/iqimagereadthread.h"
 
 #include "common/fileutils.h"
+#include "common/imagebands.h"
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
 #include "imageio/iqimagefile.h"
@@ -12,8 +13,6 @@
 #include <QMetaType>
 
 #include <algorithm>
-#include <thread>
-#include <vector>
 
 namespace {
 
@@ -26,29 +25,6 @@ bool allOpaque(const QImage &argb)
                 return false;
     }
     return true;
-}
-
-} // namespace
-
-namespace {
-
-// Runs convert(first, last, &opaque) over horizontal bands of the rows, on up to four threads
-// for a large image, and tells whether every band was opaque.
-template <typename Convert>
-bool convertInBands(int width, int height, Convert convert)
-{
-    const int bands = qint64(width) * height < 1000000
-                          ? 1
-                          : std::min(4, std::max(1, QThread::idealThreadCount()));
-    const int step = (height + bands - 1) / bands;
-    bool opaque[4] = {true, true, true, true};
-    std::vector<std::thread> workers;
-    for (int band = 1; band * step < height; ++band)
-        workers.emplace_back(convert, band * step, std::min(height, (band + 1) * step), &opaque[band]);
-    convert(0, std::min(height, step), &opaque[0]);
-    for (std::thread &t : workers)
-        t.join();
-    return std::all_of(std::begin(opaque), std::end(opaque), [](bool o) { return o; });
 }
 
 } // namespace
@@ -80,7 +56,8 @@ QImage argb32Still(const QImage &source)
     uchar *resultBits = result.bits();
     const qsizetype sourceStride = source.bytesPerLine();
     const qsizetype resultStride = result.bytesPerLine();
-    const bool opaque = convertInBands(width, height, [=](int first, int last, bool *bandOpaque) {
+    bool bandOpaque[MaxImageBands] = {true, true, true, true};
+    forEachImageBand(width, height, [&](int first, int last, int band) {
         uchar alpha = 255;
         for (int y = first; y < last; ++y) {
             const uchar *s = sourceBits + y * sourceStride;
@@ -91,17 +68,13 @@ QImage argb32Still(const QImage &source)
                 d[x] = qRgba(s[0], s[1], s[2], a);
             }
         }
-        *bandOpaque = alpha == 255;
+        bandOpaque[band] = alpha == 255;
     });
+    const bool opaque = std::all_of(std::begin(bandOpaque), std::end(bandOpaque), [](bool o) { return o; });
 
     if (opaque)
         result.reinterpretAsFormat(QImage::Format_RGB32);
-    result.setDotsPerMeterX(source.dotsPerMeterX());
-    result.setDotsPerMeterY(source.dotsPerMeterY());
-    result.setOffset(source.offset());
-    result.setColorSpace(source.colorSpace());
-    for (const QString &key : source.textKeys())
-        result.setText(key, source.text(key));
+    copyImageMetadata(result, source);
     return result;
 }
 

@@ -205,7 +205,10 @@ bool QHeifHandler::read(QImage *image)
     }
 
     int stride = 0;
-    const uint8_t *plane = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+    // The decoded image belongs to the QImage alone, so its plane is handed over writable: edits
+    // (a new resolution, an in-place conversion) then work on libheif's buffer instead of
+    // copying 48 MB of a 12-megapixel photo first.
+    uint8_t *plane = heif_image_get_plane(decoded.get(), heif_channel_interleaved, &stride);
     if (!plane) {
         qWarning("QHeifHandler::read() pixel data not found");
         return false;

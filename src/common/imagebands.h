@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QImage>
+#include <QThread>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+// Whole-image pixel passes over large photos are bound by memory latency, so they are shared
+// out in horizontal bands of rows between a few threads.
+constexpr int MaxImageBands = 4;
+
+// Runs work(firstRow, endRow, band) over the rows 0..height-1: one band for an image under a
+// megapixel, otherwise up to MaxImageBands bands, each but the first on a thread of its own.
+// Returns once every band is done. Row pointers inside work should come from bits taken before
+// the call: scanLine() runs detach checks on the shared image data.
+template <typename Work>
+void forEachImageBand(int width, int height, Work work)
+{
+    const int bands = qint64(width) * height >= 1024 * 1024
+                          ? std::clamp(QThread::idealThreadCount(), 1, MaxImageBands)
+                          : 1;
+    std::vector<std::thread> helpers;
+    for (int band = 1; band < bands; ++band)
+        helpers.emplace_back(work, height * band / bands, height * (band + 1) / bands, band);
+    work(0, height / bands, 0);
+    for (std::thread &helper : helpers)
+        helper.join();
+}
+
+// Carries resolution, offset, device pixel ratio, colour space and text over from one image to
+// another; swapAxes exchanges the horizontal and vertical resolution (a quarter turn).
+void copyImageMetadata(QImage &to, const QImage &from, bool swapAxes = false);
