@@ -10,6 +10,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPluginLoader>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -121,6 +122,8 @@ private slots:
     void writeRoundTrip();
     void writeFailures();
     void writeCallback();
+    void logLines_data();
+    void logLines();
     void nonAsciiFolder();
     void realPhotos_data();
     void realPhotos();
@@ -615,6 +618,88 @@ void QHeifHandlerTest::writeCallback()
     QCOMPARE(int(err.code), int(heif_error_Encoding_error));
     QCOMPARE(int(err.subcode), 5000);
     QCOMPARE(QByteArray(err.message), QByteArray("not all data written"));
+}
+
+// The failure roads say what went wrong in one log line each, at their own level.
+using LogLines = QVector<QPair<int, QString>>; // QtMsgType, pattern
+Q_DECLARE_METATYPE(LogLines)
+
+void QHeifHandlerTest::logLines_data()
+{
+    QTest::addColumn<QString>("file"); // empty: no device
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<LogLines>("lines");
+
+    const int debug = QtDebugMsg, warning = QtWarningMsg;
+    QTest::newRow("unparsable, then nothing left to read")
+        << "truncated.heic" << "count count read"
+        << LogLines{{debug, "^QHeifHandler::loadContext\\(\\) failed to read context: .+"},
+                    {debug, "^QHeifHandler::imageCount\\(\\) error$"},
+                    {debug, "^QHeifHandler::loadContext\\(\\) failed to read file data$"},
+                    {warning, "^QHeifHandler::read\\(\\) failed to create context$"}};
+    QTest::newRow("decoding fails")
+        << "bad-payload.heic" << "read"
+        << LogLines{{debug, "^QHeifHandler::read\\(\\) failed to decode image: .+"}};
+    QTest::newRow("loaded once, then kept")
+        << "still-101x61.heic" << "count jump7"
+        << LogLines{{debug, "^QHeifHandler::loadContext\\(\\) fcontext already loaded$"},
+                    {debug, "^QHeifHandler::jumpToImage\\(\\) error 7$"}};
+    QTest::newRow("nothing loaded yet")
+        << "still-101x61.heic" << "current next"
+        << LogLines{{debug, "^QHeifHandler::currentImageNumber\\(\\) error$"},
+                    {debug, "^QHeifHandler::jumpToNextImage\\(\\) failed to create context$"}};
+    QTest::newRow("no target")
+        << "still-101x61.heic" << "readNull"
+        << LogLines{{warning, "^QHeifHandler::read\\(\\) QImage to read into is null$"}};
+    QTest::newRow("no device")
+        << QString() << "jump0 write"
+        << LogLines{{debug, "^QHeifHandler::jumpToImage\\(\\) failed to create context$"},
+                    {warning, "^QHeifHandler::write\\(\\) device null before write$"}};
+    QTest::newRow("null source")
+        << "still-101x61.heic" << "writeNull"
+        << LogLines{{warning, "^QHeifHandler::write\\(\\) source image is null$"}};
+}
+
+void QHeifHandlerTest::logLines()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, steps);
+    QFETCH(LogLines, lines);
+
+    QFile device(file.isEmpty() ? QString() : LumoraTest::dataPath(file));
+    if (!file.isEmpty())
+        QVERIFY(device.open(QIODevice::ReadOnly));
+    QHeifHandler handler;
+    if (!file.isEmpty())
+        handler.setDevice(&device);
+
+    for (const auto &line : lines)
+        QTest::ignoreMessage(QtMsgType(line.first), QRegularExpression(line.second));
+    QImage image;
+    const QStringList actions = steps.split(QLatin1Char(' '));
+    for (const QString &step : actions) {
+        if (step == QLatin1String("count"))
+            handler.imageCount();
+        else if (step == QLatin1String("read"))
+            QVERIFY(!handler.read(&image));
+        else if (step == QLatin1String("readNull"))
+            QVERIFY(!handler.read(nullptr));
+        else if (step == QLatin1String("jump0"))
+            QVERIFY(!handler.jumpToImage(0));
+        else if (step == QLatin1String("jump7"))
+            QVERIFY(!handler.jumpToImage(7));
+        else if (step == QLatin1String("current"))
+            QCOMPARE(handler.currentImageNumber(), -1);
+        else if (step == QLatin1String("next"))
+            QVERIFY(!handler.jumpToNextImage());
+        else if (step == QLatin1String("write"))
+            QVERIFY(!handler.write(quadrantImage(16, 16, QImage::Format_RGB32)));
+        else if (step == QLatin1String("writeNull"))
+            QVERIFY(!handler.write(QImage()));
+        else
+            QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+    }
+    QVERIFY(image.isNull());
 }
 
 void QHeifHandlerTest::nonAsciiFolder()
