@@ -13,6 +13,7 @@
 #include <QMetaType>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -31,8 +32,7 @@ bool allOpaque(const QImage &argb)
 
 // The byte-ordered formats the HEIF plug-in delivers (RGBA8888, RGBX8888, RGB888) are converted
 // here in bands on a few threads: for a 12-megapixel photo a plain conversion is a noticeable
-// share of the time until the first frame shows. (The plug-in's pixels are read-only, so a
-// conversion in place would first have to copy them.) Anything else goes through Qt's converter.
+// share of the time until the first frame shows. Anything else goes through Qt's converter.
 QImage argb32Still(const QImage &source)
 {
     const QImage::Format format = source.format();
@@ -56,7 +56,9 @@ QImage argb32Still(const QImage &source)
     uchar *resultBits = result.bits();
     const qsizetype sourceStride = source.bytesPerLine();
     const qsizetype resultStride = result.bytesPerLine();
-    bool bandOpaque[MaxImageBands] = {true, true, true, true};
+    // Bands that do not run stay opaque.
+    std::array<bool, MaxImageBands> bandOpaque;
+    bandOpaque.fill(true);
     forEachImageBand(width, height, [&](int first, int last, int band) {
         uchar alpha = 255;
         for (int y = first; y < last; ++y) {
@@ -70,7 +72,7 @@ QImage argb32Still(const QImage &source)
         }
         bandOpaque[band] = alpha == 255;
     });
-    const bool opaque = std::all_of(std::begin(bandOpaque), std::end(bandOpaque), [](bool o) { return o; });
+    const bool opaque = std::all_of(bandOpaque.begin(), bandOpaque.end(), [](bool o) { return o; });
 
     if (opaque)
         result.reinterpretAsFormat(QImage::Format_RGB32);
