@@ -212,15 +212,22 @@ void ImageViewerInteractionTest::smoothScrollStopsAtImageEdge()
     h.view->setFitMode(FitOriginal);
     const QRect before = h.view->imageViewportRect();
     h.view->scrollDown();
-    QTRY_VERIFY(h.view->imageViewportRect().top() != before.top());
-    QTest::qWait(250);
+    // The scroll runs for 150 ms; on a busy machine its last frame may come much later.
     const int expectedTop = qMax(before.top() - 220, 300 - before.height() - 1);
+    QTRY_VERIFY2_WITH_TIMEOUT(qAbs(h.view->imageViewportRect().top() - expectedTop) <= 1,
+                              qPrintable(QStringLiteral("%1 -> %2").arg(before.top())
+                                             .arg(h.view->imageViewportRect().top())),
+                              20000);
+    QTest::qWait(200); // and it stays there: the scroll went no further
     QVERIFY2(qAbs(h.view->imageViewportRect().top() - expectedTop) <= 1,
-             qPrintable(QStringLiteral("%1 -> %2").arg(before.top()).arg(h.view->imageViewportRect().top())));
+             qPrintable(QString::number(h.view->imageViewportRect().top())));
     // Far past the end: the bottom edge stops at the bottom of the view.
     for (int i = 0; i < 40; ++i)
         h.view->scrollDown();
-    QTest::qWait(400);
+    QTRY_VERIFY2_WITH_TIMEOUT(qAbs(h.view->imageViewportRect().bottom() - 299) <= 1,
+                              qPrintable(QString::number(h.view->imageViewportRect().bottom())), 20000);
+    // Nothing moves it further once the scroll has run out.
+    QTest::qWait(200);
     const QRect end = h.view->imageViewportRect();
     QVERIFY2(qAbs(end.bottom() - 299) <= 1, qPrintable(QString::number(end.bottom())));
     // Vertical scrolling leaves the horizontal position alone.

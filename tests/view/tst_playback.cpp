@@ -172,9 +172,9 @@ void ImageViewerPlaybackTest::zeroDelayDoesNotSpin()
         h.widget->displayAnimation(new SolidFramesMovie(SolidFramesMovie::palette(4), QSize(20, 20), delay));
         QElapsedTimer clock;
         clock.start();
-        QTest::qWait(200);
+        // It plays on; a busy machine can only make it slower.
+        QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 3, 20000);
         const qint64 elapsed = clock.elapsed();
-        QVERIFY2(frames.count() >= 3, qPrintable(QString::number(frames.count())));
         // At least a few milliseconds between frames.
         QVERIFY2(frames.count() <= elapsed / 5 + 2,
                  qPrintable(QStringLiteral("%1 frames in %2 ms").arg(frames.count()).arg(elapsed)));

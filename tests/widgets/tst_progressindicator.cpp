@@ -195,7 +195,7 @@ void ProgressIndicatorTest::startTwiceKeepsOneTimerAndResetsAngle()
     w.installEventFilter(&counter);
 
     w.startAnimation();
-    QTRY_VERIFY_WITH_TIMEOUT(counter.ticks >= 3, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(counter.ticks >= 3, 20000);
     w.startAnimation();
     QVERIFY(w.isAnimated());
     // The angle went back to 0: the leading capsule points straight up again.
@@ -221,11 +221,15 @@ void ProgressIndicatorTest::delayWhileStoppedDoesNotStart()
     QTest::qWait(200);
     QCOMPARE(counter.ticks, 0);
 
-    // The next start uses the new delay: about 4 ticks in 650 ms, not the 16 of 40 ms.
+    // The next start uses the new delay: three ticks take about 450 ms, not the 120 ms of
+    // the default delay. A busy machine can only make them slower.
+    QElapsedTimer clock;
+    clock.start();
     w.startAnimation();
-    QTest::qWait(650);
+    QTRY_VERIFY_WITH_TIMEOUT(counter.ticks >= 3, 20000);
+    const qint64 elapsed = clock.elapsed();
     w.stopAnimation();
-    QVERIFY2(counter.ticks >= 2 && counter.ticks <= 5, qPrintable(QString::number(counter.ticks)));
+    QVERIFY2(elapsed >= 400, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(counter.ticks).arg(elapsed)));
 }
 
 void ProgressIndicatorTest::delayWhileRunningRestartsTimer()
@@ -235,16 +239,19 @@ void ProgressIndicatorTest::delayWhileRunningRestartsTimer()
     w.installEventFilter(&counter);
 
     w.startAnimation();
-    QTRY_VERIFY_WITH_TIMEOUT(counter.ticks >= 1, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(counter.ticks >= 1, 20000);
+    QElapsedTimer clock;
+    clock.start();
     w.setAnimationDelay(200);
     QVERIFY(w.isAnimated());
     QCOMPARE(w.animationDelay(), 200);
     const int before = counter.ticks;
     counter.timerIds.clear();
-    QTest::qWait(700);
+    // Three ticks of the new timer take about 600 ms; a busy machine can only make them slower.
+    QTRY_VERIFY_WITH_TIMEOUT(counter.ticks - before >= 3, 20000);
+    const qint64 elapsed = clock.elapsed();
     w.stopAnimation();
-    const int after = counter.ticks - before;
-    QVERIFY2(after >= 2 && after <= 4, qPrintable(QString::number(after)));
+    QVERIFY2(elapsed >= 540, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(counter.ticks - before).arg(elapsed)));
     QCOMPARE(counter.timerIds.size(), 1);
 }
 
@@ -256,7 +263,7 @@ void ProgressIndicatorTest::stopShowsLastAngle()
     w.installEventFilter(&counter);
 
     w.startAnimation();
-    QTRY_VERIFY_WITH_TIMEOUT(counter.ticks >= 4, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(counter.ticks >= 4, 20000);
     w.stopAnimation();
     const int angle = (counter.ticks * 30) % 360;
 

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPointer>
+#include <QSemaphore>
 #include <QThread>
 #include <QTimer>
 
@@ -97,14 +98,17 @@ void WaitingDialogTest::closesWhenWorkerFinishes()
     dialog.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     dialog.setAttribute(Qt::WA_DontShowOnScreen);
 
-    QThread *worker = QThread::create([] { QThread::msleep(150); });
+    // The worker runs until the dialog has been seen spinning, however slow the machine.
+    QSemaphore looked;
+    QThread *worker = QThread::create([&looked] { looked.tryAcquire(1, 60000); });
     connect(worker, &QThread::finished, &dialog, &QDialog::close);
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     QPointer<QThread> guard(worker);
 
     bool spinning = false;
-    QTimer::singleShot(50, &dialog, [&] {
+    QTimer::singleShot(0, &dialog, [&] {
         spinning = dialog.findChild<QProgressIndicator *>()->isAnimated() && dialog.isVisible();
+        looked.release();
     });
     worker->start(QThread::InheritPriority);
     dialog.exec();
