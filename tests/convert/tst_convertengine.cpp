@@ -86,6 +86,8 @@ private slots:
     void rotationAndFlips();
     void rotationWithResizeKeepsOrientation_data();
     void rotationWithResizeKeepsOrientation();
+    void turnsMoveEveryPixel_data();
+    void turnsMoveEveryPixel();
 
     void scalingMatchesQt_data();
     void scalingMatchesQt();
@@ -264,6 +266,101 @@ void ConvertEngineTest::rotationAndFlips()
             QCOMPARE(result.pixelColor(x, y), source.pixelColor(n % 3, n / 3));
         }
     QCOMPARE(layout(source), QStringLiteral("123,456"));
+}
+
+// Every combination of quarter turn and mirrors on images of several depths, on images large
+// enough to be turned in bands by several threads, and on rows with padding at their ends:
+// each result pixel must be the source pixel that the turn and then the mirrors bring there.
+void ConvertEngineTest::turnsMoveEveryPixel_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("padding"); // bytes after each row of a 32-bit source
+
+    const QList<QPair<const char *, QImage::Format>> small = {
+        {"RGB32", QImage::Format_RGB32},       {"ARGB32", QImage::Format_ARGB32},
+        {"RGBA8888", QImage::Format_RGBA8888}, {"RGB888", QImage::Format_RGB888},
+        {"Grayscale8", QImage::Format_Grayscale8}, {"Indexed8", QImage::Format_Indexed8},
+        {"RGB16", QImage::Format_RGB16}};
+    for (const auto &f : small)
+        QTest::addRow("%s 7x4", f.first) << int(f.second) << QSize(7, 4) << 0;
+    // Sizes whose rows do not split evenly into bands or tiles.
+    QTest::newRow("RGB32 1031x1019") << int(QImage::Format_RGB32) << QSize(1031, 1019) << 0;
+    QTest::newRow("RGBA8888 1019x1031") << int(QImage::Format_RGBA8888) << QSize(1019, 1031) << 0;
+    QTest::newRow("ARGB32 1031x1019 padded") << int(QImage::Format_ARGB32) << QSize(1031, 1019)
+                                             << 20;
+    QTest::newRow("RGB32 9x5 padded") << int(QImage::Format_RGB32) << QSize(9, 5) << 12;
+}
+
+void ConvertEngineTest::turnsMoveEveryPixel()
+{
+    QFETCH(int, format);
+    QFETCH(QSize, size);
+    QFETCH(int, padding);
+    const int w = size.width();
+    const int h = size.height();
+
+    // Every pixel distinct (as far as the depth allows) and recognisable by its colour.
+    auto code = [](int x, int y) { return qRgb(x & 0xff, y & 0xff, ((x >> 8) << 4) | (y >> 8)); };
+    QImage source;
+    QByteArray buffer;
+    if (padding > 0) {
+        const int stride = w * 4 + padding;
+        buffer.fill('\x5a', stride * h);
+        source = QImage(reinterpret_cast<uchar *>(buffer.data()), w, h, stride,
+                        QImage::Format(format));
+    } else {
+        source = QImage(w, h, QImage::Format_RGB32);
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            source.setPixel(x, y, padding > 0 && source.hasAlphaChannel()
+                                      ? (code(x, y) & 0x00ffffffu) | (quint32(x + y) % 255 + 1) << 24
+                                      : code(x, y));
+    if (padding == 0)
+        source = source.convertToFormat(QImage::Format(format), Qt::ThresholdDither);
+    QVERIFY(!source.isNull());
+
+    BatchOptions o = quietOptions();
+    o.resizeEnabled = false;
+    for (int mode : {RotateNone, RotateRight, Rotate180, RotateLeft}) {
+        for (int flips = 0; flips < 4; ++flips) {
+            o.rotateMode = mode;
+            o.flipHorizontal = flips & 1;
+            o.flipVertical = flips & 2;
+            IQConvertEngine engine(&o);
+            const QImage result = engine.process(source);
+            const bool sideways = mode == RotateRight || mode == RotateLeft;
+            const int dw = sideways ? h : w;
+            const int dh = sideways ? w : h;
+            QCOMPARE(result.size(), QSize(dw, dh));
+            const QString what = QStringLiteral("mode %1 flips %2").arg(mode).arg(flips);
+            for (int Y = 0; Y < dh; ++Y) {
+                for (int X = 0; X < dw; ++X) {
+                    // The mirrors act on the turned image.
+                    const int tx = o.flipHorizontal ? dw - 1 - X : X;
+                    const int ty = o.flipVertical ? dh - 1 - Y : Y;
+                    int x = tx, y = ty;
+                    if (mode == RotateRight) {
+                        x = ty;
+                        y = h - 1 - tx;
+                    } else if (mode == Rotate180) {
+                        x = w - 1 - tx;
+                        y = h - 1 - ty;
+                    } else if (mode == RotateLeft) {
+                        x = w - 1 - ty;
+                        y = tx;
+                    }
+                    if (result.pixel(X, Y) != source.pixel(x, y))
+                        QFAIL(qPrintable(what + QStringLiteral(": pixel %1,%2 is %3, not source %4,%5 (%6)")
+                                                    .arg(X).arg(Y)
+                                                    .arg(result.pixel(X, Y), 8, 16)
+                                                    .arg(x).arg(y)
+                                                    .arg(source.pixel(x, y), 8, 16)));
+                }
+            }
+        }
+    }
 }
 
 void ConvertEngineTest::rotationWithResizeKeepsOrientation_data()
