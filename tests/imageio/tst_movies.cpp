@@ -4,6 +4,7 @@
 #include "imageio/qstdmovie.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -339,6 +340,7 @@ private slots:
     void initTestCase();
     void playsFrames_data();
     void playsFrames();
+    void delayFromFile();
     void unreadableFileStaysValid_data();
     void unreadableFileStaysValid();
     void neverOpened();
@@ -388,9 +390,10 @@ void StdMovieTest::playsFrames()
         QVERIFY2(frameIs(movie.currentImage(), size, rgb[i], 2),
                  qPrintable(QStringLiteral("frame %1").arg(i)));
         QVERIFY(frameIs(movie.currentPixmap().toImage(), size, rgb[i], 2));
-        // QMovie takes the time spent decoding off the frame's 100 ms.
+        // QMovie takes the time spent decoding off the frame's 100 ms (how much depends on the
+        // machine's load; delayFromFile shows where the number comes from).
         if (frames > 1)
-            QVERIFY2(movie.nextFrameDelay() > 50 && movie.nextFrameDelay() <= 100,
+            QVERIFY2(movie.nextFrameDelay() >= 0 && movie.nextFrameDelay() <= 100,
                      qPrintable(QString::number(movie.nextFrameDelay())));
     }
 
@@ -399,6 +402,39 @@ void StdMovieTest::playsFrames()
     QCOMPARE(movie.currentFrameNumber(), 0);
     QVERIFY(frameIs(movie.currentImage(), size, rgb[0], 2));
     QVERIFY(!movie.jumpToFrame(-1));
+}
+
+void StdMovieTest::delayFromFile()
+{
+    // The animated GIF with every frame's delay set to 1.5 s in its graphic control blocks
+    // (21 f9 04, flags, delay in 1/100 s little-endian).
+    QFile fixture(LumoraTest::dataPath("animated-3frames.gif"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    QByteArray bytes = fixture.readAll();
+    int patched = 0;
+    for (int at = bytes.indexOf("\x21\xf9\x04"); at >= 0; at = bytes.indexOf("\x21\xf9\x04", at + 1)) {
+        bytes[at + 4] = char(150);
+        bytes[at + 5] = 0;
+        ++patched;
+    }
+    QCOMPARE(patched, 3);
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("slow.gif"));
+    QFile slow(path);
+    QVERIFY(slow.open(QIODevice::WriteOnly));
+    QCOMPARE(slow.write(bytes), qint64(bytes.size()));
+    slow.close();
+
+    QStdMovie movie;
+    QVERIFY(movie.open(path, "gif"));
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            QVERIFY(movie.jumpToNextFrame());
+        QCOMPARE(movie.currentFrameNumber(), i);
+        QVERIFY(frameIs(movie.currentImage(), QSize(40, 30), rgb[i], 2));
+        QVERIFY2(movie.nextFrameDelay() > 1000 && movie.nextFrameDelay() <= 1500,
+                 qPrintable(QString::number(movie.nextFrameDelay())));
+    }
 }
 
 void StdMovieTest::unreadableFileStaysValid_data()
