@@ -40,6 +40,7 @@ SingleApplication::SingleApplication(int &argc, char **argv, bool allowSecondary
 
     d->computeServerName();
     pauseRandomly();
+    d->lockStartup(SingleApplicationPrivate::startupLockTimeout);
 
     d->memory = new QSharedMemory(d->name);
     // A block that outlived every process holding it (a primary that crashed) goes away
@@ -96,6 +97,7 @@ SingleApplication::SingleApplication(int &argc, char **argv, bool allowSecondary
             qDebug("SingleApplication: Unable to unlock memory after primary start.");
             qDebug("%s", qUtf8Printable(d->memory->errorString()));
         }
+        d->unlockStartup();
         return;
     }
 
@@ -107,6 +109,7 @@ SingleApplication::SingleApplication(int &argc, char **argv, bool allowSecondary
             qDebug("SingleApplication: Unable to unlock memory after secondary start.");
             qDebug("%s", qUtf8Printable(d->memory->errorString()));
         }
+        d->unlockStartup();
         return;
     }
 
@@ -114,6 +117,7 @@ SingleApplication::SingleApplication(int &argc, char **argv, bool allowSecondary
         qDebug("SingleApplication: Unable to unlock memory at end of execution.");
         qDebug("%s", qUtf8Printable(d->memory->errorString()));
     }
+    d->unlockStartup();
     d->openPrimaryConnection(timeout, NewLaunch);
     delete d;
     d = nullptr;

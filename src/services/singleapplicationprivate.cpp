@@ -2,6 +2,8 @@
 
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -9,8 +11,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +41,9 @@ SingleApplicationPrivate::~SingleApplicationPrivate()
         socket = nullptr;
     }
     if (memory) {
+        // Leaving the block (and perhaps removing it) waits for a launch that is deciding.
+        if (startupLock < 0)
+            lockStartup(startupLockTimeout);
         memory->lock();
         if (server) {
             server->close();
@@ -53,6 +61,7 @@ SingleApplicationPrivate::~SingleApplicationPrivate()
         delete memory;
         memory = nullptr;
     }
+    unlockStartup();
 }
 
 QString SingleApplicationPrivate::blockName(const QString &appName, const QString &organisation,
@@ -105,6 +114,54 @@ void SingleApplicationPrivate::computeServerName()
                      QCoreApplication::applicationVersion(),
                      QCoreApplication::applicationFilePath(),
                      SingleApplication::currentUserName(), options);
+}
+
+QString SingleApplicationPrivate::startupLockPath(const QString &blockName)
+{
+    return QDir::tempPath() + QStringLiteral("/lumora-instance-") + blockName
+           + QStringLiteral(".lock");
+}
+
+// The block's own system lock cannot keep two launches apart on its own: creating a block
+// resets that lock to free even while another process holds it, which is exactly what two
+// launches started together do. So launches of one block also take a file lock around their
+// whole decision, and the primary around leaving the block. The kernel drops a file lock
+// with its holder, so a crashed launch never blocks the next; a lock held for longer than
+// timeout (by a hung or hostile process) is passed over rather than waited on for ever.
+bool SingleApplicationPrivate::lockStartup(int timeout)
+{
+    const QByteArray path = QFile::encodeName(startupLockPath(name));
+    const mode_t mode = (options & SingleApplication::PerUser) ? 0600 : 0666;
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+    if (fd < 0)
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        qWarning("SingleApplication: Unable to open the start-up lock %s: %s", path.constData(),
+                 std::strerror(errno));
+        return false;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || timer.elapsed() >= timeout) {
+            qWarning("SingleApplication: Unable to take the start-up lock %s: %s",
+                     path.constData(), std::strerror(errno));
+            ::close(fd);
+            return false;
+        }
+        SingleApplication::pauseRandomly();
+    }
+    startupLock = fd;
+    return true;
+}
+
+void SingleApplicationPrivate::unlockStartup()
+{
+    if (startupLock < 0)
+        return;
+    ::flock(startupLock, LOCK_UN);
+    ::close(startupLock);
+    startupLock = -1;
 }
 
 InstanceBlock *SingleApplicationPrivate::block() const

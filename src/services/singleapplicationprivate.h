@@ -51,6 +51,9 @@ class SingleApplicationPrivate : public QObject
 public:
     // Longest frame the primary accepts; longer or negative lengths close the connection.
     static constexpr qint64 maxFrameLength = 16 * 1024 * 1024;
+    // Longest wait for another launch's start-up decision; longer than any decision takes,
+    // including the wait on a block left inconsistent.
+    static constexpr int startupLockTimeout = 15000;
 
     explicit SingleApplicationPrivate(SingleApplication *owner);
     ~SingleApplicationPrivate() override;
@@ -62,6 +65,8 @@ public:
                              const QString &version, const QString &programPath,
                              const QString &userName, SingleApplication::InstanceOptions options);
     static quint16 blockChecksum(const InstanceBlock *block);
+    // The file whose lock lets one launch of a block decide at a time.
+    static QString startupLockPath(const QString &blockName);
     // The init message a connecting instance sends first.
     static QByteArray initMessage(const QString &blockName, ConnectionKind kind, quint32 instance);
 
@@ -79,6 +84,8 @@ public:
     void readInitBody(QLocalSocket *socket);
     void addUserData(const QString &data);
     bool recordedPrimaryIsGone() const;
+    bool lockStartup(int timeout);
+    void unlockStartup();
 
     InstanceBlock *block() const;
 
@@ -91,6 +98,7 @@ public:
     SingleApplication::InstanceOptions options;
     QMap<QLocalSocket *, ClientState> clients;
     QStringList userData;
+    int startupLock = -1;
 
 public slots:
     void slotConnectionEstablished();

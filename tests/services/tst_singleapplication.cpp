@@ -11,7 +11,10 @@
 #include <QSharedMemory>
 
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -131,6 +134,8 @@ private slots:
     void refusedInit_data();
     void refusedInit();
     void killedPrimaryIsReplaced();
+    void launchWaitsForDecidingLaunch();
+    void launchesStartedTogether();
     void staleBlock_data();
     void staleBlock();
 };
@@ -211,8 +216,13 @@ void SingleApplicationTest::secondLaunchHandsOver()
 {
     const QString appName = uniqueAppName();
     Helper first;
+    QElapsedTimer startup;
+    startup.start();
     first.start(appName);
     QVERIFY2(first.waitForLine("primary"), first.process->readAllStandardError().constData());
+    // What merely starting the program costs on this machine right now (slow under a
+    // sanitizer or a loaded machine); the hand-over may take about 1.5 s on top of it.
+    const qint64 startupCost = startup.elapsed();
     const QByteArray primaryLine = first.line("primary");
     QCOMPARE(primaryLine.split(' ').value(1).toLongLong(), first.process->processId());
     QCOMPARE(QString::fromUtf8(primaryLine.split(' ').value(2)), SingleApplication::currentUserName());
@@ -226,7 +236,10 @@ void SingleApplicationTest::secondLaunchHandsOver()
     QCOMPARE(second.process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.process->exitCode(), 0);
     QVERIFY2(!second.process->readAllStandardOutput().contains("primary"), "the second launch ran on");
-    QVERIFY2(took < 1500, qPrintable(QStringLiteral("the second launch took %1 ms").arg(took)));
+    QVERIFY2(took < startupCost + 1500,
+             qPrintable(QStringLiteral("the second launch took %1 ms, starting took %2 ms")
+                            .arg(took)
+                            .arg(startupCost)));
 
     // The first one heard of it and keeps running.
     QVERIFY(first.waitForLine("instanceStarted", 3000));
@@ -368,6 +381,59 @@ void SingleApplicationTest::killedPrimaryIsReplaced()
     next.start(appName);
     QVERIFY2(next.waitForLine("primary", 5000), "the launch after a killed primary did not take over");
     QVERIFY(next.quit());
+}
+
+void SingleApplicationTest::launchWaitsForDecidingLaunch()
+{
+    // While another launch of the same program is deciding, a new one waits for it instead of
+    // deciding at the same time.
+    const QString appName = uniqueAppName();
+    const QByteArray path =
+        QFile::encodeName(SingleApplicationPrivate::startupLockPath(helperBlockName(appName)));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY2(fd >= 0, path.constData());
+    QCOMPARE(::flock(fd, LOCK_EX), 0);
+
+    Helper waiting;
+    waiting.start(appName);
+    QVERIFY(waiting.process->waitForStarted(10000));
+    QVERIFY2(!waiting.waitForLine("primary", 1500), "a launch decided while another was deciding");
+    QCOMPARE(waiting.process->state(), QProcess::Running);
+
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+    QVERIFY2(waiting.waitForLine("primary"), waiting.process->readAllStandardError().constData());
+    QVERIFY(waiting.quit());
+}
+
+void SingleApplicationTest::launchesStartedTogether()
+{
+    // Launches started at the same moment end with exactly one primary; the rest hand over.
+    for (int round = 0; round < 3; ++round) {
+        const QString appName = uniqueAppName();
+        Helper helpers[4];
+        for (Helper &helper : helpers)
+            helper.start(appName);
+
+        int primaries = 0;
+        int handedOver = 0;
+        for (Helper &helper : helpers) {
+            if (helper.waitForLine("primary", 15000)) {
+                ++primaries;
+                continue;
+            }
+            QCOMPARE(helper.process->state(), QProcess::NotRunning);
+            QCOMPARE(helper.process->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(helper.process->exitCode(), 0);
+            ++handedOver;
+        }
+        QCOMPARE(primaries, 1);
+        QCOMPARE(handedOver, 3);
+        for (Helper &helper : helpers) {
+            if (helper.process->state() == QProcess::Running)
+                QVERIFY(helper.quit());
+        }
+    }
 }
 
 void SingleApplicationTest::staleBlock_data()
