@@ -184,7 +184,8 @@ QString uniqueOutputPath(const QString &fileName, const QString &folder)
 
     QString path = folder + QLatin1Char('/') + base + QLatin1Char('.') + suffix;
     for (int n = 1; QFileInfo::exists(path); ++n)
-        path = QStringLiteral("%1/%2_%3.%4").arg(folder, base).arg(n).arg(suffix);
+        path = folder + QLatin1Char('/') + base + QLatin1Char('_') + QString::number(n)
+               + QLatin1Char('.') + suffix;
     return path;
 }
 

@@ -223,6 +223,12 @@ void FileUtilsTest::uniqueOutputPathNumbers()
     // A numbered name taken without the plain one does not matter.
     touch(folder + "/c_1.png");
     QCOMPARE(uniqueOutputPath(QStringLiteral("c.png"), folder), folder + "/c.png");
+
+    // Percent signs in the folder or the name reach the path as they stand.
+    const QString percent = dir.filePath(QStringLiteral("u%1%2"));
+    QVERIFY(QDir().mkpath(percent));
+    touch(percent + "/x%1%3.%2");
+    QCOMPARE(uniqueOutputPath(QStringLiteral("x%1%3.%2"), percent), percent + "/x%1%3_1.%2");
 }
 
 void FileUtilsTest::geometry_data()
