@@ -7,6 +7,7 @@
 #include "imageio/iqimagereadthread.h"
 #include "imageio/qmovieproxy.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -179,6 +180,23 @@ void ReadWorkersTest::initTestCase()
     QVERIFY(solid(100, 50, QColor(0, 128, 255)).save(dir.filePath("small-100x50.png")));
     QVERIFY(solid(4000, 2, QColor(0, 128, 255)).save(dir.filePath("thin-4000x2.png")));
     QVERIFY(solid(2, 4000, QColor(0, 128, 255)).save(dir.filePath("tall-2x4000.png")));
+    {
+        // Stored 400x200, left red and right blue, tagged with EXIF orientation 6 (shown turned a
+        // quarter clockwise: 200x400, red on top). The EXIF block goes right after the
+        // start-of-image marker.
+        QImage stored(400, 200, QImage::Format_RGB32);
+        stored.fill(QColor(255, 0, 0));
+        QPainter(&stored).fillRect(200, 0, 200, 200, QColor(0, 0, 255));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(stored.save(&buffer, "JPEG", 95));
+        const QByteArray exif = QByteArray::fromHex("ffe10022" "457869660000" "4d4d002a00000008"
+                                                    "0001" "011200030000000100060000" "00000000");
+        QFile rotated(dir.filePath("rotated-400x200.jpg"));
+        QVERIFY(rotated.open(QIODevice::WriteOnly));
+        rotated.write(jpeg.left(2) + exif + jpeg.mid(2));
+    }
     QFile garbage(dir.filePath("garbage.png"));
     QVERIFY(garbage.open(QIODevice::WriteOnly));
     garbage.write(QByteArray(300, 'x'));
@@ -442,6 +460,9 @@ void ReadWorkersTest::tile_data()
     QTest::newRow("very tall") << "tall-2x4000.png" << QSize(2, 4000) << QRect(119, 0, 1, 220) << blue;
     QTest::newRow("jpeg, orientation applied")
         << "exif-orientation6-40x20.jpg" << QSize(20, 40) << QRect(110, 90, 20, 40) << QColor();
+    // Shrunk while decoding, then turned: the fit keeps the picture's proportions.
+    QTest::newRow("jpeg shrunk, orientation applied")
+        << "rotated-400x200.jpg" << QSize(200, 400) << QRect(65, 0, 110, 220) << QColor();
     QTest::newRow("heif 101x61") << "still-101x61.heic" << QSize(101, 61) << QRect(69, 79, 101, 61) << QColor();
     QTest::newRow("heif, oriented on decode")
         << "irot90-64x32.heic" << QSize(32, 64) << QRect(104, 78, 32, 64) << QColor();
