@@ -205,6 +205,7 @@ private slots:
     void brokenImage();
     void suffixTable();
     void helperNames();
+    void outputPathLogsItsPath();
 };
 
 void ConvertThreadTest::naming_data()
@@ -588,6 +589,32 @@ void ConvertThreadTest::helperNames()
     writeFile(tmp.path() + QStringLiteral("/x%1.jpg"), "1");
     writeFile(tmp.path() + QStringLiteral("/x%1_1.jpg"), "2");
     QCOMPARE(uniqueFilePath(tmp.path(), "x%1.jpg"), tmp.path() + QStringLiteral("/x%1_2.jpg"));
+}
+
+QStringList capturedMessages;
+
+void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    capturedMessages << message;
+}
+
+void ConvertThreadTest::outputPathLogsItsPath()
+{
+    QTemporaryDir tmp;
+    BatchOptions options;
+    plainOptions(&options, tmp.path());
+    writeFile(tmp.path() + QStringLiteral("/a.png"), "taken");
+
+    capturedMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    const QString still = IQConvertThread::outputPath("a", "png", true, 1, &options);
+    const QString frame = IQConvertThread::framePath("a", "png", true, 1, 2, &options);
+    qInstallMessageHandler(previous);
+
+    QCOMPARE(still, tmp.path() + QStringLiteral("/a_1.png"));
+    QCOMPARE(frame, tmp.path() + QStringLiteral("/a_2.png"));
+    // Only the still's path is logged, once it is final.
+    QCOMPARE(capturedMessages, QStringList{QStringLiteral("File: ") + still});
 }
 
 LUMORA_TEST(ConvertThreadTest)
