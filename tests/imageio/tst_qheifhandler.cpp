@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -372,6 +373,15 @@ void QHeifHandlerTest::twoReadsGiveTheSameImage()
     QCOMPARE(second.size(), QSize(80, 40));
     QCOMPARE(first, second);
     QCOMPARE(reader.currentImageNumber(), 1);
+
+    // Each read is a decode of its own: writing into one image's pixels (which are libheif's
+    // buffer, handed over writable) leaves the next read untouched.
+    QImage sole = reader.read();
+    const QRgb before = sole.pixel(0, 0);
+    std::memset(sole.bits(), 0, size_t(sole.bytesPerLine()));
+    QVERIFY(sole.pixel(0, 0) != before);
+    QCOMPARE(reader.read(), first);
+    QCOMPARE(second, first);
 }
 
 void QHeifHandlerTest::imageOutlivesReader()
