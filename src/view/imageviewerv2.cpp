@@ -411,13 +411,7 @@ QPointF ImageViewerV2::snapToViewGrid(const QPointF &scenePoint) const
 
 void ImageViewerV2::panBy(int dx, int dy)
 {
-    stopScrollAnimations();
-    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + dx);
-    verticalScrollBar()->setValue(verticalScrollBar()->value() + dy);
-    centerFittingAxes();
-    closeEdgeGaps();
-    if (lockMode == 2)
-        rememberViewPosition();
+    scrollToPosition(horizontalScrollBar()->value() + dx, verticalScrollBar()->value() + dy);
 }
 
 void ImageViewerV2::scrollToPosition(int x, int y)
@@ -466,29 +460,8 @@ void ImageViewerV2::prepareZoomFitRule(float scale)
     imageFitMode = scale == fitWindowScale ? FitWindow : FitFree;
 }
 
-void ImageViewerV2::zoomIn()
+void ImageViewerV2::zoomWithFitRule(float scale)
 {
-    setZoomAnchor(viewportCenterPoint());
-    prepareZoomFitRule(float((1.0 + zoomStep) * currentScale()));
-    zoomAnchored(float((1.0 + zoomStep) * currentScale()));
-    centerFittingAxes();
-    closeEdgeGaps();
-    applyZoomFitRule();
-}
-
-void ImageViewerV2::zoomOut()
-{
-    setZoomAnchor(viewportCenterPoint());
-    prepareZoomFitRule(float((1.0 - zoomStep) * currentScale()));
-    zoomAnchored(float((1.0 - zoomStep) * currentScale()));
-    centerFittingAxes();
-    closeEdgeGaps();
-    applyZoomFitRule();
-}
-
-void ImageViewerV2::zoom(float scale)
-{
-    setZoomAnchor(viewportCenterPoint());
     prepareZoomFitRule(scale);
     zoomAnchored(scale);
     centerFittingAxes();
@@ -496,30 +469,47 @@ void ImageViewerV2::zoom(float scale)
     applyZoomFitRule();
 }
 
-void ImageViewerV2::zoomStepAtCursor(float factor, const QPoint *cursor)
+void ImageViewerV2::zoomAboutCentre(float scale)
 {
-    if (cursor || testAttribute(Qt::WA_UnderMouse)) {
-        setZoomAnchor(cursor ? *cursor : viewport()->mapFromGlobal(QCursor::pos()));
-        prepareZoomFitRule(float(currentScale() * factor));
-        zoomAnchored(float(currentScale() * factor));
-    } else if (factor > 1.0f) {
-        zoomIn();
-    } else {
-        zoomOut();
-    }
-    applyZoomFitRule();
-    centerFittingAxes();
-    closeEdgeGaps();
+    setZoomAnchor(viewportCenterPoint());
+    zoomWithFitRule(scale);
+}
+
+void ImageViewerV2::zoomIn()
+{
+    zoomAboutCentre(float((1.0 + zoomStep) * currentScale()));
+}
+
+void ImageViewerV2::zoomOut()
+{
+    zoomAboutCentre(float((1.0 - zoomStep) * currentScale()));
+}
+
+void ImageViewerV2::zoom(float scale)
+{
+    zoomAboutCentre(scale);
+}
+
+void ImageViewerV2::zoomStepAtCursor(double factor, const QPoint *cursor)
+{
+    // Without a pointer over the view the step is taken about the centre.
+    if (cursor)
+        setZoomAnchor(*cursor);
+    else if (testAttribute(Qt::WA_UnderMouse))
+        setZoomAnchor(viewport()->mapFromGlobal(QCursor::pos()));
+    else
+        setZoomAnchor(viewportCenterPoint());
+    zoomWithFitRule(float(factor * currentScale()));
 }
 
 void ImageViewerV2::zoomInCursor()
 {
-    zoomStepAtCursor(float(1.0 + zoomStep), nullptr);
+    zoomStepAtCursor(1.0 + zoomStep, nullptr);
 }
 
 void ImageViewerV2::zoomOutCursor()
 {
-    zoomStepAtCursor(float(1.0 - zoomStep), nullptr);
+    zoomStepAtCursor(1.0 - zoomStep, nullptr);
 }
 
 void ImageViewerV2::wheelEvent(QWheelEvent *event)
@@ -533,7 +523,7 @@ void ImageViewerV2::wheelEvent(QWheelEvent *event)
     // The wheel turns under the pointer, so the event's own position is the cursor.
     const QPoint cursor = event->position().toPoint();
     mouseInteraction = 5;
-    zoomStepAtCursor(float(delta > 0 ? 1.0 + zoomStep : 1.0 - zoomStep), &cursor);
+    zoomStepAtCursor(delta > 0 ? 1.0 + zoomStep : 1.0 - zoomStep, &cursor);
     mouseInteraction = 0;
 }
 
@@ -747,16 +737,24 @@ void ImageViewerV2::displayPixmap(QPixmap *newPixmap)
         delete newPixmap;
 }
 
-void ImageViewerV2::setPixmap(QPixmap *newPixmap)
+bool ImageViewerV2::adoptPixmap(QPixmap *newPixmap)
 {
     if (!newPixmap || newPixmap->isNull()) {
         delete newPixmap;
-        clearPixmapItem();
-        return;
+        return false;
     }
     pixmap.reset(newPixmap);
     pixmap->setDevicePixelRatio(dpr);
     pixmapItem.setPixmap(*pixmap);
+    return true;
+}
+
+void ImageViewerV2::setPixmap(QPixmap *newPixmap)
+{
+    if (!adoptPixmap(newPixmap)) {
+        clearPixmapItem();
+        return;
+    }
     pixmapItem.setTransformationMode(currentFilter == FilterBilinear ? Qt::SmoothTransformation
                                                                      : Qt::FastTransformation);
     pixmapItem.setVisible(true);
@@ -777,14 +775,10 @@ void ImageViewerV2::setPixmapIfAny(QPixmap *newPixmap)
 
 void ImageViewerV2::swapPixmap(QPixmap *newPixmap)
 {
-    if (!newPixmap || newPixmap->isNull()) {
-        delete newPixmap;
+    if (!adoptPixmap(newPixmap)) {
         clearPixmapItem();
         return;
     }
-    pixmap.reset(newPixmap);
-    pixmap->setDevicePixelRatio(dpr);
-    pixmapItem.setPixmap(*pixmap);
     pixmapItem.setVisible(true);
     placePixmapItem();
     pixmapItem.update();
@@ -792,13 +786,8 @@ void ImageViewerV2::swapPixmap(QPixmap *newPixmap)
 
 void ImageViewerV2::replacePixmap(QPixmap *newPixmap)
 {
-    if (!newPixmap || newPixmap->isNull()) {
-        delete newPixmap;
+    if (!adoptPixmap(newPixmap))
         return;
-    }
-    pixmap.reset(newPixmap);
-    pixmap->setDevicePixelRatio(dpr);
-    pixmapItem.setPixmap(*pixmap);
     pixmapItem.update();
 }
 
@@ -1089,16 +1078,17 @@ void ImageViewerV2::scrollRight()
 
 void ImageViewerV2::scrollToX(int x)
 {
-    horizontalScrollBar()->setValue(x);
-    centerFittingAxes();
-    closeEdgeGaps();
-    update();
-    QCoreApplication::processEvents();
+    followScrollFrame(horizontalScrollBar(), x);
 }
 
 void ImageViewerV2::scrollToY(int y)
 {
-    verticalScrollBar()->setValue(y);
+    followScrollFrame(verticalScrollBar(), y);
+}
+
+void ImageViewerV2::followScrollFrame(QScrollBar *bar, int value)
+{
+    bar->setValue(value);
     centerFittingAxes();
     closeEdgeGaps();
     update();
@@ -1182,15 +1172,8 @@ void ImageViewerV2::mouseMoveEvent(QMouseEvent *event)
             dragZooming = qint64(viewport()->width()) * viewport()->height() > fastDragArea;
         }
         const int dy = dragPoint.y() - position.y();
-        const float scale = float(currentScale() * (1.0 + (dy * 0.003f) * dpr));
         dragPoint = position;
-        imageFitMode = FitFree;
-        prepareZoomFitRule(scale);
-        zoomAnchored(scale);
-        centerFittingAxes();
-        closeEdgeGaps();
-        if (currentScale() == fitWindowScale)
-            imageFitMode = FitWindow;
+        zoomWithFitRule(float(currentScale() * (1.0 + (dy * 0.003f) * dpr)));
         event->accept();
     }
 }

@@ -10,6 +10,7 @@
 
 class QGraphicsScene;
 class QMovieProxy;
+class QScrollBar;
 class QTimeLine;
 class QTimer;
 
@@ -153,7 +154,10 @@ protected:
 private:
     void setScale(float scale);
     void zoomAnchored(float scale);
-    void zoomStepAtCursor(float factor, const QPoint *cursor);
+    // Anchored zoom, then the edge rules; the fit mode follows the new scale.
+    void zoomWithFitRule(float scale);
+    void zoomAboutCentre(float scale);
+    void zoomStepAtCursor(double factor, const QPoint *cursor);
     void applyZoomFitRule();
     void prepareZoomFitRule(float scale);
     void updateFitWindowScale();
@@ -163,6 +167,8 @@ private:
     void fitWindow();
     void fitWidth();
     void setScaleByOriginMode(float scale);
+    // Takes ownership; false, with the pixmap deleted, when it is null or empty.
+    bool adoptPixmap(QPixmap *pixmap);
     void setPixmap(QPixmap *pixmap);
     void swapPixmap(QPixmap *pixmap);
     void placePixmapItem();
@@ -173,6 +179,7 @@ private:
     void startFrameTimer();
     void scrollBy(int dx, int dy);
     void scrollAxis(QTimeLine *timeLine, int value, int delta);
+    void followScrollFrame(QScrollBar *bar, int value);
     void stopScrollAnimations();
     QPointF viewportCenterInScene() const;
     QPoint viewportCenterPoint() const;

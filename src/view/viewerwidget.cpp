@@ -142,12 +142,9 @@ bool ViewerWidget::displayPixmap(QPixmap *pixmap)
         viewer->closeImage();
         return false;
     }
-    stopPlayback();
-    if (inactive != 0)
-        activateViewer();
+    prepareViewer();
     viewer->displayPixmap(pixmap);
-    if (!cursorTimer.isActive())
-        cursorTimer.start(cursorHideDelay);
+    startCursorTimerIfIdle();
     return true;
 }
 
@@ -157,28 +154,35 @@ void ViewerWidget::replacePixmap(QPixmap *pixmap)
         delete pixmap;
         return;
     }
-    stopPlayback();
-    if (inactive != 0)
-        activateViewer();
+    prepareViewer();
     viewer->replacePixmap(pixmap);
-    if (!cursorTimer.isActive())
-        cursorTimer.start(cursorHideDelay);
+    startCursorTimerIfIdle();
 }
 
 bool ViewerWidget::displayAnimation(QMovieProxy *movie)
 {
     if (!movie)
         return false;
-    stopPlayback();
-    if (inactive != 0)
-        activateViewer();
+    prepareViewer();
     if (movie->isValid())
         viewer->displayAnimation(movie);
     else
         delete movie;
+    startCursorTimerIfIdle();
+    return true;
+}
+
+void ViewerWidget::prepareViewer()
+{
+    stopPlayback();
+    if (inactive != 0)
+        activateViewer();
+}
+
+void ViewerWidget::startCursorTimerIfIdle()
+{
     if (!cursorTimer.isActive())
         cursorTimer.start(cursorHideDelay);
-    return true;
 }
 
 void ViewerWidget::setFrameHook(FrameHook hook, void *context)
@@ -410,8 +414,7 @@ void ViewerWidget::mousePressEvent(QMouseEvent *event)
 void ViewerWidget::mouseReleaseEvent(QMouseEvent *event)
 {
     showCursor();
-    if (!cursorTimer.isActive())
-        cursorTimer.start(cursorHideDelay);
+    startCursorTimerIfIdle();
     event->ignore();
 }
 

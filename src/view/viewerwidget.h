@@ -113,6 +113,9 @@ protected:
 private:
     void activateViewer();
     void connectViewerInputs();
+    // Stops playback and makes sure the view is active before it gets a new image.
+    void prepareViewer();
+    void startCursorTimerIfIdle();
 
     QHBoxLayout mainLayout;
     ImageViewerV2 *viewer;

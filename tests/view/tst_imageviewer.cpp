@@ -5,6 +5,7 @@
 #include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -95,6 +96,7 @@ private slots:
     void wheelKeepsImagePointUnderCursor_data();
     void wheelKeepsImagePointUnderCursor();
     void wheelGesturePhasesDoNotZoom();
+    void cursorZoomSlotsFollowThePointer();
     void fitWidthAlignsTop();
     void actualSizeShowsOneImagePixelPerDevicePixel();
     void emptyPixmapClearsView();
@@ -274,6 +276,40 @@ void ImageViewerZoomTest::wheelGesturePhasesDoNotZoom()
     QCOMPARE(h.view->currentScale(), float(before * 1.2));
 }
 
+void ImageViewerZoomTest::cursorZoomSlotsFollowThePointer()
+{
+    ViewHost h;
+    h.view->displayPixmap(twoHalves(QSize(4000, 2000)));
+    h.view->setFitMode(FitOriginal);
+    QGraphicsPixmapItem *item = pixmapItemOf(h.view);
+    QVERIFY(item);
+    const auto stays = [&](const QPointF &imagePoint, QPoint where) {
+        const QPointF now = viewportPositionOf(h.view, imagePoint);
+        return qAbs(now.x() - where.x()) <= 1.0 && qAbs(now.y() - where.y()) <= 1.0;
+    };
+
+    // The pointer elsewhere: one step about the centre of the view.
+    const QPoint centre((400 - 1) / 2, (300 - 1) / 2);
+    QPointF imagePoint = item->mapFromScene(h.view->mapToScene(centre));
+    h.view->zoomInCursor();
+    QCOMPARE(h.view->currentScale(), 1.2f);
+    QCOMPARE(h.view->fitMode(), FitFree);
+    QVERIFY(stays(imagePoint, centre));
+
+    // The pointer over the view: the image point under it stays there.
+    const QPoint pointer(80, 230);
+    const QPoint pointerBefore = QCursor::pos();
+    const auto restorePointer = qScopeGuard([pointerBefore] { QCursor::setPos(pointerBefore); });
+    QCursor::setPos(h.view->viewport()->mapToGlobal(pointer));
+    if (h.view->viewport()->mapFromGlobal(QCursor::pos()) != pointer)
+        QSKIP("the platform cannot place the pointer");
+    h.view->setAttribute(Qt::WA_UnderMouse, true);
+    imagePoint = item->mapFromScene(h.view->mapToScene(pointer));
+    h.view->zoomOutCursor();
+    QCOMPARE(h.view->currentScale(), float(1.2f * 0.8));
+    QVERIFY(stays(imagePoint, pointer));
+}
+
 void ImageViewerZoomTest::fitWidthAlignsTop()
 {
     ViewHost h;
@@ -424,6 +460,7 @@ void ViewDevicePixelRatioTest::atRatio2_data()
                                                 QStringLiteral("fitTable(400x300 @2)"),
                                                 QStringLiteral("fitTable(50x30 @2 capped)"),
                                                 QStringLiteral("wheelKeepsImagePointUnderCursor(in, top left)"),
+                                                QStringLiteral("cursorZoomSlotsFollowThePointer()"),
                                                 QStringLiteral("fitWidthAlignsTop()")});
     QTest::newRow("mouse and scrolling") << QStringLiteral("ImageViewerInteractionTest")
                                          << QStringList({QStringLiteral("rightDragZoomsPastThreshold()"),
