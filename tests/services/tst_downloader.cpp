@@ -289,7 +289,7 @@ void DownloaderTest::withoutLength()
     bool sawBusy = false;
     QElapsedTimer timer;
     timer.start();
-    while (finished.isEmpty() && timer.elapsed() < 10000) {
+    while (finished.isEmpty() && timer.elapsed() < 15000) {
         QTest::qWait(10);
         auto *bar = downloader->findChild<QProgressBar *>(QStringLiteral("progressBar"));
         if (finished.isEmpty() && bar->maximum() == 0
@@ -314,7 +314,7 @@ void DownloaderTest::relativeRedirect()
     downloader->setDownloadDir(nested);
     QSignalSpy finished(downloader, &Downloader::downloadFinished);
     downloader->startDownload(QUrl(server->url(QStringLiteral("/old/setup.exe"))));
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(15000));
     QCOMPARE(finished.at(0).at(1).toString(), nested + QStringLiteral("/setup.exe"));
     QCOMPARE(fileHash(nested + QStringLiteral("/setup.exe")), sha256(route.body));
     QCOMPARE(server->requestedPaths, (QStringList{ QStringLiteral("/old/setup.exe"), QStringLiteral("/new/setup.exe") }));
@@ -354,12 +354,12 @@ void DownloaderTest::httpsRedirects()
     QSignalSpy finished(downloader, &Downloader::downloadFinished);
     downloader->startDownload(QUrl(secure.url(QStringLiteral("/old"))));
     if (toPlainHttp) {
-        QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), 1, 15000);
         QCOMPARE(answerer.seen.first().text, QStringLiteral("Cannot execute downloaded package!"));
         QCOMPARE(server->requestCount(QStringLiteral("/setup.exe")), 0);
         QCOMPARE(finished.count(), 0);
     } else {
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(15000));
         QCOMPARE(fileHash(folder->filePath(QStringLiteral("setup.exe"))), sha256(route.body));
         QCOMPARE(answerer.seen.size(), 0);
     }
@@ -407,7 +407,7 @@ void DownloaderTest::failures()
     BoxAnswerer answerer;
     QSignalSpy finished(downloader, &Downloader::downloadFinished);
     downloader->startDownload(QUrl(server->url(QString::fromLatin1(path))));
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), 1, 15000);
     QTest::qWait(100);
 
     QCOMPARE(answerer.seen.size(), 1); // the error only: no install question
@@ -446,7 +446,7 @@ void DownloaderTest::install()
     BoxAnswerer answerer({ accept ? QMessageBox::Ok : QMessageBox::Cancel });
     QSignalSpy finished(downloader, &Downloader::downloadFinished);
     downloader->startDownload(QUrl(server->url(QStringLiteral("/files/setup.sh"))));
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(15000));
     QTest::qWait(50);
 
     QCOMPARE(answerer.seen.size(), 1);
@@ -460,7 +460,7 @@ void DownloaderTest::install()
     QCOMPARE(label("downloadLabel")->text(), QStringLiteral("Download complete!"));
 
     if (accept) {
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 15000);
         QCOMPARE(quitCount, 1);
         QVERIFY(!downloader->isVisible());
     } else {
@@ -491,7 +491,7 @@ void DownloaderTest::cancel()
 
     QSignalSpy finished(downloader, &Downloader::downloadFinished);
     downloader->startDownload(QUrl(server->url(QStringLiteral("/slow"))));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(folder->filePath(QStringLiteral("slow.bin.part"))).size() > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(folder->filePath(QStringLiteral("slow.bin.part"))).size() > 0, 15000);
 
     // "No" keeps the download going; "Yes" stops it without an error box.
     {

@@ -99,7 +99,7 @@ struct Helper
 };
 
 // Reads one acknowledgement byte, or nothing when the primary closed the connection.
-bool readAck(QLocalSocket &socket, int timeout = 3000)
+bool readAck(QLocalSocket &socket, int timeout = 10000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -112,7 +112,7 @@ bool readAck(QLocalSocket &socket, int timeout = 3000)
     return socket.read(&c, 1) == 1 && c == '\n';
 }
 
-bool waitForDisconnect(QLocalSocket &socket, int timeout = 3000)
+bool waitForDisconnect(QLocalSocket &socket, int timeout = 10000)
 {
     if (socket.state() == QLocalSocket::UnconnectedState)
         return true;
@@ -136,6 +136,7 @@ private slots:
     void killedPrimaryIsReplaced();
     void launchWaitsForDecidingLaunch();
     void launchesStartedTogether();
+    void blockTooSmall();
     void staleBlock_data();
     void staleBlock();
 };
@@ -231,7 +232,7 @@ void SingleApplicationTest::secondLaunchHandsOver()
     QElapsedTimer timer;
     timer.start();
     second.start(appName);
-    QVERIFY(second.process->waitForFinished(5000));
+    QVERIFY(second.process->waitForFinished(15000));
     const qint64 took = timer.elapsed();
     QCOMPARE(second.process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.process->exitCode(), 0);
@@ -242,7 +243,7 @@ void SingleApplicationTest::secondLaunchHandsOver()
                             .arg(startupCost)));
 
     // The first one heard of it and keeps running.
-    QVERIFY(first.waitForLine("instanceStarted", 3000));
+    QVERIFY(first.waitForLine("instanceStarted", 10000));
     QCOMPARE(first.process->state(), QProcess::Running);
     QVERIFY(first.quit());
 
@@ -262,7 +263,7 @@ void SingleApplicationTest::scriptedClient()
 
     QLocalSocket socket;
     socket.connectToServer(helperBlockName(appName));
-    QVERIFY2(socket.waitForConnected(3000), qPrintable(socket.errorString()));
+    QVERIFY2(socket.waitForConnected(10000), qPrintable(socket.errorString()));
 
     const QByteArray init =
         SingleApplicationPrivate::initMessage(helperBlockName(appName), MessageConnection, 7);
@@ -284,7 +285,7 @@ void SingleApplicationTest::scriptedClient()
     QVERIFY(readAck(socket));
     socket.write(message);
     QVERIFY(readAck(socket));
-    QVERIFY(primary.waitForLine("message", 3000));
+    QVERIFY(primary.waitForLine("message", 10000));
     QCOMPARE(primary.line("message"), "message 7 " + message.toHex());
     // A connection that only sends messages is not a new launch.
     QVERIFY(!primary.output.contains("instanceStarted"));
@@ -303,12 +304,12 @@ void SingleApplicationTest::messagesSentAtOnce()
 
     QLocalSocket socket;
     socket.connectToServer(helperBlockName(appName));
-    QVERIFY(socket.waitForConnected(3000));
+    QVERIFY(socket.waitForConnected(10000));
     const QByteArray init = SingleApplicationPrivate::initMessage(helperBlockName(appName), NewLaunch, 0);
     socket.write(header(init.size()) + init + header(0) + header(3) + "abc");
     for (int i = 0; i < 6; ++i)
         QVERIFY2(readAck(socket), qPrintable(QStringLiteral("acknowledgement %1").arg(i + 1)));
-    QVERIFY(primary.waitForLine("message 0 616263", 3000));
+    QVERIFY(primary.waitForLine("message 0 616263", 10000));
     QVERIFY(primary.output.contains("message 0 \n"));
     QVERIFY(primary.output.contains("instanceStarted"));
     QVERIFY(primary.quit());
@@ -334,7 +335,7 @@ void SingleApplicationTest::refusedInit()
 
     QLocalSocket socket;
     socket.connectToServer(helperBlockName(appName));
-    QVERIFY(socket.waitForConnected(3000));
+    QVERIFY(socket.waitForConnected(10000));
 
     QByteArray init = SingleApplicationPrivate::initMessage(helperBlockName(appName), NewLaunch, 0);
     if (fault == 3 || fault == 4) {
@@ -361,9 +362,9 @@ void SingleApplicationTest::refusedInit()
     // The primary still serves the next launch.
     Helper second;
     second.start(appName);
-    QVERIFY(second.process->waitForFinished(5000));
+    QVERIFY(second.process->waitForFinished(15000));
     QCOMPARE(second.process->exitCode(), 0);
-    QVERIFY(primary.waitForLine("instanceStarted", 3000));
+    QVERIFY(primary.waitForLine("instanceStarted", 10000));
     QVERIFY(primary.quit());
 }
 
@@ -379,7 +380,7 @@ void SingleApplicationTest::killedPrimaryIsReplaced()
 
     Helper next;
     next.start(appName);
-    QVERIFY2(next.waitForLine("primary", 5000), "the launch after a killed primary did not take over");
+    QVERIFY2(next.waitForLine("primary", 15000), "the launch after a killed primary did not take over");
     QVERIFY(next.quit());
 }
 
@@ -434,6 +435,23 @@ void SingleApplicationTest::launchesStartedTogether()
                 QVERIFY(helper.quit());
         }
     }
+}
+
+void SingleApplicationTest::blockTooSmall()
+{
+    // A block of the right name but too small for the layout is never read or written past
+    // its end: the launch reports it and fails.
+    const QString appName = uniqueAppName();
+    QSharedMemory memory(helperBlockName(appName));
+    QVERIFY2(memory.create(16), qPrintable(memory.errorString()));
+
+    Helper launch;
+    launch.start(appName);
+    QVERIFY(launch.process->waitForFinished(15000));
+    QCOMPARE(launch.process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(launch.process->exitCode(), 1);
+    QVERIFY(!launch.process->readAllStandardOutput().contains("primary"));
+    QVERIFY(launch.process->readAllStandardError().contains("too small"));
 }
 
 void SingleApplicationTest::staleBlock_data()

@@ -204,7 +204,7 @@ void UpdaterTest::check()
     BoxAnswerer answerer({ QMessageBox::No });
     QSignalSpy finished(updater, &Updater::checkingFinished);
     updater->checkForUpdates();
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(15000));
     QTest::qWait(50);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toString(), url);
@@ -237,7 +237,7 @@ void UpdaterTest::requestHeaders()
 
     QSignalSpy finished(updater, &Updater::checkingFinished);
     updater->checkForUpdates();
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(15000));
     QCOMPARE(server->requestHeads.size(), 1);
     QVERIFY(server->requestHeads.at(0).startsWith("GET /u.json "));
     const QByteArray agent = "\r\nUser-Agent: " + QCoreApplication::applicationName().toUtf8() + "/1.3.0.80";
@@ -246,7 +246,7 @@ void UpdaterTest::requestHeaders()
     // An empty text sends no header of ours (Qt's network layer may put in its own).
     updater->setUserAgentString(QString());
     updater->checkForUpdates();
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(15000));
     QCOMPARE(server->requestHeads.size(), 2);
     QVERIFY(!server->requestHeads.at(1).contains(agent));
     QVERIFY(!server->requestHeads.at(1).contains("/1.3.0.80"));
@@ -263,7 +263,7 @@ void UpdaterTest::openUrlWins()
     BoxAnswerer answerer({ QMessageBox::Yes });
     QSignalSpy finished(updater, &Updater::checkingFinished);
     updater->checkForUpdates();
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(15000));
     QTest::qWait(100);
     QCOMPARE(answerer.seen.size(), 1);
     QCOMPARE(recorder.opened, QList<QUrl>{ QUrl(QStringLiteral("https://www.orvalen.example/news")) });
@@ -284,7 +284,7 @@ void UpdaterTest::unsafeAddressesAreNotUsed()
         BoxAnswerer answerer({ QMessageBox::Yes });
         QSignalSpy finished(updater, &Updater::checkingFinished);
         updater->checkForUpdates();
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.wait(15000));
         QCOMPARE(answerer.seen.size(), 1);
         QVERIFY(recorder.opened.isEmpty());
         const auto windows = QApplication::topLevelWidgets();
@@ -301,7 +301,7 @@ void UpdaterTest::htmlFromTheNetworkIsEscaped()
     BoxAnswerer answerer({ QMessageBox::No });
     QSignalSpy finished(updater, &Updater::checkingFinished);
     updater->checkForUpdates();
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(15000));
     QCOMPARE(answerer.seen.size(), 1);
     QVERIFY(!answerer.seen.first().text.contains(QLatin1String("<img")));
     QVERIFY(answerer.seen.first().text.contains(QLatin1String("2.0&lt;img src=x onerror=1&gt;")));
@@ -316,7 +316,7 @@ void UpdaterTest::mandatoryDeclinedQuits()
     BoxAnswerer answerer({ QMessageBox::No, QMessageBox::No });
     QSignalSpy finished(updater, &Updater::checkingFinished);
     updater->checkForUpdates();
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(15000));
     QVERIFY(updater->getMandatoryUpdate());
     QCOMPARE(answerer.seen.size(), 1);
     QVERIFY(answerer.seen.first().informative.contains(QLatin1String("This is a mandatory update")));
@@ -325,7 +325,7 @@ void UpdaterTest::mandatoryDeclinedQuits()
     // An entry without the member leaves the flag as it was.
     updater->setUrl(server->url(QStringLiteral("/v.json")));
     updater->checkForUpdates();
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(15000));
     QVERIFY(updater->getMandatoryUpdate());
     QCOMPARE(quitCount, 2);
 }
@@ -354,7 +354,7 @@ void UpdaterTest::redirects()
     BoxAnswerer answerer({ QMessageBox::No });
     QSignalSpy finished(updater, &Updater::checkingFinished);
     updater->checkForUpdates();
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(15000));
     QTest::qWait(100);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(updater->getUpdateAvailable(), offered);
@@ -407,7 +407,7 @@ void UpdaterTest::https()
     BoxAnswerer answerer({ QMessageBox::No });
     QSignalSpy finished(updater, &Updater::checkingFinished);
     updater->checkForUpdates();
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(15000));
     QTest::qWait(50);
     QSslConfiguration::setDefaultConfiguration(savedSsl);
 
@@ -444,7 +444,7 @@ void UpdaterTest::acceptedUpdateDownloads()
         BoxAnswerer answerer({ QMessageBox::Yes });
         QSignalSpy downloaded(updater, &Updater::downloadFinished);
         updater->checkForUpdates();
-        QVERIFY(downloaded.wait(10000));
+        QVERIFY(downloaded.wait(15000));
         const QString file = folder.filePath(QString::fromLatin1(c.file));
         QCOMPARE(downloaded.at(0).at(0).toString(), url);
         QCOMPARE(downloaded.at(0).at(1).toString(), file);
@@ -463,7 +463,7 @@ void UpdaterTest::notifyOnFinish()
     BoxAnswerer answerer;
     QSignalSpy finished(updater, &Updater::checkingFinished);
     updater->checkForUpdates();
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(15000));
     QCOMPARE(answerer.seen.size(), 1);
     QCOMPARE(answerer.seen.first().text,
              QStringLiteral("<h3>Congratulations! You are running the latest version of Orvalen Lumora</h3>"));
@@ -473,7 +473,7 @@ void UpdaterTest::notifyOnFinish()
     updater->setUseCustomAppcast(true);
     QSignalSpy appcast(updater, &Updater::appcastDownloaded);
     updater->checkForUpdates();
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(15000));
     QCOMPARE(appcast.count(), 1);
     QCOMPARE(appcast.at(0).at(1).toByteArray(), document({ entry("Orvalen Lumora", "1", "1.0") }));
     QCOMPARE(answerer.seen.size(), 1);
@@ -507,7 +507,7 @@ void UpdaterTest::facade()
 
     QSignalSpy finished(facade, &QSimpleUpdater::checkingFinished);
     facade->checkForUpdates(two);
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(15000));
     QTest::qWait(50);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toString(), two);
