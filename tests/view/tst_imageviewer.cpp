@@ -93,6 +93,7 @@ private slots:
     void fitTable();
     void zoomStepsAndClamps();
     void zoomOutStopsAtOneForSmallImages();
+    void smallImageAtActualSizeWithoutExpanding();
     void wheelKeepsImagePointUnderCursor_data();
     void wheelKeepsImagePointUnderCursor();
     void wheelGesturePhasesDoNotZoom();
@@ -220,6 +221,33 @@ void ImageViewerZoomTest::zoomOutStopsAtOneForSmallImages()
         h.view->zoomOut();
     QCOMPARE(h.view->currentScale(), 1.0f);
     QCOMPARE(h.view->fitMode(), FitFree);
+}
+
+void ImageViewerZoomTest::smallImageAtActualSizeWithoutExpanding()
+{
+    ViewHost h;
+    h.view->displayPixmap(twoHalves(QSize(100, 50)));
+    QCOMPARE(h.view->currentScale(), 4.0f);
+
+    h.view->setExpandImage(false);
+    QCOMPARE(h.view->currentScale(), 1.0f);
+    QCOMPARE(h.view->minimumScale(), 1.0f);
+    // Without expanding the fit scale is not capped: it is what the view could hold.
+    const double r = h.view->devicePixelRatioF();
+    QCOMPARE(h.view->fitWindowScaleValue(), float(r * 4.0));
+    const QRect onScreen = h.view->imageViewportRect();
+    QVERIFY(qAbs(onScreen.width() - 100 / r) <= 1);
+    QVERIFY(qAbs(onScreen.center().x() - 200) <= 1 && qAbs(onScreen.center().y() - 150) <= 1);
+
+    // A new small image also opens at actual size; one larger than the view is still fitted.
+    h.view->displayPixmap(twoHalves(QSize(60, 40)));
+    QCOMPARE(h.view->currentScale(), 1.0f);
+    h.view->displayPixmap(twoHalves(QSize(2000, 1000)));
+    QCOMPARE(h.view->currentScale(), float(r * 0.2));
+
+    h.view->displayPixmap(twoHalves(QSize(100, 50)));
+    h.view->setExpandImage(true);
+    QCOMPARE(h.view->currentScale(), 4.0f);
 }
 
 void ImageViewerZoomTest::wheelKeepsImagePointUnderCursor_data()
@@ -461,9 +489,11 @@ void ViewDevicePixelRatioTest::atRatio2_data()
                                                 QStringLiteral("fitTable(50x30 @2 capped)"),
                                                 QStringLiteral("wheelKeepsImagePointUnderCursor(in, top left)"),
                                                 QStringLiteral("cursorZoomSlotsFollowThePointer()"),
+                                                QStringLiteral("smallImageAtActualSizeWithoutExpanding()"),
                                                 QStringLiteral("fitWidthAlignsTop()")});
     QTest::newRow("mouse and scrolling") << QStringLiteral("ImageViewerInteractionTest")
                                          << QStringList({QStringLiteral("rightDragZoomsPastThreshold()"),
+                                                         QStringLiteral("lockViewCarriesPlaceToNextImage()"),
                                                          QStringLiteral("scalingRequestsOnlyForDownscaledStills()")});
 }
 

@@ -63,6 +63,7 @@ private slots:
     void rightDragZoomsPastThreshold();
     void resizeRefitsFittedImages();
     void lockZoomCarriesScaleToNextImage();
+    void lockViewCarriesPlaceToNextImage();
     void smoothScrollStopsAtImageEdge();
     void scalingRequestsOnlyForDownscaledStills();
 };
@@ -203,6 +204,59 @@ void ImageViewerInteractionTest::lockZoomCarriesScaleToNextImage()
     h.view->closeImage();
     h.view->toggleLockView();
     QVERIFY(!h.view->lockViewEnabled());
+}
+
+void ImageViewerInteractionTest::lockViewCarriesPlaceToNextImage()
+{
+    Host h;
+    h.show(QSize(4000, 2000));
+    h.view->zoomIn(); // scale and place both differ from what a new image would get
+    h.view->zoomIn();
+    const float locked = h.view->currentScale();
+    // Pan away from the centre of the image.
+    h.mouse(QEvent::MouseButtonPress, QPoint(300, 250), Qt::LeftButton, Qt::LeftButton);
+    h.mouse(QEvent::MouseMove, QPoint(200, 150), Qt::NoButton, Qt::LeftButton);
+    h.mouse(QEvent::MouseMove, QPoint(60, 40), Qt::NoButton, Qt::LeftButton);
+    h.mouse(QEvent::MouseButtonRelease, QPoint(60, 40), Qt::LeftButton, Qt::NoButton);
+    const QRect place = h.view->imageViewportRect();
+    QVERIFY(place.center() != QRect(0, 0, 400, 300).center());
+
+    h.view->toggleLockView();
+    QVERIFY(h.view->lockViewEnabled());
+    QVERIFY(!h.view->lockZoomEnabled());
+    const QPoint centre((400 - 1) / 2, (300 - 1) / 2);
+    // Where the view's centre lies on the image, each axis 0..1.
+    const auto relativeCentre = [&] {
+        const QRectF bounds = h.item()->boundingRect();
+        const QPointF p = h.imagePointAt(centre) - bounds.topLeft();
+        return QPointF(p.x() / bounds.width(), p.y() / bounds.height());
+    };
+    const QPointF relative = relativeCentre();
+
+    // An image of the same size opens exactly where the last one was left.
+    h.show(QSize(4000, 2000));
+    QCOMPARE(h.view->currentScale(), locked);
+    QCOMPARE(h.view->fitMode(), FitFree);
+    QVERIFY2(qAbs(h.view->imageViewportRect().left() - place.left()) <= 1
+                 && qAbs(h.view->imageViewportRect().top() - place.top()) <= 1,
+             qPrintable(QStringLiteral("%1,%2 instead of %3,%4")
+                            .arg(h.view->imageViewportRect().left()).arg(h.view->imageViewportRect().top())
+                            .arg(place.left()).arg(place.top())));
+
+    // A larger one opens at the same relative place.
+    h.show(QSize(8000, 4000));
+    QCOMPARE(h.view->currentScale(), locked);
+    const QPointF now = relativeCentre();
+    QVERIFY2(qAbs(now.x() - relative.x()) < 0.005 && qAbs(now.y() - relative.y()) < 0.005,
+             qPrintable(QStringLiteral("%1,%2 instead of %3,%4")
+                            .arg(now.x()).arg(now.y()).arg(relative.x()).arg(relative.y())));
+
+    // Switched off, the next image is fitted and centred again.
+    h.view->toggleLockView();
+    QVERIFY(!h.view->lockViewEnabled());
+    h.show(QSize(4000, 2000));
+    QCOMPARE(h.view->fitMode(), FitWindow);
+    QCOMPARE(h.view->currentScale(), h.view->fitWindowScaleValue());
 }
 
 void ImageViewerInteractionTest::smoothScrollStopsAtImageEdge()
