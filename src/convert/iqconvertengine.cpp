@@ -5,10 +5,8 @@
 #include "convert/batchoptions.h"
 
 #include <QFont>
-#include <QColorSpace>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QThread>
 #include <QTransform>
 
 #include <algorithm>
@@ -16,7 +14,6 @@
 #include <climits>
 #include <limits>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -39,8 +36,6 @@ void rotateAbout(QPainter &painter, const QRect &rect, int angle)
     painter.translate(-centre);
 }
 
-// What Qt's own image operations carry over besides the pixels: resolution, offset, pixel
-// ratio, colour space and text entries.
 // A quarter turn clockwise by angle, then mirrors, of a 32-bit image in one pass over the
 // pixels. Large images are shared out in bands of rows between a few threads: the pass is
 // bound by memory latency, not by arithmetic. When allPixels is given it receives the bitwise

@@ -15,13 +15,13 @@ namespace {
 
 // Sources are given as "<name in the source folder>=<fixture>"; "corrupt" stands for a file
 // that parses but does not decode.
-QStringList makeSources(const QString &folder, const QStringList &specs)
+QStringList makeSources(const QString &folder, const QStringList &entries)
 {
     QStringList paths;
-    for (const QString &spec : specs) {
-        const int eq = spec.indexOf(QLatin1Char('='));
-        const QString name = spec.left(eq);
-        QString fixture = spec.mid(eq + 1);
+    for (const QString &entry : entries) {
+        const int eq = entry.indexOf(QLatin1Char('='));
+        const QString name = entry.left(eq);
+        QString fixture = entry.mid(eq + 1);
         if (fixture == QLatin1String("corrupt"))
             fixture = QStringLiteral("bad-payload.heic");
         const QString path = folder + QLatin1Char('/') + name;
