@@ -7,7 +7,8 @@
 
 QString appVersion()
 {
-    return QStringLiteral("1.3.0.80");
+    // The project's version in the build files is the one home of the number.
+    return QStringLiteral(LUMORA_VERSION);
 }
 
 void applyApplicationVersion()
@@ -91,6 +92,7 @@ QString updateUrl()
 
 OVEnv *environment()
 {
-    static OVEnv *env = new OVEnv(9, QStringLiteral("Orvalen Lumora"), 1, appLanguageCodes(), nullptr);
+    // Site channel 1: the main site.
+    static OVEnv *env = new OVEnv(productNumber(), appDisplayName(), 1, appLanguageCodes(), nullptr);
     return env;
 }

@@ -1,6 +1,7 @@
 #include "services/downloader.h"
 
 #include "services/updateplatform.h"
+#include "services/webaddress.h"
 #include "ui_downloader.h"
 
 #include <QDateTime>
@@ -22,12 +23,6 @@ static void initUpdateResources()
 
 namespace {
 const char defaultFileName[] = "QSU_Update.bin";
-
-bool isWebScheme(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
 } // namespace
 
 Downloader::Downloader(QWidget *parent)
@@ -304,10 +299,8 @@ void Downloader::finished()
     if (status == 307 || reply->hasRawHeader("Location")) {
         const QUrl from = reply->url();
         const QUrl target = from.resolved(QUrl(QString::fromUtf8(reply->rawHeader("Location"))));
-        const bool downgrade = from.scheme().toLower() == QLatin1String("https")
-                               && target.scheme().toLower() != QLatin1String("https");
         clearUp();
-        if (redirects >= maxRedirects || !target.isValid() || !isWebScheme(target) || downgrade) {
+        if (redirects >= maxRedirects || !isFollowableRedirect(from, target)) {
             qWarning() << "Downloader: refusing redirect to" << target;
             failDownload();
             return;

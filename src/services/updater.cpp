@@ -2,6 +2,7 @@
 
 #include "services/downloader.h"
 #include "services/updateplatform.h"
+#include "services/webaddress.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -19,10 +20,7 @@ namespace {
 // Addresses taken from the update document are used only when they are web addresses.
 bool isWebUrl(const QString &text)
 {
-    const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty()
-           && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return isWebAddress(QUrl(text, QUrl::StrictMode));
 }
 
 } // namespace
@@ -130,9 +128,7 @@ void Updater::onReply(QNetworkReply *reply)
         // Qt hands the target over as the server wrote it; a relative one is resolved here.
         const QUrl from = reply->url();
         const QUrl next = from.resolved(target.toUrl());
-        const bool downgrade = from.scheme().toLower() == QLatin1String("https")
-                               && next.scheme().toLower() != QLatin1String("https");
-        if (redirects < maxRedirects && !downgrade && isWebUrl(next.toString())) {
+        if (redirects < maxRedirects && isFollowableRedirect(from, next)) {
             ++redirects;
             url = next.toString();
             sendRequest();

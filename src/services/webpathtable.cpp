@@ -1,5 +1,6 @@
 #include "services/webpathtable.h"
 
+#include "services/appconstants.h"
 #include "services/ovenv.h"
 
 namespace {
@@ -13,7 +14,7 @@ WebPathTable::WebPathTable(OVEnv *owner, const QMap<QLocale::Language, QString> 
     own->guidePath = QLatin1String(siteWord) + QStringLiteral("/guide");
     own->faqPath = QStringLiteral("faq/") + QLatin1String(siteWord);
     own->supportPath = QStringLiteral("support");
-    records.insert(9, own);
+    records.insert(productNumber(), own);
 }
 
 WebPathTable::~WebPathTable()

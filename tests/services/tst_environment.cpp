@@ -34,7 +34,9 @@ private slots:
 
 void EnvironmentTest::constants()
 {
-    QCOMPARE(appVersion(), QStringLiteral(LUMORA_VERSION));
+    QCOMPARE(appVersion(), QStringLiteral("1.3.0.80"));
+    applyApplicationVersion();
+    QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.3.0.80"));
     QCOMPARE(appDisplayName(), QStringLiteral("Orvalen Lumora"));
     QCOMPARE(updateChannel(), 1);
     QCOMPARE(productNumber(), 9);

@@ -7,6 +7,7 @@
 #include "services/qsimpleupdater.h"
 #include "services/updateplatform.h"
 #include "services/updater.h"
+#include "services/webaddress.h"
 
 #include <QDesktopServices>
 #include <QSignalSpy>
@@ -71,6 +72,8 @@ private slots:
     void unsafeAddressesAreNotUsed();
     void htmlFromTheNetworkIsEscaped();
     void mandatoryDeclinedQuits();
+    void redirectRules_data();
+    void redirectRules();
     void redirects_data();
     void redirects();
     void https_data();
@@ -328,6 +331,30 @@ void UpdaterTest::mandatoryDeclinedQuits()
     QVERIFY(finished.wait(15000));
     QVERIFY(updater->getMandatoryUpdate());
     QCOMPARE(quitCount, 2);
+}
+
+void UpdaterTest::redirectRules_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("http to http") << "http://a.example/x" << "http://b.example/y" << true;
+    QTest::newRow("http to https") << "http://a.example/x" << "https://a.example/x" << true;
+    QTest::newRow("https to https") << "https://a.example/x" << "HTTPS://b.example/y" << true;
+    QTest::newRow("https to http") << "https://a.example/x" << "http://a.example/x" << false;
+    QTest::newRow("HTTPS to http") << "HTTPS://a.example/x" << "http://a.example/x" << false;
+    QTest::newRow("to file") << "http://a.example/x" << "file:///etc/passwd" << false;
+    QTest::newRow("to ftp") << "http://a.example/x" << "ftp://a.example/x" << false;
+    QTest::newRow("no host") << "http://a.example/x" << "http:///x" << false;
+    QTest::newRow("relative, unresolved") << "http://a.example/x" << "/y" << false;
+}
+
+void UpdaterTest::redirectRules()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, followed);
+    QCOMPARE(isFollowableRedirect(QUrl(from), QUrl(to)), followed);
 }
 
 void UpdaterTest::redirects_data()
