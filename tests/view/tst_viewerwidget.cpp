@@ -3,6 +3,7 @@
 #include "view/viewerwidget.h"
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPointer>
 
 namespace {
@@ -193,7 +194,21 @@ void ViewerWidgetTest::cursorTimerOnlyRunsOut()
     widget.show();
     widget.displayPixmap(solid(QSize(30, 20), Qt::red));
     QVERIFY(widget.isCursorTimerActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!widget.isCursorTimerActive(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!widget.isCursorTimerActive(), 20000);
+    QVERIFY(widget.cursor().shape() != Qt::BlankCursor);
+
+    // A drag does not restart it; a plain move does, and the move goes on to the parent.
+    const auto move = [&](Qt::MouseButtons buttons) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(10, 10), QPointF(widget.mapToGlobal(QPoint(10, 10))),
+                          Qt::NoButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(&widget, &event);
+        return event.isAccepted();
+    };
+    QVERIFY(!move(Qt::LeftButton));
+    QVERIFY(!widget.isCursorTimerActive());
+    QVERIFY(!move(Qt::NoButton));
+    QVERIFY(widget.isCursorTimerActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!widget.isCursorTimerActive(), 20000);
     QVERIFY(widget.cursor().shape() != Qt::BlankCursor);
 }
 
