@@ -65,6 +65,7 @@ private slots:
 
     void partFileGrowsUntilComplete();
     void withoutLength();
+    void compressedTransfer();
     void relativeRedirect();
     void httpsRedirects_data();
     void httpsRedirects();
@@ -300,6 +301,25 @@ void DownloaderTest::withoutLength()
     QVERIFY(sawBusy);
     QCOMPARE(fileHash(folder->filePath(QStringLiteral("stream.bin"))), sha256(route.body));
     QVERIFY(!QFile::exists(folder->filePath(QStringLiteral("stream.bin.part"))));
+}
+
+void DownloaderTest::compressedTransfer()
+{
+    // The server's length counts the compressed bytes; the file gets the decoded ones.
+    const QByteArray plain = payload(30000) + QByteArray(30000, 'z');
+    QByteArray compressed = qCompress(plain, 9).mid(4); // a zlib stream without Qt's size prefix
+    TestRoute route;
+    route.body = compressed;
+    route.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("deflate")));
+    server->setRoute("/packed", route);
+    makeDownloader(QStringLiteral("packed.bin"));
+
+    QSignalSpy finished(downloader, &Downloader::downloadFinished);
+    BoxAnswerer answerer;
+    downloader->startDownload(QUrl(server->url(QStringLiteral("/packed"))));
+    QVERIFY(finished.wait(15000));
+    QCOMPARE(answerer.seen.size(), 0);
+    QCOMPARE(fileHash(folder->filePath(QStringLiteral("packed.bin"))), sha256(plain));
 }
 
 void DownloaderTest::relativeRedirect()

@@ -542,6 +542,42 @@ void UpdaterTest::facade()
     QCOMPARE(facade->getChangelog(one), QString());
     QCOMPARE(facade->getLatestVersion(two), QStringLiteral("1.1"));
     QVERIFY(!facade->getUpdateAvailable(two));
+
+    // The other two signals come through as well, with the Updater's address.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    TestRoute installer;
+    installer.body = QByteArray(2000, 'i');
+    server->setRoute("/setup.bin", installer);
+    server->setRoute("/three.json", TestHttpServer::json(document({ entry(
+        "Orvalen Lumora", "1", "1.4",
+        "\"download-url\": \"" + server->url(QStringLiteral("/setup.bin")).toUtf8() + "\"") })));
+    const QString three = server->url(QStringLiteral("/three.json"));
+    facade->setModuleName(three, appDisplayName());
+    facade->setModuleChannel(three, updateChannel());
+    facade->setDownloadDir(three, folder.path());
+    facade->setUseCustomInstallProcedures(three, true);
+    QVERIFY(facade->getCustomInstallProcedures(three));
+    QSignalSpy downloaded(facade, &QSimpleUpdater::downloadFinished);
+    {
+        BoxAnswerer answerer({ QMessageBox::Yes });
+        facade->checkForUpdates(three);
+        QVERIFY(downloaded.wait(15000));
+    }
+    QCOMPARE(downloaded.count(), 1);
+    QCOMPARE(downloaded.at(0).at(0).toString(), three);
+    QCOMPARE(downloaded.at(0).at(1).toString(), folder.filePath(QStringLiteral("setup.bin")));
+
+    facade->setUseCustomAppcast(one, true);
+    QVERIFY(facade->getCustomAppcast(one));
+    QSignalSpy appcast(facade, &QSimpleUpdater::appcastDownloaded);
+    finished.clear();
+    facade->checkForUpdates(one);
+    QVERIFY(finished.wait(15000));
+    QCOMPARE(appcast.count(), 1);
+    QCOMPARE(appcast.at(0).at(0).toString(), one);
+    QCOMPARE(appcast.at(0).at(1).toByteArray(), document({ entry("Orvalen Lumora", "1", "1.0") }));
+    QCOMPARE(finished.at(0).at(0).toString(), one);
 }
 
 LUMORA_TEST(UpdaterTest)
