@@ -284,6 +284,10 @@ QImage IQConvertEngine::process(const QImage &source)
             result = result.convertToFormat(result.hasAlphaChannel()
                                                 ? QImage::Format_ARGB32_Premultiplied
                                                 : QImage::Format_RGB32);
+        // The edits are measured in pixels; a device pixel ratio (Qt's reader sets one for
+        // names ending in "@2x") would scale everything the painter draws.
+        const qreal pixelRatio = result.devicePixelRatio();
+        result.setDevicePixelRatio(1);
         QPainter painter(&result);
         if (border)
             drawBorder(painter, result);
@@ -292,6 +296,7 @@ QImage IQConvertEngine::process(const QImage &source)
         if (stamp)
             drawImageStamp(painter, result);
         painter.end();
+        result.setDevicePixelRatio(pixelRatio);
     }
 
     if (options->resizeEnabled && options->dpi > 0) {
@@ -384,10 +389,12 @@ void IQConvertEngine::drawImageStamp(QPainter &painter, const QImage &image)
         QImage prepared;
         // A side beyond any image that could be allocated is left undrawn like an empty one.
         const float largest = float(std::numeric_limits<int>::max());
-        const QImage scaled = sw >= 1 && sh >= 1 && sw < largest && sh < largest
-                                  ? source.scaled(int(sw), int(sh), Qt::IgnoreAspectRatio,
-                                                  Qt::FastTransformation)
-                                  : QImage();
+        QImage scaled = sw >= 1 && sh >= 1 && sw < largest && sh < largest
+                            ? source.scaled(int(sw), int(sh), Qt::IgnoreAspectRatio,
+                                            Qt::FastTransformation)
+                            : QImage();
+        // Drawn pixel for pixel, whatever pixel ratio the file name gave the watermark image.
+        scaled.setDevicePixelRatio(1);
         if (!scaled.isNull()) {
             prepared = QImage(scaled.size(), QImage::Format_ARGB32_Premultiplied);
         }

@@ -15,7 +15,11 @@ QImage IQSavingHeler::letterbox(int width, int height, const QImage &image)
     painter.setRenderHint(QPainter::Antialiasing, true);
     // Integer division truncates toward zero: an image larger than the canvas starts at 0 when
     // it is only one pixel larger, and is cut equally on both sides otherwise.
-    painter.drawImage(QPoint((width - image.width()) / 2, (height - image.height()) / 2), image);
+    // Placed by its pixel size: a device pixel ratio on the image (Qt's reader sets one for
+    // names ending in "@2x") must not shrink it.
+    painter.drawImage(QRect(QPoint((width - image.width()) / 2, (height - image.height()) / 2),
+                            image.size()),
+                      image);
     painter.end();
     return canvas;
 }

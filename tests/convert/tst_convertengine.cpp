@@ -102,6 +102,7 @@ private slots:
     void border_data();
     void border();
     void paletteImageIsPainted();
+    void paintsInPixelsWhateverThePixelRatio();
 
     void stampPlacement_data();
     void stampPlacement();
@@ -652,6 +653,48 @@ void ConvertEngineTest::paletteImageIsPainted()
     const QImage result = engine.process(source);
     QCOMPARE(result.pixelColor(0, 0), QColor(0, 0, 255));
     QCOMPARE(result.pixelColor(5, 5), QColor(255, 255, 255));
+}
+
+// Qt's reader gives a file named "name@2x.heic" a device pixel ratio of 2; border, text and
+// watermark are still measured and placed in the image's own pixels.
+void ConvertEngineTest::paintsInPixelsWhateverThePixelRatio()
+{
+    BatchOptions o = quietOptions();
+    o.borderWidth = 2;
+    o.borderColor = QColor(0, 0, 255);
+    o.text = QStringLiteral("Ab");
+    o.textColor = QColor(0, 160, 0);
+    o.textSize = 12;
+    o.textPosition = PositionCenter;
+    o.stampImage = filled(6, 4, Qt::red);
+    o.stampPosition = PositionBottomRight;
+
+    const QImage plain = filled(60, 40, Qt::white);
+    QImage doubled = plain.copy();
+    doubled.setDevicePixelRatio(2);
+
+    IQConvertEngine plainEngine(&o);
+    IQConvertEngine doubledEngine(&o);
+    const QImage expected = plainEngine.process(plain);
+    const QImage result = doubledEngine.process(doubled);
+    QCOMPARE(result.size(), expected.size());
+    QCOMPARE(result.devicePixelRatio(), 2.0);
+    // The watermark sits against the border's outer edge, the border is 2 pixels wide.
+    QCOMPARE(result.pixelColor(54, 36), QColor(Qt::red));
+    QCOMPARE(result.pixelColor(2, 2), QColor(Qt::white));
+    for (int y = 0; y < result.height(); ++y)
+        for (int x = 0; x < result.width(); ++x)
+            if (result.pixel(x, y) != expected.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 differs").arg(x).arg(y)));
+
+    // The same for a watermark image read from such a file.
+    o.stampImage.setDevicePixelRatio(2);
+    IQConvertEngine stampEngine(&o);
+    const QImage stamped = stampEngine.process(plain);
+    for (int y = 0; y < stamped.height(); ++y)
+        for (int x = 0; x < stamped.width(); ++x)
+            if (stamped.pixel(x, y) != expected.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("watermark: pixel %1,%2 differs").arg(x).arg(y)));
 }
 
 void ConvertEngineTest::stampPlacement_data()

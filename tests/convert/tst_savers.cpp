@@ -136,11 +136,13 @@ void SaversTest::letterbox_data()
     QTest::addColumn<QSize>("canvas");
     QTest::addColumn<QSize>("image");
     QTest::addColumn<QPoint>("at");
-    QTest::newRow("3x3 on 4x4") << QSize(4, 4) << QSize(3, 3) << QPoint(0, 0);
-    QTest::newRow("5x5 on 4x4 cuts right and bottom") << QSize(4, 4) << QSize(5, 5) << QPoint(0, 0);
-    QTest::newRow("2x2 centred on 6x6") << QSize(6, 6) << QSize(2, 2) << QPoint(2, 2);
-    QTest::newRow("4x8 cut at top and bottom") << QSize(4, 4) << QSize(4, 8) << QPoint(0, -2);
-    QTest::newRow("offsets truncate toward zero") << QSize(3, 6) << QSize(6, 3) << QPoint(-1, 1);
+    QTest::addColumn<qreal>("pixelRatio"); // of the image, as Qt's reader sets it for "@2x" names
+    QTest::newRow("3x3 on 4x4") << QSize(4, 4) << QSize(3, 3) << QPoint(0, 0) << 1.0;
+    QTest::newRow("5x5 on 4x4 cuts right and bottom") << QSize(4, 4) << QSize(5, 5) << QPoint(0, 0) << 1.0;
+    QTest::newRow("2x2 centred on 6x6") << QSize(6, 6) << QSize(2, 2) << QPoint(2, 2) << 1.0;
+    QTest::newRow("4x8 cut at top and bottom") << QSize(4, 4) << QSize(4, 8) << QPoint(0, -2) << 1.0;
+    QTest::newRow("offsets truncate toward zero") << QSize(3, 6) << QSize(6, 3) << QPoint(-1, 1) << 1.0;
+    QTest::newRow("pixel ratio 2 ignored") << QSize(6, 6) << QSize(2, 4) << QPoint(2, 1) << 2.0;
 }
 
 void SaversTest::letterbox()
@@ -148,8 +150,10 @@ void SaversTest::letterbox()
     QFETCH(QSize, canvas);
     QFETCH(QSize, image);
     QFETCH(QPoint, at);
+    QFETCH(qreal, pixelRatio);
 
-    const QImage source = numbered(image);
+    QImage source = numbered(image);
+    source.setDevicePixelRatio(pixelRatio);
     IQSavingHeler helper;
     const QImage result = helper.letterbox(canvas.width(), canvas.height(), source);
     QCOMPARE(result.format(), QImage::Format_RGBA8888);
