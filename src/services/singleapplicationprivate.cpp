@@ -192,7 +192,10 @@ void SingleApplicationPrivate::resetMemoryBlock()
 bool SingleApplicationPrivate::recordedPrimaryIsGone() const
 {
     const qint64 pid = block()->primaryPid;
-    if (pid <= 0 || pid != qint64(pid_t(pid)))
+    // This launch has not become primary yet, so a record of its own id is left over from a
+    // process that had the same id before (common when ids are handed out afresh, as in a
+    // new container).
+    if (pid <= 0 || pid != qint64(pid_t(pid)) || pid == QCoreApplication::applicationPid())
         return true;
     // EPERM: the process exists but belongs to someone else.
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;

@@ -137,6 +137,7 @@ private slots:
     void launchWaitsForDecidingLaunch();
     void launchesStartedTogether();
     void blockTooSmall();
+    void recordedPrimaryIsTheLaunchItself();
     void staleBlock_data();
     void staleBlock();
 };
@@ -452,6 +453,37 @@ void SingleApplicationTest::blockTooSmall()
     QCOMPARE(launch.process->exitCode(), 1);
     QVERIFY(!launch.process->readAllStandardOutput().contains("primary"));
     QVERIFY(launch.process->readAllStandardError().contains("too small"));
+}
+
+void SingleApplicationTest::recordedPrimaryIsTheLaunchItself()
+{
+    // A block left behind by a process whose id the new launch now has: the id is alive, but
+    // it is the launch's own, so nobody would answer it.
+    const QString appName = uniqueAppName();
+    const QByteArray lockPath =
+        QFile::encodeName(SingleApplicationPrivate::startupLockPath(helperBlockName(appName)));
+    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::flock(fd, LOCK_EX), 0); // the launch waits until the block is prepared
+
+    QSharedMemory memory(helperBlockName(appName));
+    QVERIFY2(memory.create(int(sizeof(InstanceBlock))), qPrintable(memory.errorString()));
+    Helper next;
+    next.start(appName);
+    QVERIFY(next.process->waitForStarted(10000));
+
+    QVERIFY(memory.lock());
+    auto *block = static_cast<InstanceBlock *>(memory.data());
+    std::memset(block, 0, sizeof(InstanceBlock));
+    block->primary = 1;
+    block->primaryPid = next.process->processId();
+    block->checksum = SingleApplicationPrivate::blockChecksum(block);
+    QVERIFY(memory.unlock());
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+
+    QVERIFY2(next.waitForLine("primary", 15000), next.process->readAllStandardError().constData());
+    QVERIFY(next.quit());
 }
 
 void SingleApplicationTest::staleBlock_data()
