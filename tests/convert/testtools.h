@@ -107,6 +107,16 @@ inline double psnr(const QImage &a, const QImage &b)
     return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
+// The first step of a JPEG file's first quantisation table (the luminance DC step), which
+// follows from the quality it was written with; -1 when the file has no table.
+inline int firstQuantisationStep(const QByteArray &jpeg)
+{
+    const int at = jpeg.indexOf(QByteArray("\xFF\xDB", 2));
+    if (at < 0 || at + 5 >= jpeg.size())
+        return -1;
+    return uchar(jpeg[at + 5]);
+}
+
 // Index of the first pixel where two images differ, -1 when equal.
 inline int firstDifference(const QImage &a, const QImage &b)
 {

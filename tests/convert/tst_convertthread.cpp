@@ -4,6 +4,8 @@
 #include "convert/iqconvertengine.h"
 #include "convert/iqconvertthread.h"
 
+#include "testtools.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -201,6 +203,8 @@ private slots:
     void framesInFileOrder();
     void animatedGifInFileOrder();
     void stillGifLoops();
+    void editsAndWriterSettingsApplied_data();
+    void editsAndWriterSettingsApplied();
     void brokenImage_data();
     void brokenImage();
     void suffixTable();
@@ -518,6 +522,66 @@ void ConvertThreadTest::stillGifLoops()
     QCOMPARE(frame.size(), QSize(101, 61));
     QVERIFY(near(frame.pixel(10, 10), kRed));
     QVERIFY(near(frame.pixel(90, 50), qRgb(255, 255, 0)));
+}
+
+void ConvertThreadTest::editsAndWriterSettingsApplied_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<QList<QSize>>("sizes");
+
+    // Turned right, then fitted to a width of 30.
+    QTest::newRow("JPEG still") << int(FormatJpeg) << "still-101x61.heic"
+                                << QStringList{"s.jpg"} << QList<QSize>{{30, 50}};
+    QTest::newRow("PNG frames") << int(FormatPng) << "collection-primary-second.heic"
+                                << QStringList{"s_1.png", "s_2.png", "s_3.png"}
+                                << QList<QSize>{{30, 40}, {30, 60}, {30, 90}};
+    QTest::newRow("BMP still") << int(FormatBmp) << "still-101x61.heic" << QStringList{"s.bmp"}
+                               << QList<QSize>{{30, 50}};
+    QTest::newRow("GIF") << int(FormatGif) << "collection-primary-second.heic"
+                         << QStringList{"s.gif"} << QList<QSize>{{30, 40}};
+}
+
+// The worker runs every image through the record's edit chain and hands the record's quality
+// and author to the writers.
+void ConvertThreadTest::editsAndWriterSettingsApplied()
+{
+    QFETCH(int, format);
+    QFETCH(QString, fixture);
+    QFETCH(QStringList, written);
+    QFETCH(QList<QSize>, sizes);
+
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files = makeSources(tmp.path(), {"s.heic=" + fixture});
+
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = format;
+    options.rotateMode = RotateRight;
+    options.width = 30;
+    options.dpi = 72;
+    options.quality = 30;
+    options.author = QStringLiteral("Batch Author");
+    runBatch(files, &options);
+
+    QCOMPARE(listing(out), written);
+    for (int i = 0; i < written.size(); ++i) {
+        const QString path = out + QLatin1Char('/') + written.at(i);
+        QImageReader reader(path);
+        if (format == FormatJpeg || format == FormatPng)
+            QCOMPARE(reader.text(QStringLiteral("Author")), options.author);
+        const QImage image = reader.read();
+        QCOMPARE(image.size(), sizes.at(i));
+        if (format != FormatGif)
+            QCOMPARE(image.dotsPerMeterX(), 2834);
+    }
+    if (format == FormatJpeg)
+        QCOMPARE(TestTools::firstQuantisationStep(readFile(out + QStringLiteral("/s.jpg"))), 27);
+    if (format == FormatGif)
+        QCOMPARE(QImageReader(out + QStringLiteral("/s.gif")).imageCount(), 3);
 }
 
 void ConvertThreadTest::brokenImage_data()

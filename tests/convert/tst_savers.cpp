@@ -75,14 +75,6 @@ QByteArray readAll(const QString &path)
 }
 
 // The first value of the first quantisation table of a baseline JPEG (its DC step).
-int firstQuantisationStep(const QByteArray &jpeg)
-{
-    const int at = jpeg.indexOf(QByteArray("\xFF\xDB", 2));
-    if (at < 0 || at + 5 >= jpeg.size())
-        return -1;
-    return uchar(jpeg[at + 5]);
-}
-
 bool isCharacterDevice(const char *path)
 {
     struct stat info;
@@ -361,7 +353,7 @@ void SaversTest::jpegQuality()
     QVERIFY(saver.author.isEmpty());
     saver.quality = quality;
     QVERIFY(saver.save(gradient(64, 48), file));
-    QCOMPARE(firstQuantisationStep(readAll(file)), step);
+    QCOMPARE(TestTools::firstQuantisationStep(readAll(file)), step);
 }
 
 void SaversTest::bmpIgnoresQuality()
