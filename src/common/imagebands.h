@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -22,8 +23,15 @@ void forEachImageBand(int width, int height, Work work)
                           ? std::clamp(QThread::idealThreadCount(), 1, MaxImageBands)
                           : 1;
     std::vector<std::thread> helpers;
-    for (int band = 1; band < bands; ++band)
-        helpers.emplace_back(work, height * band / bands, height * (band + 1) / bands, band);
+    int band = 1;
+    try {
+        for (; band < bands; ++band)
+            helpers.emplace_back(work, height * band / bands, height * (band + 1) / bands, band);
+    } catch (const std::system_error &) {
+        // No thread to be had: the calling thread does the remaining bands itself.
+    }
+    for (int rest = band; rest < bands; ++rest)
+        work(height * rest / bands, height * (rest + 1) / bands, rest);
     work(0, height / bands, 0);
     for (std::thread &helper : helpers)
         helper.join();
