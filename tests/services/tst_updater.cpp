@@ -391,8 +391,9 @@ void UpdaterTest::redirects()
         QCOMPARE(finished.at(0).at(0).toString(), server->url(QStringLiteral("/real/update.json")));
         QCOMPARE(updater->getUrl(), server->url(QStringLiteral("/real/update.json")));
     }
-    // A circle ends after a bounded number of requests.
-    QVERIFY(server->requestCount(QStringLiteral("/start.json")) <= Updater::maxRedirects + 1);
+    // A circle ends after a bounded number of requests; every other start is asked once.
+    QCOMPARE(server->requestCount(QStringLiteral("/start.json")),
+             location == "/start.json" ? Updater::maxRedirects + 1 : 1);
 }
 
 void UpdaterTest::https_data()
