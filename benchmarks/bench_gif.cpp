@@ -7,6 +7,7 @@
 // falling back to synthetic gradients with a moving box when no photo can be read.
 
 #include "convert/iqgifsavinghelper.h"
+#include "../tests/convert/testtools.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -58,27 +59,6 @@ QVector<QImage> syntheticFrames()
     return frames;
 }
 
-double psnr(const QImage &a, const QImage &b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    if (x.size() != y.size())
-        return 0;
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const QRgb *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
-        const QRgb *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col) {
-            const int dr = qRed(p[col]) - qRed(q[col]);
-            const int dg = qGreen(p[col]) - qGreen(q[col]);
-            const int db = qBlue(p[col]) - qBlue(q[col]);
-            sum += dr * dr + dg * dg + db * db;
-        }
-    }
-    const double mse = sum / (3.0 * x.width() * x.height());
-    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
-}
-
 // Mean PSNR of the frames as Qt's GIF reader shows them.
 double gifPsnr(const QString &gif, const QVector<QImage> &sources, int *frameCount)
 {
@@ -89,7 +69,7 @@ double gifPsnr(const QString &gif, const QVector<QImage> &sources, int *frameCou
         const QImage frame = reader.read();
         if (frame.isNull())
             break;
-        total += psnr(frame, source);
+        total += TestTools::psnr(frame, source);
         ++n;
     }
     *frameCount = n;
