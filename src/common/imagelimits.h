@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QSize>
+#include <QtGlobal>
+
+// The largest image the program decodes or produces: 2^28 pixels (268 megapixels, 1 GiB as
+// 32-bit pixels). It leaves room for 200-megapixel phone photos and stays well below the 2 GiB a
+// QImage can hold, so no decode, scale or canvas beyond it is ever attempted: the file fails
+// cleanly instead.
+constexpr qint64 MaxImagePixels = qint64(1) << 28;
+
+constexpr bool withinPixelLimit(qint64 width, qint64 height)
+{
+    return width > 0 && height > 0 && width <= MaxImagePixels && height <= MaxImagePixels
+           && width * height <= MaxImagePixels;
+}
+
+inline bool withinPixelLimit(const QSize &size)
+{
+    return withinPixelLimit(size.width(), size.height());
+}
