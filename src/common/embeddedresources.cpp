@@ -1,0 +1,9 @@
+#include "common/embeddedresources.h"
+
+#include <QtGlobal>
+
+void initEmbeddedResources()
+{
+    Q_INIT_RESOURCE(translations);
+    Q_INIT_RESOURCE(update);
+}
