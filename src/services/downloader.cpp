@@ -205,7 +205,6 @@ void Downloader::beginDownload(const QUrl &url, int redirectCount)
     clearUp();
     redirects = redirectCount;
     receivedBytes = 0;
-    written = 0;
     decoder.reset();
     writeFailed = false;
     installDeclined = false;
@@ -300,11 +299,8 @@ void Downloader::writeFile()
         return;
     const QByteArray data = reply->readAll();
     receivedBytes += data.size();
-    const bool decoded = decoder->feed(data, [this, &file](const char *bytes, qint64 size) {
-        if (file.write(bytes, size) != size)
-            return false;
-        written += size;
-        return true;
+    const bool decoded = decoder->feed(data, [&file](const char *bytes, qint64 size) {
+        return file.write(bytes, size) == size;
     });
     if (!decoded || !file.flush()) {
         if (file.error() != QFileDevice::NoError)

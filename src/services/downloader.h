@@ -93,8 +93,7 @@ private:
 
     QUrl origin;
     int redirects = 0;
-    qint64 receivedBytes = 0; // bytes of the body as sent
-    qint64 written = 0;  // bytes of the file, after undoing any content encoding
+    qint64 receivedBytes = 0; // bytes of the body as sent, before any decoding
     std::unique_ptr<ContentDecoder> decoder;
     bool writeFailed = false;
     bool installDeclined = false;
