@@ -30,16 +30,16 @@ int remaining(int budget, const QElapsedTimer &timer)
     return int(qMax<qint64>(0, budget - timer.elapsed()));
 }
 
-// A folder of this user's own that nobody else can enter. One of ours with looser rights is
-// tightened; anything else (another owner, a link, a file) is not used.
-bool isPrivateFolder(const QByteArray &path)
+// A folder of this user's own that nobody else can enter. With tighten, one of ours with
+// looser rights is made private; anything else (another owner, a link, a file) is not used.
+bool isPrivateFolder(const QByteArray &path, bool tighten)
 {
     struct stat info {};
     if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
         return false;
-    if ((info.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0)
-        return false;
-    return true;
+    if ((info.st_mode & 077) == 0)
+        return true;
+    return tighten && ::chmod(path.constData(), 0700) == 0;
 }
 
 // Makes (when missing) and checks a private folder.
@@ -48,7 +48,7 @@ bool makePrivateFolder(const QString &folder)
     const QByteArray path = QFile::encodeName(folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
         return false;
-    return isPrivateFolder(path);
+    return isPrivateFolder(path, true);
 }
 
 // Whether a socket can be made at path: the address has a fixed size, and Qt first makes the
@@ -168,7 +168,7 @@ void SingleApplicationPrivate::computeServerName()
 QString SingleApplicationPrivate::runtimeFolder()
 {
     const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
-    if (!xdg.isEmpty() && xdg.startsWith('/') && isPrivateFolder(xdg))
+    if (!xdg.isEmpty() && xdg.startsWith('/') && isPrivateFolder(xdg, false))
         return QFile::decodeName(xdg);
     const QString own = QStringLiteral("/lumora-%1").arg(::geteuid());
     for (const QString &base : { QDir::tempPath(), QStringLiteral("/tmp") }) {

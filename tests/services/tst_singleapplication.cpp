@@ -142,6 +142,7 @@ private slots:
     void failedHandOverDecidesAgain();
     void primaryOfAnotherUser();
     void privatePlaces();
+    void runtimeFolderChoice();
     void foreignLockFile();
     void scriptedClient();
     void messagesSentAtOnce();
@@ -485,6 +486,37 @@ void SingleApplicationTest::privatePlaces()
         QVERIFY(folder != longTemp && folder != QStringLiteral("/tmp"));
     }
     QVERIFY(QFile::encodeName(socket).size() < int(sizeof(sockaddr_un::sun_path)));
+}
+
+void SingleApplicationTest::runtimeFolderChoice()
+{
+    // $XDG_RUNTIME_DIR is used when it is private to this user, and left as it is otherwise.
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    const QByteArray folder = QFile::encodeName(runtime.path());
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    auto restore = qScopeGuard([&] {
+        if (hadRuntime)
+            qputenv("XDG_RUNTIME_DIR", saved);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    });
+    qputenv("XDG_RUNTIME_DIR", folder);
+
+    QCOMPARE(::chmod(folder.constData(), 0700), 0);
+    QCOMPARE(SingleApplicationPrivate::runtimeFolder(), runtime.path());
+    const QString name = helperBlockName(QStringLiteral("x"));
+    QCOMPARE(QFileInfo(SingleApplicationPrivate::startupLockPath(name, SingleApplication::PerUser)).absolutePath(),
+             runtime.path());
+    QCOMPARE(SingleApplicationPrivate::serverPath(name, SingleApplication::PerUser),
+             runtime.path() + QLatin1Char('/') + name);
+
+    QCOMPARE(::chmod(folder.constData(), 0777), 0);
+    QVERIFY(SingleApplicationPrivate::runtimeFolder() != runtime.path());
+    struct stat info {};
+    QCOMPARE(::stat(folder.constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0777));
 }
 
 void SingleApplicationTest::foreignLockFile()
