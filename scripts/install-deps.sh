@@ -10,6 +10,7 @@ PACKAGES=(
     build-essential cmake pkg-config
     qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
     libyuv-dev
+    zlib1g-dev
     qt5-image-formats-plugins
     imagemagick webp
     fonts-liberation

@@ -87,7 +87,11 @@ QString defaultUpdateUrl()
 
 QString updateUrl()
 {
-    return envSettings()->value(QStringLiteral("checkupdate/url"), defaultUpdateUrl()).toString();
+    const QVariant value = envSettings()->value(QStringLiteral("checkupdate/url"), defaultUpdateUrl());
+    // An unquoted value with commas comes back as a list of its pieces.
+    if (value.type() == QVariant::StringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
 }
 
 OVEnv *environment()

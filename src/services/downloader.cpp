@@ -1,5 +1,7 @@
 #include "services/downloader.h"
 
+#include "services/contentdecoder.h"
+#include "services/serviceslog.h"
 #include "services/updateplatform.h"
 #include "services/webaddress.h"
 #include "ui_downloader.h"
@@ -12,7 +14,12 @@
 #include <QNetworkRequest>
 #include <QtDebug>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 const QString partSuffix = QStringLiteral(".part");
+const QString updatesFolder = QStringLiteral("updates");
 
 // The icon lives in a resource file of the static library; make sure it is linked and
 // registered before the form loads it.
@@ -66,6 +73,16 @@ void Downloader::setDownloadDir(const QString &dir)
 QString Downloader::getDownloadDir() const
 {
     return downloadDir.absolutePath();
+}
+
+QString Downloader::getUpdatesDir() const
+{
+    return QDir(downloadDir.absolutePath()).filePath(updatesFolder);
+}
+
+void Downloader::setOrigin(const QUrl &address)
+{
+    origin = address;
 }
 
 bool Downloader::getCustomInstallProcedures() const
@@ -158,16 +175,22 @@ void Downloader::setMandatoryUpdate(bool mandatory_update)
 
 QString Downloader::filePath() const
 {
-    return downloadDir.filePath(fileName);
+    return QDir(getUpdatesDir()).filePath(fileName);
 }
 
 QString Downloader::partPath() const
 {
-    return downloadDir.filePath(fileName + partSuffix);
+    return QDir(getUpdatesDir()).filePath(fileName + partSuffix);
 }
 
 void Downloader::startDownload(const QUrl &url)
 {
+    if (!isWebAddress(url) || (origin.isValid() && !isFollowableRedirect(origin, url))) {
+        qCWarning(lumoraServices) << "Downloader: refusing to download" << url << "named by" << origin;
+        clearUp();
+        failDownload();
+        return;
+    }
     beginDownload(url, 0);
 }
 
@@ -181,7 +204,8 @@ void Downloader::beginDownload(const QUrl &url, int redirectCount)
 
     clearUp();
     redirects = redirectCount;
-    written = 0;
+    receivedBytes = 0;
+    decoder.reset();
     writeFailed = false;
     installDeclined = false;
     if (fileName.isEmpty())
@@ -190,13 +214,15 @@ void Downloader::beginDownload(const QUrl &url, int redirectCount)
     QNetworkRequest request(url);
     if (!userAgent.isEmpty())
         request.setRawHeader("User-Agent", userAgent.toUtf8());
+    // Left to itself Qt asks for gzip and then cannot tell a body cut short from a whole one;
+    // asked for the bytes as they are, the declared length says when the installer is whole.
+    request.setRawHeader("Accept-Encoding", "identity");
     reply = manager->get(request);
 
     startTime = QDateTime::currentSecsSinceEpoch();
 
-    if (!downloadDir.exists())
-        downloadDir.mkpath(QStringLiteral("."));
-    QFile::remove(filePath());
+    QDir().mkpath(getUpdatesDir());
+    // A file already under the final name stays until a complete download replaces it.
     QFile::remove(partPath());
 
     connect(reply, &QNetworkReply::downloadProgress, this, &Downloader::updateProgress);
@@ -218,7 +244,7 @@ void Downloader::clearUp()
 
 void Downloader::updateProgress(qlonglong received, qlonglong total)
 {
-    qDebug() << "updateProgress" << received << total;
+    qCDebug(lumoraServices) << "updateProgress" << received << total;
     if (!reply || reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
         return;
 
@@ -257,19 +283,36 @@ void Downloader::writeFile()
 {
     if (!reply || writeFailed || !reply->isOpen())
         return;
+    if (!decoder) {
+        decoder = std::make_unique<ContentDecoder>(reply->rawHeader("Content-Encoding"));
+        if (!decoder->isSupported()) {
+            qCWarning(lumoraServices) << "Downloader: cannot decode a body in the encoding"
+                                      << reply->rawHeader("Content-Encoding");
+            writeFailed = true;
+            reply->abort();
+            return;
+        }
+    }
     QFile file(partPath());
     // When the file cannot be opened the data stays in the reply for the next write.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
     const QByteArray data = reply->readAll();
-    if (file.write(data) != data.size() || !file.flush()) {
-        qWarning() << "Downloader: failed to write" << file.fileName() << file.errorString();
+    receivedBytes += data.size();
+    const bool decoded = decoder->feed(data, [&file](const char *bytes, qint64 size) {
+        return file.write(bytes, size) == size;
+    });
+    if (!decoded || !file.flush()) {
+        if (file.error() != QFileDevice::NoError)
+            qCWarning(lumoraServices) << "Downloader: failed to write" << file.fileName()
+                                      << file.errorString();
+        else
+            qCWarning(lumoraServices) << "Downloader: the body is not valid"
+                                      << reply->rawHeader("Content-Encoding") << "data";
         writeFailed = true;
         file.close();
         reply->abort();
-        return;
     }
-    written += data.size();
 }
 
 void Downloader::failDownload()
@@ -287,7 +330,7 @@ void Downloader::finished()
         return;
 
     if (reply->error() != QNetworkReply::NoError || writeFailed) {
-        qDebug() << "finished" << reply->errorString();
+        qCDebug(lumoraServices) << "finished" << reply->errorString();
         const bool cancelled = reply->error() == QNetworkReply::OperationCanceledError;
         clearUp();
         if (!cancelled || writeFailed)
@@ -301,7 +344,7 @@ void Downloader::finished()
         const QUrl target = from.resolved(QUrl(QString::fromUtf8(reply->rawHeader("Location"))));
         clearUp();
         if (redirects >= maxRedirects || !isFollowableRedirect(from, target)) {
-            qWarning() << "Downloader: refusing redirect to" << target;
+            qCWarning(lumoraServices) << "Downloader: refusing redirect to" << target;
             failDownload();
             return;
         }
@@ -311,19 +354,30 @@ void Downloader::finished()
 
     // Whatever is still buffered goes to the file before it gets its final name.
     writeFile();
-    const bool complete = !writeFailed && reply->bytesAvailable() == 0;
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    const bool truncated = length.isValid() && length.toLongLong() != written;
+    // A whole body: every byte read, the encoded stream (if any) ended properly, and as many
+    // bytes as the server declared. Where Qt itself undid an encoding it keeps the declared
+    // length apart; the bytes counted here are then decoded ones, and a mismatch refuses the
+    // download rather than trusting it.
+    const bool complete = !writeFailed && reply->bytesAvailable() == 0 && decoder
+                          && decoder->isComplete();
+    QVariant length = reply->attribute(QNetworkRequest::OriginalContentLengthAttribute);
+    if (!length.isValid())
+        length = reply->header(QNetworkRequest::ContentLengthHeader);
+    const bool truncated = length.isValid() && length.toLongLong() != receivedBytes;
     if (!complete || truncated) {
-        qWarning() << "Downloader: incomplete download," << written << "bytes of" << length;
+        qCWarning(lumoraServices) << "Downloader: incomplete download," << receivedBytes << "bytes of"
+                                  << length;
         clearUp();
         failDownload();
         return;
     }
 
-    QFile::remove(filePath());
-    if (!QFile::rename(partPath(), filePath())) {
-        qWarning() << "Downloader: cannot rename" << partPath() << "to" << filePath();
+    // rename() puts the complete file in place of an older one in a single step.
+    if (std::rename(QFile::encodeName(partPath()).constData(),
+                    QFile::encodeName(filePath()).constData())
+        != 0) {
+        qCWarning(lumoraServices) << "Downloader: cannot rename" << partPath() << "to" << filePath()
+                                  << std::strerror(errno);
         clearUp();
         failDownload();
         return;
@@ -418,10 +472,10 @@ void Downloader::cancelDownload()
 
 void Downloader::onReadyRead()
 {
-    qDebug() << "onReadyRead";
+    qCDebug(lumoraServices) << "onReadyRead";
 }
 
 void Downloader::onError(QNetworkReply::NetworkError error)
 {
-    qDebug() << "onError" << error;
+    qCDebug(lumoraServices) << "onError" << error;
 }

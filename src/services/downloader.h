@@ -6,11 +6,17 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <memory>
+
+class ContentDecoder;
 class QNetworkAccessManager;
 class Ui_Downloader;
 
 // Suffix of the file of a download in progress.
 extern const QString partSuffix;
+// Subfolder of the download folder that receives the downloads, so that a name from the
+// network never meets a file of the program's own (the download folder may hold settings).
+extern const QString updatesFolder;
 
 // The window that downloads an update installer into the download folder, shows its
 // progress and offers to start it.
@@ -26,6 +32,11 @@ public:
 
     void setDownloadDir(const QString &downloadDir);
     QString getDownloadDir() const;
+    // The folder the files go into: the "updates" subfolder of the download folder.
+    QString getUpdatesDir() const;
+    // The address that named the download (the update document's). A download address less
+    // secure than it is refused, as a redirect would be.
+    void setOrigin(const QUrl &origin);
     bool getCustomInstallProcedures() const;
     static qreal roundToHundredths(qreal value);
 
@@ -80,8 +91,10 @@ private:
     bool mandatoryUpdate = false;
     QNetworkAccessManager *manager;
 
+    QUrl origin;
     int redirects = 0;
-    qint64 written = 0;
+    qint64 receivedBytes = 0; // bytes of the body as sent, before any decoding
+    std::unique_ptr<ContentDecoder> decoder;
     bool writeFailed = false;
     bool installDeclined = false;
 };

@@ -1,5 +1,6 @@
 #include "services/singleapplication.h"
 
+#include "services/serviceslog.h"
 #include "services/singleapplicationprivate.h"
 
 #include <QElapsedTimer>
@@ -18,10 +19,10 @@ namespace {
 
 [[noreturn]] void failFatally(SingleApplicationPrivate *&d, const char *message)
 {
-    qCritical("%s", message);
+    qCCritical(lumoraSingleApplication, "%s", message);
     if (d->memory) {
-        qCritical("SingleApplication: %d %s", int(d->memory->error()),
-                  qUtf8Printable(d->memory->errorString()));
+        qCCritical(lumoraSingleApplication, "SingleApplication: %d %s", int(d->memory->error()),
+                   qUtf8Printable(d->memory->errorString()));
     }
     delete d;
     d = nullptr;
@@ -66,59 +67,81 @@ SingleApplication::SingleApplication(int &argc, char **argv, bool allowSecondary
         failFatally(d, "SingleApplication: Shared memory block is too small.");
     }
 
-    QElapsedTimer waited;
-    waited.start();
-    while (!d->blockConsistent()) {
-        if (waited.elapsed() > 5000) {
-            qWarning("SingleApplication: Shared memory block has been in an inconsistent state "
-                     "from more than 5s. Assuming primary instance failure.");
+    // A launch that finds a primary but cannot hand over to it (the primary may be ending
+    // right now) decides again, so that one program is left running either way.
+    for (int attempt = 1;; ++attempt) {
+        if (attempt > 1) {
+            pauseRandomly();
+            d->lockStartup(SingleApplicationPrivate::startupLockTimeout);
+            if (!d->memory->lock())
+                failFatally(d, "SingleApplication: Unable to lock memory after random wait.");
+        }
+
+        QElapsedTimer waited;
+        waited.start();
+        while (!d->blockConsistent()) {
+            if (waited.elapsed() > 5000) {
+                qCWarning(lumoraSingleApplication,
+                          "SingleApplication: Shared memory block has been in an inconsistent state "
+                          "from more than 5s. Assuming primary instance failure.");
+                d->resetMemoryBlock();
+                continue;
+            }
+            if (!d->memory->unlock()) {
+                qCDebug(lumoraSingleApplication, "SingleApplication: Unable to unlock memory for random wait.");
+                qCDebug(lumoraSingleApplication, "%s", qUtf8Printable(d->memory->errorString()));
+            }
+            pauseRandomly();
+            if (!d->memory->lock())
+                failFatally(d, "SingleApplication: Unable to lock memory after random wait.");
+        }
+
+        // A primary that was killed leaves its flag behind; nobody would answer a new launch.
+        if (d->block()->primary != 0 && d->recordedPrimaryIsGone()) {
+            qCWarning(lumoraSingleApplication,
+                      "SingleApplication: The recorded primary instance (process %lld) no longer "
+                      "runs. Taking its place.", static_cast<long long>(d->block()->primaryPid));
             d->resetMemoryBlock();
-            continue;
         }
-        if (!d->memory->unlock()) {
-            qDebug("SingleApplication: Unable to unlock memory for random wait.");
-            qDebug("%s", qUtf8Printable(d->memory->errorString()));
+
+        if (d->block()->primary == 0) {
+            d->becomePrimary();
+            if (!d->memory->unlock()) {
+                qCDebug(lumoraSingleApplication, "SingleApplication: Unable to unlock memory after primary start.");
+                qCDebug(lumoraSingleApplication, "%s", qUtf8Printable(d->memory->errorString()));
+            }
+            d->unlockStartup();
+            return;
         }
-        pauseRandomly();
-        if (!d->memory->lock())
-            failFatally(d, "SingleApplication: Unable to lock memory after random wait.");
-    }
 
-    // A primary that was killed leaves its flag behind; nobody would answer a new launch.
-    if (d->block()->primary != 0 && d->recordedPrimaryIsGone()) {
-        qWarning("SingleApplication: The recorded primary instance (process %lld) no longer "
-                 "runs. Taking its place.", static_cast<long long>(d->block()->primaryPid));
-        d->resetMemoryBlock();
-    }
+        if (allowSecondary) {
+            d->registerSecondary();
+            if (d->options & NotifySecondary)
+                d->openPrimaryConnection(timeout, SecondaryLaunch);
+            if (!d->memory->unlock()) {
+                qCDebug(lumoraSingleApplication, "SingleApplication: Unable to unlock memory after secondary start.");
+                qCDebug(lumoraSingleApplication, "%s", qUtf8Printable(d->memory->errorString()));
+            }
+            d->unlockStartup();
+            return;
+        }
 
-    if (d->block()->primary == 0) {
-        d->becomePrimary();
         if (!d->memory->unlock()) {
-            qDebug("SingleApplication: Unable to unlock memory after primary start.");
-            qDebug("%s", qUtf8Printable(d->memory->errorString()));
+            qCDebug(lumoraSingleApplication, "SingleApplication: Unable to unlock memory at end of execution.");
+            qCDebug(lumoraSingleApplication, "%s", qUtf8Printable(d->memory->errorString()));
         }
         d->unlockStartup();
-        return;
-    }
-
-    if (allowSecondary) {
-        d->registerSecondary();
-        if (d->options & NotifySecondary)
-            d->openPrimaryConnection(timeout, SecondaryLaunch);
-        if (!d->memory->unlock()) {
-            qDebug("SingleApplication: Unable to unlock memory after secondary start.");
-            qDebug("%s", qUtf8Printable(d->memory->errorString()));
+        if (d->openPrimaryConnection(timeout, NewLaunch))
+            break;
+        d->dropConnection();
+        if (attempt >= SingleApplicationPrivate::handOverAttempts) {
+            qCWarning(lumoraSingleApplication,
+                      "SingleApplication: The primary instance did not answer. Leaving it running.");
+            break;
         }
-        d->unlockStartup();
-        return;
+        qCDebug(lumoraSingleApplication,
+                "SingleApplication: The primary instance did not answer. Deciding again.");
     }
-
-    if (!d->memory->unlock()) {
-        qDebug("SingleApplication: Unable to unlock memory at end of execution.");
-        qDebug("%s", qUtf8Printable(d->memory->errorString()));
-    }
-    d->unlockStartup();
-    d->openPrimaryConnection(timeout, NewLaunch);
     delete d;
     d = nullptr;
     ::exit(EXIT_SUCCESS);
@@ -131,12 +154,12 @@ SingleApplication::~SingleApplication()
 
 bool SingleApplication::isPrimaryInstance() const
 {
-    return d->server != nullptr;
+    return d->primaryRole;
 }
 
 bool SingleApplication::isSecondaryInstance() const
 {
-    return d->server == nullptr;
+    return !d->primaryRole;
 }
 
 quint32 SingleApplication::instanceNumber() const

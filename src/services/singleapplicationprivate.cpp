@@ -1,5 +1,7 @@
 #include "services/singleapplicationprivate.h"
 
+#include "services/serviceslog.h"
+
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
@@ -14,7 +16,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +30,37 @@ int remaining(int budget, const QElapsedTimer &timer)
     return int(qMax<qint64>(0, budget - timer.elapsed()));
 }
 
+// A folder of this user's own that nobody else can enter. With tighten, one of ours with
+// looser rights is made private; anything else (another owner, a link, a file) is not used.
+bool isPrivateFolder(const QByteArray &path, bool tighten)
+{
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return false;
+    if ((info.st_mode & 077) == 0)
+        return true;
+    return tighten && ::chmod(path.constData(), 0700) == 0;
+}
+
+// Makes (when missing) and checks a private folder.
+bool makePrivateFolder(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    return isPrivateFolder(path, true);
+}
+
+// Whether a socket can be made at path: the address has a fixed size, and Qt first makes the
+// socket in a new folder beside it ("XXXXXX/s") when access rights are asked for.
+bool socketPathFits(const QString &path)
+{
+    const int limit = int(sizeof(sockaddr_un::sun_path)) - 1;
+    const QByteArray full = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    return full.size() <= limit && folder.size() + 9 <= limit;
+}
+
 } // namespace
 
 SingleApplicationPrivate::SingleApplicationPrivate(SingleApplication *owner)
@@ -35,33 +70,46 @@ SingleApplicationPrivate::SingleApplicationPrivate(SingleApplication *owner)
 
 SingleApplicationPrivate::~SingleApplicationPrivate()
 {
-    if (socket) {
-        socket->close();
-        delete socket;
-        socket = nullptr;
-    }
+    dropConnection();
     if (memory) {
         // Leaving the block (and perhaps removing it) waits for a launch that is deciding.
         if (startupLock < 0)
             lockStartup(startupLockTimeout);
-        memory->lock();
-        if (server) {
-            server->close();
-            delete server;
-            server = nullptr;
-            InstanceBlock *b = block();
-            if (b) {
-                b->primary = 0;
-                b->primaryPid = -1;
-                b->primaryUser[0] = '\0';
-                b->checksum = blockChecksum(b);
-            }
-        }
-        memory->unlock();
+        releasePrimary();
         delete memory;
         memory = nullptr;
     }
     unlockStartup();
+}
+
+void SingleApplicationPrivate::dropConnection()
+{
+    if (!socket)
+        return;
+    socket->abort();
+    delete socket;
+    socket = nullptr;
+}
+
+void SingleApplicationPrivate::releasePrimary()
+{
+    if (!server || !memory)
+        return;
+    const bool tookLock = startupLock < 0 && lockStartup(startupLockTimeout);
+    memory->lock();
+    server->close();
+    delete server;
+    server = nullptr;
+    InstanceBlock *b = block();
+    if (b) {
+        b->primary = 0;
+        b->primaryPid = -1;
+        b->primaryUser[0] = '\0';
+        b->checksum = blockChecksum(b);
+    }
+    memory->unlock();
+    if (tookLock)
+        unlockStartup();
 }
 
 QString SingleApplicationPrivate::blockName(const QString &appName, const QString &organisation,
@@ -114,12 +162,57 @@ void SingleApplicationPrivate::computeServerName()
                      QCoreApplication::applicationVersion(),
                      QCoreApplication::applicationFilePath(),
                      SingleApplication::currentUserName(), options);
+    socketPath = serverPath(name, options);
 }
 
-QString SingleApplicationPrivate::startupLockPath(const QString &blockName)
+QString SingleApplicationPrivate::runtimeFolder()
 {
-    return QDir::tempPath() + QStringLiteral("/lumora-instance-") + blockName
-           + QStringLiteral(".lock");
+    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
+    if (!xdg.isEmpty() && xdg.startsWith('/') && isPrivateFolder(xdg, false))
+        return QFile::decodeName(xdg);
+    const QString own = QStringLiteral("/lumora-%1").arg(::geteuid());
+    for (const QString &base : { QDir::tempPath(), QStringLiteral("/tmp") }) {
+        if (makePrivateFolder(base + own))
+            return base + own;
+    }
+    const QString home = QDir::homePath();
+    if (makePrivateFolder(home + QStringLiteral("/.lumora-runtime")))
+        return home + QStringLiteral("/.lumora-runtime");
+    return QString();
+}
+
+QString SingleApplicationPrivate::startupLockPath(const QString &blockName,
+                                                  SingleApplication::InstanceOptions options)
+{
+    const QString lockName = QStringLiteral("lumora-instance-") + blockName + QStringLiteral(".lock");
+    // A block that all users share needs a place that all users reach.
+    if (!(options & SingleApplication::PerUser))
+        return QDir::tempPath() + QLatin1Char('/') + lockName;
+    const QString folder = runtimeFolder();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + lockName;
+}
+
+QString SingleApplicationPrivate::serverPath(const QString &blockName,
+                                             SingleApplication::InstanceOptions options)
+{
+    // The bare name puts the socket in the temporary folder, which is the shared place.
+    if (!(options & SingleApplication::PerUser))
+        return blockName;
+    // Socket addresses are short (108 bytes on Linux): a long folder gets a shorter name,
+    // and a folder too long even for that is replaced by one directly in /tmp.
+    const QString shortName = blockName.left(16);
+    const QString folder = runtimeFolder();
+    if (!folder.isEmpty()) {
+        for (const QString &candidate : { folder + QLatin1Char('/') + blockName,
+                                          folder + QLatin1Char('/') + shortName }) {
+            if (socketPathFits(candidate))
+                return candidate;
+        }
+    }
+    const QString fallback = QStringLiteral("/tmp/lumora-%1").arg(::geteuid());
+    if (makePrivateFolder(fallback))
+        return fallback + QLatin1Char('/') + shortName;
+    return blockName;
 }
 
 // The block's own system lock cannot keep two launches apart on its own: creating a block
@@ -130,22 +223,38 @@ QString SingleApplicationPrivate::startupLockPath(const QString &blockName)
 // timeout (by a hung or hostile process) is passed over rather than waited on for ever.
 bool SingleApplicationPrivate::lockStartup(int timeout)
 {
-    const QByteArray path = QFile::encodeName(startupLockPath(name));
+    const QString lockPath = startupLockPath(name, options);
+    if (lockPath.isEmpty()) {
+        qCWarning(lumoraSingleApplication,
+                  "SingleApplication: No private folder for the start-up lock.");
+        return false;
+    }
+    const QByteArray path = QFile::encodeName(lockPath);
     const mode_t mode = (options & SingleApplication::PerUser) ? 0600 : 0666;
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0)
-        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
-        qWarning("SingleApplication: Unable to open the start-up lock %s: %s", path.constData(),
-                 std::strerror(errno));
+        qCWarning(lumoraSingleApplication, "SingleApplication: Unable to open the start-up lock %s: %s",
+                  path.constData(), std::strerror(errno));
+        return false;
+    }
+    // Someone else's file could be held by them for as long as they like.
+    struct stat info {};
+    if ((options & SingleApplication::PerUser)
+        && (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid() || !S_ISREG(info.st_mode))) {
+        qCWarning(lumoraSingleApplication,
+                  "SingleApplication: Not using the start-up lock %s: it is not this user's file.",
+                  path.constData());
+        ::close(fd);
         return false;
     }
     QElapsedTimer timer;
     timer.start();
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if ((errno != EWOULDBLOCK && errno != EINTR) || timer.elapsed() >= timeout) {
-            qWarning("SingleApplication: Unable to take the start-up lock %s: %s",
-                     path.constData(), std::strerror(errno));
+            qCWarning(lumoraSingleApplication, "SingleApplication: Unable to take the start-up lock %s: %s",
+                      path.constData(), std::strerror(errno));
             ::close(fd);
             return false;
         }
@@ -197,8 +306,20 @@ bool SingleApplicationPrivate::recordedPrimaryIsGone() const
     // new container).
     if (pid <= 0 || pid != qint64(pid_t(pid)) || pid == QCoreApplication::applicationPid())
         return true;
-    // EPERM: the process exists but belongs to someone else.
-    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    errno = 0;
+    const bool signalled = ::kill(pid_t(pid), 0) == 0;
+    const int signalError = errno;
+    if (!signalled && signalError == ESRCH)
+        return true;
+    // The primary of a block per user runs as this user; a process of someone else under the
+    // recorded id came after it.
+    if (!(options & SingleApplication::PerUser))
+        return false;
+    struct stat info {};
+    const QByteArray procEntry = "/proc/" + QByteArray::number(pid);
+    if (::stat(procEntry.constData(), &info) == 0)
+        return info.st_uid != ::geteuid();
+    return !signalled && signalError == EPERM;
 }
 
 void SingleApplicationPrivate::becomePrimary()
@@ -212,18 +333,22 @@ void SingleApplicationPrivate::becomePrimary()
     b->primaryUser[user.size()] = '\0';
     b->checksum = blockChecksum(b);
     instanceNumber = 0;
+    primaryRole = true;
 
-    QLocalServer::removeServer(name);
+    QLocalServer::removeServer(socketPath);
     server = new QLocalServer();
     server->setSocketOptions((options & SingleApplication::PerUser)
                                  ? QLocalServer::UserAccessOption
                                  : QLocalServer::WorldAccessOption);
-    if (!server->listen(name)) {
-        qWarning("SingleApplication: Unable to listen on the instance channel: %s",
-                 qUtf8Printable(server->errorString()));
+    if (!server->listen(socketPath)) {
+        qCWarning(lumoraSingleApplication, "SingleApplication: Unable to listen on the instance channel: %s",
+                  qUtf8Printable(server->errorString()));
     }
     connect(server, &QLocalServer::newConnection, this,
             &SingleApplicationPrivate::slotConnectionEstablished);
+    // Once the event loop has ended nothing answers a launch any more: give the place up then,
+    // not when the application object goes, so a launch in between becomes the new primary.
+    connect(owner, &QCoreApplication::aboutToQuit, this, &SingleApplicationPrivate::releasePrimary);
 }
 
 void SingleApplicationPrivate::registerSecondary()
@@ -246,7 +371,7 @@ bool SingleApplicationPrivate::openPrimaryConnection(int timeout, ConnectionKind
     for (;;) {
         SingleApplication::pauseRandomly();
         if (socket->state() != QLocalSocket::ConnectingState)
-            socket->connectToServer(name, QIODevice::ReadWrite);
+            socket->connectToServer(socketPath, QIODevice::ReadWrite);
         if (socket->state() == QLocalSocket::ConnectingState)
             socket->waitForConnected(remaining(timeout, timer));
         if (socket->state() == QLocalSocket::ConnectedState)
@@ -300,7 +425,8 @@ void SingleApplicationPrivate::readFrameHeader(QLocalSocket *client, ReadStage n
     qint64 length = 0;
     stream >> length;
     if (stream.status() != QDataStream::Ok || length < 0 || length > maxFrameLength) {
-        qWarning("SingleApplication: Refusing a frame of %lld bytes.", static_cast<long long>(length));
+        qCWarning(lumoraSingleApplication, "SingleApplication: Refusing a frame of %lld bytes.",
+                  static_cast<long long>(length));
         client->close();
         return;
     }

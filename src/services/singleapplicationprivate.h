@@ -65,8 +65,17 @@ public:
                              const QString &version, const QString &programPath,
                              const QString &userName, SingleApplication::InstanceOptions options);
     static quint16 blockChecksum(const InstanceBlock *block);
+    // The user's own folder for the start-up lock and the socket: $XDG_RUNTIME_DIR, else a
+    // folder made with mode 0700; empty when no such folder can be had.
+    static QString runtimeFolder();
     // The file whose lock lets one launch of a block decide at a time.
-    static QString startupLockPath(const QString &blockName);
+    static QString startupLockPath(const QString &blockName,
+                                   SingleApplication::InstanceOptions options);
+    // What the primary's server listens on: a path in the runtime folder, short enough for a
+    // socket address.
+    static QString serverPath(const QString &blockName, SingleApplication::InstanceOptions options);
+    // Launches that find a primary and cannot reach it decide again this many times in all.
+    static constexpr int handOverAttempts = 3;
     // The init message a connecting instance sends first.
     static QByteArray initMessage(const QString &blockName, ConnectionKind kind, quint32 instance);
 
@@ -86,6 +95,8 @@ public:
     bool recordedPrimaryIsGone() const;
     bool lockStartup(int timeout);
     void unlockStartup();
+    // Closes the connection to the primary, so the next attempt starts afresh.
+    void dropConnection();
 
     InstanceBlock *block() const;
 
@@ -94,13 +105,18 @@ public:
     QLocalSocket *socket = nullptr;
     QLocalServer *server = nullptr;
     quint32 instanceNumber = 0;
+    // Set once this instance became primary; stays set after it gave its place up at exit.
+    bool primaryRole = false;
     QString name;
+    QString socketPath;
     SingleApplication::InstanceOptions options;
     QMap<QLocalSocket *, ClientState> clients;
     QStringList userData;
     int startupLock = -1;
 
 public slots:
+    // Gives up the primary's place: closes the server and clears the block's primary fields.
+    void releasePrimary();
     void slotConnectionEstablished();
     void slotDataAvailable(QLocalSocket *socket, uint instanceId);
     void slotClientConnectionClosed(QLocalSocket *socket, uint instanceId);

@@ -1,6 +1,7 @@
 #include "services/updater.h"
 
 #include "services/downloader.h"
+#include "services/serviceslog.h"
 #include "services/updateplatform.h"
 #include "services/webaddress.h"
 
@@ -134,19 +135,20 @@ void Updater::onReply(QNetworkReply *reply)
             sendRequest();
             return;
         }
-        qWarning() << "Updater: refusing redirect from" << from << "to" << next;
+        qCWarning(lumoraServices) << "Updater: refusing redirect from" << from << "to" << next;
         setUpdateAvailable(false);
         emit checkingFinished(url);
         return;
     }
 
     if (reply->error() != QNetworkReply::NoError) {
-        qDebug() << "Updater: update check failed:" << reply->errorString();
+        qCDebug(lumoraServices) << "Updater: update check failed:" << reply->errorString();
         setUpdateAvailable(false);
         emit checkingFinished(url);
         return;
     }
 
+    documentUrl = reply->url();
     const QByteArray body = reply->readAll();
     if (customAppcast) {
         emit appcastDownloaded(url, body);
@@ -228,17 +230,21 @@ void Updater::acceptUpdate()
         if (isWebUrl(openUrl))
             QDesktopServices::openUrl(QUrl(openUrl));
         else
-            qWarning() << "Updater: ignoring open-url that is not a web address:" << openUrl;
+            qCWarning(lumoraServices) << "Updater: ignoring open-url that is not a web address:"
+                                      << openUrl;
         return;
     }
     if (!isWebUrl(downloadUrl)) {
-        qWarning() << "Updater: ignoring download-url that is not a web address:" << downloadUrl;
+        qCWarning(lumoraServices) << "Updater: ignoring download-url that is not a web address:"
+                                  << downloadUrl;
         return;
     }
     if (downloaderEnabled) {
         downloader->setUrlId(url);
         downloader->setFileName(downloadUrl.split(QLatin1Char('/')).last());
         downloader->setMandatoryUpdate(mandatoryUpdate);
+        // A document that came over https cannot send the download over plain http.
+        downloader->setOrigin(documentUrl);
         downloader->startDownload(QUrl(downloadUrl));
     } else {
         QDesktopServices::openUrl(QUrl(downloadUrl));

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 class Downloader;
 class QNetworkAccessManager;
@@ -89,4 +90,5 @@ private:
     QNetworkAccessManager *manager;
 
     int redirects = 0;
+    QUrl documentUrl; // where the last update document came from
 };

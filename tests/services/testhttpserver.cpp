@@ -9,6 +9,7 @@
 #include <QSslSocket>
 
 #include <memory>
+#include <zlib.h>
 
 TestHttpServer::TestHttpServer(QObject *parent) : QTcpServer(parent) {}
 
@@ -46,6 +47,22 @@ TestRoute TestHttpServer::redirect(const QByteArray &location, int status)
     route.status = status;
     route.headers.append(qMakePair(QByteArray("Location"), location));
     return route;
+}
+
+QByteArray TestHttpServer::gzip(const QByteArray &data)
+{
+    z_stream z {};
+    if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return QByteArray();
+    QByteArray out(int(deflateBound(&z, uLong(data.size()))) + 64, Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    const int result = deflate(&z, Z_FINISH);
+    out.resize(int(z.total_out));
+    deflateEnd(&z);
+    return result == Z_STREAM_END ? out : QByteArray();
 }
 
 void TestHttpServer::incomingConnection(qintptr handle)
@@ -101,7 +118,9 @@ void TestHttpServer::answer(QTcpSocket *socket, const QByteArray &head)
                           + "\r\nConnection: close\r\n";
     for (const auto &header : route.headers)
         response += header.first + ": " + header.second + "\r\n";
-    if (route.sendLength)
+    if (route.chunked)
+        response += "Transfer-Encoding: chunked\r\n";
+    else if (route.sendLength)
         response += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
     response += "\r\n";
     socket->write(response);
@@ -109,6 +128,17 @@ void TestHttpServer::answer(QTcpSocket *socket, const QByteArray &head)
     QByteArray body = route.body;
     if (route.truncateAt >= 0)
         body.truncate(route.truncateAt);
+    if (route.chunked) {
+        // Pieces of at most 4 KB, each with its size line, and the closing empty chunk.
+        QByteArray coded;
+        for (int offset = 0; offset < body.size(); offset += 4096) {
+            const QByteArray piece = body.mid(offset, 4096);
+            coded += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        }
+        if (!route.dropLastChunk)
+            coded += "0\r\n\r\n";
+        body = coded;
+    }
 
     if (route.chunkSize <= 0) {
         socket->write(body);

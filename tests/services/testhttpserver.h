@@ -25,6 +25,8 @@ struct TestRoute
     int truncateAt = -1;     // close the connection after this many body bytes
     int chunkSize = 0;       // 0: all at once
     int chunkDelayMs = 0;
+    bool chunked = false;    // chunked transfer coding (no Content-Length)
+    bool dropLastChunk = false; // end a chunked body without its closing empty chunk
 };
 
 class TestHttpServer : public QTcpServer
@@ -40,6 +42,8 @@ public:
     void setRoute(const QByteArray &path, const TestRoute &route) { routes.insert(path, route); }
     static TestRoute json(const QByteArray &body);
     static TestRoute redirect(const QByteArray &location, int status = 302);
+    // data in the gzip format, as a server sends it with "Content-Encoding: gzip"
+    static QByteArray gzip(const QByteArray &data);
 
     QList<QByteArray> requestHeads; // request line and headers of every request
     QStringList requestedPaths;

@@ -3,11 +3,14 @@
 #include "testhttpserver.h"
 
 #include "services/downloader.h"
+#include "services/serviceslog.h"
 #include "services/updateplatform.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -66,6 +69,10 @@ private slots:
     void partFileGrowsUntilComplete();
     void withoutLength();
     void compressedTransfer();
+    void wholeBodiesOnly_data();
+    void wholeBodiesOnly();
+    void programFilesUntouched();
+    void debugLinesGoThroughCategory();
     void relativeRedirect();
     void httpsRedirects_data();
     void httpsRedirects();
@@ -77,6 +84,8 @@ private slots:
 
 private:
     Downloader *makeDownloader(const QString &name, bool customInstall = true);
+    // Where a download of that name is kept.
+    QString saved(const QString &name) const { return folder->filePath(QStringLiteral("updates/") + name); }
     QLabel *label(const char *name) { return downloader->findChild<QLabel *>(QLatin1String(name)); }
     QPushButton *button(const char *name) { return downloader->findChild<QPushButton *>(QLatin1String(name)); }
 
@@ -235,10 +244,12 @@ void DownloaderTest::partFileGrowsUntilComplete()
     server->setRoute("/files/setup.exe", route);
 
     makeDownloader(QStringLiteral("setup.exe"));
-    const QString final = folder->filePath(QStringLiteral("setup.exe"));
+    const QString final = saved(QStringLiteral("setup.exe"));
     const QString part = final + QStringLiteral(".part");
-    // Leftovers of an earlier download go first.
+    // A file of an earlier download stays until the new one is complete.
+    QVERIFY(QDir().mkpath(QFileInfo(final).absolutePath()));
     { QFile f(final); QVERIFY(f.open(QIODevice::WriteOnly)); f.write("old"); }
+    { QFile f(part); QVERIFY(f.open(QIODevice::WriteOnly)); f.write("leftover"); }
 
     QSignalSpy finished(downloader, &Downloader::downloadFinished);
     downloader->startDownload(QUrl(server->url(QStringLiteral("/files/setup.exe"))));
@@ -254,7 +265,7 @@ void DownloaderTest::partFileGrowsUntilComplete()
         if (!finished.isEmpty())
             break;
         if (QFile::exists(part)) {
-            QVERIFY(!QFile::exists(final));
+            QCOMPARE(fileHash(final), sha256("old"));
             const qint64 size = QFileInfo(part).size();
             QVERIFY(size >= lastSize);
             if (size > lastSize && size < route.body.size())
@@ -299,8 +310,8 @@ void DownloaderTest::withoutLength()
     }
     QCOMPARE(finished.count(), 1);
     QVERIFY(sawBusy);
-    QCOMPARE(fileHash(folder->filePath(QStringLiteral("stream.bin"))), sha256(route.body));
-    QVERIFY(!QFile::exists(folder->filePath(QStringLiteral("stream.bin.part"))));
+    QCOMPARE(fileHash(saved(QStringLiteral("stream.bin"))), sha256(route.body));
+    QVERIFY(!QFile::exists(saved(QStringLiteral("stream.bin.part"))));
 }
 
 void DownloaderTest::compressedTransfer()
@@ -319,7 +330,132 @@ void DownloaderTest::compressedTransfer()
     downloader->startDownload(QUrl(server->url(QStringLiteral("/packed"))));
     QVERIFY(finished.wait(15000));
     QCOMPARE(answerer.seen.size(), 0);
-    QCOMPARE(fileHash(folder->filePath(QStringLiteral("packed.bin"))), sha256(plain));
+    QCOMPARE(fileHash(saved(QStringLiteral("packed.bin"))), sha256(plain));
+}
+
+void DownloaderTest::wholeBodiesOnly_data()
+{
+    QTest::addColumn<QByteArray>("encoding"); // Content-Encoding, empty for none
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<bool>("sendLength");
+
+    QTest::newRow("gzip, whole") << QByteArray("gzip") << false << false << true;
+    QTest::newRow("gzip, cut in half") << QByteArray("gzip") << false << true << true;
+    QTest::newRow("gzip, cut in half, no length") << QByteArray("gzip") << false << true << false;
+    QTest::newRow("gzip, chunked, whole") << QByteArray("gzip") << true << false << false;
+    QTest::newRow("gzip, chunked, no last chunk") << QByteArray("gzip") << true << true << false;
+    QTest::newRow("plain, chunked, whole") << QByteArray() << true << false << false;
+    QTest::newRow("plain, chunked, no last chunk") << QByteArray() << true << true << false;
+    QTest::newRow("plain, cut in half") << QByteArray() << false << true << true;
+    QTest::newRow("unknown encoding") << QByteArray("br") << false << false << true;
+}
+
+void DownloaderTest::wholeBodiesOnly()
+{
+    // Only a whole installer is kept and offered; a cut one is refused however it came.
+    QFETCH(QByteArray, encoding);
+    QFETCH(bool, chunked);
+    QFETCH(bool, cut);
+    QFETCH(bool, sendLength);
+
+    const QByteArray installer = payload(150000) + QByteArray(100000, 'x');
+    TestRoute route;
+    route.body = encoding == "gzip" ? TestHttpServer::gzip(installer) : installer;
+    QVERIFY(!route.body.isEmpty());
+    if (!encoding.isEmpty())
+        route.headers.append(qMakePair(QByteArray("Content-Encoding"), encoding));
+    route.chunked = chunked;
+    route.sendLength = sendLength;
+    if (cut) {
+        if (chunked)
+            route.dropLastChunk = true;
+        else
+            route.truncateAt = route.body.size() / 2;
+    }
+    server->setRoute("/setup.bin", route);
+    makeDownloader(QStringLiteral("setup.bin"), false);
+
+    BoxAnswerer answerer({ QMessageBox::Cancel });
+    QSignalSpy finished(downloader, &Downloader::downloadFinished);
+    downloader->startDownload(QUrl(server->url(QStringLiteral("/setup.bin"))));
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), 1, 15000);
+    QTest::qWait(100);
+    QCOMPARE(answerer.seen.size(), 1);
+
+    const bool whole = !cut && encoding != "br";
+    if (whole) {
+        QCOMPARE(answerer.seen.first().icon, QMessageBox::Question); // the install question
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(fileHash(saved(QStringLiteral("setup.bin"))), sha256(installer));
+    } else {
+        QCOMPARE(answerer.seen.first().text, QStringLiteral("Cannot execute downloaded package!"));
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(!QFile::exists(saved(QStringLiteral("setup.bin"))));
+    }
+    // The installer is asked for as it is, not compressed.
+    QCOMPARE(server->requestHeads.size(), 1);
+    QVERIFY2(server->requestHeads.first().contains("\r\nAccept-Encoding: identity"),
+             server->requestHeads.first().constData());
+}
+
+void DownloaderTest::programFilesUntouched()
+{
+    // The download folder holds the program's settings; a download named like them lands in
+    // its own subfolder and leaves them alone, from the start to the end.
+    const QByteArray settings = "[app]\nlastOpenDir=/home/someone/Pictures\n";
+    const QString settingsPath = folder->filePath(QStringLiteral("IQSettings.ini"));
+    {
+        QFile file(settingsPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(settings);
+    }
+    TestRoute route;
+    route.body = payload(60000);
+    route.chunkSize = 20000;
+    route.chunkDelayMs = 30;
+    server->setRoute("/IQSettings.ini", route);
+    makeDownloader(QStringLiteral("IQSettings.ini"));
+
+    QSignalSpy finished(downloader, &Downloader::downloadFinished);
+    downloader->startDownload(QUrl(server->url(QStringLiteral("/IQSettings.ini"))));
+    QCOMPARE(fileHash(settingsPath), sha256(settings));
+    QVERIFY(finished.wait(15000));
+    QCOMPARE(fileHash(settingsPath), sha256(settings));
+    QCOMPARE(finished.at(0).at(1).toString(), saved(QStringLiteral("IQSettings.ini")));
+    QCOMPARE(fileHash(saved(QStringLiteral("IQSettings.ini"))), sha256(route.body));
+    QCOMPARE(downloader->getUpdatesDir(), folder->filePath(QStringLiteral("updates")));
+
+    // A cut download leaves a file that was already there as it was.
+    TestRoute cut = route;
+    cut.truncateAt = 30000;
+    server->setRoute("/IQSettings.ini", cut);
+    BoxAnswerer answerer;
+    downloader->startDownload(QUrl(server->url(QStringLiteral("/IQSettings.ini"))));
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), 1, 15000);
+    QCOMPARE(answerer.seen.first().text, QStringLiteral("Cannot execute downloaded package!"));
+    QCOMPARE(fileHash(saved(QStringLiteral("IQSettings.ini"))), sha256(route.body));
+    QCOMPARE(fileHash(settingsPath), sha256(settings));
+}
+
+void DownloaderTest::debugLinesGoThroughCategory()
+{
+    // Quiet by default; the category switches the progress lines on.
+    QVERIFY(lumoraServices().isWarningEnabled());
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        QVERIFY(!lumoraServices().isDebugEnabled());
+
+    TestRoute route;
+    route.body = payload(1000);
+    server->setRoute("/small", route);
+    makeDownloader(QStringLiteral("small.bin"));
+    QLoggingCategory::setFilterRules(QStringLiteral("lumora.services.debug=true"));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^updateProgress 1000 1000$")));
+    QSignalSpy finished(downloader, &Downloader::downloadFinished);
+    downloader->startDownload(QUrl(server->url(QStringLiteral("/small"))));
+    const bool done = finished.wait(15000);
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY(done);
 }
 
 void DownloaderTest::relativeRedirect()
@@ -335,8 +471,8 @@ void DownloaderTest::relativeRedirect()
     QSignalSpy finished(downloader, &Downloader::downloadFinished);
     downloader->startDownload(QUrl(server->url(QStringLiteral("/old/setup.exe"))));
     QVERIFY(finished.wait(15000));
-    QCOMPARE(finished.at(0).at(1).toString(), nested + QStringLiteral("/setup.exe"));
-    QCOMPARE(fileHash(nested + QStringLiteral("/setup.exe")), sha256(route.body));
+    QCOMPARE(finished.at(0).at(1).toString(), nested + QStringLiteral("/updates/setup.exe"));
+    QCOMPARE(fileHash(nested + QStringLiteral("/updates/setup.exe")), sha256(route.body));
     QCOMPARE(server->requestedPaths, (QStringList{ QStringLiteral("/old/setup.exe"), QStringLiteral("/new/setup.exe") }));
 }
 
@@ -354,8 +490,8 @@ void DownloaderTest::httpsRedirects()
         QSKIP("no TLS support in this Qt build");
     TestCertificates certificates;
     QVERIFY2(certificates.make(), qPrintable(certificates.error));
-    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
-    QSslConfiguration ssl = saved;
+    const QSslConfiguration savedSsl = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration ssl = savedSsl;
     ssl.addCaCertificate(certificates.ca);
     QSslConfiguration::setDefaultConfiguration(ssl);
 
@@ -380,10 +516,10 @@ void DownloaderTest::httpsRedirects()
         QCOMPARE(finished.count(), 0);
     } else {
         QVERIFY(finished.wait(15000));
-        QCOMPARE(fileHash(folder->filePath(QStringLiteral("setup.exe"))), sha256(route.body));
+        QCOMPARE(fileHash(saved(QStringLiteral("setup.exe"))), sha256(route.body));
         QCOMPARE(answerer.seen.size(), 0);
     }
-    QSslConfiguration::setDefaultConfiguration(saved);
+    QSslConfiguration::setDefaultConfiguration(savedSsl);
 }
 
 void DownloaderTest::failures_data()
@@ -418,7 +554,7 @@ void DownloaderTest::failures()
 
     makeDownloader(QStringLiteral("setup.exe"), false);
     downloader->setMandatoryUpdate(mandatory);
-    const QString final = folder->filePath(QStringLiteral("setup.exe"));
+    const QString final = saved(QStringLiteral("setup.exe"));
     if (!obstacle.isNull()) {
         // A non-empty folder under the name: neither removed nor replaced.
         QVERIFY(QDir().mkpath(final + obstacle + QStringLiteral("/inside")));
@@ -511,7 +647,7 @@ void DownloaderTest::cancel()
 
     QSignalSpy finished(downloader, &Downloader::downloadFinished);
     downloader->startDownload(QUrl(server->url(QStringLiteral("/slow"))));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(folder->filePath(QStringLiteral("slow.bin.part"))).size() > 0, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(saved(QStringLiteral("slow.bin.part"))).size() > 0, 15000);
 
     // "No" keeps the download going; "Yes" stops it without an error box.
     {
@@ -528,7 +664,7 @@ void DownloaderTest::cancel()
     QCOMPARE(answerer.seen.size(), 1);
     QVERIFY(!downloader->isVisible());
     QCOMPARE(finished.count(), 0);
-    QVERIFY(!QFile::exists(folder->filePath(QStringLiteral("slow.bin"))));
+    QVERIFY(!QFile::exists(saved(QStringLiteral("slow.bin"))));
     QCOMPARE(quitCount, 0);
 }
 

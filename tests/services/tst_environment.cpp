@@ -148,6 +148,18 @@ void EnvironmentTest::updateUrlFromSettingsFile()
     }
     envSettings()->sync();
     QCOMPARE(updateUrl(), QString());
+
+    // An address with commas reads whole, written with or without quotes.
+    const QString withCommas = QStringLiteral("https://u.example/update.json?v=1,2,3&x=,");
+    for (const QByteArray &value : { withCommas.toUtf8(), '"' + withCommas.toUtf8() + '"' }) {
+        {
+            QFile file(dir.filePath(QStringLiteral("Settings.ini")));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("[checkupdate]\nurl=" + value + "\n");
+        }
+        envSettings()->sync();
+        QCOMPARE(updateUrl(), withCommas);
+    }
 }
 
 LUMORA_TEST(EnvironmentTest)

@@ -6,14 +6,20 @@
 
 #include <QDataStream>
 #include <QElapsedTimer>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSharedMemory>
 
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -48,10 +54,12 @@ struct Helper
     std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
     QByteArray output;
 
-    void start(const QString &appName)
+    void start(const QString &appName, const QString &mode = QString(),
+               const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
     {
         process->setProgram(helperPath);
-        process->setArguments({ appName });
+        process->setArguments(mode.isEmpty() ? QStringList{ appName } : QStringList{ appName, mode });
+        process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::SeparateChannels);
         process->start();
     }
@@ -129,6 +137,13 @@ private slots:
     void blockName();
     void initMessageLayout();
     void secondLaunchHandsOver();
+    void secondaryInstances();
+    void launchWhilePrimaryEnds();
+    void failedHandOverDecidesAgain();
+    void primaryOfAnotherUser();
+    void privatePlaces();
+    void runtimeFolderChoice();
+    void foreignLockFile();
     void scriptedClient();
     void messagesSentAtOnce();
     void refusedInit_data();
@@ -218,41 +233,314 @@ void SingleApplicationTest::secondLaunchHandsOver()
 {
     const QString appName = uniqueAppName();
     Helper first;
-    QElapsedTimer startup;
-    startup.start();
     first.start(appName);
     QVERIFY2(first.waitForLine("primary"), first.process->readAllStandardError().constData());
-    // What merely starting the program costs on this machine right now (slow under a
-    // sanitizer or a loaded machine); the hand-over may take about 1.5 s on top of it.
-    const qint64 startupCost = startup.elapsed();
     const QByteArray primaryLine = first.line("primary");
     QCOMPARE(primaryLine.split(' ').value(1).toLongLong(), first.process->processId());
     QCOMPARE(QString::fromUtf8(primaryLine.split(' ').value(2)), SingleApplication::currentUserName());
 
+    // With its debug lines on, a launch says so when the primary did not answer.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lumora.singleapplication.debug=true"));
     Helper second;
-    QElapsedTimer timer;
-    timer.start();
-    second.start(appName);
+    second.start(appName, QString(), environment);
     QVERIFY(second.process->waitForFinished(15000));
-    const qint64 took = timer.elapsed();
     QCOMPARE(second.process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.process->exitCode(), 0);
     QVERIFY2(!second.process->readAllStandardOutput().contains("primary"), "the second launch ran on");
-    QVERIFY2(took < startupCost + 1500,
-             qPrintable(QStringLiteral("the second launch took %1 ms, starting took %2 ms")
-                            .arg(took)
-                            .arg(startupCost)));
+    const QByteArray secondErrors = second.process->readAllStandardError();
+    QVERIFY2(!secondErrors.contains("did not answer"), secondErrors.constData());
 
     // The first one heard of it and keeps running.
     QVERIFY(first.waitForLine("instanceStarted", 10000));
     QCOMPARE(first.process->state(), QProcess::Running);
     QVERIFY(first.quit());
+    // Nothing of the guard's own is said by default.
+    QVERIFY(!first.process->readAllStandardError().contains("SingleApplication"));
 
     // Once the first has ended cleanly, the next launch is primary again.
     Helper third;
     third.start(appName);
     QVERIFY(third.waitForLine("primary"));
     QVERIFY(third.quit());
+}
+
+void SingleApplicationTest::secondaryInstances()
+{
+    const QString appName = uniqueAppName();
+    Helper primary;
+    primary.start(appName, QStringLiteral("notify"));
+    QVERIFY(primary.waitForLine("primary"));
+    // A primary has nobody to send to.
+    QVERIFY(primary.waitForLine("primary sends 0"));
+
+    // An announced secondary gets the first number and is announced once.
+    Helper first;
+    first.start(appName, QStringLiteral("notify"));
+    QVERIFY2(first.waitForLine("secondary"), first.process->readAllStandardError().constData());
+    QCOMPARE(first.line("secondary"),
+             "secondary 1 " + QByteArray::number(primary.process->processId()));
+    QVERIFY(primary.waitForLine("instanceStarted"));
+
+    // A secondary that is not announced still counts, and its messages arrive, each once,
+    // over the one connection it keeps.
+    Helper second;
+    second.start(appName, QStringLiteral("send"));
+    QVERIFY(second.waitForLine("sent again"));
+    QVERIFY(second.line("secondary").startsWith("secondary 2 "));
+    QCOMPARE(second.line("sent "), QByteArray("sent 1"));
+    QCOMPARE(second.line("sent again"), QByteArray("sent again 1"));
+    QTRY_COMPARE_WITH_TIMEOUT((primary.output += primary.process->readAllStandardOutput())
+                                  .count("message 2 " + QByteArray("hello").toHex()),
+                              2, 10000);
+    QCOMPARE(primary.output.count("instanceStarted"), 1);
+    QVERIFY(!primary.output.contains("message 0"));
+
+    QVERIFY(second.quit());
+    QVERIFY(first.quit());
+    QVERIFY(primary.quit());
+}
+
+void SingleApplicationTest::launchWhilePrimaryEnds()
+{
+    // The primary's event loop has ended but its application object lingers: a launch then
+    // must not hand over to it, or no program is left running.
+    const QString appName = uniqueAppName();
+    Helper first;
+    first.start(appName, QStringLiteral("linger"));
+    QVERIFY(first.waitForLine("primary"));
+    first.process->write("quit\n");
+    QVERIFY(first.waitForLine("loop ended"));
+    QCOMPARE(first.process->state(), QProcess::Running);
+
+    Helper second;
+    second.start(appName);
+    QVERIFY2(second.waitForLine("primary", 15000), second.process->readAllStandardError().constData());
+
+    first.process->closeWriteChannel();
+    QVERIFY(first.process->waitForFinished(10000));
+    QCOMPARE(first.process->exitCode(), 0);
+    // The new primary keeps its place through the old one's exit and serves the next launch.
+    Helper third;
+    third.start(appName);
+    QVERIFY(third.process->waitForFinished(15000));
+    QCOMPARE(third.process->exitCode(), 0);
+    QVERIFY(second.waitForLine("instanceStarted"));
+    QVERIFY(second.quit());
+}
+
+void SingleApplicationTest::failedHandOverDecidesAgain()
+{
+    // A primary that goes away while a launch hands over to it: the launch decides again
+    // and becomes the primary. The test plays that primary.
+    const QString appName = uniqueAppName();
+    const QString name = helperBlockName(appName);
+    QProcess alive;
+    alive.start(QStringLiteral("sleep"), { QStringLiteral("60") });
+    QVERIFY(alive.waitForStarted(5000));
+
+    QSharedMemory memory(name);
+    QVERIFY2(memory.create(int(sizeof(InstanceBlock))), qPrintable(memory.errorString()));
+    QVERIFY(memory.lock());
+    auto *block = static_cast<InstanceBlock *>(memory.data());
+    std::memset(block, 0, sizeof(InstanceBlock));
+    block->primary = 1;
+    block->primaryPid = alive.processId();
+    block->checksum = SingleApplicationPrivate::blockChecksum(block);
+    QVERIFY(memory.unlock());
+
+    const QString path = SingleApplicationPrivate::serverPath(name, SingleApplication::PerUser);
+    QLocalServer::removeServer(path);
+    QLocalServer server;
+    QVERIFY2(server.listen(path), qPrintable(server.errorString()));
+    int connections = 0;
+    connect(&server, &QLocalServer::newConnection, this, [&]() {
+        while (QLocalSocket *client = server.nextPendingConnection()) {
+            ++connections;
+            // Ending: the place is given up and the connection dropped unanswered.
+            memory.lock();
+            block->primary = 0;
+            block->primaryPid = -1;
+            block->checksum = SingleApplicationPrivate::blockChecksum(block);
+            memory.unlock();
+            client->abort();
+            client->deleteLater();
+        }
+    });
+
+    Helper launch;
+    launch.start(appName);
+    QTRY_COMPARE_WITH_TIMEOUT(connections, 1, 15000);
+    server.close();
+    QVERIFY2(launch.waitForLine("primary", 15000), launch.process->readAllStandardError().constData());
+    QVERIFY(memory.lock());
+    QCOMPARE(block->primaryPid, launch.process->processId());
+    QVERIFY(memory.unlock());
+    QVERIFY(launch.quit());
+    alive.kill();
+    alive.waitForFinished(5000);
+}
+
+void SingleApplicationTest::primaryOfAnotherUser()
+{
+    // The recorded primary's id now belongs to a process of another user: with a block per
+    // user that cannot be this user's primary.
+    pid_t other = -1;
+    bool forked = false;
+    if (::geteuid() == 0) {
+        other = ::fork();
+        QVERIFY(other >= 0);
+        if (other == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        forked = true;
+        // Wait until the child has changed its user.
+        struct stat info {};
+        const QByteArray proc = "/proc/" + QByteArray::number(other);
+        QTRY_VERIFY_WITH_TIMEOUT(::stat(proc.constData(), &info) != 0 || info.st_uid == 65534, 10000);
+        if (::stat(proc.constData(), &info) != 0 || info.st_uid != 65534) {
+            ::kill(other, SIGKILL);
+            ::waitpid(other, nullptr, 0);
+            QSKIP("could not start a process of another user");
+        }
+    } else {
+        struct stat info {};
+        if (::stat("/proc/1", &info) != 0 || info.st_uid == ::geteuid())
+            QSKIP("no process of another user to point at");
+        other = 1;
+    }
+    auto cleanup = qScopeGuard([&] {
+        if (forked) {
+            ::kill(other, SIGKILL);
+            ::waitpid(other, nullptr, 0);
+        }
+    });
+
+    const QString appName = uniqueAppName();
+    QSharedMemory memory(helperBlockName(appName));
+    QVERIFY2(memory.create(int(sizeof(InstanceBlock))), qPrintable(memory.errorString()));
+    QVERIFY(memory.lock());
+    auto *block = static_cast<InstanceBlock *>(memory.data());
+    std::memset(block, 0, sizeof(InstanceBlock));
+    block->primary = 1;
+    block->primaryPid = other;
+    block->checksum = SingleApplicationPrivate::blockChecksum(block);
+    QVERIFY(memory.unlock());
+
+    Helper launch;
+    launch.start(appName);
+    QVERIFY2(launch.waitForLine("primary", 15000), launch.process->readAllStandardError().constData());
+    QVERIFY(launch.quit());
+}
+
+void SingleApplicationTest::privatePlaces()
+{
+    // Without a runtime folder, and with a temporary folder so long that a socket address
+    // could not hold a name in it, two launches still meet.
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    QString longTemp = base.path();
+    while (longTemp.size() < 84)
+        longTemp += QStringLiteral("/deeper");
+    longTemp = longTemp.left(84);
+    QVERIFY(QDir().mkpath(longTemp));
+    QCOMPARE(longTemp.size(), 84);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.insert(QStringLiteral("TMPDIR"), longTemp);
+
+    const QString appName = uniqueAppName();
+    Helper first;
+    first.start(appName, QString(), environment);
+    QVERIFY(first.waitForLine("primary"));
+    Helper second;
+    second.start(appName, QString(), environment);
+    QVERIFY(second.process->waitForFinished(15000));
+    QCOMPARE(second.process->exitCode(), 0);
+    QVERIFY(first.waitForLine("instanceStarted"));
+    QVERIFY(first.quit());
+
+    // The same places, worked out here: private folders, never the shared temporary folder.
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(longTemp));
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString name = helperBlockName(appName);
+    const QString lock = SingleApplicationPrivate::startupLockPath(name, SingleApplication::PerUser);
+    const QString socket = SingleApplicationPrivate::serverPath(name, SingleApplication::PerUser);
+    qputenv("TMPDIR", savedTemp);
+    if (hadRuntime)
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    for (const QString &place : { lock, socket }) {
+        const QString folder = QFileInfo(place).absolutePath();
+        struct stat info {};
+        QVERIFY2(::lstat(QFile::encodeName(folder).constData(), &info) == 0, qPrintable(folder));
+        QVERIFY(S_ISDIR(info.st_mode));
+        QCOMPARE(info.st_uid, ::geteuid());
+        QCOMPARE(info.st_mode & 077, mode_t(0));
+        QVERIFY(folder != longTemp && folder != QStringLiteral("/tmp"));
+    }
+    QVERIFY(QFile::encodeName(socket).size() < int(sizeof(sockaddr_un::sun_path)));
+}
+
+void SingleApplicationTest::runtimeFolderChoice()
+{
+    // $XDG_RUNTIME_DIR is used when it is private to this user, and left as it is otherwise.
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    const QByteArray folder = QFile::encodeName(runtime.path());
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    auto restore = qScopeGuard([&] {
+        if (hadRuntime)
+            qputenv("XDG_RUNTIME_DIR", saved);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    });
+    qputenv("XDG_RUNTIME_DIR", folder);
+
+    QCOMPARE(::chmod(folder.constData(), 0700), 0);
+    QCOMPARE(SingleApplicationPrivate::runtimeFolder(), runtime.path());
+    const QString name = helperBlockName(QStringLiteral("x"));
+    QCOMPARE(QFileInfo(SingleApplicationPrivate::startupLockPath(name, SingleApplication::PerUser)).absolutePath(),
+             runtime.path());
+    QCOMPARE(SingleApplicationPrivate::serverPath(name, SingleApplication::PerUser),
+             runtime.path() + QLatin1Char('/') + name);
+
+    QCOMPARE(::chmod(folder.constData(), 0777), 0);
+    QVERIFY(SingleApplicationPrivate::runtimeFolder() != runtime.path());
+    struct stat info {};
+    QCOMPARE(::stat(folder.constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0777));
+}
+
+void SingleApplicationTest::foreignLockFile()
+{
+    // A lock file that is not this user's is never waited on.
+    if (::geteuid() != 0)
+        QSKIP("making a file of another user needs root");
+    const QString appName = uniqueAppName();
+    const QByteArray path = QFile::encodeName(
+        SingleApplicationPrivate::startupLockPath(helperBlockName(appName), SingleApplication::PerUser));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    QVERIFY2(fd >= 0, path.constData());
+    auto cleanup = qScopeGuard([&] {
+        ::close(fd);
+        ::unlink(path.constData());
+    });
+    QCOMPARE(::fchown(fd, 65534, 65534), 0);
+    QCOMPARE(::flock(fd, LOCK_EX), 0);
+
+    Helper launch;
+    launch.start(appName);
+    // Well before the 15 s a held lock of our own would cost.
+    QVERIFY2(launch.waitForLine("primary", 10000), launch.process->readAllStandardError().constData());
+    QVERIFY(launch.quit());
 }
 
 void SingleApplicationTest::scriptedClient()
@@ -263,7 +551,8 @@ void SingleApplicationTest::scriptedClient()
     QVERIFY(primary.waitForLine("primary"));
 
     QLocalSocket socket;
-    socket.connectToServer(helperBlockName(appName));
+    socket.connectToServer(
+        SingleApplicationPrivate::serverPath(helperBlockName(appName), SingleApplication::PerUser));
     QVERIFY2(socket.waitForConnected(10000), qPrintable(socket.errorString()));
 
     const QByteArray init =
@@ -304,7 +593,8 @@ void SingleApplicationTest::messagesSentAtOnce()
     QVERIFY(primary.waitForLine("primary"));
 
     QLocalSocket socket;
-    socket.connectToServer(helperBlockName(appName));
+    socket.connectToServer(
+        SingleApplicationPrivate::serverPath(helperBlockName(appName), SingleApplication::PerUser));
     QVERIFY(socket.waitForConnected(10000));
     const QByteArray init = SingleApplicationPrivate::initMessage(helperBlockName(appName), NewLaunch, 0);
     socket.write(header(init.size()) + init + header(0) + header(3) + "abc");
@@ -335,7 +625,8 @@ void SingleApplicationTest::refusedInit()
     QVERIFY(primary.waitForLine("primary"));
 
     QLocalSocket socket;
-    socket.connectToServer(helperBlockName(appName));
+    socket.connectToServer(
+        SingleApplicationPrivate::serverPath(helperBlockName(appName), SingleApplication::PerUser));
     QVERIFY(socket.waitForConnected(10000));
 
     QByteArray init = SingleApplicationPrivate::initMessage(helperBlockName(appName), NewLaunch, 0);
@@ -391,7 +682,7 @@ void SingleApplicationTest::launchWaitsForDecidingLaunch()
     // deciding at the same time.
     const QString appName = uniqueAppName();
     const QByteArray path =
-        QFile::encodeName(SingleApplicationPrivate::startupLockPath(helperBlockName(appName)));
+        QFile::encodeName(SingleApplicationPrivate::startupLockPath(helperBlockName(appName), SingleApplication::PerUser));
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     QVERIFY2(fd >= 0, path.constData());
     QCOMPARE(::flock(fd, LOCK_EX), 0);
@@ -461,7 +752,7 @@ void SingleApplicationTest::recordedPrimaryIsTheLaunchItself()
     // it is the launch's own, so nobody would answer it.
     const QString appName = uniqueAppName();
     const QByteArray lockPath =
-        QFile::encodeName(SingleApplicationPrivate::startupLockPath(helperBlockName(appName)));
+        QFile::encodeName(SingleApplicationPrivate::startupLockPath(helperBlockName(appName), SingleApplication::PerUser));
     const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     QVERIFY(fd >= 0);
     QCOMPARE(::flock(fd, LOCK_EX), 0); // the launch waits until the block is prepared

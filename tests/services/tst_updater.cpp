@@ -79,6 +79,8 @@ private slots:
     void https_data();
     void https();
     void acceptedUpdateDownloads();
+    void downloadNoLessSecure_data();
+    void downloadNoLessSecure();
     void notifyOnFinish();
     void facade();
 
@@ -473,7 +475,7 @@ void UpdaterTest::acceptedUpdateDownloads()
         QSignalSpy downloaded(updater, &Updater::downloadFinished);
         updater->checkForUpdates();
         QVERIFY(downloaded.wait(15000));
-        const QString file = folder.filePath(QString::fromLatin1(c.file));
+        const QString file = folder.filePath(QStringLiteral("updates/") + QString::fromLatin1(c.file));
         QCOMPARE(downloaded.at(0).at(0).toString(), url);
         QCOMPARE(downloaded.at(0).at(1).toString(), file);
         QFile result(file);
@@ -481,6 +483,67 @@ void UpdaterTest::acceptedUpdateDownloads()
         QCOMPARE(result.readAll(), installer.body);
         QVERIFY(recorder.opened.isEmpty());
     }
+}
+
+void UpdaterTest::downloadNoLessSecure_data()
+{
+    QTest::addColumn<bool>("secureDocument");
+    QTest::addColumn<bool>("secureInstaller");
+    QTest::addColumn<bool>("downloaded");
+    QTest::newRow("https document, http installer") << true << false << false;
+    QTest::newRow("https document, https installer") << true << true << true;
+    QTest::newRow("http document, https installer") << false << true << true;
+}
+
+void UpdaterTest::downloadNoLessSecure()
+{
+    // A document fetched over https cannot send the installer over plain http.
+    QFETCH(bool, secureDocument);
+    QFETCH(bool, secureInstaller);
+    QFETCH(bool, downloaded);
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS support in this Qt build");
+    if (certificates.ca.isNull())
+        QVERIFY2(certificates.make(), qPrintable(certificates.error));
+    QSslConfiguration ssl = savedSsl;
+    ssl.addCaCertificate(certificates.ca);
+    QSslConfiguration::setDefaultConfiguration(ssl);
+
+    TestHttpServer secure;
+    secure.useTls(certificates.server, certificates.serverKey);
+    QVERIFY(secure.start());
+    TestHttpServer &documentServer = secureDocument ? secure : *server;
+    TestHttpServer &installerServer = secureInstaller ? secure : *server;
+
+    TestRoute installer;
+    installer.body = QByteArray(3000, 'i');
+    installerServer.setRoute("/setup.bin", installer);
+    documentServer.setRoute("/u.json", TestHttpServer::json(document({ entry(
+        "Orvalen Lumora", "1", "1.4",
+        "\"download-url\": \"" + installerServer.url(QStringLiteral("/setup.bin")).toUtf8() + "\"") })));
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Updater *updater = makeUpdater(documentServer.url(QStringLiteral("/u.json")));
+    updater->setDownloadDir(folder.path());
+    updater->setUseCustomInstallProcedures(true);
+    BoxAnswerer answerer({ QMessageBox::Yes });
+    QSignalSpy finished(updater, &Updater::downloadFinished);
+    updater->checkForUpdates();
+    if (downloaded) {
+        QVERIFY(finished.wait(15000));
+        QCOMPARE(answerer.seen.size(), 1); // the offer
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), 2, 15000);
+        QCOMPARE(answerer.seen.at(1).title, QStringLiteral("Error"));
+        QCOMPARE(answerer.seen.at(1).text, QStringLiteral("Cannot execute downloaded package!"));
+        QTest::qWait(100);
+        QCOMPARE(finished.count(), 0);
+    }
+    QSslConfiguration::setDefaultConfiguration(savedSsl);
+    QCOMPARE(installerServer.requestCount(QStringLiteral("/setup.bin")), downloaded ? 1 : 0);
+    QCOMPARE(QFile::exists(folder.filePath(QStringLiteral("updates/setup.bin"))), downloaded);
+    QCOMPARE(quitCount, 0);
 }
 
 void UpdaterTest::notifyOnFinish()
@@ -567,7 +630,7 @@ void UpdaterTest::facade()
     }
     QCOMPARE(downloaded.count(), 1);
     QCOMPARE(downloaded.at(0).at(0).toString(), three);
-    QCOMPARE(downloaded.at(0).at(1).toString(), folder.filePath(QStringLiteral("setup.bin")));
+    QCOMPARE(downloaded.at(0).at(1).toString(), folder.filePath(QStringLiteral("updates/setup.bin")));
 
     facade->setUseCustomAppcast(one, true);
     QVERIFY(facade->getCustomAppcast(one));

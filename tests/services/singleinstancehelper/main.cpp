@@ -1,6 +1,12 @@
 // Starts like the program: a single-instance application object, per user, no secondary
 // instances, 1000 ms to reach the primary. Reports on stdout what the tests look for and
 // quits cleanly when stdin says "quit" or closes.
+//
+// A second argument picks another way to start:
+//   linger  like the program, but after the event loop has ended it keeps the application
+//           object until stdin closes (a program that takes long to shut down);
+//   notify  secondary instances allowed, and announced (NotifySecondary);
+//   send    secondary instances allowed; a secondary sends "hello" to the primary twice.
 #include "services/appconstants.h"
 #include "services/singleapplication.h"
 
@@ -21,12 +27,28 @@ int main(int argc, char **argv)
 {
     if (argc > 1)
         QCoreApplication::setApplicationName(QString::fromLocal8Bit(argv[1]));
+    const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     applyApplicationVersion();
 
-    SingleApplication app(argc, argv, false, SingleApplication::PerUser, 1000);
+    const bool secondaries = mode == "notify" || mode == "send";
+    SingleApplication::InstanceOptions options = SingleApplication::PerUser;
+    if (mode == "notify")
+        options |= SingleApplication::NotifySecondary;
+    SingleApplication app(argc, argv, secondaries, options, 1000);
 
-    report("primary " + QByteArray::number(QCoreApplication::applicationPid()) + ' '
-           + app.primaryUserName().toUtf8());
+    if (app.isPrimaryInstance()) {
+        report("primary " + QByteArray::number(QCoreApplication::applicationPid()) + ' '
+               + app.primaryUserName().toUtf8());
+        if (secondaries)
+            report("primary sends " + QByteArray::number(app.sendToPrimary("to myself")));
+    } else {
+        report("secondary " + QByteArray::number(app.instanceNumber()) + ' '
+               + QByteArray::number(app.primaryProcessId()));
+        if (mode == "send") {
+            report("sent " + QByteArray::number(app.sendToPrimary("hello")));
+            report("sent again " + QByteArray::number(app.sendToPrimary("hello")));
+        }
+    }
 
     QObject::connect(&app, &SingleApplication::instanceStarted, [] { report("instanceStarted"); });
     QObject::connect(&app, &SingleApplication::receivedMessage,
@@ -47,5 +69,12 @@ int main(int argc, char **argv)
     QWidget window;
     window.resize(200, 100);
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    if (mode == "linger") {
+        report("loop ended");
+        char buffer[64];
+        while (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
+        }
+    }
+    return status;
 }
