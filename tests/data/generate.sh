@@ -1,6 +1,7 @@
 #!/bin/sh
 # Regenerates the committed test fixtures of tests/data/. Needs heif-enc (libheif-examples),
-# ImageMagick 6, cwebp and img2webp (webp), a C++ compiler and libheif-dev.
+# ImageMagick 6, cwebp and img2webp (webp), a C++ compiler, libheif-dev and Qt 5 (qtbase5-dev, for
+# the ICC profile that tools/mkheif.cpp embeds).
 # Encoders are not bit-exact across versions, so regenerated files may differ in their bytes;
 # what the tests rely on (sizes, colours, image counts, brands) stays the same.
 set -eu
@@ -11,7 +12,7 @@ IM=${IM:-/usr/bin/convert-im6.q16}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-c++ -O1 -o "$work/mkheif" "$here/tools/mkheif.cpp" $(pkg-config --cflags --libs libheif)
+c++ -O1 -fPIC -o "$work/mkheif" "$here/tools/mkheif.cpp" $(pkg-config --cflags --libs libheif Qt5Gui)
 
 # Odd-size 8-bit still in four solid quadrants (split at x=50, y=30):
 # top left red, top right green (0,200,0), bottom left blue, bottom right yellow.
@@ -41,6 +42,9 @@ heif-enc -q 90 -b 10 -o "$out/still-10bit-48x32.heic" "$work/deep.png" >/dev/nul
 # Stored 64x32 (left red, right blue) with a 90-degree rotation property: decodes as 32x64,
 # red on top, blue below.
 "$work/mkheif" rotated "$out/irot90-64x32.heic"
+
+# Two flat images, 8192x256 then 256x8448: very wide and very tall pictures in one small file.
+"$work/mkheif" tallwide "$out/tall-and-wide.heic"
 
 # Copies of the still with another major brand in the file-type box (bytes 8..11).
 for brand in mif1 msf1 heix hevc heim avif; do
