@@ -1,5 +1,7 @@
 #include "support/testregistry.h"
 
+#include "debuglines.h"
+
 #include "imageio/documentinfo.h"
 #include "imageio/iqimagefile.h"
 
@@ -124,6 +126,9 @@ bool hasApngReader()
 class DocumentInfoTest : public QObject
 {
     Q_OBJECT
+
+    // Records log "FileInfo: cannot open" as a debug line.
+    const DebugLinesOn debugLines;
 
 private slots:
     void fixtures_data();
@@ -344,6 +349,9 @@ void DocumentInfoTest::nonAsciiFolder()
 class ImageFileTest : public QObject
 {
     Q_OBJECT
+
+    // Records log "FileInfo: cannot open" as a debug line.
+    const DebugLinesOn debugLines;
 
 private slots:
     void frameFacts();
