@@ -59,7 +59,9 @@ void IQIconReadThread::run()
     QSize originalSize;
     QImage image;
     if (!regular) {
-        // Nothing to read.
+        // Nothing to read: the sizes an unreadable file of its kind reports.
+        if (isHeifFile(path))
+            originalSize = QSize(0, 0);
     } else if (isHeifFile(path)) {
         image = reader.read();
         originalSize = image.size();
