@@ -67,6 +67,14 @@ cp "$work/red64.heic" "$out/declared-40000x40000.heic"
 printf '\000\000\234\100\000\000\234\100' |
     dd of="$out/declared-40000x40000.heic" bs=1 seek=$((ispe + 8)) conv=notrunc status=none
 
+# An overlay: a 32x32 red image placed at 16,16 on a 64x64 blue canvas. Its damaged copy says
+# its fields are 32 bits wide (flags byte of the overlay data, in 'idat') while the data holds
+# 16-bit ones, so the data runs short.
+"$work/mkheif" overlay "$out/overlay-64x64.heic"
+cp "$out/overlay-64x64.heic" "$out/damaged-overlay.heic"
+idat=$(grep -obUa idat "$out/damaged-overlay.heic" | head -n 1 | cut -d: -f1)
+printf '\001' | dd of="$out/damaged-overlay.heic" bs=1 seek=$((idat + 5)) conv=notrunc status=none
+
 # Copies of the still with another major brand in the file-type box (bytes 8..11).
 for brand in mif1 msf1 heix hevc heim avif; do
     cp "$out/still-101x61.heic" "$out/brand-$brand.heic"

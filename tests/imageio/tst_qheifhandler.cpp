@@ -194,6 +194,8 @@ void QHeifHandlerTest::readThroughReader_data()
                             << Samples{{{8, 16}, qRgb(200, 100, 50)}, {{40, 16}, qRgb(50, 100, 200)}};
     QTest::newRow("rotation property applied") << "irot90-64x32.heic" << QSize(32, 64)
                                                << Samples{{{16, 12}, qRgb(255, 0, 0)}, {{16, 52}, qRgb(0, 0, 255)}};
+    QTest::newRow("overlay") << "overlay-64x64.heic" << QSize(64, 64)
+                             << Samples{{{8, 8}, qRgb(0, 0, 255)}, {{32, 32}, qRgb(255, 0, 0)}, {{56, 56}, qRgb(0, 0, 255)}};
     QTest::newRow("collection starts at its primary (first)")
         << "collection-primary-first.heic" << QSize(64, 48) << Samples{{{32, 24}, qRgb(255, 0, 0)}};
     QTest::newRow("collection starts at its primary (second)")
@@ -296,6 +298,8 @@ void QHeifHandlerTest::damagedFilesFailCleanly_data()
     QTest::newRow("truncated") << "truncated.heic" << 1;
     // libheif refuses to parse it.
     QTest::newRow("cut inside the meta box") << "cut-in-meta.heic" << 0;
+    // The overlay's data runs short of what its flags announce: refused with an error.
+    QTest::newRow("damaged overlay") << "damaged-overlay.heic" << 0;
 }
 
 void QHeifHandlerTest::damagedFilesFailCleanly()

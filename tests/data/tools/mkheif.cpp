@@ -12,6 +12,9 @@
 //   mkheif nclxp3 <out.heic>
 //       32x32 (0,200,0) whose only colour description is nclx: primaries 12 (Display P3),
 //       transfer 13 (sRGB), matrix 6
+//   mkheif overlay <out.heic>
+//       a 32x32 (255,0,0) image and, as primary, a 64x64 overlay that places it at 16,16 on an
+//       opaque (0,0,255) canvas
 //   mkheif still <out.heic> <width> <height>
 //       a flat (255,0,0) image of the given size
 #include <libheif/heif.h>
@@ -138,7 +141,7 @@ std::string exifBlock()
 int main(int argc, char **argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: mkheif collection <out> <primary> | rotated|tallwide|p3exif|nclxp3 <out>"
+        std::fprintf(stderr, "usage: mkheif collection <out> <primary> | rotated|tallwide|p3exif|nclxp3|overlay <out>"
                              " | still <out> <width> <height>\n");
         return 2;
     }
@@ -194,6 +197,20 @@ int main(int argc, char **argv)
         ok = ok && check(heif_image_set_nclx_color_profile(image, nclx), "nclx");
         heif_nclx_color_profile_free(nclx);
         ok = ok && encode(ctx, encoder, image, heif_orientation_normal, nullptr);
+    } else if (ok && mode == "overlay") {
+        heif_image *tile = makeImage(32, 32, {255, 0, 0}, {255, 0, 0}, 32);
+        heif_image_handle *tileHandle = nullptr;
+        ok = tile && encode(ctx, encoder, tile, heif_orientation_normal, &tileHandle);
+        if (ok) {
+            const heif_item_id id = heif_image_handle_get_item_id(tileHandle);
+            int32_t offsets[2] = {16, 16};
+            const uint16_t background[4] = {0, 0, 0xffff, 0xffff};
+            heif_image_handle *overlay = nullptr;
+            ok = check(heif_context_add_overlay_image(ctx, 64, 64, 1, &id, offsets, background, &overlay), "overlay")
+                 && check(heif_context_set_primary_image(ctx, overlay), "set primary");
+            heif_image_handle_release(overlay);
+        }
+        heif_image_handle_release(tileHandle);
     } else if (ok && mode == "still" && argc == 5) {
         const int width = std::atoi(argv[3]);
         const int height = std::atoi(argv[4]);
