@@ -863,8 +863,10 @@ void QHeifHandlerTest::codecPluginsFound()
     if (qEnvironmentVariableIsEmpty("LIBHEIF_PLUGIN_PATH")) {
         // Found where a plain installation puts them, with nothing set up for us.
         QStringList folders;
-        for (const char *const *dir = heif_get_plugin_directories(); dir && *dir; ++dir)
+        const char *const *dirs = heif_get_plugin_directories();
+        for (const char *const *dir = dirs; dir && *dir; ++dir)
             folders << QString::fromLocal8Bit(*dir);
+        heif_free_plugin_directories(dirs);
         QVERIFY2(!folders.isEmpty(), "libheif names no plug-in folder");
     }
 
