@@ -128,6 +128,8 @@ private slots:
     void colourSpace_data();
     void colourSpace();
     void exifBlock();
+    void exifOffsets_data();
+    void exifOffsets();
     void everyFileFailsOrDecodesCleanly();
     void imageList_data();
     void imageList();
@@ -993,6 +995,44 @@ void QHeifHandlerTest::exifBlock()
     QVERIFY(exif.contains("2024:05:17 10:30:00"));
     // A file without EXIF gives none.
     QVERIFY(ImageMetadata::exif(QImageReader(LumoraTest::dataPath("still-101x61.heic")).read()).isEmpty());
+}
+
+void QHeifHandlerTest::exifOffsets_data()
+{
+    QTest::addColumn<QByteArray>("offset");  // the 4 bytes in front of the stored block
+    QTest::addColumn<QByteArray>("mark");    // the TIFF byte-order mark inside it
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("as written: 6, behind the Exif marker") << QByteArray("\0\0\0\x06", 4) << QByteArray("MM\0*", 4) << true;
+    QTest::newRow("zero although a marker comes first") << QByteArray(4, '\0') << QByteArray("MM\0*", 4) << true;
+    QTest::newRow("far beyond the block") << QByteArray("\xff\xff\xff\xf0", 4) << QByteArray("MM\0*", 4) << true;
+    QTest::newRow("pointing into the middle") << QByteArray("\0\0\0\x03", 4) << QByteArray("MM\0*", 4) << true;
+    QTest::newRow("no TIFF header") << QByteArray("\0\0\0\x06", 4) << QByteArray("XX\0*", 4) << false;
+}
+
+// The EXIF item is found by its content in the file and patched in place, so the file stays valid.
+void QHeifHandlerTest::exifOffsets()
+{
+    QFETCH(QByteArray, offset);
+    QFETCH(QByteArray, mark);
+    QFETCH(bool, found);
+
+    QByteArray bytes = fileBytes(LumoraTest::dataPath("p3-exif-64x48.heic"));
+    const int at = bytes.indexOf(QByteArray("Exif\0\0MM\0*", 10));
+    QVERIFY(at >= 4);
+    bytes.replace(at - 4, 4, offset);
+    bytes.replace(at + 6, 4, mark);
+
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    const QImage image = QImageReader(&buffer).read();
+    QCOMPARE(image.size(), QSize(64, 48));
+    const QByteArray exif = ImageMetadata::exif(image);
+    QCOMPARE(!exif.isEmpty(), found);
+    if (found) {
+        QVERIFY(exif.startsWith(mark));
+        QVERIFY(exif.contains("LumoraCam P3-64"));
+    }
 }
 
 // Every file the project has, and every real one beside it, either decodes into images of the size
