@@ -77,8 +77,19 @@ bool isHeifFile(const QString &path)
     return suffixIn(path, heifSuffixes());
 }
 
+bool isRegularFile(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    // QFileInfo follows symbolic links and only stats the target.
+    return QFileInfo(path).isFile();
+}
+
 bool isSupportedFile(const QString &path)
 {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return false;
     static const QStringList heifTypes = {QStringLiteral("image/heic"), QStringLiteral("image/heif"),
                                           QStringLiteral("image/heic-sequence"),
                                           QStringLiteral("image/heif-sequence")};

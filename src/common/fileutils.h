@@ -13,10 +13,16 @@ class QWidget;
 // "heic", "heif", "heics", "heifs", in this order.
 QStringList heifSuffixes();
 
+// The path names a regular file, directly or through symbolic links. Folders, pipes, sockets
+// and devices are not; nothing is opened to find out. Every reader of a file asks this first: a
+// pipe would block the reader, a device could feed it without end.
+bool isRegularFile(const QString &path);
+
 // The suffix after the last dot of the file name is a HEIF suffix, in any case.
 bool isHeifFile(const QString &path);
 // Qt's MIME database (name and, for an existing file, content) names a HEIF type, or
-// isHeifFile() holds.
+// isHeifFile() holds. Something that exists but is not a regular file is never supported; a
+// missing file is judged by its name.
 bool isSupportedFile(const QString &path);
 // Camera RAW suffix (arw, sr2, srf, nef, dng, orf, crw, cr2, cr3), in any case.
 bool isRawFile(const QString &path);

@@ -1,5 +1,7 @@
 #include "imageio/documentinfo.h"
 
+#include "imageio/imageiologging.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QImageReader>
@@ -21,7 +23,7 @@ DocumentInfo::DocumentInfo(const QString &path)
     if (m_fileInfo.isFile())
         detect();
     else
-        qDebug().nospace() << "FileInfo: cannot open: " << path;
+        qCDebug(lcImageIo).nospace() << "FileInfo: cannot open: " << path;
 }
 
 QString DocumentInfo::absolutePath() const

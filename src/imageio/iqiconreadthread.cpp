@@ -2,6 +2,9 @@
 
 #include "common/fileutils.h"
 
+#include "imageio/imageiologging.h"
+
+#include <QColorSpace>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -46,17 +49,25 @@ void IQIconReadThread::run()
     if (aborted)
         return;
 
-    QImageReader reader(path);
+    QImageReader reader;
     reader.setAutoTransform(true);
+    // Only regular files are opened; anything else gets the empty tile of an unreadable file.
+    const bool regular = isRegularFile(path);
+    if (regular)
+        reader.setFileName(path);
 
     QSize originalSize;
     QImage image;
-    if (isHeifFile(path)) {
+    if (!regular) {
+        // Nothing to read: the sizes an unreadable file of its kind reports.
+        if (isHeifFile(path))
+            originalSize = QSize(0, 0);
+    } else if (isHeifFile(path)) {
         image = reader.read();
         originalSize = image.size();
         const QSize fitted = fittedSize(originalSize);
         if (aborted) {
-            qDebug() << "abort:" << path;
+            qCDebug(lcImageIo) << "abort:" << path;
             return;
         }
         if (!image.isNull() && fitted != originalSize) {
@@ -88,9 +99,13 @@ void IQIconReadThread::run()
     }
 
     if (aborted) {
-        qDebug() << "abort:" << path;
+        qCDebug(lcImageIo) << "abort:" << path;
         return;
     }
+
+    // The tile is shown as it is: pixels of another colour space are brought into sRGB.
+    if (!image.isNull() && image.colorSpace().isValid() && image.colorSpace() != QColorSpace(QColorSpace::SRgb))
+        image.convertToColorSpace(QColorSpace::SRgb);
 
     QPixmap tile(tileSize);
     tile.fill(Qt::transparent);

@@ -1,5 +1,7 @@
 #include "imageio/iqimagefile.h"
 
+#include "common/fileutils.h"
+
 #include <QImageReader>
 #include <QMutexLocker>
 #include <QRecursiveMutex>
@@ -25,8 +27,16 @@ bool IQImageFile::canRead()
 {
     QMutexLocker locker(m_mutex);
     if (!m_reader) {
-        m_reader = new QImageReader(absoluteFilePath());
-        m_readable = m_reader->canRead();
+        const QString path = absoluteFilePath();
+        m_reader = new QImageReader;
+        if (isRegularFile(path)) {
+            m_reader->setFileName(path);
+            m_readable = m_reader->canRead();
+            // Setting the name again drops the opened file and its handler; the reader opens
+            // the file anew when it is next used. A page of thousands of records would
+            // otherwise hold as many open files.
+            m_reader->setFileName(path);
+        }
     }
     return m_readable;
 }

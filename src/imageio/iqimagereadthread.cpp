@@ -100,6 +100,11 @@ void IQImageReadThread::run()
         return;
     }
     const QString path = imageFile->absoluteFilePath();
+    // Pipes, devices and folders are never opened: a pipe would block this thread for good.
+    if (!isRegularFile(path)) {
+        emit readStaticFinished(imageFile, QImage(), QImage(), false);
+        return;
+    }
     const bool isHeif = isHeifFile(path);
 
     if (!isAnimated(isHeif)) {

@@ -1,5 +1,7 @@
 #include "imageio/qheicmovie.h"
 
+#include "common/fileutils.h"
+
 #include <QImageReader>
 
 #include <utility>
@@ -53,7 +55,11 @@ bool QHEICMovie::open(const QString &path)
     delete reader;
     reader = nullptr;
     valid = false;
-    reader = new QImageReader(path);
+    reader = new QImageReader;
+    // Only a regular file is opened (a pipe would block, a device could feed without end).
+    if (!isRegularFile(path))
+        return false;
+    reader->setFileName(path);
     valid = reader->canRead() && reader->imageCount() > 0;
     // The reader starts at the primary image, which need not be the first one; report the
     // frame that currentImage() really delivers.

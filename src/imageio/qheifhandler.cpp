@@ -1,5 +1,10 @@
 #include "imageio/qheifhandler.h"
 
+#include "common/imagelimits.h"
+#include "common/imagemetadata.h"
+#include "imageio/imageiologging.h"
+
+#include <QColorSpace>
 #include <QDebug>
 #include <QImage>
 #include <QIODevice>
@@ -11,11 +16,33 @@
 
 namespace {
 
+// The codecs are plug-ins of libheif, found in its plug-in folder (or the folders named by
+// LIBHEIF_PLUGIN_PATH). When that finds no HEVC decoder, the folder of the libheif we were built
+// against is tried as well.
 struct HeifLibrary
 {
-    HeifLibrary() { heif_init(nullptr); }
+    HeifLibrary()
+    {
+        const heif_error err = heif_init(nullptr);
+        if (err.code != heif_error_Ok)
+            qCWarning(lcHeif, "heif_init() failed: %s", err.message);
+#ifdef LUMORA_HEIF_PLUGIN_DIR
+        if (!heif_have_decoder_for_format(heif_compression_HEVC)) {
+            const heif_error loaded = heif_load_plugins(LUMORA_HEIF_PLUGIN_DIR, nullptr, nullptr, 0);
+            if (loaded.code != heif_error_Ok)
+                qCWarning(lcHeif, "failed to load libheif plug-ins from %s: %s", LUMORA_HEIF_PLUGIN_DIR,
+                          loaded.message);
+        }
+#endif
+        if (!heif_have_decoder_for_format(heif_compression_HEVC))
+            qCWarning(lcHeif, "libheif has no HEVC decoder: HEIC images cannot be decoded");
+    }
     ~HeifLibrary() { heif_deinit(); }
 };
+
+// Upper bounds of what is taken from a file's metadata.
+constexpr size_t MaxColourProfileBytes = 4 << 20;
+constexpr size_t MaxExifBytes = 4 << 20;
 
 struct HandleRelease
 {
@@ -42,6 +69,123 @@ using ContextPtr = std::unique_ptr<heif_context, ContextFree>;
 bool failed(const heif_error &err)
 {
     return err.code != heif_error_Ok;
+}
+
+// The colour space of an nclx description, for the transfer curves that have an SDR meaning.
+// Video transfer codes (BT.709 and its relatives) are shown with the sRGB curve, as displays
+// do with photos; PQ, HLG and the like get no colour space at all.
+QColorSpace nclxColourSpace(const heif_color_profile_nclx &nclx)
+{
+    QColorSpace::TransferFunction transfer;
+    float gamma = 0.0f;
+    switch (int(nclx.transfer_characteristics)) {
+    case 1: // BT.709
+    case 2: // unspecified
+    case 6: // BT.601
+    case 13: // sRGB
+    case 14: // BT.2020, 10 bit
+    case 15: // BT.2020, 12 bit
+        transfer = QColorSpace::TransferFunction::SRgb;
+        break;
+    case 4:
+        transfer = QColorSpace::TransferFunction::Gamma;
+        gamma = 2.2f;
+        break;
+    case 5:
+        transfer = QColorSpace::TransferFunction::Gamma;
+        gamma = 2.8f;
+        break;
+    case 8:
+        transfer = QColorSpace::TransferFunction::Linear;
+        break;
+    default:
+        return QColorSpace();
+    }
+
+    switch (int(nclx.color_primaries)) {
+    case 1: // BT.709, the sRGB primaries
+    case 2: // unspecified
+        return QColorSpace(QColorSpace::Primaries::SRgb, transfer, gamma);
+    case 12: // SMPTE EG 432-1, Display P3
+        return QColorSpace(QColorSpace::Primaries::DciP3D65, transfer, gamma);
+    default:
+        break;
+    }
+    // Other primaries as libheif decoded them from their code.
+    const auto sane = [](float v) { return v > 0.0f && v < 1.0f; };
+    const float values[] = {nclx.color_primary_white_x, nclx.color_primary_white_y,
+                            nclx.color_primary_red_x,   nclx.color_primary_red_y,
+                            nclx.color_primary_green_x, nclx.color_primary_green_y,
+                            nclx.color_primary_blue_x,  nclx.color_primary_blue_y};
+    for (float v : values)
+        if (!sane(v))
+            return QColorSpace();
+    const QColorSpace space(QPointF(values[0], values[1]), QPointF(values[2], values[3]),
+                            QPointF(values[4], values[5]), QPointF(values[6], values[7]), transfer, gamma);
+    return space.isValid() ? space : QColorSpace();
+}
+
+// The image's colour space: its ICC profile when it has one Qt understands, else its nclx
+// description; invalid when it has neither.
+QColorSpace colourSpaceOf(const heif_image_handle *handle)
+{
+    const size_t iccSize = heif_image_handle_get_raw_color_profile_size(handle);
+    if (iccSize > 0 && iccSize <= MaxColourProfileBytes) {
+        QByteArray icc(int(iccSize), Qt::Uninitialized);
+        if (!failed(heif_image_handle_get_raw_color_profile(handle, icc.data()))) {
+            const QColorSpace space = QColorSpace::fromIccProfile(icc);
+            if (space.isValid())
+                return space;
+            qCDebug(lcHeif, "QHeifHandler::read() colour profile not understood");
+        }
+    }
+    heif_color_profile_nclx *nclx = nullptr;
+    if (failed(heif_image_handle_get_nclx_color_profile(handle, &nclx)) || !nclx)
+        return QColorSpace();
+    const QColorSpace space = nclxColourSpace(*nclx);
+    heif_nclx_color_profile_free(nclx);
+    return space;
+}
+
+// The image's first EXIF block as a TIFF structure (from its byte-order mark on), or empty.
+// libheif's block starts with a 4-byte big-endian offset from its end to the TIFF header.
+QByteArray exifOf(const heif_image_handle *handle)
+{
+    heif_item_id id = 0;
+    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) < 1)
+        return {};
+    const size_t size = heif_image_handle_get_metadata_size(handle, id);
+    if (size < 4 + 8 || size > MaxExifBytes)
+        return {};
+    QByteArray block(int(size), Qt::Uninitialized);
+    if (failed(heif_image_handle_get_metadata(handle, id, block.data())))
+        return {};
+
+    const auto isTiffStart = [&block](qsizetype at) {
+        if (at < 0 || at + 4 > block.size())
+            return false;
+        const char *p = block.constData() + at;
+        return std::memcmp(p, "II*\0", 4) == 0 || std::memcmp(p, "MM\0*", 4) == 0;
+    };
+    const auto *u = reinterpret_cast<const uchar *>(block.constData());
+    const quint32 offset = (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
+    qsizetype start = -1;
+    if (offset <= quint32(block.size() - 4) && isTiffStart(4 + qsizetype(offset))) {
+        start = 4 + qsizetype(offset);
+    } else {
+        // Some writers get the offset wrong; the header is then usually right behind it, or
+        // behind an "Exif\0\0" marker.
+        for (qsizetype at : {qsizetype(4), qsizetype(10)})
+            if (isTiffStart(at)) {
+                start = at;
+                break;
+            }
+    }
+    if (start < 0) {
+        qCDebug(lcHeif, "QHeifHandler::read() EXIF block without a TIFF header");
+        return {};
+    }
+    return block.mid(int(start));
 }
 
 } // namespace
@@ -119,26 +263,33 @@ void QHeifHandler::loadContext() const
     if (!dev)
         return;
     if (context) {
-        qDebug("QHeifHandler::loadContext() fcontext already loaded");
+        qCDebug(lcHeif, "QHeifHandler::loadContext() fcontext already loaded");
         return;
     }
 
     QByteArray data = dev->readAll();
     if (data.isEmpty()) {
-        qDebug("QHeifHandler::loadContext() failed to read file data");
+        qCDebug(lcHeif, "QHeifHandler::loadContext() failed to read file data");
         return;
     }
 
     std::shared_ptr<heif_context> ctx(heif_context_alloc(), heif_context_free);
     if (!ctx) {
-        qDebug("QHeifHandler::loadContext() failed to alloc context");
+        qCDebug(lcHeif, "QHeifHandler::loadContext() failed to alloc context");
         return;
+    }
+
+    // libheif refuses anything beyond the program's pixel limit while it parses and decodes, so
+    // no buffer is sized by a file's claim past that.
+    if (heif_security_limits *limits = heif_context_get_security_limits(ctx.get())) {
+        if (limits->max_image_size_pixels == 0 || limits->max_image_size_pixels > quint64(MaxImagePixels))
+            limits->max_image_size_pixels = quint64(MaxImagePixels);
     }
 
     heif_error err = heif_context_read_from_memory_without_copy(ctx.get(), data.constData(),
                                                                 static_cast<size_t>(data.size()), nullptr);
     if (failed(err)) {
-        qDebug("QHeifHandler::loadContext() failed to read context: %s", err.message);
+        qCDebug(lcHeif, "QHeifHandler::loadContext() failed to read context: %s", err.message);
         return;
     }
 
@@ -150,13 +301,13 @@ void QHeifHandler::loadContext() const
     heif_item_id primary = 0;
     err = heif_context_get_primary_image_ID(ctx.get(), &primary);
     if (failed(err)) {
-        qDebug("QHeifHandler::loadContext() failed to get primary ID: %s", err.message);
+        qCDebug(lcHeif, "QHeifHandler::loadContext() failed to get primary ID: %s", err.message);
         return;
     }
 
     const int index = ids.indexOf(primary);
     if (index < 0) {
-        qDebug("QHeifHandler::loadContext() primary image not found in id list");
+        qCDebug(lcHeif, "QHeifHandler::loadContext() primary image not found in id list");
         return;
     }
 
@@ -171,12 +322,12 @@ void QHeifHandler::loadContext() const
 bool QHeifHandler::read(QImage *image)
 {
     if (!image) {
-        qWarning("QHeifHandler::read() QImage to read into is null");
+        qCWarning(lcHeif, "QHeifHandler::read() QImage to read into is null");
         return false;
     }
     loadContext();
     if (!context) {
-        qWarning("QHeifHandler::read() failed to create context");
+        qCWarning(lcHeif, "QHeifHandler::read() failed to create context");
         return false;
     }
 
@@ -185,7 +336,19 @@ bool QHeifHandler::read(QImage *image)
                                                    context->imageIds.at(context->currentIndex), &rawHandle);
     HandlePtr handle(rawHandle);
     if (failed(err) || !handle) {
-        qDebug("QHeifHandler::read() failed to get image handle: %s", err.message);
+        qCDebug(lcHeif, "QHeifHandler::read() failed to get image handle: %s", err.message);
+        return false;
+    }
+
+    // The declared size (after rotation and cropping) and the stored one must both lie within
+    // the pixel limit before anything is decoded.
+    const int declaredWidth = heif_image_handle_get_width(handle.get());
+    const int declaredHeight = heif_image_handle_get_height(handle.get());
+    const int storedWidth = heif_image_handle_get_ispe_width(handle.get());
+    const int storedHeight = heif_image_handle_get_ispe_height(handle.get());
+    if (!withinPixelLimit(declaredWidth, declaredHeight)
+        || (storedWidth > 0 && storedHeight > 0 && !withinPixelLimit(storedWidth, storedHeight))) {
+        qCWarning(lcHeif, "QHeifHandler::read() image size refused: %d x %d", declaredWidth, declaredHeight);
         return false;
     }
 
@@ -193,14 +356,21 @@ bool QHeifHandler::read(QImage *image)
     err = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
     ImagePtr decoded(rawImage);
     if (failed(err) || !decoded) {
-        qDebug("QHeifHandler::read() failed to decode image: %s", err.message);
+        qCDebug(lcHeif, "QHeifHandler::read() failed to decode image: %s", err.message);
         return false;
     }
 
     const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
     const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
     if (width <= 0 || height <= 0) {
-        qWarning("QHeifHandler::read() invalid image size: %d x %d", width, height);
+        qCWarning(lcHeif, "QHeifHandler::read() invalid image size: %d x %d", width, height);
+        return false;
+    }
+    // libheif does not hold the coded picture to the size the file declares; a picture of
+    // another size is not the image the file describes.
+    if (width != declaredWidth || height != declaredHeight) {
+        qCWarning(lcHeif, "QHeifHandler::read() decoded size %d x %d differs from the declared %d x %d", width,
+                  height, declaredWidth, declaredHeight);
         return false;
     }
 
@@ -210,11 +380,11 @@ bool QHeifHandler::read(QImage *image)
     // copying 48 MB of a 12-megapixel photo first.
     uint8_t *plane = heif_image_get_plane(decoded.get(), heif_channel_interleaved, &stride);
     if (!plane) {
-        qWarning("QHeifHandler::read() pixel data not found");
+        qCWarning(lcHeif, "QHeifHandler::read() pixel data not found");
         return false;
     }
     if (stride <= 0) {
-        qWarning("QHeifHandler::read() invalid stride: %d", stride);
+        qCWarning(lcHeif, "QHeifHandler::read() invalid stride: %d", stride);
         return false;
     }
 
@@ -225,10 +395,15 @@ bool QHeifHandler::read(QImage *image)
     QImage result(plane, width, height, stride, format, heifImageCleanup, decoded.get());
     if (result.isNull()) {
         // Qt did not take the buffer (for example beyond its size limit); ours to release.
-        qWarning("QHeifHandler::read() failed to create QImage of %d x %d", width, height);
+        qCWarning(lcHeif, "QHeifHandler::read() failed to create QImage of %d x %d", width, height);
         return false;
     }
     decoded.release();
+    // Both only touch the image's own header: the pixels stay libheif's.
+    const QColorSpace space = colourSpaceOf(handle.get());
+    if (space.isValid())
+        result.setColorSpace(space);
+    ImageMetadata::setExif(result, exifOf(handle.get()));
     *image = result;
     return true;
 }
@@ -237,11 +412,11 @@ bool QHeifHandler::write(const QImage &image)
 {
     QIODevice *dev = device();
     if (!dev) {
-        qWarning("QHeifHandler::write() device null before write");
+        qCWarning(lcHeif, "QHeifHandler::write() device null before write");
         return false;
     }
     if (image.isNull()) {
-        qWarning("QHeifHandler::write() source image is null");
+        qCWarning(lcHeif, "QHeifHandler::write() source image is null");
         return false;
     }
 
@@ -249,7 +424,7 @@ bool QHeifHandler::write(const QImage &image)
     const int width = source.width();
     const int height = source.height();
     if (source.isNull() || width <= 0 || height <= 0) {
-        qWarning("QHeifHandler::write() source image format conversion failed");
+        qCWarning(lcHeif, "QHeifHandler::write() source image format conversion failed");
         return false;
     }
 
@@ -257,40 +432,40 @@ bool QHeifHandler::write(const QImage &image)
     heif_error err = heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, &rawImage);
     ImagePtr heifImage(rawImage);
     if (failed(err) || !heifImage) {
-        qWarning("QHeifHandler::write() dest image creation failed: %s", err.message);
+        qCWarning(lcHeif, "QHeifHandler::write() dest image creation failed: %s", err.message);
         return false;
     }
 
     // libheif counts the bit depth of an interleaved plane per component.
     err = heif_image_add_plane(heifImage.get(), heif_channel_interleaved, width, height, 8);
     if (failed(err)) {
-        qDebug("QHeifHandler::write() failed to add image plane: %s", err.message);
+        qCDebug(lcHeif, "QHeifHandler::write() failed to add image plane: %s", err.message);
         return false;
     }
 
     int destStride = 0;
     uint8_t *dest = heif_image_get_plane(heifImage.get(), heif_channel_interleaved, &destStride);
     if (!dest) {
-        qWarning("QHeifHandler::write() could not get libheif image plane");
+        qCWarning(lcHeif, "QHeifHandler::write() could not get libheif image plane");
         return false;
     }
     if (destStride < 1) {
-        qWarning("QHeifHandler::write() invalid destination stride: %d", destStride);
+        qCWarning(lcHeif, "QHeifHandler::write() invalid destination stride: %d", destStride);
         return false;
     }
 
     const uchar *bits = source.constBits();
     const int lineBytes = source.bytesPerLine();
     if (!bits) {
-        qWarning("QHeifHandler::write() source image data is null");
+        qCWarning(lcHeif, "QHeifHandler::write() source image data is null");
         return false;
     }
     if (lineBytes < 1) {
-        qWarning("QHeifHandler::write() invalid source image stride: %d", lineBytes);
+        qCWarning(lcHeif, "QHeifHandler::write() invalid source image stride: %d", lineBytes);
         return false;
     }
     if (destStride < lineBytes) {
-        qWarning("QHeifHandler::write() source line larger than destination");
+        qCWarning(lcHeif, "QHeifHandler::write() source line larger than destination");
         return false;
     }
     for (int y = 0; y < height; ++y)
@@ -300,19 +475,19 @@ bool QHeifHandler::write(const QImage &image)
     err = heif_context_get_encoder_for_format(nullptr, heif_compression_HEVC, &rawEncoder);
     EncoderPtr encoder(rawEncoder);
     if (failed(err) || !encoder) {
-        qWarning("QHeifHandler::write() failed to get encoder: %s", err.message);
+        qCWarning(lcHeif, "QHeifHandler::write() failed to get encoder: %s", err.message);
         return false;
     }
 
     err = heif_encoder_set_lossy_quality(encoder.get(), quality);
     if (failed(err)) {
-        qWarning("QHeifHandler::write() failed to set quality: %s", err.message);
+        qCWarning(lcHeif, "QHeifHandler::write() failed to set quality: %s", err.message);
         return false;
     }
 
     ContextPtr ctx(heif_context_alloc());
     if (!ctx) {
-        qWarning("QHeifHandler::write() failed to alloc context");
+        qCWarning(lcHeif, "QHeifHandler::write() failed to alloc context");
         return false;
     }
 
@@ -320,7 +495,7 @@ bool QHeifHandler::write(const QImage &image)
     err = heif_context_encode_image(ctx.get(), heifImage.get(), encoder.get(), nullptr, &rawHandle);
     HandlePtr handle(rawHandle);
     if (failed(err) || !handle) {
-        qWarning("QHeifHandler::write() failed to encode image: %s", err.message);
+        qCWarning(lcHeif, "QHeifHandler::write() failed to encode image: %s", err.message);
         return false;
     }
 
@@ -329,7 +504,7 @@ bool QHeifHandler::write(const QImage &image)
     writer.write = heifWriteToDevice;
     err = heif_context_write(ctx.get(), &writer, dev);
     if (failed(err)) {
-        qWarning("QHeifHandler::write() failed to write image: %s", err.message);
+        qCWarning(lcHeif, "QHeifHandler::write() failed to write image: %s", err.message);
         return false;
     }
     return true;
@@ -341,7 +516,7 @@ QVariant QHeifHandler::option(ImageOption option) const
         return QVariant();
     loadContext();
     if (!context) {
-        qDebug("QHeifHandler::option() failed to create context");
+        qCDebug(lcHeif, "QHeifHandler::option() failed to create context");
         return QVariant();
     }
     if (option != Size)
@@ -352,7 +527,7 @@ QVariant QHeifHandler::option(ImageOption option) const
                                                          context->imageIds.at(context->currentIndex), &rawHandle);
     HandlePtr handle(rawHandle);
     if (failed(err) || !handle) {
-        qDebug("QHeifHandler::option() failed to get image handle: %s", err.message);
+        qCDebug(lcHeif, "QHeifHandler::option() failed to get image handle: %s", err.message);
         return QVariant();
     }
     return QSize(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
@@ -379,7 +554,7 @@ bool QHeifHandler::supportsOption(ImageOption option) const
 bool QHeifHandler::jumpToNextImage()
 {
     if (!context) {
-        qDebug("QHeifHandler::jumpToNextImage() failed to create context");
+        qCDebug(lcHeif, "QHeifHandler::jumpToNextImage() failed to create context");
         return false;
     }
     return jumpToImage(context->currentIndex + 1);
@@ -389,11 +564,11 @@ bool QHeifHandler::jumpToImage(int imageNumber)
 {
     loadContext();
     if (!context) {
-        qDebug("QHeifHandler::jumpToImage() failed to create context");
+        qCDebug(lcHeif, "QHeifHandler::jumpToImage() failed to create context");
         return false;
     }
     if (imageNumber < 0 || imageNumber >= context->imageIds.size()) {
-        qDebug() << "QHeifHandler::jumpToImage() error" << imageNumber;
+        qCDebug(lcHeif, ) << "QHeifHandler::jumpToImage() error" << imageNumber;
         return false;
     }
     context->currentIndex = imageNumber;
@@ -409,7 +584,7 @@ int QHeifHandler::imageCount() const
 {
     loadContext();
     if (!context) {
-        qDebug("QHeifHandler::imageCount() error");
+        qCDebug(lcHeif, "QHeifHandler::imageCount() error");
         return 0;
     }
     return context->imageIds.size();
@@ -423,7 +598,7 @@ int QHeifHandler::nextImageDelay() const
 int QHeifHandler::currentImageNumber() const
 {
     if (!context) {
-        qDebug("QHeifHandler::currentImageNumber() error");
+        qCDebug(lcHeif, "QHeifHandler::currentImageNumber() error");
         return -1;
     }
     return context->currentIndex;

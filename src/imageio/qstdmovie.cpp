@@ -1,5 +1,8 @@
 #include "imageio/qstdmovie.h"
 
+#include "common/fileutils.h"
+
+#include <QFileInfo>
 #include <QMovie>
 
 #include <utility>
@@ -50,6 +53,11 @@ void QStdMovie::swap(QStdMovie &other) noexcept
 bool QStdMovie::open(const QString &path, const QByteArray &format)
 {
     delete movie;
+    movie = nullptr;
+    // Only a regular file is opened (a pipe would block, a device could feed without end); the
+    // source then stays invalid. A missing file is QMovie's to report.
+    if (QFileInfo::exists(path) && !isRegularFile(path))
+        return false;
     movie = new QMovie;
     movie->setFileName(path);
     movie->setFormat(format);

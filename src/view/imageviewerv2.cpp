@@ -1,5 +1,7 @@
 #include "view/imageviewerv2.h"
 
+#include "view/viewlogging.h"
+
 #include "imageio/qmovieproxy.h"
 
 #include <QCoreApplication>
@@ -895,7 +897,7 @@ void ImageViewerV2::onAnimationTimer()
         }
         movie->jumpToFrame(0);
     } else if (!movie->jumpToNextFrame()) {
-        qDebug() << "[Error] QMovie:" << movie->lastErrorString();
+        qCDebug(lcView) << "[Error] QMovie:" << movie->lastErrorString();
         stopAnimation();
         return;
     }
@@ -918,7 +920,7 @@ bool ImageViewerV2::showAnimationFrame(int frame)
     const int limit = movie->frameCount();
     for (int steps = 0; movie->currentFrameNumber() != frame && steps < limit; ++steps) {
         if (!movie->jumpToNextFrame()) {
-            qDebug() << "[Error] QMovie:" << movie->lastErrorString();
+            qCDebug(lcView) << "[Error] QMovie:" << movie->lastErrorString();
             break;
         }
     }

@@ -3,6 +3,7 @@
 #include "common/fileutils.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -10,6 +11,8 @@
 #include <QTimer>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -97,6 +100,8 @@ private slots:
     void heifFileByName();
     void supportedFile_data();
     void supportedFile();
+    void regularFile_data();
+    void regularFile();
     void rawFile_data();
     void rawFile();
     void writerMimeType();
@@ -122,6 +127,9 @@ private:
 
 void FileUtilsTest::initTestCase()
 {
+    QVERIFY(QDir().mkpath(dir.filePath("folder.heic")));
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("pipe.heic")).constData(), 0600), 0);
+    QVERIFY(QFile::link(LumoraTest::dataPath("still-101x61.heic"), dir.filePath("link.heic")));
     QVERIFY(dir.isValid());
 }
 
@@ -165,6 +173,32 @@ void FileUtilsTest::supportedFile_data()
     QTest::newRow("missing .heifs") << dir.filePath("missing.heifs") << true;
     QTest::newRow("missing .dat") << dir.filePath("missing.dat") << false;
     QTest::newRow("missing .heic.png") << dir.filePath("missing.heic.png") << false;
+    // Only regular files: a folder, pipe or device is refused whatever its name, and nothing is
+    // opened to find out (opening the pipe would block).
+    QTest::newRow("folder named .heic") << dir.filePath("folder.heic") << false;
+    QTest::newRow("named pipe .heic") << dir.filePath("pipe.heic") << false;
+    QTest::newRow("device") << "/dev/zero" << false;
+    QTest::newRow("symbolic link to a HEIF file") << dir.filePath("link.heic") << true;
+}
+
+void FileUtilsTest::regularFile_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("regular");
+    QTest::newRow("file") << LumoraTest::dataPath("still-101x61.heic") << true;
+    QTest::newRow("symbolic link to a file") << dir.filePath("link.heic") << true;
+    QTest::newRow("folder") << dir.filePath("folder.heic") << false;
+    QTest::newRow("named pipe") << dir.filePath("pipe.heic") << false;
+    QTest::newRow("device") << "/dev/null" << false;
+    QTest::newRow("missing") << dir.filePath("missing.heic") << false;
+    QTest::newRow("empty path") << QString() << false;
+}
+
+void FileUtilsTest::regularFile()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, regular);
+    QCOMPARE(isRegularFile(path), regular);
 }
 
 void FileUtilsTest::supportedFile()

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Regenerates the committed test fixtures of tests/data/. Needs heif-enc (libheif-examples),
-# ImageMagick 6, cwebp and img2webp (webp), a C++ compiler and libheif-dev.
+# ImageMagick 6, cwebp and img2webp (webp), a C++ compiler, libheif-dev and Qt 5 (qtbase5-dev, for
+# the ICC profile that tools/mkheif.cpp embeds).
 # Encoders are not bit-exact across versions, so regenerated files may differ in their bytes;
 # what the tests rely on (sizes, colours, image counts, brands) stays the same.
 set -eu
@@ -11,7 +12,7 @@ IM=${IM:-/usr/bin/convert-im6.q16}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-c++ -O1 -o "$work/mkheif" "$here/tools/mkheif.cpp" $(pkg-config --cflags --libs libheif)
+c++ -O1 -fPIC -o "$work/mkheif" "$here/tools/mkheif.cpp" $(pkg-config --cflags --libs libheif Qt5Gui)
 
 # Odd-size 8-bit still in four solid quadrants (split at x=50, y=30):
 # top left red, top right green (0,200,0), bottom left blue, bottom right yellow.
@@ -42,6 +43,38 @@ heif-enc -q 90 -b 10 -o "$out/still-10bit-48x32.heic" "$work/deep.png" >/dev/nul
 # red on top, blue below.
 "$work/mkheif" rotated "$out/irot90-64x32.heic"
 
+# Two flat images, 8192x256 then 256x8448: very wide and very tall pictures in one small file.
+"$work/mkheif" tallwide "$out/tall-and-wide.heic"
+
+# Colour and metadata: a Display P3 ICC profile plus an EXIF block (make "Lumora Test", model
+# "LumoraCam P3-64", orientation 1, date "2024:05:17 10:30:00"); and a file described only by
+# nclx (primaries 12, transfer 13).
+"$work/mkheif" p3exif "$out/p3-exif-64x48.heic"
+"$work/mkheif" nclxp3 "$out/nclx-p3-32x32.heic"
+
+# A 64x64 still whose 'ispe' box is patched to declare another size: 32x32 (the coded picture
+# is larger than the file says), 17000x17000 (beyond the program's pixel limit, within libheif's
+# default one) and 40000x40000 (beyond both).
+"$work/mkheif" still "$work/red64.heic" 64 64
+ispe=$(grep -obUa ispe "$work/red64.heic" | head -n 1 | cut -d: -f1)
+cp "$work/red64.heic" "$out/declared-32x32-coded-64x64.heic"
+printf '\000\000\000\040\000\000\000\040' |
+    dd of="$out/declared-32x32-coded-64x64.heic" bs=1 seek=$((ispe + 8)) conv=notrunc status=none
+cp "$work/red64.heic" "$out/declared-17000x17000.heic"
+printf '\000\000\102\150\000\000\102\150' |
+    dd of="$out/declared-17000x17000.heic" bs=1 seek=$((ispe + 8)) conv=notrunc status=none
+cp "$work/red64.heic" "$out/declared-40000x40000.heic"
+printf '\000\000\234\100\000\000\234\100' |
+    dd of="$out/declared-40000x40000.heic" bs=1 seek=$((ispe + 8)) conv=notrunc status=none
+
+# An overlay: a 32x32 red image placed at 16,16 on a 64x64 blue canvas. Its damaged copy says
+# its fields are 32 bits wide (flags byte of the overlay data, in 'idat') while the data holds
+# 16-bit ones, so the data runs short.
+"$work/mkheif" overlay "$out/overlay-64x64.heic"
+cp "$out/overlay-64x64.heic" "$out/damaged-overlay.heic"
+idat=$(grep -obUa idat "$out/damaged-overlay.heic" | head -n 1 | cut -d: -f1)
+printf '\001' | dd of="$out/damaged-overlay.heic" bs=1 seek=$((idat + 5)) conv=notrunc status=none
+
 # Copies of the still with another major brand in the file-type box (bytes 8..11).
 for brand in mif1 msf1 heix hevc heim avif; do
     cp "$out/still-101x61.heic" "$out/brand-$brand.heic"
@@ -52,6 +85,8 @@ done
 head -c 11 "$out/still-101x61.heic" >"$out/tiny-11bytes.heic"
 size=$(wc -c <"$out/still-101x61.heic")
 head -c $((size / 2)) "$out/still-101x61.heic" >"$out/truncated.heic"
+# Cut inside the 'meta' box: libheif cannot parse it.
+head -c 100 "$out/still-101x61.heic" >"$out/cut-in-meta.heic"
 cp "$out/still-101x61.heic" "$out/heif-named.dat"
 cp "$work/quadrants.png" "$out/png-named.heic"
 # The coded payload (everything after the 8-byte header of the last box, 'mdat') overwritten:

@@ -1,5 +1,7 @@
 #include "support/testregistry.h"
 
+#include "debuglines.h"
+
 #include "imageio/documentinfo.h"
 #include "imageio/iqimagefile.h"
 
@@ -13,8 +15,12 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -124,6 +130,9 @@ bool hasApngReader()
 class DocumentInfoTest : public QObject
 {
     Q_OBJECT
+
+    // Records log "FileInfo: cannot open" as a debug line.
+    const DebugLinesOn debugLines;
 
 private slots:
     void fixtures_data();
@@ -345,12 +354,16 @@ class ImageFileTest : public QObject
 {
     Q_OBJECT
 
+    // Records log "FileInfo: cannot open" as a debug line.
+    const DebugLinesOn debugLines;
+
 private slots:
     void frameFacts();
     void canRead_data();
     void canRead();
     void canReadIsAskedOnce();
     void canReadFromSeveralThreads();
+    void manyRecordsKeepNoFilesOpen();
 
 private:
     QTemporaryDir dir;
@@ -380,6 +393,12 @@ void ImageFileTest::canRead_data()
     QTest::newRow("11-byte file") << LumoraTest::dataPath("tiny-11bytes.heic") << false;
     QTest::newRow("missing file") << dir.filePath(QStringLiteral("gone.heic")) << false;
     QTest::newRow("folder") << dir.path() << false;
+    // Never opened: without a writer, opening the pipe would block for good.
+    const QString fifo = dir.filePath(QStringLiteral("pipe.heic"));
+    if (!QFileInfo::exists(fifo))
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QTest::newRow("named pipe") << fifo << false;
+    QTest::newRow("device") << QStringLiteral("/dev/zero") << false;
 }
 
 void ImageFileTest::canRead()
@@ -425,6 +444,52 @@ void ImageFileTest::canReadFromSeveralThreads()
     for (auto &thread : threads)
         thread.join();
     QCOMPARE(readable.load(), 4);
+}
+
+namespace {
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+} // namespace
+
+// A file strip of thousands of records must not hold a file open per record.
+void ImageFileTest::manyRecordsKeepNoFilesOpen()
+{
+    QTemporaryDir strip;
+    QVERIFY(strip.isValid());
+    const QString source = LumoraTest::dataPath(QStringLiteral("still-101x61.heic"));
+    const int count = 2000;
+    for (int i = 0; i < count; ++i) {
+        const QString link = strip.filePath(QStringLiteral("photo-%1.heic").arg(i, 4, 10, QLatin1Char('0')));
+        if (::link(QFile::encodeName(source).constData(), QFile::encodeName(link).constData()) != 0)
+            QVERIFY(QFile::link(source, link));
+    }
+
+    const int before = openDescriptors();
+    QVERIFY(before > 0);
+    std::vector<std::unique_ptr<IQImageFile>> records;
+    records.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        records.push_back(std::make_unique<IQImageFile>(
+            strip.filePath(QStringLiteral("photo-%1.heic").arg(i, 4, 10, QLatin1Char('0')))));
+        QVERIFY(records.back()->canRead());
+    }
+    const int after = openDescriptors();
+    QVERIFY2(after - before < 16, qPrintable(QStringLiteral("%1 descriptors before, %2 after").arg(before).arg(after)));
+
+    // Every record still reads, and its file opens again.
+    for (int i : {0, count / 2, count - 1}) {
+        QCOMPARE(records[i]->kind(), 1);
+        QCOMPARE(records[i]->format(), QStringLiteral("heic"));
+        QVERIFY(records[i]->canRead());
+        const QImage image = QImageReader(records[i]->filePath()).read();
+        QCOMPARE(image.size(), QSize(101, 61));
+    }
+    records.clear();
+    QVERIFY(openDescriptors() - before < 16);
 }
 
 LUMORA_TEST(DocumentInfoTest)

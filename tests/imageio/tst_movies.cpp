@@ -12,6 +12,8 @@
 #include <memory>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Whether this process holds the file open (Linux: the links in /proc/self/fd).
@@ -75,6 +77,7 @@ private slots:
     void invalidSources();
     void neverOpened();
     void reopenDropsPreviousFile();
+    void damagedPayload_data();
     void damagedPayload();
     void deleteThroughProxyClosesFile();
     void copiesAreIndependent();
@@ -190,9 +193,15 @@ void HeicMovieTest::invalidSources_data()
 {
     QTest::addColumn<QString>("path");
     QTest::newRow("11-byte file") << LumoraTest::dataPath("tiny-11bytes.heic");
-    QTest::newRow("truncated file") << LumoraTest::dataPath("truncated.heic");
+    QTest::newRow("cut inside the meta box") << LumoraTest::dataPath("cut-in-meta.heic");
     QTest::newRow("missing file") << dir.filePath(QStringLiteral("gone.heic"));
     QTest::newRow("folder") << dir.path();
+    // Never opened: a pipe without a writer would block for good, a device never ends.
+    const QString fifo = dir.filePath(QStringLiteral("pipe.heic"));
+    if (!QFileInfo::exists(fifo))
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QTest::newRow("named pipe") << fifo;
+    QTest::newRow("device") << QStringLiteral("/dev/zero");
 }
 
 void HeicMovieTest::invalidSources()
@@ -237,14 +246,26 @@ void HeicMovieTest::reopenDropsPreviousFile()
     QVERIFY(movie.currentImage().isNull());
 }
 
+void HeicMovieTest::damagedPayload_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("payload overwritten") << "bad-payload.heic";
+    // The image is listed, its data lies beyond the end of the file.
+    QTest::newRow("truncated") << "truncated.heic";
+}
+
 void HeicMovieTest::damagedPayload()
 {
-    // Parses, so it may open, but no frame decodes.
+    QFETCH(QString, file);
+    // Parses, so it opens with its one frame, but the frame never decodes.
     QHEICMovie movie;
-    movie.open(LumoraTest::dataPath("bad-payload.heic"));
+    QVERIFY(movie.open(LumoraTest::dataPath(file)));
+    QCOMPARE(movie.frameCount(), 1);
+    QCOMPARE(movie.frameRect(), QRect(0, 0, 101, 61));
     QVERIFY(movie.currentImage().isNull());
     QVERIFY(movie.currentPixmap().isNull());
-    QVERIFY(movie.frameCount() <= 1);
+    QVERIFY(movie.jumpToNextFrame());
+    QVERIFY(movie.currentImage().isNull());
 }
 
 void HeicMovieTest::deleteThroughProxyClosesFile()
@@ -300,7 +321,7 @@ void HeicMovieTest::copiesAreIndependent()
 
     // Copies of an invalid source stay invalid.
     QHEICMovie broken;
-    QVERIFY(!broken.open(LumoraTest::dataPath("truncated.heic")));
+    QVERIFY(!broken.open(LumoraTest::dataPath("cut-in-meta.heic")));
     const QHEICMovie brokenCopy(broken);
     QVERIFY(!brokenCopy.isValid());
     const QHEICMovie emptyCopy{QHEICMovie()};
@@ -343,6 +364,7 @@ private slots:
     void delayFromFile();
     void unreadableFileStaysValid_data();
     void unreadableFileStaysValid();
+    void nonRegularFilesRefused();
     void neverOpened();
     void deleteThroughProxyClosesFile();
     void copiesAreIndependent();
@@ -458,6 +480,19 @@ void StdMovieTest::unreadableFileStaysValid()
     QVERIFY(movie.currentImage().isNull());
     QVERIFY(movie.currentPixmap().isNull());
     QVERIFY(!movie.lastErrorString().isEmpty());
+}
+
+void StdMovieTest::nonRegularFilesRefused()
+{
+    const QString fifo = dir.filePath(QStringLiteral("pipe.gif"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &path : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
+        QStdMovie movie;
+        QVERIFY2(!movie.open(path, "gif"), qPrintable(path));
+        QVERIFY(!movie.isValid());
+        QCOMPARE(movie.frameCount(), 0);
+        QVERIFY(movie.currentImage().isNull());
+    }
 }
 
 void StdMovieTest::neverOpened()

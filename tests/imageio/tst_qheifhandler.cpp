@@ -1,10 +1,19 @@
 #include "support/testregistry.h"
 
+#include "debuglines.h"
+
+#include "common/imagemetadata.h"
+#include "imageio/imageiologging.h"
+#include "imageio/qheicmovie.h"
 #include "imageio/qheifhandler.h"
 #include "imageio/qheifplugin.h"
+#include "imageio/qstdmovie.h"
+#include "view/viewlogging.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -99,7 +108,12 @@ class QHeifHandlerTest : public QObject
 {
     Q_OBJECT
 
+    // Several tests check the handler's debug lines.
+    const DebugLinesOn debugLines;
+
 private slots:
+    void codecPluginsFound();
+    void quietByDefault();
     void pluginRegistered();
     void readThroughReader_data();
     void readThroughReader();
@@ -109,6 +123,14 @@ private slots:
     void otherContentNotClaimed();
     void damagedFilesFailCleanly_data();
     void damagedFilesFailCleanly();
+    void refusedSizes_data();
+    void refusedSizes();
+    void colourSpace_data();
+    void colourSpace();
+    void exifBlock();
+    void exifOffsets_data();
+    void exifOffsets();
+    void everyFileFailsOrDecodesCleanly();
     void imageList_data();
     void imageList();
     void freshHandlerHasNoCurrentImage();
@@ -130,6 +152,7 @@ private slots:
     void realPhotos();
     void realDamagedFilesFail_data();
     void realDamagedFilesFail();
+    void realTruncatedFile();
     void realMatchesReferenceDecode();
 };
 
@@ -173,6 +196,8 @@ void QHeifHandlerTest::readThroughReader_data()
                             << Samples{{{8, 16}, qRgb(200, 100, 50)}, {{40, 16}, qRgb(50, 100, 200)}};
     QTest::newRow("rotation property applied") << "irot90-64x32.heic" << QSize(32, 64)
                                                << Samples{{{16, 12}, qRgb(255, 0, 0)}, {{16, 52}, qRgb(0, 0, 255)}};
+    QTest::newRow("overlay") << "overlay-64x64.heic" << QSize(64, 64)
+                             << Samples{{{8, 8}, qRgb(0, 0, 255)}, {{32, 32}, qRgb(255, 0, 0)}, {{56, 56}, qRgb(0, 0, 255)}};
     QTest::newRow("collection starts at its primary (first)")
         << "collection-primary-first.heic" << QSize(64, 48) << Samples{{{32, 24}, qRgb(255, 0, 0)}};
     QTest::newRow("collection starts at its primary (second)")
@@ -271,8 +296,12 @@ void QHeifHandlerTest::damagedFilesFailCleanly_data()
 
     // Parses (one image listed), decoding fails.
     QTest::newRow("payload overwritten") << "bad-payload.heic" << 1;
+    // The image is listed, but its coded data lies beyond the end of the file.
+    QTest::newRow("truncated") << "truncated.heic" << 1;
     // libheif refuses to parse it.
-    QTest::newRow("truncated") << "truncated.heic" << 0;
+    QTest::newRow("cut inside the meta box") << "cut-in-meta.heic" << 0;
+    // The overlay's data runs short of what its flags announce: refused with an error.
+    QTest::newRow("damaged overlay") << "damaged-overlay.heic" << 0;
 }
 
 void QHeifHandlerTest::damagedFilesFailCleanly()
@@ -642,7 +671,7 @@ void QHeifHandlerTest::logLines_data()
 
     const int debug = QtDebugMsg, warning = QtWarningMsg;
     QTest::newRow("unparsable, then nothing left to read")
-        << "truncated.heic" << "count count read"
+        << "cut-in-meta.heic" << "count count read"
         << LogLines{{debug, "^QHeifHandler::loadContext\\(\\) failed to read context: .+"},
                     {debug, "^QHeifHandler::imageCount\\(\\) error$"},
                     {debug, "^QHeifHandler::loadContext\\(\\) failed to read file data$"},
@@ -776,7 +805,6 @@ void QHeifHandlerTest::realDamagedFilesFail_data()
 {
     QTest::addColumn<QString>("file");
     QTest::newRow("no meta box") << "corrupted.heic";
-    QTest::newRow("truncated") << "truncated.heic";
     QTest::newRow("empty") << "empty.heic";
 }
 
@@ -808,6 +836,256 @@ void QHeifHandlerTest::realMatchesReferenceDecode()
     }
     const double mean = double(total) / (decoded.width() * decoded.height());
     QVERIFY2(mean < 3.0, qPrintable(QStringLiteral("mean difference %1, worst %2").arg(mean).arg(worst)));
+}
+
+// Cut short inside the extent of its second image: the first (primary) image arrived whole and
+// decodes, the second fails and never comes back as an image.
+void QHeifHandlerTest::realTruncatedFile()
+{
+    LUMORA_REAL_FIXTURE(path, "truncated.heic");
+    QImageReader reader(path);
+    QCOMPARE(reader.imageCount(), 2);
+    QCOMPARE(reader.currentImageNumber(), 0);
+    const QImage first = reader.read();
+    QCOMPARE(first.size(), QSize(16, 16));
+    QVERIFY(reader.jumpToImage(1));
+    QCOMPARE(reader.size(), QSize(32, 32));
+    QImage second(4, 4, QImage::Format_RGB32);
+    QVERIFY(!reader.read(&second));
+    QVERIFY(reader.read().isNull());
+}
+
+// libheif loads its codecs as plug-ins from its plug-in folder; without them nothing decodes and
+// the write road ends at the encoder lookup. writeRoundTrip runs both roads through Qt.
+void QHeifHandlerTest::codecPluginsFound()
+{
+    heifLibraryInit();
+    QVERIFY(heif_have_decoder_for_format(heif_compression_HEVC));
+    QVERIFY(heif_have_encoder_for_format(heif_compression_HEVC));
+    if (qEnvironmentVariableIsEmpty("LIBHEIF_PLUGIN_PATH")) {
+        // Found where a plain installation puts them, with nothing set up for us.
+        QStringList folders;
+        const char *const *dirs = heif_get_plugin_directories();
+        for (const char *const *dir = dirs; dir && *dir; ++dir)
+            folders << QString::fromLocal8Bit(*dir);
+        heif_free_plugin_directories(dirs);
+        QVERIFY2(!folders.isEmpty(), "libheif names no plug-in folder");
+    }
+
+    // A still encoded and decoded again, through the plug-in's write and read roads.
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    QImageWriter writer(&out, "heic");
+    writer.setQuality(90);
+    QVERIFY2(writer.write(quadrantImage(64, 48, QImage::Format_RGB32)), qPrintable(writer.errorString()));
+    out.close();
+    QBuffer in(&bytes);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QImageReader reader(&in);
+    const QImage image = reader.read();
+    QCOMPARE(image.size(), QSize(64, 48));
+    QVERIFY(closeTo(image.pixel(8, 8), qRgb(255, 0, 0), 16));
+    QVERIFY(closeTo(image.pixel(56, 40), qRgb(255, 255, 0), 16));
+}
+
+// Debug lines stay silent unless switched on; failures are still reported as warnings.
+void QHeifHandlerTest::quietByDefault()
+{
+    QLoggingCategory::setFilterRules(QString());
+    const auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QStringLiteral("lumora.*.debug=true")); });
+    for (const QLoggingCategory *category : {&lcHeif(), &lcImageIo(), &lcView()}) {
+        if (!qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+            QSKIP("QT_LOGGING_RULES is set");
+        QVERIFY2(!category->isDebugEnabled(), category->categoryName());
+        QVERIFY2(category->isWarningEnabled(), category->categoryName());
+    }
+
+    static QStringList messages;
+    messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &,
+                                                                const QString &text) {
+        messages << QStringLiteral("%1 %2").arg(int(type)).arg(text);
+    });
+    {
+        // Loading twice and failing to decode: only debug lines.
+        QImageReader reader(LumoraTest::dataPath("bad-payload.heic"));
+        reader.imageCount();
+        reader.read();
+    }
+    qInstallMessageHandler(previous);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
+}
+
+void QHeifHandlerTest::refusedSizes_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("warning");
+
+    // The coded picture is 64x64; the file says 32x32.
+    QTest::newRow("decoded size differs from the declared one")
+        << "declared-32x32-coded-64x64.heic" << 1
+        << "^QHeifHandler::read\\(\\) decoded size 64 x 64 differs from the declared 32 x 32$";
+    // Beyond the program's limit but within libheif's default one: refused while parsing.
+    QTest::newRow("declared 17000x17000") << "declared-17000x17000.heic" << 0 << QString();
+    QTest::newRow("declared 40000x40000") << "declared-40000x40000.heic" << 0 << QString();
+}
+
+void QHeifHandlerTest::refusedSizes()
+{
+    QFETCH(QString, file);
+    QFETCH(int, count);
+    QFETCH(QString, warning);
+
+    QImageReader reader(LumoraTest::dataPath(file));
+    QCOMPARE(reader.format(), QByteArray("heic"));
+    QCOMPARE(reader.imageCount(), count);
+    if (count == 0) {
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^QHeifHandler::loadContext\\(\\) fcontext|failed to read"));
+    } else {
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^QHeifHandler::loadContext\\(\\) fcontext already loaded$"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+    }
+    QImage image(3, 3, QImage::Format_RGB32);
+    QVERIFY(!reader.read(&image));
+    QCOMPARE(image.size(), QSize(3, 3));
+}
+
+void QHeifHandlerTest::colourSpace_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QColorSpace>("expected");
+    QTest::addColumn<QRgb>("sample");
+
+    // ICC profile, and no nclx beside it.
+    QTest::newRow("Display P3 ICC profile") << "p3-exif-64x48.heic" << QColorSpace(QColorSpace::DisplayP3)
+                                            << qRgb(0, 200, 0);
+    // nclx alone: primaries 12, transfer 13.
+    QTest::newRow("Display P3 nclx") << "nclx-p3-32x32.heic" << QColorSpace(QColorSpace::DisplayP3) << qRgb(0, 200, 0);
+    // No colour description at all: nothing is attached, and Qt takes the pixels as sRGB.
+    QTest::newRow("none") << "tall-and-wide.heic" << QColorSpace() << qRgb(200, 40, 40);
+}
+
+void QHeifHandlerTest::colourSpace()
+{
+    QFETCH(QString, file);
+    QFETCH(QColorSpace, expected);
+    QFETCH(QRgb, sample);
+
+    const QImage image = QImageReader(LumoraTest::dataPath(file)).read();
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.colorSpace().isValid(), expected.isValid());
+    QVERIFY2(closeTo(image.pixel(4, 4), sample, 12), qPrintable(describe(image.pixel(4, 4))));
+    if (!expected.isValid())
+        return;
+    QCOMPARE(image.colorSpace().primaries(), expected.primaries());
+    QCOMPARE(image.colorSpace().transferFunction(), expected.transferFunction());
+    QCOMPARE(image.colorSpace(), expected);
+}
+
+void QHeifHandlerTest::exifBlock()
+{
+    const QImage image = QImageReader(LumoraTest::dataPath("p3-exif-64x48.heic")).read();
+    QVERIFY(!image.isNull());
+    const QByteArray exif = ImageMetadata::exif(image);
+    // libheif's 4-byte offset and the "Exif\0\0" marker before the TIFF header are gone.
+    QVERIFY2(exif.startsWith(QByteArray("MM\0*", 4)), exif.left(8).toHex().constData());
+    QVERIFY(exif.contains("LumoraCam P3-64"));
+    QVERIFY(exif.contains("2024:05:17 10:30:00"));
+    // A file without EXIF gives none.
+    QVERIFY(ImageMetadata::exif(QImageReader(LumoraTest::dataPath("still-101x61.heic")).read()).isEmpty());
+}
+
+void QHeifHandlerTest::exifOffsets_data()
+{
+    QTest::addColumn<QByteArray>("offset");  // the 4 bytes in front of the stored block
+    QTest::addColumn<QByteArray>("mark");    // the TIFF byte-order mark inside it
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("as written: 6, behind the Exif marker") << QByteArray("\0\0\0\x06", 4) << QByteArray("MM\0*", 4) << true;
+    QTest::newRow("zero although a marker comes first") << QByteArray(4, '\0') << QByteArray("MM\0*", 4) << true;
+    QTest::newRow("far beyond the block") << QByteArray("\xff\xff\xff\xf0", 4) << QByteArray("MM\0*", 4) << true;
+    QTest::newRow("pointing into the middle") << QByteArray("\0\0\0\x03", 4) << QByteArray("MM\0*", 4) << true;
+    QTest::newRow("no TIFF header") << QByteArray("\0\0\0\x06", 4) << QByteArray("XX\0*", 4) << false;
+}
+
+// The EXIF item is found by its content in the file and patched in place, so the file stays valid.
+void QHeifHandlerTest::exifOffsets()
+{
+    QFETCH(QByteArray, offset);
+    QFETCH(QByteArray, mark);
+    QFETCH(bool, found);
+
+    QByteArray bytes = fileBytes(LumoraTest::dataPath("p3-exif-64x48.heic"));
+    const int at = bytes.indexOf(QByteArray("Exif\0\0MM\0*", 10));
+    QVERIFY(at >= 4);
+    bytes.replace(at - 4, 4, offset);
+    bytes.replace(at + 6, 4, mark);
+
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    const QImage image = QImageReader(&buffer).read();
+    QCOMPARE(image.size(), QSize(64, 48));
+    const QByteArray exif = ImageMetadata::exif(image);
+    QCOMPARE(!exif.isEmpty(), found);
+    if (found) {
+        QVERIFY(exif.startsWith(mark));
+        QVERIFY(exif.contains("LumoraCam P3-64"));
+    }
+}
+
+// Every file the project has, and every real one beside it, either decodes into images of the size
+// the reader announced or fails cleanly, through the reader and through both movies.
+void QHeifHandlerTest::everyFileFailsOrDecodesCleanly()
+{
+    QStringList files;
+    for (const QString &folder : {QStringLiteral(LUMORA_TEST_DATA), LumoraTest::realFixture(QString())}) {
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            continue;
+        QDirIterator it(folder, QDir::Files);
+        while (it.hasNext())
+            files << it.next();
+    }
+    QVERIFY(files.size() > 20);
+    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+
+    int decoded = 0;
+    for (const QString &path : qAsConst(files)) {
+        QImageReader reader(path);
+        const int count = reader.imageCount();
+        for (int i = 0; i < qMax(count, 1); ++i) {
+            if (count > 1 && !reader.jumpToImage(i))
+                break;
+            const QSize announced = reader.size();
+            const QImage image = reader.read();
+            if (image.isNull())
+                continue;
+            ++decoded;
+            if (announced.isValid() && reader.format().startsWith("hei"))
+                QVERIFY2(image.size() == announced, qPrintable(path));
+        }
+
+        QHEICMovie heic;
+        if (heic.open(path)) {
+            for (int frame = 0; frame < heic.frameCount(); ++frame) {
+                if (!heic.jumpToFrame(frame))
+                    break;
+                const QImage image = heic.currentImage();
+                if (!image.isNull())
+                    QVERIFY2(image.size() == heic.frameRect().size(), qPrintable(path));
+            }
+        }
+        QStdMovie other;
+        if (other.open(path, QByteArray())) {
+            for (int frame = 0; frame < other.frameCount(); ++frame) {
+                other.currentImage();
+                other.jumpToNextFrame();
+            }
+        }
+    }
+    QVERIFY(decoded > 10);
 }
 
 LUMORA_TEST(QHeifHandlerTest)

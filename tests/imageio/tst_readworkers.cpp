@@ -1,5 +1,11 @@
+// The test image format below is linked in statically, like the program's own HEIF plug-in.
+#define QT_STATICPLUGIN
+
 #include "support/testregistry.h"
 
+#include "debuglines.h"
+
+#include "common/imagemetadata.h"
 #include "convert/batchoptions.h"
 #include "imageio/iqiconreadthread.h"
 #include "imageio/iqimageconvertthread.h"
@@ -8,9 +14,12 @@
 #include "imageio/qmovieproxy.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QImageIOPlugin>
+#include <QImageReader>
 #include <QPainter>
 #include <QPointer>
 #include <QSemaphore>
@@ -133,11 +142,59 @@ public:
     }
 };
 
+// An image format whose decoding waits until the test lets it go, so that a task can be caught
+// inside its read. Its files start with "LUMBLOCK".
+QSemaphore blockingReadStarted;
+QSemaphore blockingReadRelease;
+
+class BlockingHandler : public QImageIOHandler
+{
+public:
+    static bool ours(QIODevice *device) { return device && device->peek(8) == "LUMBLOCK"; }
+    bool canRead() const override { return ours(device()); }
+    bool read(QImage *image) override
+    {
+        blockingReadStarted.release();
+        blockingReadRelease.acquire();
+        *image = QImage(30, 20, QImage::Format_RGB32);
+        image->fill(Qt::red);
+        return true;
+    }
+};
+
 } // namespace
+
+class BlockingImagePlugin : public QImageIOPlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QImageIOHandlerFactoryInterface_iid FILE "blockingimageplugin.json")
+
+public:
+    Capabilities capabilities(QIODevice *device, const QByteArray &format) const override
+    {
+        if (format == "lumblock")
+            return CanRead;
+        if (!format.isEmpty() || !device)
+            return {};
+        return BlockingHandler::ours(device) ? CanRead : Capabilities();
+    }
+    QImageIOHandler *create(QIODevice *device, const QByteArray &format) const override
+    {
+        auto *handler = new BlockingHandler;
+        handler->setDevice(device);
+        handler->setFormat(format);
+        return handler;
+    }
+};
+
+Q_IMPORT_PLUGIN(BlockingImagePlugin)
 
 class ReadWorkersTest : public QObject
 {
     Q_OBJECT
+
+    // The icon tasks log "abort:" as a debug line.
+    const DebugLinesOn debugLines;
 
 private slots:
     void initTestCase();
@@ -149,6 +206,7 @@ private slots:
     void stillPixels_data();
     void stillPixels();
     void stillWithSettingsAddsEditedCopy();
+    void stillKeepsColourSpaceAndExif();
     void convertWorker();
 
     void tile_data();
@@ -156,6 +214,7 @@ private slots:
     void tileOfUnreadableFile_data();
     void tileOfUnreadableFile();
     void realPhotoTile();
+    void tileInSrgb();
     void abortedWhileQueuedNeverEmits();
     void abortedWhileDecodingLogsAndNeverEmits_data();
     void abortedWhileDecodingLogsAndNeverEmits();
@@ -200,6 +259,14 @@ void ReadWorkersTest::initTestCase()
     QFile garbage(dir.filePath("garbage.png"));
     QVERIFY(garbage.open(QIODevice::WriteOnly));
     garbage.write(QByteArray(300, 'x'));
+    // Named pipes that nobody writes to: opening one for reading would block for good.
+    for (const char *name : {"pipe.heic", "pipe.png"})
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QLatin1String(name))).constData(), 0600), 0);
+    for (const char *name : {"blocking.blk", "blocking.heic"}) {
+        QFile blocking(dir.filePath(QLatin1String(name)));
+        QVERIFY(blocking.open(QIODevice::WriteOnly));
+        blocking.write(QByteArray("LUMBLOCK") + QByteArray(64, '\0'));
+    }
 }
 
 void ReadWorkersTest::registersPointerTypes()
@@ -250,6 +317,8 @@ void ReadWorkersTest::readEmitsOnce_data()
     QTest::newRow("heif, truncated") << "truncated.heic" << 0 << QSize() << QColor() << 0 << false;
     QTest::newRow("garbage png") << "garbage.png" << 0 << QSize() << QColor() << 0 << false;
     QTest::newRow("missing file") << "missing.heic" << 0 << QSize() << QColor() << 0 << false;
+    QTest::newRow("named pipe") << "pipe.heic" << 0 << QSize() << QColor() << 0 << false;
+    QTest::newRow("folder") << "." << 0 << QSize() << QColor() << 0 << false;
     QTest::newRow("no record") << QString() << 0 << QSize() << QColor() << 0 << false;
 }
 
@@ -507,6 +576,8 @@ void ReadWorkersTest::tileOfUnreadableFile_data()
     QTest::newRow("heif, missing") << "missing.heic" << QSize(0, 0);
     QTest::newRow("garbage png") << "garbage.png" << QSize(-1, -1);
     QTest::newRow("missing png") << "missing.png" << QSize(-1, -1);
+    QTest::newRow("heif, named pipe") << "pipe.heic" << QSize(0, 0);
+    QTest::newRow("png, named pipe") << "pipe.png" << QSize(-1, -1);
 }
 
 void ReadWorkersTest::tileOfUnreadableFile()
@@ -592,45 +663,88 @@ void ReadWorkersTest::abortedWhileQueuedNeverEmits()
 
 void ReadWorkersTest::abortedWhileDecodingLogsAndNeverEmits_data()
 {
-    QTest::addColumn<QString>("suffix");
-    QTest::addColumn<QString>("content");
-    QTest::newRow("other file") << "png" << "small-100x50.png";
-    QTest::newRow("heif file") << "heic" << "still-101x61.heic";
+    QTest::addColumn<QString>("name");
+    // Both name a file of the test format; the suffix decides the task's road.
+    QTest::newRow("other file") << "blocking.blk";
+    QTest::newRow("heif file") << "blocking.heic";
 }
 
 void ReadWorkersTest::abortedWhileDecodingLogsAndNeverEmits()
 {
-    QFETCH(QString, suffix);
-    QFETCH(QString, content);
-
-    // A named pipe keeps the task inside its read until the test writes the file through it,
-    // so the task is flagged while it is decoding, past its first check.
-    const QString fifo = dir.filePath(QStringLiteral("pipe-%1.%2").arg(QTest::currentDataTag()[0]).arg(suffix));
-    QFile::remove(fifo);
-    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    QFile source(file(content));
-    QVERIFY(source.open(QIODevice::ReadOnly));
-    const QByteArray bytes = source.readAll();
+    QFETCH(QString, name);
+    const QString path = file(name);
 
     QThreadPool pool;
     QObject receiver;
     IconResult r;
-    IQIconReadThread task(fifo, 9);
+    IQIconReadThread task(path, 9);
     task.setAutoDelete(false);
     connectIcon(&task, &receiver, r);
-    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("abort: \"%1\"").arg(fifo)));
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("abort: \"%1\"").arg(path)));
     pool.start(&task);
 
-    // Opening the write end waits for the task to open the read end.
-    QFile writer(fifo);
-    QVERIFY(writer.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    // The task is inside its read, past its first check; flagged there, it must stop at the next.
+    QVERIFY(blockingReadStarted.tryAcquire(1, 30000));
     task.abort();
-    writer.write(bytes);
-    writer.close();
+    blockingReadRelease.release();
 
     QVERIFY(pool.waitForDone(30000));
-    QTest::qWait(20);
+    // Anything the task had queued would be delivered now.
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(r.emitted, 0);
+}
+
+// The still keeps the file's colour space and EXIF block through the worker's conversion, and so
+// does the edited copy.
+void ReadWorkersTest::stillKeepsColourSpaceAndExif()
+{
+    IQImageFile record(LumoraTest::dataPath("p3-exif-64x48.heic"));
+    ReadResult r;
+    QVERIFY(runRead(&record, true, r));
+    QCOMPARE(r.stills, 1);
+    for (const QImage &image : {r.image, r.converted}) {
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+        const QByteArray exif = ImageMetadata::exif(image);
+        QVERIFY(exif.startsWith(QByteArray("MM\0*", 4)));
+        QVERIFY(exif.contains("LumoraCam P3-64"));
+    }
+    QVERIFY(near(r.image.pixel(16, 24), QColor(0, 200, 0)));
+
+    IQImageConvertThread converter(&record, r.image);
+    QSignalSpy done(&converter, &IQImageConvertThread::convertFinished);
+    converter.start();
+    QVERIFY(converter.wait(30000));
+    QTRY_COMPARE(done.count(), 1);
+    const QImage edited = done.at(0).at(0).value<QImage>();
+    QCOMPARE(edited.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+    QVERIFY(ImageMetadata::exif(edited).contains("LumoraCam P3-64"));
+}
+
+// The tile shows the picture in sRGB: P3 magenta (200,0,200) is redder there than its numbers.
+void ReadWorkersTest::tileInSrgb()
+{
+    const QString path = LumoraTest::dataPath("p3-exif-64x48.heic");
+    const QImage decoded = QImageReader(path).read();
+    QVERIFY(!decoded.isNull());
+    const QRgb expected = decoded.convertedToColorSpace(QColorSpace::SRgb).pixel(48, 24);
+    QVERIFY2(qRed(expected) > qRed(decoded.pixel(48, 24)) + 10, "the fixture's magenta should change in sRGB");
+
+    QThreadPool pool;
+    QObject receiver;
+    IconResult r;
+    IQIconReadThread task(path, 1);
+    task.setAutoDelete(false);
+    connectIcon(&task, &receiver, r);
+    pool.start(&task);
+    QVERIFY(pool.waitForDone(30000));
+    QTRY_COMPARE(r.emitted, 1);
+    QCOMPARE(r.originalSize, QSize(64, 48));
+    const QImage tile = r.icon.pixmap(240, 240).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRect painted = paintedRect(tile);
+    QCOMPARE(painted.size(), QSize(64, 48));
+    const QRgb shown = tile.pixel(painted.topLeft() + QPoint(48, 24));
+    QVERIFY2(near(shown, QColor(expected), 6), qPrintable(QStringLiteral("%1 vs %2").arg(shown, 0, 16).arg(expected, 0, 16)));
 }
 
 LUMORA_TEST(ReadWorkersTest)

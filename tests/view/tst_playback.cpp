@@ -2,8 +2,10 @@
 #include "view/solidframesmovie.h"
 #include "view/viewerwidget.h"
 
-#include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QLoggingCategory>
+#include <QScopeGuard>
+#include <QTimer>
 
 #include <cmath>
 #include <functional>
@@ -170,14 +172,18 @@ void ImageViewerPlaybackTest::zeroDelayDoesNotSpin()
         WidgetHost h;
         QSignalSpy frames(h.widget, &ViewerWidget::frameChanged);
         h.widget->displayAnimation(new SolidFramesMovie(SolidFramesMovie::palette(4), QSize(20, 20), delay));
-        QElapsedTimer clock;
-        clock.start();
         // It plays on; a busy machine can only make it slower.
         QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 3, 20000);
-        const qint64 elapsed = clock.elapsed();
-        // At least a few milliseconds between frames.
-        QVERIFY2(frames.count() <= elapsed / 5 + 2,
-                 qPrintable(QStringLiteral("%1 frames in %2 ms").arg(frames.count()).arg(elapsed)));
+        // Each next frame waits on a timer of a few milliseconds at least, never on a zero timer.
+        const QList<QTimer *> timers = h.view()->findChildren<QTimer *>();
+        int running = 0;
+        for (const QTimer *timer : timers) {
+            if (!timer->isActive())
+                continue;
+            ++running;
+            QVERIFY2(timer->interval() >= 5, qPrintable(QString::number(timer->interval())));
+        }
+        QVERIFY(running > 0);
     }
 }
 
@@ -261,6 +267,9 @@ void ImageViewerPlaybackTest::failedStepStopsPlayback()
     movie->failFrom = 2;
     QSignalSpy frames(h.widget, &ViewerWidget::frameChanged);
     QSignalSpy paused(h.widget, &ViewerWidget::animationPaused);
+    // The view's debug lines are off unless switched on.
+    QLoggingCategory::setFilterRules(QStringLiteral("lumora.view.debug=true"));
+    const auto rules = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
     QTest::ignoreMessage(QtDebugMsg, "[Error] QMovie: \"frame could not be read\"");
     h.widget->displayAnimation(movie);
     QTRY_VERIFY(!h.view()->isAnimationRunning());

@@ -1,11 +1,26 @@
-// Makes the HEIF fixtures that heif-enc cannot: a collection whose primary image is not the
-// first one, and an image carrying a rotation property.
+// Makes the HEIF fixtures that heif-enc cannot make as they are needed.
 //
 //   mkheif collection <out.heic> <primary index>
 //       three solid images, 64x48 red, 80x40 green, 96x32 blue, in this order
 //   mkheif rotated <out.heic>
 //       a 64x32 image (left half red, right half blue) stored with a 90-degree rotation
+//   mkheif tallwide <out.heic>
+//       two flat images: 8192x256 (200,40,40), then 256x8448 (40,40,200)
+//   mkheif p3exif <out.heic>
+//       64x48, left half (0,200,0), right half (200,0,200), with a Display P3 ICC profile and an
+//       EXIF block (make, model, orientation 1, date)
+//   mkheif nclxp3 <out.heic>
+//       32x32 (0,200,0) whose only colour description is nclx: primaries 12 (Display P3),
+//       transfer 13 (sRGB), matrix 6
+//   mkheif overlay <out.heic>
+//       a 32x32 (255,0,0) image and, as primary, a 64x64 overlay that places it at 16,16 on an
+//       opaque (0,0,255) canvas
+//   mkheif still <out.heic> <width> <height>
+//       a flat (255,0,0) image of the given size
 #include <libheif/heif.h>
+
+#include <QByteArray>
+#include <QColorSpace>
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,14 +68,72 @@ heif_image *makeImage(int width, int height, Rgb left, Rgb right, int split)
 }
 
 bool encode(heif_context *ctx, heif_encoder *encoder, heif_image *image, heif_orientation orientation,
-            heif_image_handle **handle)
+            heif_image_handle **handle, bool writeNclx = true)
 {
     heif_encoding_options *options = heif_encoding_options_alloc();
     options->image_orientation = orientation;
+    // An image that carries an ICC profile gets no second (nclx) description.
+    options->save_two_colr_boxes_when_ICC_and_nclx_available = 0;
+    if (!writeNclx)
+        options->macOS_compatibility_workaround_no_nclx_profile = 1;
     const bool ok = check(heif_context_encode_image(ctx, image, encoder, options, handle), "encode");
     heif_encoding_options_free(options);
     heif_image_release(image);
     return ok;
+}
+
+void putBig16(std::string &out, unsigned v)
+{
+    out.push_back(char((v >> 8) & 0xff));
+    out.push_back(char(v & 0xff));
+}
+
+void putBig32(std::string &out, unsigned v)
+{
+    putBig16(out, v >> 16);
+    putBig16(out, v & 0xffff);
+}
+
+// A big-endian TIFF structure with one IFD: Make, Model, Orientation (1) and DateTime, preceded
+// by "Exif\0\0" so that the offset libheif stores in front of the block is not zero.
+std::string exifBlock()
+{
+    struct Entry
+    {
+        unsigned tag, type;
+        std::string text; // ASCII entries
+        unsigned value;   // SHORT entries
+    };
+    const Entry entries[] = {{0x010f, 2, "Lumora Test", 0},
+                             {0x0110, 2, "LumoraCam P3-64", 0},
+                             {0x0112, 3, "", 1},
+                             {0x0132, 2, "2024:05:17 10:30:00", 0}};
+    const unsigned count = sizeof(entries) / sizeof(entries[0]);
+    std::string tiff = "MM";
+    putBig16(tiff, 42);
+    putBig32(tiff, 8);
+    putBig16(tiff, count);
+    unsigned dataOffset = 8 + 2 + count * 12 + 4;
+    std::string data;
+    for (const Entry &e : entries) {
+        putBig16(tiff, e.tag);
+        putBig16(tiff, e.type);
+        if (e.type == 2) {
+            const unsigned length = unsigned(e.text.size()) + 1;
+            putBig32(tiff, length);
+            putBig32(tiff, dataOffset + unsigned(data.size()));
+            data += e.text;
+            data.push_back('\0');
+            if (data.size() % 2)
+                data.push_back('\0');
+        } else {
+            putBig32(tiff, 1);
+            putBig16(tiff, e.value);
+            putBig16(tiff, 0);
+        }
+    }
+    putBig32(tiff, 0); // no next IFD
+    return std::string("Exif\0\0", 6) + tiff + data;
 }
 
 } // namespace
@@ -68,7 +141,8 @@ bool encode(heif_context *ctx, heif_encoder *encoder, heif_image *image, heif_or
 int main(int argc, char **argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: mkheif collection <out> <primary> | mkheif rotated <out>\n");
+        std::fprintf(stderr, "usage: mkheif collection <out> <primary> | rotated|tallwide|p3exif|nclxp3|overlay <out>"
+                             " | still <out> <width> <height>\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -93,6 +167,55 @@ int main(int argc, char **argv)
     } else if (ok && mode == "rotated") {
         heif_image *image = makeImage(64, 32, {255, 0, 0}, {0, 0, 255}, 32);
         ok = image && encode(ctx, encoder, image, heif_orientation_rotate_90_cw, nullptr);
+    } else if (ok && mode == "tallwide") {
+        // Flat colours code to almost nothing, so the file stays tiny.
+        ok = check(heif_encoder_set_lossy_quality(encoder, 50), "quality");
+        heif_image *wide = makeImage(8192, 256, {200, 40, 40}, {200, 40, 40}, 8192);
+        ok = ok && wide && encode(ctx, encoder, wide, heif_orientation_normal, nullptr);
+        heif_image *tall = ok ? makeImage(256, 8448, {40, 40, 200}, {40, 40, 200}, 256) : nullptr;
+        ok = ok && tall && encode(ctx, encoder, tall, heif_orientation_normal, nullptr);
+    } else if (ok && mode == "p3exif") {
+        heif_image *image = makeImage(64, 48, {0, 200, 0}, {200, 0, 200}, 32);
+        const QByteArray icc = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+        ok = image && !icc.isEmpty()
+             && check(heif_image_set_raw_color_profile(image, "prof", icc.constData(), size_t(icc.size())),
+                      "colour profile");
+        heif_image_handle *handle = nullptr;
+        ok = ok && encode(ctx, encoder, image, heif_orientation_normal, &handle, false);
+        const std::string exif = exifBlock();
+        ok = ok && check(heif_context_add_exif_metadata(ctx, handle, exif.data(), int(exif.size())), "exif");
+        heif_image_handle_release(handle);
+    } else if (ok && mode == "nclxp3") {
+        heif_image *image = makeImage(32, 32, {0, 200, 0}, {0, 200, 0}, 32);
+        heif_color_profile_nclx *nclx = heif_nclx_color_profile_alloc();
+        ok = image && nclx
+             && check(heif_nclx_color_profile_set_color_primaries(nclx, 12), "primaries")
+             && check(heif_nclx_color_profile_set_transfer_characteristics(nclx, 13), "transfer")
+             && check(heif_nclx_color_profile_set_matrix_coefficients(nclx, 6), "matrix");
+        if (nclx)
+            nclx->full_range_flag = 1;
+        ok = ok && check(heif_image_set_nclx_color_profile(image, nclx), "nclx");
+        heif_nclx_color_profile_free(nclx);
+        ok = ok && encode(ctx, encoder, image, heif_orientation_normal, nullptr);
+    } else if (ok && mode == "overlay") {
+        heif_image *tile = makeImage(32, 32, {255, 0, 0}, {255, 0, 0}, 32);
+        heif_image_handle *tileHandle = nullptr;
+        ok = tile && encode(ctx, encoder, tile, heif_orientation_normal, &tileHandle);
+        if (ok) {
+            const heif_item_id id = heif_image_handle_get_item_id(tileHandle);
+            int32_t offsets[2] = {16, 16};
+            const uint16_t background[4] = {0, 0, 0xffff, 0xffff};
+            heif_image_handle *overlay = nullptr;
+            ok = check(heif_context_add_overlay_image(ctx, 64, 64, 1, &id, offsets, background, &overlay), "overlay")
+                 && check(heif_context_set_primary_image(ctx, overlay), "set primary");
+            heif_image_handle_release(overlay);
+        }
+        heif_image_handle_release(tileHandle);
+    } else if (ok && mode == "still" && argc == 5) {
+        const int width = std::atoi(argv[3]);
+        const int height = std::atoi(argv[4]);
+        heif_image *image = makeImage(width, height, {255, 0, 0}, {255, 0, 0}, width);
+        ok = image && encode(ctx, encoder, image, heif_orientation_normal, nullptr);
     } else if (ok) {
         std::fprintf(stderr, "mkheif: unknown mode or arguments\n");
         ok = false;
