@@ -49,6 +49,7 @@ IQImageDisplayController::IQImageDisplayController(QGraphicsView *view, QObject 
 
 IQImageDisplayController::~IQImageDisplayController()
 {
+    disconnect(scene, nullptr, this, nullptr);
     delete scene;
 }
 

@@ -22,6 +22,15 @@ IQImageScene::IQImageScene(QObject *parent, QGraphicsView *view, IQImageDisplayC
     connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &IQImageScene::emitScrollPosition);
 }
 
+IQImageScene::~IQImageScene()
+{
+    // Leaving the view moves its scroll bars; by then this scene must not hear them.
+    if (view) {
+        disconnect(view->verticalScrollBar(), nullptr, this, nullptr);
+        disconnect(view->horizontalScrollBar(), nullptr, this, nullptr);
+    }
+}
+
 void IQImageScene::emitScrollPosition()
 {
     if (!view)

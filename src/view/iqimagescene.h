@@ -16,6 +16,7 @@ class IQImageScene : public QGraphicsScene
 
 public:
     IQImageScene(QObject *parent, QGraphicsView *view, IQImageDisplayController *controller);
+    ~IQImageScene() override;
 
     bool isDragging() const { return dragging; }
 
