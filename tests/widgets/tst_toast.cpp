@@ -179,7 +179,10 @@ void ToastTest::fadesInAndOut()
     window.resize(300, 200);
     window.show();
     QToast toast(&window);
-    toast.setContentWidget(new QLabel(QStringLiteral("Saved")));
+    auto *label = new QLabel(QStringLiteral("Saved"));
+    label->setStyleSheet(QStringLiteral("background: #333; color: white; padding: 8px;"));
+    toast.setContentWidget(label);
+    toast.setCentered();
     // Well beyond the 200 ms fade-in, so the toast is fully up before it fades out.
     toast.setAutoHideDelay(1000);
 
@@ -187,6 +190,8 @@ void ToastTest::fadesInAndOut()
     QVERIFY(toast.isVisible());
     QVERIFY(toast.isHideScheduled());
     QTRY_COMPARE_WITH_TIMEOUT(toast.opacity(), 1.0, 10000);
+    if (!qEnvironmentVariableIsEmpty("LUMORA_SAVE_GRABS"))
+        window.grab().save(QStringLiteral("/tmp/toast.png"));
     // The timed hide fades out: the toast stays visible while its opacity drops.
     QTRY_VERIFY_WITH_TIMEOUT(toast.opacity() < 0.95, 10000);
     QVERIFY(toast.isVisible());
