@@ -45,7 +45,8 @@ private:
 
 // Runs `act` on the next modal widget once it is shown. Polls the event loop, so it works
 // from inside the modal loop that the code under test starts. Gives up after 20 s; `done`
-// tells whether it ran.
+// tells whether it ran. A modal widget that `act` leaves open is rejected a while later, so
+// that a failing test ends instead of hanging.
 class ModalDriver
 {
 public:
@@ -57,8 +58,13 @@ public:
         QObject::connect(m_timer.get(), &QTimer::timeout, [this]() {
             ++m_ticks;
             QWidget *modal = QApplication::activeModalWidget();
-            if (modal && modal->isVisible()) {
-                m_timer->stop();
+            if (m_done) {
+                if (!modal || ++m_leftOpen > 250) {
+                    m_timer->stop();
+                    if (modal)
+                        modal->close();
+                }
+            } else if (modal && modal->isVisible()) {
                 m_done = true;
                 m_act(modal);
             } else if (m_ticks > 1000) {
@@ -73,6 +79,7 @@ private:
     std::function<void(QWidget *)> m_act;
     std::unique_ptr<QTimer> m_timer;
     int m_ticks = 0;
+    int m_leftOpen = 0;
     bool m_done = false;
 };
 
