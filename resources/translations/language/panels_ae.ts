@@ -178,7 +178,7 @@
     </message>
     <message>
         <source>IDS_PERCENTAGE</source>
-        <translation>النسبة المئوية:</translation>
+        <translation>النسبة:</translation>
     </message>
     <message>
         <source>%</source>

@@ -17,7 +17,7 @@
     </message>
     <message>
         <source>IDS_OPACITY</source>
-        <translation>Uigennemsigtighed:</translation>
+        <translation>Opacitet:</translation>
     </message>
     <message>
         <source>IDS_BASIC_BORDER</source>
@@ -36,7 +36,7 @@
     </message>
     <message>
         <source>IDS_IMAGE_OPACITY</source>
-        <translation>Uigennemsigtighed:</translation>
+        <translation>Opacitet:</translation>
     </message>
     <message>
         <source>IDS_IMAGE_SCALE</source>

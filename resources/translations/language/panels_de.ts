@@ -111,11 +111,11 @@
     </message>
     <message>
         <source>IDS_BASIC_NEWNAME</source>
-        <translation>Neuer Name:</translation>
+        <translation>Dateiname:</translation>
     </message>
     <message>
         <source>IDS_BASIC_START_WITH</source>
-        <translation>Beginnen mit:</translation>
+        <translation>Startwert:</translation>
     </message>
     <message>
         <source>IDS_SAMPLE_NAME</source>

@@ -103,19 +103,19 @@
     <name>IQRenameFrame</name>
     <message>
         <source>IDS_BASIC_PREFIX</source>
-        <translation>Voorvoegsel:</translation>
+        <translation>Prefix:</translation>
     </message>
     <message>
         <source>IDS_BASIC_SUFFIX</source>
-        <translation>Achtervoegsel:</translation>
+        <translation>Suffix:</translation>
     </message>
     <message>
         <source>IDS_BASIC_NEWNAME</source>
-        <translation>Nieuwe naam:</translation>
+        <translation>Naam:</translation>
     </message>
     <message>
         <source>IDS_BASIC_START_WITH</source>
-        <translation>Beginnen bij:</translation>
+        <translation>Start bij:</translation>
     </message>
     <message>
         <source>IDS_SAMPLE_NAME</source>

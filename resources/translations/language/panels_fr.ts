@@ -111,11 +111,11 @@
     </message>
     <message>
         <source>IDS_BASIC_NEWNAME</source>
-        <translation>Nouveau nom :</translation>
+        <translation>Nom :</translation>
     </message>
     <message>
         <source>IDS_BASIC_START_WITH</source>
-        <translation>Commencer à :</translation>
+        <translation>Début :</translation>
     </message>
     <message>
         <source>IDS_SAMPLE_NAME</source>
@@ -178,7 +178,7 @@
     </message>
     <message>
         <source>IDS_PERCENTAGE</source>
-        <translation>Pourcentage :</translation>
+        <translation>Pourcent. :</translation>
     </message>
     <message>
         <source>%</source>

@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>IDS_PIXEL</source>
-        <translation>Εικονοστοιχεία</translation>
+        <translation>πίξελ</translation>
     </message>
     <message>
         <source>IDS_BORDER_COLOR</source>
@@ -115,7 +115,7 @@
     </message>
     <message>
         <source>IDS_BASIC_START_WITH</source>
-        <translation>Έναρξη από:</translation>
+        <translation>Έναρξη:</translation>
     </message>
     <message>
         <source>IDS_SAMPLE_NAME</source>
@@ -154,7 +154,7 @@
     </message>
     <message>
         <source>IDS_PIXEL</source>
-        <translation>Εικονοστοιχεία</translation>
+        <translation>πίξελ</translation>
     </message>
     <message>
         <source>IDS_HEIGHT</source>
@@ -220,7 +220,7 @@
     </message>
     <message>
         <source>IDS_TEXT_FONT</source>
-        <translation>Γραμματοσειρά:</translation>
+        <translation>Γραμματοσ.:</translation>
     </message>
     <message>
         <source>IDS_STYLE</source>

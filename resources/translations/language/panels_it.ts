@@ -111,7 +111,7 @@
     </message>
     <message>
         <source>IDS_BASIC_NEWNAME</source>
-        <translation>Nuovo nome:</translation>
+        <translation>Nome:</translation>
     </message>
     <message>
         <source>IDS_BASIC_START_WITH</source>
@@ -178,7 +178,7 @@
     </message>
     <message>
         <source>IDS_PERCENTAGE</source>
-        <translation>Percentuale:</translation>
+        <translation>Percent.:</translation>
     </message>
     <message>
         <source>%</source>

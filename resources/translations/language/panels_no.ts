@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>IDS_PIXEL</source>
-        <translation>Piksler</translation>
+        <translation>px</translation>
     </message>
     <message>
         <source>IDS_BORDER_COLOR</source>
@@ -154,7 +154,7 @@
     </message>
     <message>
         <source>IDS_PIXEL</source>
-        <translation>Piksler</translation>
+        <translation>px</translation>
     </message>
     <message>
         <source>IDS_HEIGHT</source>

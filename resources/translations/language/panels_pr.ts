@@ -115,7 +115,7 @@
     </message>
     <message>
         <source>IDS_BASIC_START_WITH</source>
-        <translation>Começar em:</translation>
+        <translation>Início:</translation>
     </message>
     <message>
         <source>IDS_SAMPLE_NAME</source>
@@ -178,7 +178,7 @@
     </message>
     <message>
         <source>IDS_PERCENTAGE</source>
-        <translation>Percentagem:</translation>
+        <translation>Percent.:</translation>
     </message>
     <message>
         <source>%</source>
@@ -220,7 +220,7 @@
     </message>
     <message>
         <source>IDS_TEXT_FONT</source>
-        <translation>Tipo de letra:</translation>
+        <translation>Letra:</translation>
     </message>
     <message>
         <source>IDS_STYLE</source>

@@ -17,7 +17,7 @@
     </message>
     <message>
         <source>IDS_OPACITY</source>
-        <translation>Непрозрачность:</translation>
+        <translation>Непрозр.:</translation>
     </message>
     <message>
         <source>IDS_BASIC_BORDER</source>
@@ -36,7 +36,7 @@
     </message>
     <message>
         <source>IDS_IMAGE_OPACITY</source>
-        <translation>Непрозрачность:</translation>
+        <translation>Непрозр.:</translation>
     </message>
     <message>
         <source>IDS_IMAGE_SCALE</source>
@@ -162,7 +162,7 @@
     </message>
     <message>
         <source>IDS_RESOLUTION</source>
-        <translation>Разрешение:</translation>
+        <translation>Разреш.:</translation>
     </message>
     <message>
         <source>IDS_RESOLUTION_DPI</source>
@@ -224,7 +224,7 @@
     </message>
     <message>
         <source>IDS_STYLE</source>
-        <translation>Начертание:</translation>
+        <translation>Стиль:</translation>
     </message>
     <message>
         <source>IDS_NORMAL</source>

@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>IDS_PIXEL</source>
-        <translation>Píxeles</translation>
+        <translation>px</translation>
     </message>
     <message>
         <source>IDS_BORDER_COLOR</source>
@@ -111,11 +111,11 @@
     </message>
     <message>
         <source>IDS_BASIC_NEWNAME</source>
-        <translation>Nombre nuevo:</translation>
+        <translation>Nombre:</translation>
     </message>
     <message>
         <source>IDS_BASIC_START_WITH</source>
-        <translation>Empezar en:</translation>
+        <translation>Inicio:</translation>
     </message>
     <message>
         <source>IDS_SAMPLE_NAME</source>
@@ -154,7 +154,7 @@
     </message>
     <message>
         <source>IDS_PIXEL</source>
-        <translation>Píxeles</translation>
+        <translation>px</translation>
     </message>
     <message>
         <source>IDS_HEIGHT</source>
