@@ -1,5 +1,7 @@
 #include "common/imagemetadata.h"
 
+#include <QColorSpace>
+
 namespace ImageMetadata {
 
 QString exifTextKey()
