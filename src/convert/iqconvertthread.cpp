@@ -131,8 +131,10 @@ void IQConvertThread::run()
         QImage image;
         if (reader.canRead())
             image = reader.read();
-        if (image.isNull())
+        if (image.isNull()) {
+            emit convertFailed(index, file);
             continue;
+        }
         if (stopRequested)
             break;
 
@@ -173,17 +175,20 @@ void IQConvertThread::run()
             image = QImage();
 
             IQGifSavingHelper gif;
-            if (gif.open(edited.width(), edited.height(), path, 10)) {
-                gif.writeFrame(edited, delay);
+            bool written = gif.open(edited.width(), edited.height(), path, 10);
+            if (written) {
+                written = gif.writeFrame(edited, delay);
                 for (int i = 1; i < frames && !stopRequested; ++i) {
                     QImage frame = engine->process(imageAt(i));
                     // A frame that fails to decode shows as black.
                     if (frame.isNull())
                         frame = gif.letterbox(gif.width, gif.height, QImage());
-                    gif.writeFrame(frame, delay);
+                    written = gif.writeFrame(frame, delay) && written;
                 }
             }
-            gif.close();
+            written = gif.close() && written;
+            if (!written)
+                emit convertFailed(index, file);
             ++counter;
         } else if (options->format == FormatWebp) {
             // No WebP writer is offered for a batch: nothing is written.
@@ -191,6 +196,7 @@ void IQConvertThread::run()
             IQImageSavingHelper saver;
             saver.author = options->author;
             saver.quality = options->quality;
+            bool written = true;
             for (int i = 0; i < frames && !stopRequested; ++i) {
                 QImage source = i == 0 ? firstImage() : imageAt(i);
                 image = QImage();
@@ -198,8 +204,10 @@ void IQConvertThread::run()
                     framePath(base, extension, baseIsSourceName, counter, i + 1, options);
                 const QImage edited = engine->process(source);
                 source = QImage();
-                saver.save(edited, path);
+                written = saver.save(edited, path) && written;
             }
+            if (!written)
+                emit convertFailed(index, file);
             ++counter;
         } else {
             const QImage edited = engine->process(image);
@@ -208,7 +216,8 @@ void IQConvertThread::run()
             IQImageSavingHelper saver;
             saver.author = options->author;
             saver.quality = options->quality;
-            saver.save(edited, path);
+            if (!saver.save(edited, path))
+                emit convertFailed(index, file);
             ++counter;
         }
     }

@@ -40,6 +40,9 @@ signals:
     void convertStart(int count);
     void converting(int index, QString file);
     void convertEnd(QStringList files);
+    // A source that could not be decoded, or one of whose outputs could not be written;
+    // emitted once per such file, before convertEnd.
+    void convertFailed(int index, const QString &file);
 
 public slots:
     void stop();

@@ -77,6 +77,12 @@ void runBatch(const QStringList &files, BatchOptions *options, QStringList *log 
             },
             Qt::DirectConnection);
         QObject::connect(
+            thread, &IQConvertThread::convertFailed, thread,
+            [log](int index, const QString &file) {
+                log->append(QStringLiteral("failed %1 ").arg(index) + file);
+            },
+            Qt::DirectConnection);
+        QObject::connect(
             thread, &IQConvertThread::convertEnd, thread,
             [log](const QStringList &files) {
                 log->append(QStringLiteral("end ") + files.join(QLatin1Char('|')));
@@ -198,6 +204,8 @@ private slots:
     void overwriteReplaces();
     void signalOrder_data();
     void signalOrder();
+    void failuresReported_data();
+    void failuresReported();
     void stopBeforeStart();
     void framesInFileOrder_data();
     void framesInFileOrder();
@@ -378,14 +386,15 @@ void ConvertThreadTest::signalOrder_data()
     QTest::addColumn<int>("format");
     QTest::addColumn<QStringList>("sources");
     QTest::addColumn<int>("written");
-    QTest::newRow("empty list") << int(FormatJpeg) << QStringList() << 0;
+    QTest::addColumn<QList<int>>("failed"); // the appended missing file fails as well
+    QTest::newRow("empty list") << int(FormatJpeg) << QStringList() << 0 << QList<int>{};
     QTest::newRow("corrupt and missing files reported too")
         << int(FormatJpeg)
         << QStringList{"a.heic=still-101x61.heic", "b.heic=corrupt", "c.heic=truncated.heic"}
-        << 1;
+        << 1 << QList<int>{1, 2, 3};
     QTest::newRow("WebP") << int(FormatWebp)
                           << QStringList{"a.heic=still-101x61.heic", "b.heic=still-101x61.heic"}
-                          << 0;
+                          << 0 << QList<int>{2};
 }
 
 void ConvertThreadTest::signalOrder()
@@ -393,6 +402,7 @@ void ConvertThreadTest::signalOrder()
     QFETCH(int, format);
     QFETCH(QStringList, sources);
     QFETCH(int, written);
+    QFETCH(QList<int>, failed);
 
     QTemporaryDir tmp;
     const QString out = tmp.path() + QStringLiteral("/out");
@@ -408,10 +418,69 @@ void ConvertThreadTest::signalOrder()
     runBatch(files, &options, &log);
 
     QStringList expected{QStringLiteral("start %1").arg(files.size())};
-    for (int i = 0; i < files.size(); ++i)
+    for (int i = 0; i < files.size(); ++i) {
         expected << QStringLiteral("converting %1 ").arg(i) + files.at(i);
+        if (failed.contains(i))
+            expected << QStringLiteral("failed %1 ").arg(i) + files.at(i);
+    }
     expected << QStringLiteral("end ") + files.join(QLatin1Char('|'));
     QCOMPARE(log, expected);
+    QCOMPARE(listing(out).size(), written);
+}
+
+void ConvertThreadTest::failuresReported_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QStringList>("sources");
+    QTest::addColumn<QList<int>>("failed");
+    QTest::addColumn<int>("written");
+
+    const QString still = QStringLiteral("=still-101x61.heic");
+    const QString seq = QStringLiteral("=collection-primary-first.heic");
+    // 128 CJK characters are 384 bytes in UTF-8, beyond the 255 a file name may hold.
+    const QString tooLong(128, QChar(0x4E2D));
+    for (int format : {int(FormatJpeg), int(FormatPng), int(FormatGif)}) {
+        const QByteArray tag = QByteArray::number(format);
+        QTest::newRow(("undecodable between good ones " + tag).constData())
+            << format << QString() << QStringList{"a.heic" + still, "b.heic=corrupt", "c.heic" + still}
+            << QList<int>{1} << 2;
+        QTest::newRow(("name too long " + tag).constData())
+            << format << tooLong << QStringList{"a.heic" + still, "s.heic" + seq}
+            << QList<int>{0, 1} << 0;
+    }
+}
+
+// Every source that lost output is reported, between its converting and the end.
+void ConvertThreadTest::failuresReported()
+{
+    QFETCH(int, format);
+    QFETCH(QString, prefix);
+    QFETCH(QStringList, sources);
+    QFETCH(QList<int>, failed);
+    QFETCH(int, written);
+
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files = makeSources(tmp.path() + QStringLiteral("/src"), sources);
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = format;
+    options.renameEnabled = !prefix.isEmpty();
+    options.prefix = prefix;
+
+    QStringList log;
+    runBatch(files, &options, &log);
+    QStringList reported;
+    for (const QString &line : log)
+        if (line.startsWith(QLatin1String("failed ")))
+            reported << line;
+    QStringList expected;
+    for (int i : failed)
+        expected << QStringLiteral("failed %1 ").arg(i) + files.at(i);
+    QCOMPARE(reported, expected);
+    QVERIFY(log.last().startsWith(QLatin1String("end ")));
     QCOMPARE(listing(out).size(), written);
 }
 
