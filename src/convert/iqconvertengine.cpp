@@ -2,6 +2,7 @@
 
 #include "common/fileutils.h"
 #include "common/imagebands.h"
+#include "common/imagelimits.h"
 #include "convert/batchoptions.h"
 
 #include <QFont>
@@ -243,6 +244,9 @@ QImage IQConvertEngine::process(const QImage &source)
         return QImage();
 
     const Geometry g = geometryFor(source.width(), source.height(), options);
+    // An edit that would make an image beyond the pixel limit is refused.
+    if (!withinPixelLimit(g.target))
+        return QImage();
     const bool reorient = g.angle != 0 || g.flipHorizontal || g.flipVertical;
     const bool scale = g.target != g.oriented;
 

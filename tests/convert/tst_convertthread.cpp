@@ -11,7 +11,10 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,6 +36,12 @@ QStringList makeSources(const QString &folder, const QStringList &entries)
         paths << path;
     }
     return paths;
+}
+
+// Anything at path, a dangling link included.
+bool OutputFileExists(const QString &path)
+{
+    return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -202,6 +211,16 @@ private slots:
     void overwriteOffKeepsExistingBytes_data();
     void overwriteOffKeepsExistingBytes();
     void overwriteReplaces();
+    void ownFilesNeverReplaced_data();
+    void ownFilesNeverReplaced();
+    void linksAndFolders();
+    void onlyRegularFilesRead();
+    void sizeLimit_data();
+    void sizeLimit();
+    void fullDiskKeepsOldFile_data();
+    void fullDiskKeepsOldFile();
+    void twoGifsCountOn();
+    void stopWhileRunning();
     void signalOrder_data();
     void signalOrder();
     void failuresReported_data();
@@ -367,18 +386,257 @@ void ConvertThreadTest::overwriteReplaces()
     QTemporaryDir tmp;
     const QString out = tmp.path() + QStringLiteral("/out");
     writeFile(out + QStringLiteral("/a.jpg"), "old bytes");
+    writeFile(out + QStringLiteral("/s_2.png"), "old frame");
+    writeFile(out + QStringLiteral("/s_2_1.png"), "kept frame");
     const QStringList files = makeSources(
-        tmp.path(), {"src1/a.heic=still-101x61.heic", "src2/a.heic=still-101x61.heic"});
+        tmp.path(), {"src1/a.heic=still-101x61.heic", "src2/a.heic=still-101x61.heic",
+                     "src1/s.heic=collection-primary-first.heic"});
 
     BatchOptions options;
     plainOptions(&options, out);
     options.overwrite = true;
     runBatch(files, &options);
+    options.format = FormatPng;
+    runBatch({files.at(2)}, &options);
 
-    // The existing file and the batch's own first output are both replaced.
+    // Files that were there before the batch are replaced; the batch's own first output is not:
+    // the second a.heic is numbered past it.
+    QCOMPARE(listing(out), (QStringList{"a.jpg", "a_1.jpg", "s_1.jpg", "s_1.png", "s_2.jpg",
+                                        "s_2.png", "s_2_1.png", "s_3.jpg", "s_3.png"}));
+    QCOMPARE(QImage(out + QStringLiteral("/a.jpg")).size(), QSize(101, 61));
+    QCOMPARE(QImage(out + QStringLiteral("/a_1.jpg")).size(), QSize(101, 61));
+    // Overwriting a multi-image source replaces its frame files in place.
+    QCOMPARE(QImage(out + QStringLiteral("/s_2.png")).size(), QSize(80, 40));
+    QCOMPARE(readFile(out + QStringLiteral("/s_2_1.png")), QByteArray("kept frame"));
+}
+
+void ConvertThreadTest::ownFilesNeverReplaced_data()
+{
+    QTest::addColumn<bool>("overwrite");
+    QTest::newRow("overwrite off") << false;
+    QTest::newRow("overwrite on") << true;
+}
+
+// A batch never replaces one of its sources, nor a file it wrote itself.
+void ConvertThreadTest::ownFilesNeverReplaced()
+{
+    QFETCH(bool, overwrite);
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    // A GIF converted to GIF into its own folder, and two sources with the same base name.
+    const QStringList files = makeSources(
+        tmp.path(), {"out/anim.gif=animated-3frames.gif", "src1/x.heic=still-101x61.heic",
+                     "src2/x.heic=still-101x61.heic"});
+    const QByteArray gifBefore = readFile(files.first());
+
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = FormatGif;
+    options.overwrite = overwrite;
+    QStringList log;
+    runBatch(files, &options, &log);
+
+    QCOMPARE(readFile(files.first()), gifBefore);
+    QCOMPARE(listing(out), (QStringList{"anim.gif", "anim_1.gif", "x.gif", "x_1.gif"}));
+    QCOMPARE(QImageReader(out + QStringLiteral("/anim_1.gif")).imageCount(), 3);
+    for (const QString &line : log)
+        QVERIFY2(!line.startsWith(QLatin1String("failed")), qPrintable(line));
+
+    // Reached through another spelling of the same folder, the source is still recognised.
+    options.outputDir = tmp.path() + QStringLiteral("/src1/../out");
+    options.overwrite = true;
+    runBatch({files.first()}, &options);
+    QCOMPARE(readFile(files.first()), gifBefore);
+}
+
+void ConvertThreadTest::linksAndFolders()
+{
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files = makeSources(tmp.path(), {"src/a.heic=still-101x61.heic"});
+    const QString target = tmp.path() + QStringLiteral("/elsewhere.jpg");
+    const QString dangling = tmp.path() + QStringLiteral("/nothing-here.jpg");
+    QVERIFY(QFile::link(dangling, out + QStringLiteral("/a.jpg")));
+
+    // Overwriting off: a dangling link takes the name and is never written through.
+    BatchOptions options;
+    plainOptions(&options, out);
+    runBatch(files, &options);
+    QVERIFY(!OutputFileExists(dangling));
+    QCOMPARE(QFileInfo(out + QStringLiteral("/a.jpg")).symLinkTarget(), dangling);
+    QCOMPARE(QImage(out + QStringLiteral("/a_1.jpg")).size(), QSize(101, 61));
+
+    // Overwriting on: the link is replaced as a link, its target stays as it was.
+    writeFile(target, "target bytes");
+    QVERIFY(QFile::remove(out + QStringLiteral("/a_1.jpg")));
+    QVERIFY(QFile::remove(out + QStringLiteral("/a.jpg")));
+    QVERIFY(QFile::link(target, out + QStringLiteral("/a.jpg")));
+    options.overwrite = true;
+    runBatch(files, &options);
+    QCOMPARE(readFile(target), QByteArray("target bytes"));
+    QVERIFY(!QFileInfo(out + QStringLiteral("/a.jpg")).isSymLink());
+    QCOMPARE(QImage(out + QStringLiteral("/a.jpg")).size(), QSize(101, 61));
     QCOMPARE(listing(out), QStringList{"a.jpg"});
-    const QImage image(out + QStringLiteral("/a.jpg"));
-    QCOMPARE(image.size(), QSize(101, 61));
+
+    // No output folder: refused, never a file at the root.
+    const QStringList odd = makeSources(tmp.path(), {"src/lumora-rootless-7f3a.heic=still-101x61.heic"});
+    options.outputDir.clear();
+    QStringList log;
+    runBatch(odd, &options, &log);
+    QVERIFY(log.contains(QStringLiteral("failed 0 ") + odd.first()));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/lumora-rootless-7f3a.jpg")));
+}
+
+void ConvertThreadTest::onlyRegularFilesRead()
+{
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QString fifo = tmp.path() + QStringLiteral("/pipe.heic");
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const QString folder = tmp.path() + QStringLiteral("/folder.heic");
+    QVERIFY(QDir().mkpath(folder));
+    const QString device = tmp.path() + QStringLiteral("/zero.heic");
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), device));
+    const QStringList good = makeSources(tmp.path(), {"src/a.heic=still-101x61.heic"});
+    const QStringList files{fifo, folder, device, good.first()};
+
+    BatchOptions options;
+    plainOptions(&options, out);
+    QStringList log;
+    runBatch(files, &options, &log);
+
+    QStringList failed;
+    for (const QString &line : log)
+        if (line.startsWith(QLatin1String("failed")))
+            failed << line;
+    QCOMPARE(failed, (QStringList{"failed 0 " + fifo, "failed 1 " + folder, "failed 2 " + device}));
+    QCOMPARE(listing(out), QStringList{"a.jpg"});
+}
+
+void ConvertThreadTest::sizeLimit_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("JPEG") << int(FormatJpeg);
+    QTest::newRow("PNG frames") << int(FormatPng);
+    QTest::newRow("GIF") << int(FormatGif);
+}
+
+// A resize past the pixel limit fails the file cleanly; the next file still converts.
+void ConvertThreadTest::sizeLimit()
+{
+    QFETCH(int, format);
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files = makeSources(
+        tmp.path(), {"a.heic=still-101x61.heic", "s.heic=collection-primary-first.heic"});
+
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = format;
+    options.resizeMode = ResizeByPercent;
+    options.percent = 60000; // 600 times each side
+    options.enlarge = true;
+    QStringList log;
+    runBatch(files, &options, &log);
+    QVERIFY2(log.contains(QStringLiteral("failed 0 ") + files.at(0)), qPrintable(log.join("\n")));
+    QVERIFY(log.contains(QStringLiteral("failed 1 ") + files.at(1)));
+    QVERIFY(listing(out).isEmpty());
+    QVERIFY(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    options.percent = 200;
+    runBatch(files, &options);
+    QVERIFY(!listing(out).isEmpty());
+}
+
+// A write that fails half-way leaves nothing under the output's name and keeps the file it
+// would have replaced.
+void ConvertThreadTest::fullDiskKeepsOldFile_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("JPEG") << int(FormatJpeg) << "a.jpg";
+    QTest::newRow("PNG") << int(FormatPng) << "a.png";
+    QTest::newRow("BMP") << int(FormatBmp) << "a.bmp";
+    QTest::newRow("GIF") << int(FormatGif) << "a.gif";
+}
+
+void ConvertThreadTest::fullDiskKeepsOldFile()
+{
+    QFETCH(int, format);
+    QFETCH(QString, name);
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    writeFile(out + QLatin1Char('/') + name, "old bytes");
+    const QStringList files = makeSources(tmp.path(), {"a.heic=still-101x61.heic",
+                                                       "b.heic=still-101x61.heic"});
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = format;
+    options.overwrite = true;
+    QStringList log;
+    {
+        TestTools::FileSizeLimit limit(200);
+        QVERIFY(limit.active());
+        runBatch(files, &options, &log);
+    }
+    QCOMPARE(readFile(out + QLatin1Char('/') + name), QByteArray("old bytes"));
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    QVERIFY(log.contains(QStringLiteral("failed 0 ") + files.at(0)));
+    QVERIFY(log.contains(QStringLiteral("failed 1 ") + files.at(1)));
+}
+
+void ConvertThreadTest::twoGifsCountOn()
+{
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files = makeSources(
+        tmp.path(), {"a.heic=still-101x61.heic", "s.heic=collection-primary-first.heic"});
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = FormatGif;
+    options.renameEnabled = true;
+    options.newName = QStringLiteral("g");
+    options.startNumber = 8;
+    runBatch(files, &options);
+    QCOMPARE(listing(out), (QStringList{"g_8.gif", "g_9.gif"}));
+    QCOMPARE(QImageReader(out + QStringLiteral("/g_8.gif")).imageCount(), 1);
+    QCOMPARE(QImageReader(out + QStringLiteral("/g_9.gif")).imageCount(), 3);
+}
+
+// A stop while the batch runs ends it before the next file; nothing of that file or later ones
+// is written, and no temporary file is left.
+void ConvertThreadTest::stopWhileRunning()
+{
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files = makeSources(
+        tmp.path(), {"a.heic=still-101x61.heic", "b.heic=still-101x61.heic",
+                     "c.heic=still-101x61.heic", "d.heic=still-101x61.heic"});
+    BatchOptions options;
+    plainOptions(&options, out);
+
+    auto *thread = new IQConvertThread(files, &options, new IQConvertEngine(&options));
+    QStringList seen;
+    QObject::connect(
+        thread, &IQConvertThread::converting, thread,
+        [&seen, thread](int index, const QString &) {
+            seen << QString::number(index);
+            if (index == 1)
+                thread->stop();
+        },
+        Qt::DirectConnection);
+    QSignalSpy ends(thread, &IQConvertThread::convertEnd);
+    thread->start();
+    QVERIFY(thread->wait(120000));
+    QCOMPARE(seen, (QStringList{"0", "1"}));
+    QCOMPARE(ends.count(), 1);
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"a.jpg"});
+    delete thread;
 }
 
 void ConvertThreadTest::signalOrder_data()
@@ -740,8 +998,13 @@ void ConvertThreadTest::outputPathLogsItsPath()
 
     capturedMessages.clear();
     const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    // Quiet unless switched on.
+    IQConvertThread::outputPath("a", "png", true, 1, &options);
+    QVERIFY(capturedMessages.isEmpty());
+    QLoggingCategory::setFilterRules(QStringLiteral("lumora.convert.debug=true"));
     const QString still = IQConvertThread::outputPath("a", "png", true, 1, &options);
     const QString frame = IQConvertThread::framePath("a", "png", true, 1, 2, &options);
+    QLoggingCategory::setFilterRules(QString());
     qInstallMessageHandler(previous);
 
     QCOMPARE(still, tmp.path() + QStringLiteral("/a_1.png"));

@@ -330,7 +330,8 @@ void SaversTest::gifFailuresLeaveNothing()
     }
     QVERIFY(!QFile::exists(still));
     QVERIFY(!QFile::exists(animation));
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList());
+    // No temporary file is left either.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void SaversTest::jpegQuality_data()
@@ -444,12 +445,16 @@ void SaversTest::imageFailuresLeaveNothing()
 
     for (const char *suffix : {"jpg", "png", "bmp"}) {
         const QString name = QStringLiteral("big.") + QLatin1String(suffix);
-        // The writers pick the format by suffix: reach the full device through a link.
+        // A link to a device is replaced as a link; the device is never written.
         const QString full = path(QStringLiteral("full.") + QLatin1String(suffix));
         QVERIFY(QFile::link(QStringLiteral("/dev/full"), full));
-        QVERIFY2(!saver.save(big, full), suffix);
+        QVERIFY2(saver.save(big, full), suffix);
         QVERIFY(isCharacterDevice("/dev/full"));
+        QVERIFY(!QFileInfo(full).isSymLink());
+        QCOMPARE(QImage(full).size(), big.size());
         QVERIFY(QFile::remove(full));
+        QVERIFY(!saver.save(big, QStringLiteral("/dev/full")));
+        QVERIFY(isCharacterDevice("/dev/full"));
         QVERIFY(!saver.save(big, path(QStringLiteral("no/such/") + name)));
         {
             TestTools::FileSizeLimit limit(8192);
@@ -460,7 +465,8 @@ void SaversTest::imageFailuresLeaveNothing()
     }
     QVERIFY(!saver.save(QImage(), path(QStringLiteral("null.png"))));
     QVERIFY(!saver.save(big, path(QStringLiteral("unknown.xyz"))));
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 LUMORA_TEST(SaversTest)
