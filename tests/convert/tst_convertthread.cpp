@@ -1,11 +1,13 @@
 #include "support/testregistry.h"
 
+#include "common/imagemetadata.h"
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
 #include "convert/iqconvertthread.h"
 
 #include "testtools.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -221,6 +223,9 @@ private slots:
     void fullDiskKeepsOldFile();
     void twoGifsCountOn();
     void stopWhileRunning();
+    void tallAndWideToGif();
+    void photoMetadataEndToEnd_data();
+    void photoMetadataEndToEnd();
     void signalOrder_data();
     void signalOrder();
     void failuresReported_data();
@@ -637,6 +642,65 @@ void ConvertThreadTest::stopWhileRunning()
     QCOMPARE(ends.count(), 1);
     QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"a.jpg"});
     delete thread;
+}
+
+// Two images of very different shapes in one GIF: the second is fitted onto the first one's
+// wide canvas without ever being scaled whole.
+void ConvertThreadTest::tallAndWideToGif()
+{
+    const QString fixture = LumoraTest::dataPath(QStringLiteral("tall-and-wide.heic"));
+    if (!QFileInfo::exists(fixture))
+        QSKIP("tall-and-wide.heic is not there");
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files = makeSources(tmp.path(), {"tw.heic=tall-and-wide.heic"});
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = FormatGif;
+    QStringList log;
+    runBatch(files, &options, &log);
+    for (const QString &line : log)
+        QVERIFY2(!line.startsWith(QLatin1String("failed")), qPrintable(line));
+    QImageReader reader(out + QStringLiteral("/tw.gif"));
+    QCOMPARE(reader.imageCount(), 2);
+    QCOMPARE(reader.read().size(), QSize(8192, 256));
+    QCOMPARE(reader.read().size(), QSize(8192, 256));
+}
+
+void ConvertThreadTest::photoMetadataEndToEnd_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("JPEG") << int(FormatJpeg) << "p.jpg";
+    QTest::newRow("PNG") << int(FormatPng) << "p.png";
+}
+
+// A photo's colour profile and EXIF block reach the batch's JPEG and PNG files, turned upright.
+void ConvertThreadTest::photoMetadataEndToEnd()
+{
+    QFETCH(int, format);
+    QFETCH(QString, name);
+    const QString fixture = LumoraTest::dataPath(QStringLiteral("p3-exif-64x48.heic"));
+    if (!QFileInfo::exists(fixture))
+        QSKIP("p3-exif-64x48.heic is not there");
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files = makeSources(tmp.path(), {"p.heic=p3-exif-64x48.heic"});
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = format;
+    options.rotateMode = RotateRight;
+    runBatch(files, &options);
+    const QString path = out + QLatin1Char('/') + name;
+    const QImage image(path);
+    QCOMPARE(image.size(), QSize(48, 64));
+    QVERIFY(image.colorSpace().isValid());
+    QCOMPARE(image.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+    QVERIFY(!image.textKeys().contains(ImageMetadata::exifTextKey()));
+    const QByteArray bytes = readFile(path);
+    QVERIFY(bytes.contains(format == FormatJpeg ? QByteArray("Exif\0\0", 6) : QByteArray("eXIf")));
 }
 
 void ConvertThreadTest::signalOrder_data()
