@@ -12,6 +12,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QThreadPool>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -65,6 +71,83 @@ void discard(const IQConvertThread::Prepared &prepared)
         if (!temporary.isEmpty())
             QFile::remove(temporary);
 }
+
+// Bytes a file may take while it is prepared, judged from its header: the file's bytes and the
+// decoder's planes and pixels, and for the edited size the edited image, its conversion and
+// the encoded output (a GIF also its canvas, previous frame and palette scratch).
+qint64 estimatedBytes(const QSize &declared, const QSize &edited, qint64 fileSize, bool gif)
+{
+    const qint64 decoded = qint64(declared.width()) * declared.height();
+    const qint64 output = qint64(edited.width()) * edited.height();
+    return fileSize + 8 * decoded + (gif ? 24 : 12) * output + (gif ? (4 << 20) : 0);
+}
+
+qint64 physicalMemory()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return qint64(4) << 30;
+    return qint64(pages) * pageSize;
+}
+
+} // namespace
+
+// Admits files in flight while their estimated bytes fit the budget together; one file is
+// always admitted, however large.
+class IQConvertThread::MemoryBudget
+{
+public:
+    MemoryBudget(qint64 limit, std::atomic<qint64> *peak) : limit(limit), peak(peak) {}
+
+    void acquire(qint64 bytes)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        freed.wait(lock, [&] { return held == 0 || held + bytes <= limit; });
+        held += bytes;
+        if (held > peak->load())
+            peak->store(held);
+    }
+    void release(qint64 bytes)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            held -= bytes;
+        }
+        freed.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable freed;
+    qint64 held = 0;
+    const qint64 limit;
+    std::atomic<qint64> *peak;
+};
+
+namespace {
+
+// Holds a share of the budget until it goes.
+class BudgetShare
+{
+public:
+    explicit BudgetShare(IQConvertThread::MemoryBudget *budget) : budget(budget) {}
+    ~BudgetShare() { take(0); }
+    BudgetShare(const BudgetShare &) = delete;
+    BudgetShare &operator=(const BudgetShare &) = delete;
+    void take(qint64 newBytes)
+    {
+        if (bytes > 0)
+            budget->release(bytes);
+        bytes = newBytes;
+        if (bytes > 0)
+            budget->acquire(bytes);
+    }
+
+private:
+    IQConvertThread::MemoryBudget *budget;
+    qint64 bytes = 0;
+};
 
 } // namespace
 
@@ -155,10 +238,42 @@ QString IQConvertThread::framePath(const QString &base, const QString &extension
     return path;
 }
 
-IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *engine)
+void IQConvertThread::setWorkerThreads(int threads)
+{
+    threadsWanted = qMax(0, threads);
+}
+
+int IQConvertThread::workerThreads() const
+{
+    if (threadsWanted > 0)
+        return threadsWanted;
+    bool ok = false;
+    const int fromEnvironment = qEnvironmentVariableIntValue("LUMORA_BATCH_THREADS", &ok);
+    if (ok && fromEnvironment > 0)
+        return fromEnvironment;
+    return qMax(1, QThread::idealThreadCount());
+}
+
+void IQConvertThread::setMemoryBudget(qint64 bytes)
+{
+    budgetBytes = qMax<qint64>(0, bytes);
+}
+
+qint64 IQConvertThread::memoryBudget() const
+{
+    return budgetBytes > 0 ? budgetBytes : physicalMemory() / 4;
+}
+
+qint64 IQConvertThread::peakMemoryReserved() const
+{
+    return peakReserved.load();
+}
+
+IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *engine,
+                                                   MemoryBudget *budget)
 {
     Prepared prepared;
-    if (stopRequested) {
+    if (stopRequested || abandoned) {
         prepared.stopped = true;
         return prepared;
     }
@@ -177,11 +292,33 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
     const bool readable = reader.canRead();
     // Refused before decoding when the header tells a size beyond the limit, or a size the
     // edits would take beyond it.
+    // The edits' size is judged both ways round: a header may give the size before the
+    // file's own rotation. The engine refuses an edited size beyond the limit in any case.
     const QSize declared = reader.size();
-    if (declared.isValid()
-        && (!withinPixelLimit(declared)
-            || !withinPixelLimit(outputSize(declared.width(), declared.height(), options))))
+    QSize edited;
+    if (declared.isValid()) {
+        if (!withinPixelLimit(declared))
+            return prepared;
+        const QSize asTold = outputSize(declared.width(), declared.height(), options);
+        const QSize turned = outputSize(declared.height(), declared.width(), options);
+        edited = qint64(asTold.width()) * asTold.height() >= qint64(turned.width()) * turned.height()
+                     ? asTold
+                     : turned;
+        if (!withinPixelLimit(asTold) && !withinPixelLimit(turned))
+            return prepared;
+    }
+
+    // Waits here until the file fits beside the others in flight; a size the header does not
+    // tell is taken as the whole budget.
+    BudgetShare share(budget);
+    share.take(declared.isValid()
+                   ? estimatedBytes(declared, edited, source.size(), options->format == FormatGif)
+                   : memoryBudget());
+    if (stopRequested || abandoned) {
+        prepared.failed = false;
+        prepared.stopped = true;
         return prepared;
+    }
 
     QImage image;
     if (readable)
@@ -322,6 +459,96 @@ bool IQConvertThread::commit(int index, Prepared &prepared, int *counter,
     return ok;
 }
 
+void IQConvertThread::runSequential(int *counter, QSet<QString> *reserved,
+                                    MemoryBudget *budget)
+{
+    for (int index = 0; index < files.size() && !stopRequested; ++index) {
+        emit converting(index, files.at(index));
+        Prepared prepared = prepare(index, engine, budget);
+        // A stop during the file ends the batch before anything of it is named.
+        if (prepared.stopped || stopRequested) {
+            discard(prepared);
+            break;
+        }
+        commit(index, prepared, counter, reserved);
+    }
+}
+
+// Files are prepared on a pool of threads, each with an engine of its own over the same
+// record, a few files ahead of the one being named; naming and the final renames stay on this
+// thread, in list order, exactly as one after another.
+void IQConvertThread::runParallel(int threads, int *counter, QSet<QString> *reserved,
+                                  MemoryBudget *budget)
+{
+    const int count = files.size();
+    struct Slot
+    {
+        bool done = false;
+        Prepared prepared;
+    };
+    std::vector<Slot> results(static_cast<size_t>(count));
+    std::mutex mutex;
+    std::condition_variable ready;
+
+    // Engines are handed out to the tasks running at the time, so each thread has one to itself.
+    std::vector<std::unique_ptr<IQConvertEngine>> ownEngines;
+    std::vector<IQConvertEngine *> idleEngines{engine};
+    auto takeEngine = [&]() -> IQConvertEngine * {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (idleEngines.empty()) {
+            ownEngines.push_back(std::make_unique<IQConvertEngine>(options));
+            return ownEngines.back().get();
+        }
+        IQConvertEngine *e = idleEngines.back();
+        idleEngines.pop_back();
+        return e;
+    };
+
+    QThreadPool pool;
+    pool.setMaxThreadCount(threads);
+    const int ahead = 2 * threads;
+    int submitted = 0;
+    auto submitUpTo = [&](int end) {
+        for (; submitted < qMin(end, count); ++submitted) {
+            const int index = submitted;
+            pool.start(QRunnable::create([&, index] {
+                IQConvertEngine *e = takeEngine();
+                Prepared prepared = prepare(index, e, budget);
+                std::lock_guard<std::mutex> lock(mutex);
+                idleEngines.push_back(e);
+                results[size_t(index)].prepared = std::move(prepared);
+                results[size_t(index)].done = true;
+                ready.notify_all();
+            }));
+        }
+    };
+
+    submitUpTo(ahead);
+    for (int index = 0; index < count && !stopRequested; ++index) {
+        emit converting(index, files.at(index));
+        submitUpTo(index + 1 + ahead);
+        Prepared prepared;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            ready.wait(lock, [&] { return results[size_t(index)].done; });
+            prepared = std::move(results[size_t(index)].prepared);
+            results[size_t(index)].done = false;
+        }
+        if (prepared.stopped || stopRequested) {
+            discard(prepared);
+            break;
+        }
+        commit(index, prepared, counter, reserved);
+    }
+
+    // Work started for later files is dropped, never written.
+    abandoned = true;
+    pool.waitForDone();
+    for (Slot &slot : results)
+        if (slot.done)
+            discard(slot.prepared);
+}
+
 void IQConvertThread::run()
 {
     emit convertStart(files.size());
@@ -332,15 +559,14 @@ void IQConvertThread::run()
     for (const QString &file : files)
         reserved.insert(entryKey(file));
 
-    for (int index = 0; index < files.size() && !stopRequested; ++index) {
-        emit converting(index, files.at(index));
-        Prepared prepared = prepare(index, engine);
-        if (prepared.stopped) {
-            discard(prepared);
-            break;
-        }
-        commit(index, prepared, &counter, &reserved);
-    }
+    abandoned = false;
+    peakReserved = 0;
+    MemoryBudget budget(memoryBudget(), &peakReserved);
+    const int threads = qMin(workerThreads(), files.size());
+    if (threads > 1)
+        runParallel(threads, &counter, &reserved, &budget);
+    else
+        runSequential(&counter, &reserved, &budget);
 
     emit convertEnd(files);
 }

@@ -32,6 +32,19 @@ public:
 
     void run() override;
 
+    // Files are prepared on this many threads at once; 0 (the default) takes the number of
+    // cores, or LUMORA_BATCH_THREADS when it is set. 1 prepares each file on the batch's own
+    // thread, one after another. The outputs are the same either way.
+    void setWorkerThreads(int threads);
+    int workerThreads() const;
+    // Bytes of decoded and encoded images that files in flight may hold together, judged from
+    // each file's header before it is decoded; a file larger than the whole budget runs alone.
+    // 0 (the default) takes a quarter of the physical memory.
+    void setMemoryBudget(qint64 bytes);
+    qint64 memoryBudget() const;
+    // The most that files in flight held together during the last run, by the same reckoning.
+    qint64 peakMemoryReserved() const;
+
     // Output path of one source: "<folder>/<name>.<extension>", numbered "<name>_<n>" while
     // the name is taken. base is the source's base name when baseIsSourceName, else the
     // record's new name, which is followed by "_<counter>". A name is taken when anything is
@@ -73,8 +86,12 @@ public:
         QVector<QString> outputs;
     };
 
+    class MemoryBudget;
+
 private:
-    Prepared prepare(int index, IQConvertEngine *engine);
+    Prepared prepare(int index, IQConvertEngine *engine, MemoryBudget *budget);
+    void runSequential(int *counter, QSet<QString> *reserved, MemoryBudget *budget);
+    void runParallel(int threads, int *counter, QSet<QString> *reserved, MemoryBudget *budget);
     bool commit(int index, Prepared &prepared, int *counter, QSet<QString> *reserved);
 
     QStringList files;
@@ -82,6 +99,11 @@ private:
     IQConvertEngine *engine;
     // Set by stop() from another thread.
     std::atomic<bool> stopRequested{false};
+    // Set when the batch ends early: files still being prepared are dropped.
+    std::atomic<bool> abandoned{false};
+    int threadsWanted = 0;
+    qint64 budgetBytes = 0;
+    std::atomic<qint64> peakReserved{0};
 };
 
 // File name extension of the record's output format.

@@ -73,9 +73,13 @@ QStringList listing(const QString &folder)
 }
 
 // Runs a batch in its own thread to the end; log gets one line per signal, in order.
-void runBatch(const QStringList &files, BatchOptions *options, QStringList *log = nullptr)
+// threads 0 leaves the worker's own choice (every core).
+void runBatch(const QStringList &files, BatchOptions *options, QStringList *log = nullptr,
+              int threads = 0, qint64 budget = 0, qint64 *peak = nullptr)
 {
     auto *thread = new IQConvertThread(files, options, new IQConvertEngine(options));
+    thread->setWorkerThreads(threads);
+    thread->setMemoryBudget(budget);
     if (log) {
         QObject::connect(
             thread, &IQConvertThread::convertStart, thread,
@@ -102,6 +106,8 @@ void runBatch(const QStringList &files, BatchOptions *options, QStringList *log 
     }
     thread->start();
     QVERIFY(thread->wait(120000));
+    if (peak)
+        *peak = thread->peakMemoryReserved();
     delete thread;
 }
 
@@ -222,7 +228,11 @@ private slots:
     void fullDiskKeepsOldFile_data();
     void fullDiskKeepsOldFile();
     void twoGifsCountOn();
+    void stopWhileRunning_data();
     void stopWhileRunning();
+    void parallelMatchesSequential_data();
+    void parallelMatchesSequential();
+    void memoryBudgetHonoured();
     void tallAndWideToGif();
     void photoMetadataEndToEnd_data();
     void photoMetadataEndToEnd();
@@ -614,8 +624,16 @@ void ConvertThreadTest::twoGifsCountOn()
 
 // A stop while the batch runs ends it before the next file; nothing of that file or later ones
 // is written, and no temporary file is left.
+void ConvertThreadTest::stopWhileRunning_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("one thread") << 1;
+    QTest::newRow("four threads") << 4;
+}
+
 void ConvertThreadTest::stopWhileRunning()
 {
+    QFETCH(int, threads);
     QTemporaryDir tmp;
     const QString out = tmp.path() + QStringLiteral("/out");
     QDir().mkpath(out);
@@ -626,6 +644,7 @@ void ConvertThreadTest::stopWhileRunning()
     plainOptions(&options, out);
 
     auto *thread = new IQConvertThread(files, &options, new IQConvertEngine(&options));
+    thread->setWorkerThreads(threads);
     QStringList seen;
     QObject::connect(
         thread, &IQConvertThread::converting, thread,
@@ -701,6 +720,138 @@ void ConvertThreadTest::photoMetadataEndToEnd()
     QVERIFY(!image.textKeys().contains(ImageMetadata::exifTextKey()));
     const QByteArray bytes = readFile(path);
     QVERIFY(bytes.contains(format == FormatJpeg ? QByteArray("Exif\0\0", 6) : QByteArray("eXIf")));
+}
+
+
+// Everything below compares a batch prepared on several threads with the same batch on one.
+QHash<QString, QByteArray> contents(const QString &folder)
+{
+    QHash<QString, QByteArray> all;
+    for (const QString &name : listing(folder))
+        all.insert(name, readFile(folder + QLatin1Char('/') + name));
+    return all;
+}
+
+void ConvertThreadTest::parallelMatchesSequential_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<QString>("newName");
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QStringList>("sources");
+
+    const QString still = QStringLiteral("=still-101x61.heic");
+    const QString seq = QStringLiteral("=collection-primary-first.heic");
+    const QString seq2 = QStringLiteral("=collection-primary-second.heic");
+    QStringList many;
+    for (int i = 0; i < 9; ++i)
+        many << QStringLiteral("m%1.heic").arg(i) + (i % 3 == 2 ? seq : still);
+
+    QTest::newRow("renaming with a counter")
+        << int(FormatJpeg) << false << "trip" << QStringList{"trip_3.jpg"}
+        << (QStringList{"a.heic" + still, "b.heic=corrupt", "c.heic" + seq} + many);
+    QTest::newRow("undecodable between good ones")
+        << int(FormatPng) << false << "" << QStringList()
+        << QStringList{"a.heic" + still, "b.heic=corrupt", "c.heic=truncated.heic", "d.heic" + still};
+    QTest::newRow("overwrite off, names taken")
+        << int(FormatJpeg) << false << "" << QStringList{"a.jpg", "a_1.jpg", "c_2.jpg", "m0.jpg"}
+        << (QStringList{"a.heic" + still, "c.heic" + seq} + many);
+    QTest::newRow("multi-image files as frames")
+        << int(FormatPng) << false << "" << QStringList{"s_2.png"}
+        << QStringList{"s.heic" + seq, "t.heic" + seq2, "u.heic" + still, "s2/s.heic" + seq};
+    QTest::newRow("multi-image files as GIF")
+        << int(FormatGif) << false << "g" << QStringList()
+        << QStringList{"s.heic" + seq, "t.heic" + seq2, "u.heic" + still, "v.heic=corrupt"};
+    QTest::newRow("same base name, overwriting")
+        << int(FormatBmp) << true << "" << QStringList{"x.bmp"}
+        << QStringList{"1/x.heic" + still, "2/x.heic" + still, "3/x.heic" + seq, "4/x.heic" + still};
+}
+
+void ConvertThreadTest::parallelMatchesSequential()
+{
+    QFETCH(int, format);
+    QFETCH(bool, overwrite);
+    QFETCH(QString, newName);
+    QFETCH(QStringList, existing);
+    QFETCH(QStringList, sources);
+
+    QTemporaryDir tmp;
+    const QStringList files = makeSources(tmp.path() + QStringLiteral("/src"), sources);
+    QHash<QString, QByteArray> results[2];
+    QStringList logs[2];
+    const int threads[2] = {1, 4};
+    for (int run = 0; run < 2; ++run) {
+        const QString out = tmp.path() + QStringLiteral("/out%1").arg(run);
+        QDir().mkpath(out);
+        for (const QString &name : existing)
+            writeFile(out + QLatin1Char('/') + name, "was here");
+        BatchOptions options;
+        plainOptions(&options, out);
+        options.format = format;
+        options.overwrite = overwrite;
+        options.renameEnabled = !newName.isEmpty();
+        options.newName = newName;
+        options.startNumber = 2;
+        options.text = QStringLiteral("mark"); // the edit chain draws on every image
+        options.stampImage = QImage(6, 6, QImage::Format_ARGB32);
+        options.stampImage.fill(QColor(0, 0, 255, 128));
+        runBatch(files, &options, &logs[run], threads[run]);
+        results[run] = contents(out);
+        QVERIFY(QDir(out).entryList(QDir::Files | QDir::Hidden).size() == results[run].size());
+    }
+    QCOMPARE(logs[1], logs[0]);
+    QCOMPARE(results[1].keys().size(), results[0].keys().size());
+    for (auto it = results[0].cbegin(); it != results[0].cend(); ++it) {
+        QVERIFY2(results[1].contains(it.key()), qPrintable(it.key()));
+        QVERIFY2(results[1].value(it.key()) == it.value(), qPrintable(it.key()));
+    }
+    QVERIFY(results[0].size() > existing.size());
+}
+
+// Files are admitted while their estimated sizes fit the budget together; one larger than the
+// whole budget still converts, alone.
+void ConvertThreadTest::memoryBudgetHonoured()
+{
+    QTemporaryDir tmp;
+    QStringList files;
+    QImage large(1200, 900, QImage::Format_RGB32);
+    for (int y = 0; y < large.height(); ++y)
+        for (int x = 0; x < large.width(); ++x)
+            large.setPixel(x, y, qRgb(x % 256, y % 256, 90));
+    QDir().mkpath(tmp.path() + QStringLiteral("/src"));
+    for (int i = 0; i < 6; ++i) {
+        const QString path = tmp.path() + QStringLiteral("/src/p%1.png").arg(i);
+        QVERIFY(large.save(path));
+        files << path;
+    }
+
+    BatchOptions options;
+    options.format = FormatJpeg;
+    options.renameEnabled = false;
+    qint64 peaks[3] = {};
+    QHash<QString, QByteArray> results[3];
+    // A budget below one file's share: one at a time, each still converted.
+    const qint64 budgets[3] = {1, 0, 0};
+    for (int run = 0; run < 3; ++run) {
+        const QString out = tmp.path() + QStringLiteral("/out%1").arg(run);
+        QDir().mkpath(out);
+        options.outputDir = out;
+        qint64 budget = budgets[run];
+        // Room for one file and a half: still never two at once.
+        if (run == 1)
+            budget = peaks[0] + peaks[0] / 2;
+        // Room for exactly three.
+        if (run == 2)
+            budget = 3 * peaks[0];
+        runBatch(files, &options, nullptr, 4, budget, &peaks[run]);
+        results[run] = contents(out);
+        QCOMPARE(results[run].size(), files.size());
+    }
+    QVERIFY(peaks[0] > qint64(1200) * 900 * 4);
+    QCOMPARE(peaks[1], peaks[0]);
+    QVERIFY(peaks[2] <= 3 * peaks[0]);
+    QCOMPARE(results[1], results[0]);
+    QCOMPARE(results[2], results[0]);
 }
 
 void ConvertThreadTest::signalOrder_data()
