@@ -104,6 +104,10 @@ bool publishNative(const QByteArray &temporaryPath, const QByteArray &path, bool
             // No such rename on this file system: a hard link fails just as well when the name
             // is taken.
             ok = ::link(temporaryPath.constData(), path.constData()) == 0;
+            // Nor hard links (FAT file systems): a plain rename while the name is still free.
+            struct stat taken;
+            if (!ok && errno != EEXIST && ::lstat(path.constData(), &taken) != 0 && errno == ENOENT)
+                ok = ::rename(temporaryPath.constData(), path.constData()) == 0;
         }
     }
     ::unlink(temporaryPath.constData());
