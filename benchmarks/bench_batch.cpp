@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -79,7 +78,8 @@ Result runChild(const std::vector<std::string> &args)
 // threads (0: every core).
 int runOurs(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    // No window system: the batch needs none, and heif-convert starts without one too.
+    QCoreApplication app(argc, argv);
     const QString source = QString::fromLocal8Bit(argv[2]);
     const QString target = QString::fromLocal8Bit(argv[3]);
     const int threads = atoi(argv[4]);

@@ -240,6 +240,12 @@ IQConvertEngine::~IQConvertEngine() = default;
 
 QImage IQConvertEngine::process(const QImage &source)
 {
+    return process(QImage(source));
+}
+
+QImage IQConvertEngine::process(QImage &&taken)
+{
+    QImage source = std::move(taken);
     if (source.isNull())
         return QImage();
 
@@ -277,6 +283,9 @@ QImage IQConvertEngine::process(const QImage &source)
                 result = unscaled.scaled(g.target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
     }
+    // When the caller handed its image over, the result is now its only holder and the steps
+    // below change it in place rather than a copy.
+    source = QImage();
     if (result.isNull())
         return result;
 

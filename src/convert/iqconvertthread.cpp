@@ -359,7 +359,8 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
                 edited.fill(Qt::black);
             }
         } else {
-            edited = engine->process(first);
+            image = QImage();
+            edited = engine->process(std::move(first));
         }
         first = QImage();
         image = QImage();
@@ -407,16 +408,14 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
             for (int i = 0; i < frames; ++i) {
                 QImage source = i == 0 ? firstImage() : imageAt(i);
                 image = QImage();
-                const QImage edited = engine->process(source);
-                source = QImage();
+                const QImage edited = engine->process(std::move(source));
                 const QString temporary = encodeInto(edited);
                 written = written && !temporary.isEmpty();
                 prepared.outputs.append(temporary);
             }
             prepared.failed = !written;
         } else {
-            const QImage edited = engine->process(image);
-            image = QImage();
+            const QImage edited = engine->process(std::move(image));
             if (edited.isNull())
                 return prepared;
             prepared.converted = true;
