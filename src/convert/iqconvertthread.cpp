@@ -14,6 +14,7 @@
 #include <QImageReader>
 #include <QThreadPool>
 
+#include <climits>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -510,6 +511,10 @@ void IQConvertThread::runParallel(int threads, int *counter, QSet<QString> *rese
     auto submitUpTo = [&](int end) {
         for (; submitted < qMin(end, count); ++submitted) {
             const int index = submitted;
+            // Larger files start first among those waiting, so that a large one late in the
+            // list does not run on alone at the end.
+            const int priority =
+                int(qMin<qint64>(QFileInfo(files.at(index)).size() / 1024, INT_MAX));
             pool.start(QRunnable::create([&, index] {
                 IQConvertEngine *e = takeEngine();
                 Prepared prepared = prepare(index, e, budget);
@@ -518,7 +523,7 @@ void IQConvertThread::runParallel(int threads, int *counter, QSet<QString> *rese
                 results[size_t(index)].prepared = std::move(prepared);
                 results[size_t(index)].done = true;
                 ready.notify_all();
-            }));
+            }), priority);
         }
     };
 

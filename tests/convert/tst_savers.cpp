@@ -695,6 +695,15 @@ void SaversTest::hostileExif()
 // it are scaled (scaling it whole would take an 8192 x 270336 image).
 void SaversTest::tallFrameOnWideGif()
 {
+    // A canvas beyond the pixel limit is refused before anything is allocated or created.
+    {
+        IQGifSavingHelper huge;
+        QVERIFY(!huge.open(65535, 8192, path(QStringLiteral("huge.gif")), 10));
+        QVERIFY(!huge.writeFrame(QImage(16, 16, QImage::Format_RGB32), 10));
+        QVERIFY(!huge.close());
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("huge.gif"))));
+    }
+
     QImage tall = bands(QSize(256, 8448), {{0, Qt::red}, {4000, Qt::green}, {4448, Qt::blue}});
     const QString file = path(QStringLiteral("tall.gif"));
     IQGifSavingHelper gif;
