@@ -1,10 +1,11 @@
-// Batch throughput: ten 12-megapixel HEIC photos to JPEG quality 90 through IQConvertThread,
-// against heif-convert -q 90 on the same photos, run back to back. Each road runs in a child
-// process so that its peak resident memory is its own.
+// Batch throughput: a twelve-photo mix of the real photos in ../shared/fixtures/real/ beside
+// the project (pug.heic and xiaomi.heic, 12 and 5 megapixels, and the smaller example.heic,
+// repeated to make twelve) converted to JPEG quality 90 by IQConvertThread on every core, and
+// by heif-convert -q 90 run on all cores at once (xargs -P<cores>). Then one photo alone through
+// both, and the batch again with the worker held to one thread. Median of the rounds for each;
+// each road runs in a child process so that its peak resident memory is its own.
 //
-//   bench_batch [photo.heic] [rounds]
-//
-// The photo defaults to the 12-megapixel photo in ../shared/fixtures/real/ beside the project.
+//   bench_batch [fixtures folder] [rounds]
 
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
@@ -12,26 +13,27 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QImageReader>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtPlugin>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 Q_IMPORT_PLUGIN(QHeifPlugin)
 
 namespace {
 
-const int kPhotos = 10;
+const int kPhotos = 12;
 
 struct Result
 {
@@ -47,7 +49,8 @@ double nowSeconds()
     return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
-// Runs argv as a child and returns its wall time and its own peak memory.
+// Runs argv as a child and returns its wall time and the peak memory of the largest process
+// in its tree.
 Result runChild(const std::vector<std::string> &args)
 {
     std::vector<char *> argv;
@@ -71,12 +74,15 @@ Result runChild(const std::vector<std::string> &args)
     return r;
 }
 
-// Child: converts every .heic of source into target with the batch worker.
+// Child: converts every .heic of source into target with the batch worker on `threads`
+// threads (0: every core).
 int runOurs(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    // No window system: the batch needs none, and heif-convert starts without one too.
+    QCoreApplication app(argc, argv);
     const QString source = QString::fromLocal8Bit(argv[2]);
     const QString target = QString::fromLocal8Bit(argv[3]);
+    const int threads = atoi(argv[4]);
     QStringList files;
     for (const QString &name : QDir(source).entryList({"*.heic"}, QDir::Files, QDir::Name))
         files << source + QLatin1Char('/') + name;
@@ -88,115 +94,120 @@ int runOurs(int argc, char **argv)
     options->overwrite = true;
     options->renameEnabled = false;
 
-    rusage before{};
-    getrusage(RUSAGE_SELF, &before);
-    QElapsedTimer timer;
-    timer.start();
+    int failed = 0;
     auto *thread = new IQConvertThread(files, options, new IQConvertEngine(options));
+    thread->setWorkerThreads(threads);
+    QObject::connect(thread, &IQConvertThread::convertFailed, thread,
+                     [&failed](int, const QString &) { ++failed; }, Qt::DirectConnection);
     thread->start();
     thread->wait();
     delete thread;
-    const qint64 ms = timer.elapsed();
-    rusage after{};
-    getrusage(RUSAGE_SELF, &after);
-    const int written = QDir(target).entryList({"*.jpg"}, QDir::Files).size();
-    std::printf("  (inside the child: %lld ms for %d files, %d written; peak resident %.1f MiB "
-                "before the batch, %.1f MiB after, so the batch added %.1f MiB)\n",
-                static_cast<long long>(ms), int(files.size()), written,
-                before.ru_maxrss / 1024.0, after.ru_maxrss / 1024.0,
-                (after.ru_maxrss - before.ru_maxrss) / 1024.0);
-    return written == files.size() ? 0 : 1;
+    return failed == 0 && !QDir(target).entryList({"*.jpg"}, QDir::Files).isEmpty() ? 0 : 1;
 }
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Road
+{
+    std::vector<double> seconds;
+    long maxRssKb = 0;
+};
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc >= 4 && std::strcmp(argv[1], "--ours") == 0)
+    if (argc >= 5 && std::strcmp(argv[1], "--ours") == 0)
         return runOurs(argc, argv);
 
     QCoreApplication app(argc, argv);
-    const QString defaultPhoto = QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-                                 + QStringLiteral("/../../shared/fixtures/real/pug.heic");
-    const QString photo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : defaultPhoto;
+    const QString defaultFolder = QFileInfo(QStringLiteral(__FILE__)).absolutePath()
+                                  + QStringLiteral("/../../shared/fixtures/real");
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : defaultFolder;
     const int rounds = argc > 2 ? qMax(1, atoi(argv[2])) : 3;
-    if (!QFile::exists(photo)) {
-        std::fprintf(stderr, "photo not found: %s\n", qPrintable(photo));
-        return 1;
-    }
+    const QStringList mix{"pug.heic", "xiaomi.heic", "example.heic"};
+    for (const QString &name : mix)
+        if (!QFile::exists(folder + QLatin1Char('/') + name)) {
+            std::fprintf(stderr, "%s not found in %s\n", qPrintable(name), qPrintable(folder));
+            return 1;
+        }
     const QString heifConvert = QStandardPaths::findExecutable(QStringLiteral("heif-convert"));
     if (heifConvert.isEmpty()) {
         std::fprintf(stderr, "heif-convert not found\n");
         return 1;
     }
+    const int cores = QThread::idealThreadCount();
 
     QTemporaryDir tmp;
-    const QString source = tmp.path() + QStringLiteral("/in");
-    const QString oursOut = tmp.path() + QStringLiteral("/ours");
-    const QString theirsOut = tmp.path() + QStringLiteral("/theirs");
-    QDir().mkpath(source);
-    QDir().mkpath(oursOut);
-    QDir().mkpath(theirsOut);
-    for (int i = 0; i < kPhotos; ++i)
-        QFile::copy(photo, source + QStringLiteral("/photo_%1.heic").arg(i, 2, 10, QLatin1Char('0')));
+    const QString batch = tmp.path() + QStringLiteral("/batch");
+    const QString single = tmp.path() + QStringLiteral("/single");
+    QDir().mkpath(batch);
+    QDir().mkpath(single);
+    for (int i = 0; i < kPhotos; ++i) {
+        const QString name = mix.at(i % mix.size());
+        QFile::copy(folder + QLatin1Char('/') + name,
+                    batch + QStringLiteral("/p%1_").arg(i, 2, 10, QLatin1Char('0')) + name);
+    }
+    QFile::copy(folder + QStringLiteral("/pug.heic"), single + QStringLiteral("/pug.heic"));
 
-    QImageReader probe(photo);
-    const QSize size = probe.size();
-    const double decodedMiB = double(size.width()) * size.height() * 4 / (1024.0 * 1024.0);
-    std::printf("%d copies of %s (%dx%d, one decoded RGBA image = %.1f MiB), %d rounds\n",
-                kPhotos, qPrintable(QFileInfo(photo).fileName()), size.width(), size.height(),
-                decodedMiB, rounds);
-
-    // The reference converts one photo per process, as a shell loop would; its peak memory is
-    // the largest of those processes.
-    auto theirsRound = [&]() {
-        Result total;
-        total.ok = true;
-        for (int i = 0; i < kPhotos; ++i) {
-            const QString name = QStringLiteral("photo_%1").arg(i, 2, 10, QLatin1Char('0'));
-            const Result r = runChild({heifConvert.toStdString(), "-q", "90",
-                                       (source + "/" + name + ".heic").toStdString(),
-                                       (theirsOut + "/" + name + ".jpg").toStdString()});
-            total.seconds += r.seconds;
-            total.maxRssKb = qMax(total.maxRssKb, r.maxRssKb);
-            total.ok = total.ok && r.ok;
-        }
-        return total;
-    };
-    auto oursRound = [&]() {
+    auto ours = [&](const QString &source, int threads) {
+        const QString out = tmp.path() + QStringLiteral("/out-ours");
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
         return runChild({QCoreApplication::applicationFilePath().toStdString(), "--ours",
-                         source.toStdString(), oursOut.toStdString()});
+                         source.toStdString(), out.toStdString(),
+                         std::to_string(threads)});
+    };
+    auto theirs = [&](const QString &source) {
+        const QString out = tmp.path() + QStringLiteral("/out-theirs");
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        const std::string script = "cd '" + source.toStdString() + "' && ls *.heic | xargs -P"
+                                   + std::to_string(cores) + " -I{} '" + heifConvert.toStdString()
+                                   + "' -q 90 {} '" + out.toStdString() + "/{}.jpg' >/dev/null";
+        return runChild({"/bin/sh", "-c", script});
     };
 
-    double oursBest = 1e9, theirsBest = 1e9, oursSum = 0, theirsSum = 0;
-    long oursRss = 0, theirsRss = 0;
+    Road oursBatch, theirsBatch, oursOne, theirsOne, oursSerial;
+    auto record = [](Road &road, const Result &r) {
+        road.seconds.push_back(r.seconds);
+        road.maxRssKb = std::max(road.maxRssKb, r.maxRssKb);
+        return r.ok;
+    };
+    std::printf("%d photos (%s repeated), %d cores, %d rounds\n", kPhotos,
+                qPrintable(mix.join(QStringLiteral(", "))), cores, rounds);
     for (int round = 1; round <= rounds; ++round) {
-        const Result ours = oursRound();
-        const Result theirs = theirsRound();
-        if (!ours.ok || !theirs.ok) {
-            std::fprintf(stderr, "round %d failed (ours %d, heif-convert %d)\n", round, ours.ok,
-                         theirs.ok);
+        bool ok = record(oursBatch, ours(batch, 0));
+        ok = record(theirsBatch, theirs(batch)) && ok;
+        ok = record(oursOne, ours(single, 0)) && ok;
+        ok = record(theirsOne, theirs(single)) && ok;
+        ok = record(oursSerial, ours(batch, 1)) && ok;
+        if (!ok) {
+            std::fprintf(stderr, "round %d failed\n", round);
             return 1;
         }
-        std::printf("round %d: IQConvertThread %.3f s/photo, heif-convert %.3f s/photo\n", round,
-                    ours.seconds / kPhotos, theirs.seconds / kPhotos);
-        oursBest = qMin(oursBest, ours.seconds);
-        theirsBest = qMin(theirsBest, theirs.seconds);
-        oursSum += ours.seconds;
-        theirsSum += theirs.seconds;
-        oursRss = qMax(oursRss, ours.maxRssKb);
-        theirsRss = qMax(theirsRss, theirs.maxRssKb);
+        std::printf("round %d: batch %.2f s (heif-convert -P%d %.2f s), one photo %.3f s "
+                    "(heif-convert %.3f s), batch on one thread %.2f s\n",
+                    round, oursBatch.seconds.back(), cores, theirsBatch.seconds.back(),
+                    oursOne.seconds.back(), theirsOne.seconds.back(), oursSerial.seconds.back());
     }
-    std::printf("\nper photo (mean of %d rounds): IQConvertThread %.3f s, heif-convert %.3f s, "
-                "ratio %.2f\n",
-                rounds, oursSum / rounds / kPhotos, theirsSum / rounds / kPhotos,
-                oursSum / theirsSum);
-    std::printf("per photo (best round):        IQConvertThread %.3f s, heif-convert %.3f s, "
-                "ratio %.2f\n",
-                oursBest / kPhotos, theirsBest / kPhotos, oursBest / theirsBest);
-    std::printf("peak resident memory: IQConvertThread %.1f MiB (%.2f decoded images), "
-                "heif-convert %.1f MiB (%.2f decoded images)\n",
-                oursRss / 1024.0, oursRss / 1024.0 / decodedMiB, theirsRss / 1024.0,
-                theirsRss / 1024.0 / decodedMiB);
+    const double b = median(oursBatch.seconds), tb = median(theirsBatch.seconds);
+    const double o = median(oursOne.seconds), to = median(theirsOne.seconds);
+    const double s = median(oursSerial.seconds);
+    std::printf("\nmedian of %d rounds\n", rounds);
+    std::printf("twelve photos: IQConvertThread %.2f s, heif-convert on %d cores %.2f s, "
+                "ratio %.2f\n", b, cores, tb, b / tb);
+    std::printf("one photo:     IQConvertThread %.3f s, heif-convert %.3f s, ratio %.2f\n", o, to,
+                o / to);
+    std::printf("twelve photos on one worker thread: %.2f s (%.2f times the time on every core)\n",
+                s, s / b);
+    std::printf("peak resident memory: IQConvertThread %.1f MiB (batch), %.1f MiB (one thread), "
+                "%.1f MiB (one photo); largest heif-convert process %.1f MiB\n",
+                oursBatch.maxRssKb / 1024.0, oursSerial.maxRssKb / 1024.0,
+                oursOne.maxRssKb / 1024.0, theirsBatch.maxRssKb / 1024.0);
     return 0;
 }

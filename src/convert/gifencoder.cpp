@@ -1,6 +1,9 @@
 #include "convert/gifencoder.h"
 
-#include <sys/stat.h>
+#include "convert/outputfile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -40,13 +43,11 @@ void putShort(GifEncoderState *state, int value)
     putByte(state, static_cast<uint8_t>((value >> 8) & 0xFF));
 }
 
-// Removes what an unsuccessful stream left behind, but never a device or other special file
-// that the stream was pointed at.
-void removeFailedFile(const std::string &path)
+// Removes the temporary file of an unsuccessful stream; the target was never touched.
+void removeFailedFile(GifEncoderState *state)
 {
-    struct stat info;
-    if (!path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-        std::remove(path.c_str());
+    OutputFile::discardNative(QByteArray::fromStdString(state->temporaryPath));
+    state->temporaryPath.clear();
 }
 
 int gifSelectChangedPixels(const uint8_t *previous, const uint8_t *pixels, uint8_t *scratch,
@@ -418,7 +419,7 @@ GifEncoderState::~GifEncoderState()
     if (file) {
         std::fclose(file);
         file = nullptr;
-        removeFailedFile(path);
+        removeFailedFile(this);
     }
 }
 
@@ -492,15 +493,27 @@ bool gifOpenStream(GifEncoderState *state, const char *path, int width, int heig
         || height > 0xFFFF || int64_t(width) * height > INT32_MAX)
         return false;
 
-    FILE *file = std::fopen(path, "wb");
-    if (!file)
+    // The frames go to a temporary file beside the target, which takes the target's name when
+    // the stream closes complete.
+    const QByteArray target(path);
+    const int slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArrayLiteral(".")
+                                        : (slash == 0 ? QByteArrayLiteral("/") : target.left(slash));
+    const QByteArray temporary = OutputFile::createTemporaryNative(folder);
+    if (temporary.isEmpty())
         return false;
+    FILE *file = std::fopen(temporary.constData(), "r+b");
+    if (!file) {
+        OutputFile::discardNative(temporary);
+        return false;
+    }
+    state->temporaryPath = temporary.toStdString();
 
     try {
         state->previousFrame.assign(size_t(width) * size_t(height) * 4, 0);
     } catch (const std::bad_alloc &) {
         std::fclose(file);
-        removeFailedFile(path);
+        removeFailedFile(state);
         return false;
     }
     state->file = file;
@@ -577,8 +590,12 @@ bool gifCloseStream(GifEncoderState *state)
     std::vector<uint8_t>().swap(state->previousFrame);
 
     if (state->failed) {
-        removeFailedFile(state->path);
+        removeFailedFile(state);
         return false;
     }
-    return true;
+    const bool published = OutputFile::publishNative(
+        QByteArray::fromStdString(state->temporaryPath), QByteArray::fromStdString(state->path),
+        true);
+    state->temporaryPath.clear();
+    return published;
 }

@@ -24,8 +24,10 @@ struct GifEncoderState
     int height = 0;
     // Set when any write to the file failed; the stream then closes with failure.
     bool failed = false;
-    // The file name as handed to fopen, so that a failed file can be removed.
+    // The target's file name, and the temporary file beside it that the frames are written to
+    // until the stream closes complete.
     std::string path;
+    std::string temporaryPath;
 };
 
 // Palette and implicit k-d tree of one frame: node 1 is the root, node n has the children 2n
@@ -41,7 +43,7 @@ struct GifPaletteTree
     uint8_t splitValue[256] = {};
 };
 
-// Creates the file (mode "wb") and writes the header; a non-zero delay adds the loop block
+// Creates a temporary file beside the target and writes the header; a non-zero delay adds the loop block
 // that makes the animation repeat forever. False when the file cannot be created or the
 // sizes are outside 1..65535 (or the frame would not fit in memory).
 bool gifOpenStream(GifEncoderState *state, const char *path, int width, int height, int delay);
@@ -52,9 +54,15 @@ bool gifOpenStream(GifEncoderState *state, const char *path, int width, int heig
 bool gifAddFrame(GifEncoderState *state, const uint8_t *pixels, int width, int height, int delay,
                  int bitDepth = 8, bool dither = false);
 
-// Writes the trailer and closes the file. False when the stream was not open or when any
-// write failed; a failed file is removed.
+// Writes the trailer, closes the file and gives it the target's name, replacing what was there.
+// False when the stream was not open or when any write failed; a failed file is removed and the
+// target is left as it was.
 bool gifCloseStream(GifEncoderState *state);
+
+// Larger, smaller and absolute value of ints.
+inline int gifMax(int a, int b) { return a > b ? a : b; }
+inline int gifMin(int a, int b) { return a < b ? a : b; }
+inline int gifAbs(int a) { return a < 0 ? -a : a; }
 
 // Palette building and lookup, exposed for the encoder's own tests. gifBuildPalette is false
 // when memory runs out.

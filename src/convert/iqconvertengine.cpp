@@ -2,6 +2,7 @@
 
 #include "common/fileutils.h"
 #include "common/imagebands.h"
+#include "common/imagelimits.h"
 #include "convert/batchoptions.h"
 
 #include <QFont>
@@ -239,10 +240,19 @@ IQConvertEngine::~IQConvertEngine() = default;
 
 QImage IQConvertEngine::process(const QImage &source)
 {
+    return process(QImage(source));
+}
+
+QImage IQConvertEngine::process(QImage &&taken)
+{
+    QImage source = std::move(taken);
     if (source.isNull())
         return QImage();
 
     const Geometry g = geometryFor(source.width(), source.height(), options);
+    // An edit that would make an image beyond the pixel limit is refused.
+    if (!withinPixelLimit(g.target))
+        return QImage();
     const bool reorient = g.angle != 0 || g.flipHorizontal || g.flipVertical;
     const bool scale = g.target != g.oriented;
 
@@ -273,6 +283,9 @@ QImage IQConvertEngine::process(const QImage &source)
                 result = unscaled.scaled(g.target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
     }
+    // When the caller handed its image over, the result is now its only holder and the steps
+    // below change it in place rather than a copy.
+    source = QImage();
     if (result.isNull())
         return result;
 

@@ -25,6 +25,9 @@ public:
 
     // The edited image; a null source gives a null image. The source is not changed.
     QImage process(const QImage &source);
+    // The same for an image the caller hands over, which saves a copy of its pixels when no
+    // step resamples it.
+    QImage process(QImage &&source);
 
     // Steps of process(), each painting with an active painter on the result image.
     void drawBorder(QPainter &painter, const QImage &image);

@@ -1,13 +1,28 @@
 #include "convert/iqconvertthread.h"
 
+#include "common/imagelimits.h"
 #include "convert/batchoptions.h"
+#include "convert/convertlogging.h"
 #include "convert/iqconvertengine.h"
 #include "convert/iqgifsavinghelper.h"
 #include "convert/iqimagesavinghelper.h"
+#include "convert/outputfile.h"
 
-#include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QThreadPool>
+
+#include <climits>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,10 +38,117 @@ QString outputName(const QString &base, bool baseIsSourceName, int counter,
     return name;
 }
 
-bool pathTaken(const QString &path)
+bool pathTaken(const QString &path, const BatchOptions *options, const QSet<QString> *reserved)
 {
-    return QFileInfo::exists(path);
+    if (!OutputFile::exists(path))
+        return false;
+    return !options->overwrite
+           || (reserved && reserved->contains(IQConvertThread::entryKey(path)));
 }
+
+// Opens path for reading only when it is a regular file (after links): a pipe, device or
+// folder is never opened in a way that could block or read without end.
+bool openRegularFile(const QString &path, QFile *file)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+void discard(const IQConvertThread::Prepared &prepared)
+{
+    for (const QString &temporary : prepared.outputs)
+        if (!temporary.isEmpty())
+            QFile::remove(temporary);
+}
+
+// Bytes a file may take while it is prepared, judged from its header: the file's bytes and the
+// decoder's planes and pixels, and for the edited size the edited image, its conversion and
+// the encoded output (a GIF also its canvas, previous frame and palette scratch).
+qint64 estimatedBytes(const QSize &declared, const QSize &edited, qint64 fileSize, bool gif)
+{
+    const qint64 decoded = qint64(declared.width()) * declared.height();
+    const qint64 output = qint64(edited.width()) * edited.height();
+    return fileSize + 8 * decoded + (gif ? 24 : 12) * output + (gif ? (4 << 20) : 0);
+}
+
+qint64 physicalMemory()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return qint64(4) << 30;
+    return qint64(pages) * pageSize;
+}
+
+} // namespace
+
+// Admits files in flight while their estimated bytes fit the budget together; one file is
+// always admitted, however large.
+class IQConvertThread::MemoryBudget
+{
+public:
+    MemoryBudget(qint64 limit, std::atomic<qint64> *peak) : limit(limit), peak(peak) {}
+
+    void acquire(qint64 bytes)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        freed.wait(lock, [&] { return held == 0 || held + bytes <= limit; });
+        held += bytes;
+        if (held > peak->load())
+            peak->store(held);
+    }
+    void release(qint64 bytes)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            held -= bytes;
+        }
+        freed.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable freed;
+    qint64 held = 0;
+    const qint64 limit;
+    std::atomic<qint64> *peak;
+};
+
+namespace {
+
+// Holds a share of the budget until it goes.
+class BudgetShare
+{
+public:
+    explicit BudgetShare(IQConvertThread::MemoryBudget *budget) : budget(budget) {}
+    ~BudgetShare() { take(0); }
+    BudgetShare(const BudgetShare &) = delete;
+    BudgetShare &operator=(const BudgetShare &) = delete;
+    void take(qint64 newBytes)
+    {
+        if (bytes > 0)
+            budget->release(bytes);
+        bytes = newBytes;
+        if (bytes > 0)
+            budget->acquire(bytes);
+    }
+
+private:
+    IQConvertThread::MemoryBudget *budget;
+    qint64 bytes = 0;
+};
 
 } // namespace
 
@@ -56,7 +178,7 @@ QString uniqueFilePath(const QString &folder, const QString &fileName)
 {
     QString path = folder + QLatin1Char('/') + fileName;
     const QFileInfo info(fileName);
-    for (int n = 1; pathTaken(path); ++n)
+    for (int n = 1; OutputFile::exists(path); ++n)
         path = folder + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('_')
                + QString::number(n) + QLatin1Char('.') + info.suffix();
     return path;
@@ -80,36 +202,355 @@ void IQConvertThread::stop()
     stopRequested = true;
 }
 
+QString IQConvertThread::entryKey(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty())
+        return QDir::cleanPath(info.absoluteFilePath());
+    return folder + QLatin1Char('/') + info.fileName();
+}
+
 QString IQConvertThread::outputPath(const QString &base, const QString &extension,
                                     bool baseIsSourceName, int counter,
-                                    const BatchOptions *options)
+                                    const BatchOptions *options, const QSet<QString> *reserved)
 {
     const QString folder = options->outputDir;
     const QString name = outputName(base, baseIsSourceName, counter, options);
     QString path = folder + QLatin1Char('/') + name + QLatin1Char('.') + extension;
-    if (!options->overwrite) {
-        for (int n = 1; pathTaken(path); ++n)
-            path = folder + QLatin1Char('/') + name + QLatin1Char('_') + QString::number(n)
-                   + QLatin1Char('.') + extension;
-    }
-    qDebug().noquote() << "File:" << path;
+    for (int n = 1; pathTaken(path, options, reserved); ++n)
+        path = folder + QLatin1Char('/') + name + QLatin1Char('_') + QString::number(n)
+               + QLatin1Char('.') + extension;
+    qCDebug(lcConvert).noquote() << "File:" << path;
     return path;
 }
 
 QString IQConvertThread::framePath(const QString &base, const QString &extension,
                                    bool baseIsSourceName, int counter, int frame,
-                                   const BatchOptions *options)
+                                   const BatchOptions *options, const QSet<QString> *reserved)
 {
     const QString folder = options->outputDir;
     const QString stem = folder + QLatin1Char('/')
                          + outputName(base, baseIsSourceName, counter, options)
                          + QLatin1Char('_') + QString::number(frame);
     QString path = stem + QLatin1Char('.') + extension;
-    if (!options->overwrite) {
-        for (int n = 1; pathTaken(path); ++n)
-            path = stem + QLatin1Char('_') + QString::number(n) + QLatin1Char('.') + extension;
-    }
+    for (int n = 1; pathTaken(path, options, reserved); ++n)
+        path = stem + QLatin1Char('_') + QString::number(n) + QLatin1Char('.') + extension;
     return path;
+}
+
+void IQConvertThread::setWorkerThreads(int threads)
+{
+    threadsWanted = qMax(0, threads);
+}
+
+int IQConvertThread::workerThreads() const
+{
+    if (threadsWanted > 0)
+        return threadsWanted;
+    bool ok = false;
+    const int fromEnvironment = qEnvironmentVariableIntValue("LUMORA_BATCH_THREADS", &ok);
+    if (ok && fromEnvironment > 0)
+        return fromEnvironment;
+    return qMax(1, QThread::idealThreadCount());
+}
+
+void IQConvertThread::setMemoryBudget(qint64 bytes)
+{
+    budgetBytes = qMax<qint64>(0, bytes);
+}
+
+qint64 IQConvertThread::memoryBudget() const
+{
+    return budgetBytes > 0 ? budgetBytes : physicalMemory() / 4;
+}
+
+qint64 IQConvertThread::peakMemoryReserved() const
+{
+    return peakReserved.load();
+}
+
+IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *engine,
+                                                   MemoryBudget *budget)
+{
+    Prepared prepared;
+    if (stopRequested || abandoned) {
+        prepared.stopped = true;
+        return prepared;
+    }
+    prepared.failed = true; // until something is made
+    const QString &file = files.at(index);
+    const QString folder = options->outputDir;
+    // Never a file at the file-system root for want of a folder.
+    if (folder.isEmpty())
+        return prepared;
+
+    QFile source;
+    if (!openRegularFile(file, &source))
+        return prepared;
+    QImageReader reader(&source, QFileInfo(file).suffix().toLower().toLatin1());
+    // Asked before the size: a handler may read the whole device to learn the size.
+    const bool readable = reader.canRead();
+    // Refused before decoding when the header tells a size beyond the limit, or a size the
+    // edits would take beyond it.
+    // The edits' size is judged both ways round: a header may give the size before the
+    // file's own rotation. The engine refuses an edited size beyond the limit in any case.
+    const QSize declared = reader.size();
+    QSize edited;
+    if (declared.isValid()) {
+        if (!withinPixelLimit(declared))
+            return prepared;
+        const QSize asTold = outputSize(declared.width(), declared.height(), options);
+        const QSize turned = outputSize(declared.height(), declared.width(), options);
+        edited = qint64(asTold.width()) * asTold.height() >= qint64(turned.width()) * turned.height()
+                     ? asTold
+                     : turned;
+        if (!withinPixelLimit(asTold) && !withinPixelLimit(turned))
+            return prepared;
+    }
+
+    // Waits here until the file fits beside the others in flight; a size the header does not
+    // tell is taken as the whole budget.
+    BudgetShare share(budget);
+    share.take(declared.isValid()
+                   ? estimatedBytes(declared, edited, source.size(), options->format == FormatGif)
+                   : memoryBudget());
+    if (stopRequested || abandoned) {
+        prepared.failed = false;
+        prepared.stopped = true;
+        return prepared;
+    }
+
+    QImage image;
+    if (readable)
+        image = reader.read();
+    if (image.isNull())
+        return prepared;
+
+    const int frames = reader.imageCount();
+    const QString extension = outputSuffix(options);
+
+    // A fresh reader starts at the primary image, which need not be the first one. Every
+    // image of a multi-image file is written in the file's own order, so the first one
+    // written is image 0; the primary already in hand serves when it is image 0.
+    auto firstImage = [&]() -> QImage {
+        if (frames < 2 || reader.currentImageNumber() == 0)
+            return image;
+        QImage first;
+        if (reader.jumpToImage(0))
+            first = reader.read();
+        return first;
+    };
+    auto imageAt = [&](int i) -> QImage {
+        QImage frame;
+        if (reader.jumpToImage(i))
+            frame = reader.read();
+        return frame;
+    };
+
+    if (options->format == FormatGif) {
+        const int delay = options->duration / 10;
+        QImage first = firstImage();
+        QImage edited;
+        if (first.isNull()) {
+            // Image 0 did not decode: a black frame of the size the edits would give.
+            const QSize size = outputSize(image.width(), image.height(), options);
+            if (withinPixelLimit(size)) {
+                edited = QImage(size, QImage::Format_RGBA8888);
+                edited.fill(Qt::black);
+            }
+        } else {
+            image = QImage();
+            edited = engine->process(std::move(first));
+        }
+        first = QImage();
+        image = QImage();
+        if (edited.isNull())
+            return prepared;
+        prepared.converted = true;
+
+        // The encoder writes a temporary file of its own and gives it this name when complete.
+        QString temporary = OutputFile::createTemporary(folder);
+        IQGifSavingHelper gif;
+        bool written = !temporary.isEmpty() && gif.open(edited.width(), edited.height(), temporary, 10);
+        if (written) {
+            written = gif.writeFrame(edited, delay);
+            edited = QImage();
+            for (int i = 1; i < frames; ++i) {
+                QImage frame = engine->process(imageAt(i));
+                // A frame that fails to decode shows as black.
+                if (frame.isNull())
+                    frame = gif.letterbox(gif.width, gif.height, QImage());
+                written = gif.writeFrame(frame, delay) && written;
+            }
+        }
+        written = gif.close() && written;
+        if (!written && !temporary.isEmpty()) {
+            QFile::remove(temporary);
+            temporary.clear();
+        }
+        prepared.outputs.append(temporary);
+        prepared.failed = !written;
+    } else if (options->format == FormatWebp) {
+        // No WebP writer is offered for a batch: nothing is written.
+        prepared.failed = false;
+    } else {
+        IQImageSavingHelper saver;
+        saver.author = options->author;
+        saver.quality = options->quality;
+        auto encodeInto = [&](const QImage &edited) -> QString {
+            const QByteArray bytes = saver.encode(edited, extension);
+            return bytes.isEmpty() ? QString() : OutputFile::writeTemporary(folder, bytes);
+        };
+        if (frames >= 2) {
+            prepared.frames = true;
+            prepared.converted = true;
+            bool written = true;
+            for (int i = 0; i < frames; ++i) {
+                QImage source = i == 0 ? firstImage() : imageAt(i);
+                image = QImage();
+                const QImage edited = engine->process(std::move(source));
+                const QString temporary = encodeInto(edited);
+                written = written && !temporary.isEmpty();
+                prepared.outputs.append(temporary);
+            }
+            prepared.failed = !written;
+        } else {
+            const QImage edited = engine->process(std::move(image));
+            if (edited.isNull())
+                return prepared;
+            prepared.converted = true;
+            const QString temporary = encodeInto(edited);
+            prepared.outputs.append(temporary);
+            prepared.failed = temporary.isEmpty();
+        }
+    }
+    return prepared;
+}
+
+bool IQConvertThread::commit(int index, Prepared &prepared, int *counter,
+                             QSet<QString> *reserved)
+{
+    const QString &file = files.at(index);
+    const bool baseIsSourceName = !(options->renameEnabled && !options->newName.isEmpty());
+    const QString base = baseIsSourceName ? QFileInfo(file).completeBaseName() : options->newName;
+    const QString extension = outputSuffix(options);
+
+    bool ok = !prepared.failed;
+    if (prepared.converted) {
+        for (int i = 0; i < prepared.outputs.size(); ++i) {
+            const QString path =
+                prepared.frames
+                    ? framePath(base, extension, baseIsSourceName, *counter, i + 1, options, reserved)
+                    : outputPath(base, extension, baseIsSourceName, *counter, options, reserved);
+            QString &temporary = prepared.outputs[i];
+            if (temporary.isEmpty())
+                continue;
+            if (OutputFile::publish(temporary, path, options->overwrite))
+                reserved->insert(entryKey(path));
+            else
+                ok = false;
+            temporary.clear();
+        }
+        ++*counter;
+    }
+    if (!ok)
+        emit convertFailed(index, file);
+    return ok;
+}
+
+void IQConvertThread::runSequential(int *counter, QSet<QString> *reserved,
+                                    MemoryBudget *budget)
+{
+    for (int index = 0; index < files.size() && !stopRequested; ++index) {
+        emit converting(index, files.at(index));
+        Prepared prepared = prepare(index, engine, budget);
+        // A stop during the file ends the batch before anything of it is named.
+        if (prepared.stopped || stopRequested) {
+            discard(prepared);
+            break;
+        }
+        commit(index, prepared, counter, reserved);
+    }
+}
+
+// Files are prepared on a pool of threads, each with an engine of its own over the same
+// record, a few files ahead of the one being named; naming and the final renames stay on this
+// thread, in list order, exactly as one after another.
+void IQConvertThread::runParallel(int threads, int *counter, QSet<QString> *reserved,
+                                  MemoryBudget *budget)
+{
+    const int count = files.size();
+    struct Slot
+    {
+        bool done = false;
+        Prepared prepared;
+    };
+    std::vector<Slot> results(static_cast<size_t>(count));
+    std::mutex mutex;
+    std::condition_variable ready;
+
+    // Engines are handed out to the tasks running at the time, so each thread has one to itself.
+    std::vector<std::unique_ptr<IQConvertEngine>> ownEngines;
+    std::vector<IQConvertEngine *> idleEngines{engine};
+    auto takeEngine = [&]() -> IQConvertEngine * {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (idleEngines.empty()) {
+            ownEngines.push_back(std::make_unique<IQConvertEngine>(options));
+            return ownEngines.back().get();
+        }
+        IQConvertEngine *e = idleEngines.back();
+        idleEngines.pop_back();
+        return e;
+    };
+
+    QThreadPool pool;
+    pool.setMaxThreadCount(threads);
+    const int ahead = 2 * threads;
+    int submitted = 0;
+    auto submitUpTo = [&](int end) {
+        for (; submitted < qMin(end, count); ++submitted) {
+            const int index = submitted;
+            // Larger files start first among those waiting, so that a large one late in the
+            // list does not run on alone at the end.
+            const int priority =
+                int(qMin<qint64>(QFileInfo(files.at(index)).size() / 1024, INT_MAX));
+            pool.start(QRunnable::create([&, index] {
+                IQConvertEngine *e = takeEngine();
+                Prepared prepared = prepare(index, e, budget);
+                std::lock_guard<std::mutex> lock(mutex);
+                idleEngines.push_back(e);
+                results[size_t(index)].prepared = std::move(prepared);
+                results[size_t(index)].done = true;
+                ready.notify_all();
+            }), priority);
+        }
+    };
+
+    submitUpTo(ahead);
+    for (int index = 0; index < count && !stopRequested; ++index) {
+        emit converting(index, files.at(index));
+        submitUpTo(index + 1 + ahead);
+        Prepared prepared;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            ready.wait(lock, [&] { return results[size_t(index)].done; });
+            prepared = std::move(results[size_t(index)].prepared);
+            results[size_t(index)].done = false;
+        }
+        if (prepared.stopped || stopRequested) {
+            discard(prepared);
+            break;
+        }
+        commit(index, prepared, counter, reserved);
+    }
+
+    // Work started for later files is dropped, never written.
+    abandoned = true;
+    pool.waitForDone();
+    for (Slot &slot : results)
+        if (slot.done)
+            discard(slot.prepared);
 }
 
 void IQConvertThread::run()
@@ -117,101 +558,19 @@ void IQConvertThread::run()
     emit convertStart(files.size());
 
     int counter = options->renameEnabled ? options->startNumber : 1;
-    const QString extension = outputSuffix(options);
+    // The batch's own sources are never replaced by its outputs.
+    QSet<QString> reserved;
+    for (const QString &file : files)
+        reserved.insert(entryKey(file));
 
-    for (int index = 0; index < files.size() && !stopRequested; ++index) {
-        const QString &file = files.at(index);
-        emit converting(index, file);
-
-        const bool baseIsSourceName = !(options->renameEnabled && !options->newName.isEmpty());
-        const QString base =
-            baseIsSourceName ? QFileInfo(file).completeBaseName() : options->newName;
-
-        QImageReader reader(file);
-        QImage image;
-        if (reader.canRead())
-            image = reader.read();
-        if (image.isNull())
-            continue;
-        if (stopRequested)
-            break;
-
-        const int frames = reader.imageCount();
-
-        // A fresh reader starts at the primary image, which need not be the first one. Every
-        // image of a multi-image file is written in the file's own order, so the first one
-        // written is image 0; the primary already in hand serves when it is image 0.
-        auto firstImage = [&]() -> QImage {
-            if (frames < 2 || reader.currentImageNumber() == 0)
-                return image;
-            QImage first;
-            if (reader.jumpToImage(0))
-                first = reader.read();
-            return first;
-        };
-        auto imageAt = [&](int i) -> QImage {
-            QImage frame;
-            if (reader.jumpToImage(i))
-                frame = reader.read();
-            return frame;
-        };
-
-        if (options->format == FormatGif) {
-            const QString path = outputPath(base, extension, baseIsSourceName, counter, options);
-            const int delay = options->duration / 10;
-            QImage first = firstImage();
-            QImage edited;
-            if (first.isNull()) {
-                // Image 0 did not decode: a black frame of the size the edits would give.
-                const QSize size = outputSize(image.width(), image.height(), options);
-                edited = QImage(size, QImage::Format_RGBA8888);
-                edited.fill(Qt::black);
-            } else {
-                edited = engine->process(first);
-            }
-            first = QImage();
-            image = QImage();
-
-            IQGifSavingHelper gif;
-            if (gif.open(edited.width(), edited.height(), path, 10)) {
-                gif.writeFrame(edited, delay);
-                for (int i = 1; i < frames && !stopRequested; ++i) {
-                    QImage frame = engine->process(imageAt(i));
-                    // A frame that fails to decode shows as black.
-                    if (frame.isNull())
-                        frame = gif.letterbox(gif.width, gif.height, QImage());
-                    gif.writeFrame(frame, delay);
-                }
-            }
-            gif.close();
-            ++counter;
-        } else if (options->format == FormatWebp) {
-            // No WebP writer is offered for a batch: nothing is written.
-        } else if (frames >= 2) {
-            IQImageSavingHelper saver;
-            saver.author = options->author;
-            saver.quality = options->quality;
-            for (int i = 0; i < frames && !stopRequested; ++i) {
-                QImage source = i == 0 ? firstImage() : imageAt(i);
-                image = QImage();
-                const QString path =
-                    framePath(base, extension, baseIsSourceName, counter, i + 1, options);
-                const QImage edited = engine->process(source);
-                source = QImage();
-                saver.save(edited, path);
-            }
-            ++counter;
-        } else {
-            const QImage edited = engine->process(image);
-            image = QImage();
-            const QString path = outputPath(base, extension, baseIsSourceName, counter, options);
-            IQImageSavingHelper saver;
-            saver.author = options->author;
-            saver.quality = options->quality;
-            saver.save(edited, path);
-            ++counter;
-        }
-    }
+    abandoned = false;
+    peakReserved = 0;
+    MemoryBudget budget(memoryBudget(), &peakReserved);
+    const int threads = qMin(workerThreads(), files.size());
+    if (threads > 1)
+        runParallel(threads, &counter, &reserved, &budget);
+    else
+        runSequential(&counter, &reserved, &budget);
 
     emit convertEnd(files);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QRunnable>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <QVector>
 
 #include <atomic>
 
@@ -14,6 +16,11 @@ class IQConvertEngine;
 // reader, edited by the engine and written under a name built from the record's renaming and
 // overwrite settings, every image of a multi-image file as its own file, or all of them as
 // one animated GIF.
+//
+// Each file is first prepared: decoded, edited and encoded into temporary files in the output
+// folder. Its outputs then take their names, in list order, and a file that was there is only
+// ever replaced by a complete one. A name that belongs to one of the batch's sources or to a
+// file the batch wrote is never replaced; the output is numbered past it instead.
 class IQConvertThread : public QThread, public QRunnable
 {
     Q_OBJECT
@@ -25,31 +32,78 @@ public:
 
     void run() override;
 
+    // Files are prepared on this many threads at once; 0 (the default) takes the number of
+    // cores, or LUMORA_BATCH_THREADS when it is set. 1 prepares each file on the batch's own
+    // thread, one after another. The outputs are the same either way.
+    void setWorkerThreads(int threads);
+    int workerThreads() const;
+    // Bytes of decoded and encoded images that files in flight may hold together, judged from
+    // each file's header before it is decoded; a file larger than the whole budget runs alone.
+    // 0 (the default) takes a quarter of the physical memory.
+    void setMemoryBudget(qint64 bytes);
+    qint64 memoryBudget() const;
+    // The most that files in flight held together during the last run, by the same reckoning.
+    qint64 peakMemoryReserved() const;
+
     // Output path of one source: "<folder>/<name>.<extension>", numbered "<name>_<n>" while
-    // the file exists and overwriting is off. base is the source's base name when
-    // baseIsSourceName, else the record's new name, which is followed by "_<counter>".
+    // the name is taken. base is the source's base name when baseIsSourceName, else the
+    // record's new name, which is followed by "_<counter>". A name is taken when anything is
+    // at its path and overwriting is off, or when its entry is in reserved.
     static QString outputPath(const QString &base, const QString &extension,
-                              bool baseIsSourceName, int counter, const BatchOptions *options);
+                              bool baseIsSourceName, int counter, const BatchOptions *options,
+                              const QSet<QString> *reserved = nullptr);
     // Path of frame `frame` (from 1) of a multi-image source: "<folder>/<name>_<frame>.<ext>",
-    // numbered "<name>_<frame>_<n>" while the file exists and overwriting is off.
+    // numbered "<name>_<frame>_<n>" while the name is taken.
     static QString framePath(const QString &base, const QString &extension,
                              bool baseIsSourceName, int counter, int frame,
-                             const BatchOptions *options);
+                             const BatchOptions *options,
+                             const QSet<QString> *reserved = nullptr);
+    // The folder entry a path names, for comparing paths: the folder resolved, the name as it
+    // stands.
+    static QString entryKey(const QString &path);
 
 signals:
     void convertStart(int count);
     void converting(int index, QString file);
     void convertEnd(QStringList files);
+    // A source that could not be decoded, or one of whose outputs could not be written;
+    // emitted once per such file, before convertEnd.
+    void convertFailed(int index, const QString &file);
 
 public slots:
+    // Ends the batch at the next file boundary.
     void stop();
 
+public:
+    // One source made ready for naming: its outputs in temporary files.
+    struct Prepared
+    {
+        bool stopped = false;   // not prepared: the batch was stopped
+        bool converted = false; // decoded and edited; the counter advances
+        bool failed = false;    // something of it is lost
+        bool frames = false;    // one output per image of a multi-image source
+        // Temporary files in output order; empty for an output that could not be made.
+        QVector<QString> outputs;
+    };
+
+    class MemoryBudget;
+
 private:
+    Prepared prepare(int index, IQConvertEngine *engine, MemoryBudget *budget);
+    void runSequential(int *counter, QSet<QString> *reserved, MemoryBudget *budget);
+    void runParallel(int threads, int *counter, QSet<QString> *reserved, MemoryBudget *budget);
+    bool commit(int index, Prepared &prepared, int *counter, QSet<QString> *reserved);
+
     QStringList files;
     BatchOptions *options;
     IQConvertEngine *engine;
-    // Set by stop() from another thread; nothing in the program calls it.
+    // Set by stop() from another thread.
     std::atomic<bool> stopRequested{false};
+    // Set when the batch ends early: files still being prepared are dropped.
+    std::atomic<bool> abandoned{false};
+    int threadsWanted = 0;
+    qint64 budgetBytes = 0;
+    std::atomic<qint64> peakReserved{0};
 };
 
 // File name extension of the record's output format.

@@ -1,8 +1,12 @@
 #include "convert/iqgifsavinghelper.h"
 
+#include "common/imagelimits.h"
 #include "convert/gifencoder.h"
 
 #include <QFile>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int kMinSide = 16;
@@ -12,6 +16,10 @@ bool sideInRange(int side)
 {
     return side >= kMinSide && side <= kMaxSide;
 }
+
+// A scaled frame up to this many canvases tall is scaled whole and then cut; a taller one is
+// cut first, so that a frame never costs much more than the canvas.
+constexpr qint64 kWholeScaleCanvases = 2;
 
 // The encoder takes tightly packed RGBA rows.
 bool addFrame(GifEncoderState *state, const QImage &rgba, int delay)
@@ -36,7 +44,7 @@ IQGifSavingHelper::~IQGifSavingHelper()
 
 bool IQGifSavingHelper::open(int width, int height, const QString &path, int delay)
 {
-    if (!sideInRange(width) || !sideInRange(height))
+    if (!sideInRange(width) || !sideInRange(height) || !withinPixelLimit(width, height))
         return false;
     if (state)
         close();
@@ -53,12 +61,51 @@ bool IQGifSavingHelper::writeFrame(const QImage &image, int delay)
         return false;
 
     QImage frame = image;
-    if (frame.size() != QSize(width, height)) {
-        // Scaled to the GIF's width; a taller frame is cut equally at top and bottom, a lower
-        // one gets black bars. An empty image becomes a black frame.
-        frame = letterbox(width, height, image.scaledToWidth(width, Qt::SmoothTransformation));
-    }
+    if (frame.size() != QSize(width, height))
+        frame = fitFrame(image);
+    if (frame.isNull())
+        return false;
     return addFrame(state, frame.convertToFormat(QImage::Format_RGBA8888), delay);
+}
+
+QImage IQGifSavingHelper::fitFrame(const QImage &image)
+{
+    // Scaled to the GIF's width; a taller frame is cut equally at top and bottom, a lower one
+    // gets black bars. An empty image becomes a black frame.
+    if (image.isNull())
+        return letterbox(width, height, image);
+    // The height Qt's smooth scaling to the GIF's width gives.
+    const double factor = double(width) / image.width();
+    const qint64 scaledHeight = qint64(factor * image.height() + 0.9999);
+    if (scaledHeight <= kWholeScaleCanvases * height)
+        return letterbox(width, height, image.scaledToWidth(width, Qt::SmoothTransformation));
+
+    // Only the source rows that land on the canvas are scaled, with a row to spare on each
+    // side for the filter, and placed where the whole scaled frame would have put them.
+    const qint64 top = (height - scaledHeight) / 2; // where scaled row 0 would land
+    const double rowsPerScaledRow = double(image.height()) / double(scaledHeight);
+    const int first = int(std::max<qint64>(0, qint64(std::floor(-top * rowsPerScaledRow)) - 1));
+    const int end = int(std::min<qint64>(
+        image.height(), qint64(std::ceil((height - top) * rowsPerScaledRow)) + 1));
+    if (end <= first)
+        return letterbox(width, height, QImage());
+    const int cutHeight = std::max(1, int(std::lround((end - first) / rowsPerScaledRow)));
+    const QImage cut = image.copy(0, first, image.width(), end - first)
+                           .scaled(width, cutHeight, Qt::IgnoreAspectRatio,
+                                   Qt::SmoothTransformation);
+    const qint64 cutTop = top + qint64(std::llround(first / rowsPerScaledRow));
+    // letterbox() centres; shift the cut by placing it on a canvas of its own height first.
+    QImage canvas(width, height, QImage::Format_RGBA8888);
+    if (canvas.isNull() || cut.isNull())
+        return QImage();
+    canvas.fill(QColor(0, 0, 0, 255));
+    const QImage placed = letterbox(width, cutHeight, cut);
+    for (int y = 0; y < height; ++y) {
+        const qint64 row = y - cutTop;
+        if (row >= 0 && row < placed.height())
+            memcpy(canvas.scanLine(y), placed.constScanLine(int(row)), size_t(width) * 4);
+    }
+    return canvas;
 }
 
 bool IQGifSavingHelper::close()

@@ -16,7 +16,7 @@ public:
     IQGifSavingHelper(const IQGifSavingHelper &) = delete;
     IQGifSavingHelper &operator=(const IQGifSavingHelper &) = delete;
 
-    // Sides must lie in 16..65535. A non-zero delay makes the GIF loop forever. When the file
+    // Sides must lie in 16..65535 and the frame within the pixel limit. A non-zero delay makes the GIF loop forever. When the file
     // cannot be created the helper stays open without a file: frames fail and close is false.
     bool open(int width, int height, const QString &path, int delay);
     // delay in hundredths of a second. A frame of another size is scaled to the GIF's width
@@ -25,6 +25,10 @@ public:
     // False when nothing was open or the file could not be written completely; an incomplete
     // file is removed.
     bool close();
+
+    // image fitted to the GIF's size: scaled to its width and centred on black. Only the part
+    // that lands on the canvas is scaled. Null when memory runs out.
+    QImage fitFrame(const QImage &image);
 
     GifEncoderState *state = nullptr;
     int width = 0;

@@ -3,6 +3,7 @@
 #include "common/iqsettings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -145,8 +146,23 @@ void IQSettingsTest::settersWriteThrough()
     IQSettings store(file);
     set(store);
 
-    // Already on disk while the store is still alive: a second reader sees the value as text
-    // under its group.
+    // Already on disk while the store is still alive, read from the bytes of the file: a second
+    // QSettings would share the process's cache and could see a value never written.
+    QFile onDisk(file);
+    QVERIFY(onDisk.open(QIODevice::ReadOnly));
+    QString section;
+    QString found;
+    const QList<QByteArray> lines = onDisk.readAll().split('\n');
+    for (const QByteArray &rawLine : lines) {
+        const QString line = QString::fromUtf8(rawLine).trimmed();
+        if (line.startsWith(QLatin1Char('[')))
+            section = line.mid(1, line.size() - 2);
+        else if (section == group && line.startsWith(key + QLatin1Char('=')))
+            found = line.mid(key.size() + 1);
+    }
+    QCOMPARE(found, stored);
+
+    // A second reader sees the value as text under its group.
     QSettings raw(file, QSettings::IniFormat);
     const QVariant value = raw.value(group + QLatin1Char('/') + key);
     QCOMPARE(value.userType(), int(QMetaType::QString));

@@ -1,5 +1,6 @@
 #include "support/testregistry.h"
 
+#include "common/imagemetadata.h"
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
 
@@ -94,6 +95,7 @@ private slots:
 
     void defaultsKeepPixels();
     void nullSource();
+    void beyondPixelLimitRefused();
     void metadataKept_data();
     void metadataKept();
     void resolution_data();
@@ -528,24 +530,50 @@ void ConvertEngineTest::nullSource()
     QCOMPARE(engine.process(filled(20, 40, Qt::white)).size(), QSize(10, 5));
 }
 
+// An edit that would make an image beyond the pixel limit gives a null image instead of trying.
+void ConvertEngineTest::beyondPixelLimitRefused()
+{
+    BatchOptions o = quietOptions();
+    o.resizeMode = ResizeByPercent;
+    o.percent = 60000;
+    o.enlarge = true;
+    IQConvertEngine engine(&o);
+    QVERIFY(engine.process(filled(101, 61, Qt::white)).isNull());
+    o.resizeMode = ResizeFree;
+    o.width = 20000;
+    o.height = 20000; // 400 megapixels
+    QVERIFY(engine.process(filled(10, 10, Qt::white)).isNull());
+    o.height = 13000; // 260 megapixels: within the limit; not drawn here, only measured
+    QCOMPARE(outputSize(10, 10, &o), QSize(20000, 13000));
+    o.percent = 200;
+    o.resizeMode = ResizeByPercent;
+    QCOMPARE(engine.process(filled(101, 61, Qt::white)).size(), QSize(202, 122));
+}
+
 void ConvertEngineTest::metadataKept_data()
 {
     QTest::addColumn<int>("rotateMode");
     QTest::addColumn<int>("width");
-    QTest::newRow("scale only") << 0 << 40;
-    QTest::newRow("turn only") << 2 << 0;
-    QTest::newRow("scale and turn") << 2 << 20;
-    QTest::newRow("turn and enlarge") << 1 << 300;
+    QTest::addColumn<bool>("marks"); // border, text and image watermark drawn too
+    QTest::newRow("scale only") << 0 << 40 << false;
+    QTest::newRow("turn only") << 2 << 0 << false;
+    QTest::newRow("scale and turn") << 2 << 20 << false;
+    QTest::newRow("turn and enlarge") << 1 << 300 << false;
+    QTest::newRow("marks only") << 0 << 0 << true;
+    QTest::newRow("turn, scale and marks") << 3 << 60 << true;
 }
 
 void ConvertEngineTest::metadataKept()
 {
     QFETCH(int, rotateMode);
     QFETCH(int, width);
+    QFETCH(bool, marks);
 
     QImage source = filled(120, 80, QColor(10, 20, 30), QImage::Format_RGBA8888);
     source.setColorSpace(QColorSpace::DisplayP3);
     source.setText(QStringLiteral("Author"), QStringLiteral("someone"));
+    const QByteArray exif("MM\0*\0\0\0\x08\0\0\0\0\0\0", 14);
+    ImageMetadata::setExif(source, exif);
     source.setDotsPerMeterX(2000);
     source.setDotsPerMeterY(2000);
 
@@ -554,9 +582,17 @@ void ConvertEngineTest::metadataKept()
     o.width = width;
     o.enlarge = true;
     o.dpi = 0; // keep the resolution the image had
+    if (marks) {
+        o.borderWidth = 2;
+        o.text = QStringLiteral("mark");
+        o.stampImage = filled(8, 8, Qt::red);
+    }
     IQConvertEngine engine(&o);
     const QImage result = engine.process(source);
-    QVERIFY(result.size() != source.size());
+    QVERIFY(marks || result.size() != source.size());
+    QCOMPARE(ImageMetadata::exif(result), exif);
+    if (marks)
+        QVERIFY(result.pixel(0, 0) != source.pixel(0, 0));
     QCOMPARE(result.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
     QCOMPARE(result.text(QStringLiteral("Author")), QStringLiteral("someone"));
     QCOMPARE(result.dotsPerMeterX(), 2000);

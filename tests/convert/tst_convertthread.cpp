@@ -1,17 +1,22 @@
 #include "support/testregistry.h"
 
+#include "common/imagemetadata.h"
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
 #include "convert/iqconvertthread.h"
 
 #include "testtools.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,6 +38,12 @@ QStringList makeSources(const QString &folder, const QStringList &entries)
         paths << path;
     }
     return paths;
+}
+
+// Anything at path, a dangling link included.
+bool OutputFileExists(const QString &path)
+{
+    return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -62,9 +73,13 @@ QStringList listing(const QString &folder)
 }
 
 // Runs a batch in its own thread to the end; log gets one line per signal, in order.
-void runBatch(const QStringList &files, BatchOptions *options, QStringList *log = nullptr)
+// threads 0 leaves the worker's own choice (every core).
+void runBatch(const QStringList &files, BatchOptions *options, QStringList *log = nullptr,
+              int threads = 0, qint64 budget = 0, qint64 *peak = nullptr)
 {
     auto *thread = new IQConvertThread(files, options, new IQConvertEngine(options));
+    thread->setWorkerThreads(threads);
+    thread->setMemoryBudget(budget);
     if (log) {
         QObject::connect(
             thread, &IQConvertThread::convertStart, thread,
@@ -77,6 +92,12 @@ void runBatch(const QStringList &files, BatchOptions *options, QStringList *log 
             },
             Qt::DirectConnection);
         QObject::connect(
+            thread, &IQConvertThread::convertFailed, thread,
+            [log](int index, const QString &file) {
+                log->append(QStringLiteral("failed %1 ").arg(index) + file);
+            },
+            Qt::DirectConnection);
+        QObject::connect(
             thread, &IQConvertThread::convertEnd, thread,
             [log](const QStringList &files) {
                 log->append(QStringLiteral("end ") + files.join(QLatin1Char('|')));
@@ -85,6 +106,8 @@ void runBatch(const QStringList &files, BatchOptions *options, QStringList *log 
     }
     thread->start();
     QVERIFY(thread->wait(120000));
+    if (peak)
+        *peak = thread->peakMemoryReserved();
     delete thread;
 }
 
@@ -196,8 +219,27 @@ private slots:
     void overwriteOffKeepsExistingBytes_data();
     void overwriteOffKeepsExistingBytes();
     void overwriteReplaces();
+    void ownFilesNeverReplaced_data();
+    void ownFilesNeverReplaced();
+    void linksAndFolders();
+    void onlyRegularFilesRead();
+    void sizeLimit_data();
+    void sizeLimit();
+    void fullDiskKeepsOldFile_data();
+    void fullDiskKeepsOldFile();
+    void twoGifsCountOn();
+    void stopWhileRunning_data();
+    void stopWhileRunning();
+    void parallelMatchesSequential_data();
+    void parallelMatchesSequential();
+    void memoryBudgetHonoured();
+    void tallAndWideToGif();
+    void photoMetadataEndToEnd_data();
+    void photoMetadataEndToEnd();
     void signalOrder_data();
     void signalOrder();
+    void failuresReported_data();
+    void failuresReported();
     void stopBeforeStart();
     void framesInFileOrder_data();
     void framesInFileOrder();
@@ -359,18 +401,457 @@ void ConvertThreadTest::overwriteReplaces()
     QTemporaryDir tmp;
     const QString out = tmp.path() + QStringLiteral("/out");
     writeFile(out + QStringLiteral("/a.jpg"), "old bytes");
+    writeFile(out + QStringLiteral("/s_2.png"), "old frame");
+    writeFile(out + QStringLiteral("/s_2_1.png"), "kept frame");
     const QStringList files = makeSources(
-        tmp.path(), {"src1/a.heic=still-101x61.heic", "src2/a.heic=still-101x61.heic"});
+        tmp.path(), {"src1/a.heic=still-101x61.heic", "src2/a.heic=still-101x61.heic",
+                     "src1/s.heic=collection-primary-first.heic"});
 
     BatchOptions options;
     plainOptions(&options, out);
     options.overwrite = true;
     runBatch(files, &options);
+    options.format = FormatPng;
+    runBatch({files.at(2)}, &options);
 
-    // The existing file and the batch's own first output are both replaced.
+    // Files that were there before the batch are replaced; the batch's own first output is not:
+    // the second a.heic is numbered past it.
+    QCOMPARE(listing(out), (QStringList{"a.jpg", "a_1.jpg", "s_1.jpg", "s_1.png", "s_2.jpg",
+                                        "s_2.png", "s_2_1.png", "s_3.jpg", "s_3.png"}));
+    QCOMPARE(QImage(out + QStringLiteral("/a.jpg")).size(), QSize(101, 61));
+    QCOMPARE(QImage(out + QStringLiteral("/a_1.jpg")).size(), QSize(101, 61));
+    // Overwriting a multi-image source replaces its frame files in place.
+    QCOMPARE(QImage(out + QStringLiteral("/s_2.png")).size(), QSize(80, 40));
+    QCOMPARE(readFile(out + QStringLiteral("/s_2_1.png")), QByteArray("kept frame"));
+}
+
+void ConvertThreadTest::ownFilesNeverReplaced_data()
+{
+    QTest::addColumn<bool>("overwrite");
+    QTest::newRow("overwrite off") << false;
+    QTest::newRow("overwrite on") << true;
+}
+
+// A batch never replaces one of its sources, nor a file it wrote itself.
+void ConvertThreadTest::ownFilesNeverReplaced()
+{
+    QFETCH(bool, overwrite);
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    // A GIF converted to GIF into its own folder, and two sources with the same base name.
+    const QStringList files = makeSources(
+        tmp.path(), {"out/anim.gif=animated-3frames.gif", "src1/x.heic=still-101x61.heic",
+                     "src2/x.heic=still-101x61.heic"});
+    const QByteArray gifBefore = readFile(files.first());
+
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = FormatGif;
+    options.overwrite = overwrite;
+    QStringList log;
+    runBatch(files, &options, &log);
+
+    QCOMPARE(readFile(files.first()), gifBefore);
+    QCOMPARE(listing(out), (QStringList{"anim.gif", "anim_1.gif", "x.gif", "x_1.gif"}));
+    QCOMPARE(QImageReader(out + QStringLiteral("/anim_1.gif")).imageCount(), 3);
+    for (const QString &line : log)
+        QVERIFY2(!line.startsWith(QLatin1String("failed")), qPrintable(line));
+
+    // Reached through another spelling of the same folder, the source is still recognised.
+    options.outputDir = tmp.path() + QStringLiteral("/src1/../out");
+    options.overwrite = true;
+    runBatch({files.first()}, &options);
+    QCOMPARE(readFile(files.first()), gifBefore);
+}
+
+void ConvertThreadTest::linksAndFolders()
+{
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files = makeSources(tmp.path(), {"src/a.heic=still-101x61.heic"});
+    const QString target = tmp.path() + QStringLiteral("/elsewhere.jpg");
+    const QString dangling = tmp.path() + QStringLiteral("/nothing-here.jpg");
+    QVERIFY(QFile::link(dangling, out + QStringLiteral("/a.jpg")));
+
+    // Overwriting off: a dangling link takes the name and is never written through.
+    BatchOptions options;
+    plainOptions(&options, out);
+    runBatch(files, &options);
+    QVERIFY(!OutputFileExists(dangling));
+    QCOMPARE(QFileInfo(out + QStringLiteral("/a.jpg")).symLinkTarget(), dangling);
+    QCOMPARE(QImage(out + QStringLiteral("/a_1.jpg")).size(), QSize(101, 61));
+
+    // Overwriting on: the link is replaced as a link, its target stays as it was.
+    writeFile(target, "target bytes");
+    QVERIFY(QFile::remove(out + QStringLiteral("/a_1.jpg")));
+    QVERIFY(QFile::remove(out + QStringLiteral("/a.jpg")));
+    QVERIFY(QFile::link(target, out + QStringLiteral("/a.jpg")));
+    options.overwrite = true;
+    runBatch(files, &options);
+    QCOMPARE(readFile(target), QByteArray("target bytes"));
+    QVERIFY(!QFileInfo(out + QStringLiteral("/a.jpg")).isSymLink());
+    QCOMPARE(QImage(out + QStringLiteral("/a.jpg")).size(), QSize(101, 61));
     QCOMPARE(listing(out), QStringList{"a.jpg"});
-    const QImage image(out + QStringLiteral("/a.jpg"));
-    QCOMPARE(image.size(), QSize(101, 61));
+
+    // No output folder: refused, never a file at the root.
+    const QStringList odd = makeSources(tmp.path(), {"src/lumora-rootless-7f3a.heic=still-101x61.heic"});
+    options.outputDir.clear();
+    QStringList log;
+    runBatch(odd, &options, &log);
+    QVERIFY(log.contains(QStringLiteral("failed 0 ") + odd.first()));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/lumora-rootless-7f3a.jpg")));
+}
+
+void ConvertThreadTest::onlyRegularFilesRead()
+{
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QString fifo = tmp.path() + QStringLiteral("/pipe.heic");
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const QString folder = tmp.path() + QStringLiteral("/folder.heic");
+    QVERIFY(QDir().mkpath(folder));
+    const QString device = tmp.path() + QStringLiteral("/zero.heic");
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), device));
+    const QStringList good = makeSources(tmp.path(), {"src/a.heic=still-101x61.heic"});
+    const QStringList files{fifo, folder, device, good.first()};
+
+    BatchOptions options;
+    plainOptions(&options, out);
+    QStringList log;
+    runBatch(files, &options, &log);
+
+    QStringList failed;
+    for (const QString &line : log)
+        if (line.startsWith(QLatin1String("failed")))
+            failed << line;
+    QCOMPARE(failed, (QStringList{"failed 0 " + fifo, "failed 1 " + folder, "failed 2 " + device}));
+    QCOMPARE(listing(out), QStringList{"a.jpg"});
+}
+
+void ConvertThreadTest::sizeLimit_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("JPEG") << int(FormatJpeg);
+    QTest::newRow("PNG frames") << int(FormatPng);
+    QTest::newRow("GIF") << int(FormatGif);
+}
+
+// A resize past the pixel limit fails the file cleanly; the next file still converts.
+void ConvertThreadTest::sizeLimit()
+{
+    QFETCH(int, format);
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files = makeSources(
+        tmp.path(), {"a.heic=still-101x61.heic", "s.heic=collection-primary-first.heic"});
+
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = format;
+    options.resizeMode = ResizeByPercent;
+    options.percent = 60000; // 600 times each side
+    options.enlarge = true;
+    QStringList log;
+    runBatch(files, &options, &log);
+    QVERIFY2(log.contains(QStringLiteral("failed 0 ") + files.at(0)), qPrintable(log.join("\n")));
+    QVERIFY(log.contains(QStringLiteral("failed 1 ") + files.at(1)));
+    QVERIFY(listing(out).isEmpty());
+    QVERIFY(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    options.percent = 200;
+    runBatch(files, &options);
+    QVERIFY(!listing(out).isEmpty());
+}
+
+// A write that fails half-way leaves nothing under the output's name and keeps the file it
+// would have replaced.
+void ConvertThreadTest::fullDiskKeepsOldFile_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("JPEG") << int(FormatJpeg) << "a.jpg";
+    QTest::newRow("PNG") << int(FormatPng) << "a.png";
+    QTest::newRow("BMP") << int(FormatBmp) << "a.bmp";
+    QTest::newRow("GIF") << int(FormatGif) << "a.gif";
+}
+
+void ConvertThreadTest::fullDiskKeepsOldFile()
+{
+    QFETCH(int, format);
+    QFETCH(QString, name);
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    writeFile(out + QLatin1Char('/') + name, "old bytes");
+    const QStringList files = makeSources(tmp.path(), {"a.heic=still-101x61.heic",
+                                                       "b.heic=still-101x61.heic"});
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = format;
+    options.overwrite = true;
+    QStringList log;
+    {
+        TestTools::FileSizeLimit limit(200);
+        QVERIFY(limit.active());
+        runBatch(files, &options, &log);
+    }
+    QCOMPARE(readFile(out + QLatin1Char('/') + name), QByteArray("old bytes"));
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    QVERIFY(log.contains(QStringLiteral("failed 0 ") + files.at(0)));
+    QVERIFY(log.contains(QStringLiteral("failed 1 ") + files.at(1)));
+}
+
+void ConvertThreadTest::twoGifsCountOn()
+{
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files = makeSources(
+        tmp.path(), {"a.heic=still-101x61.heic", "s.heic=collection-primary-first.heic"});
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = FormatGif;
+    options.renameEnabled = true;
+    options.newName = QStringLiteral("g");
+    options.startNumber = 8;
+    runBatch(files, &options);
+    QCOMPARE(listing(out), (QStringList{"g_8.gif", "g_9.gif"}));
+    QCOMPARE(QImageReader(out + QStringLiteral("/g_8.gif")).imageCount(), 1);
+    QCOMPARE(QImageReader(out + QStringLiteral("/g_9.gif")).imageCount(), 3);
+}
+
+// A stop while the batch runs ends it before the next file; nothing of that file or later ones
+// is written, and no temporary file is left.
+void ConvertThreadTest::stopWhileRunning_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("one thread") << 1;
+    QTest::newRow("four threads") << 4;
+}
+
+void ConvertThreadTest::stopWhileRunning()
+{
+    QFETCH(int, threads);
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files = makeSources(
+        tmp.path(), {"a.heic=still-101x61.heic", "b.heic=still-101x61.heic",
+                     "c.heic=still-101x61.heic", "d.heic=still-101x61.heic"});
+    BatchOptions options;
+    plainOptions(&options, out);
+
+    auto *thread = new IQConvertThread(files, &options, new IQConvertEngine(&options));
+    thread->setWorkerThreads(threads);
+    QStringList seen;
+    QObject::connect(
+        thread, &IQConvertThread::converting, thread,
+        [&seen, thread](int index, const QString &) {
+            seen << QString::number(index);
+            if (index == 1)
+                thread->stop();
+        },
+        Qt::DirectConnection);
+    QSignalSpy ends(thread, &IQConvertThread::convertEnd);
+    thread->start();
+    QVERIFY(thread->wait(120000));
+    QCOMPARE(seen, (QStringList{"0", "1"}));
+    QCOMPARE(ends.count(), 1);
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"a.jpg"});
+    delete thread;
+}
+
+// Two images of very different shapes in one GIF: the second is fitted onto the first one's
+// wide canvas without ever being scaled whole.
+void ConvertThreadTest::tallAndWideToGif()
+{
+    const QString fixture = LumoraTest::dataPath(QStringLiteral("tall-and-wide.heic"));
+    if (!QFileInfo::exists(fixture))
+        QSKIP("tall-and-wide.heic is not there");
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files = makeSources(tmp.path(), {"tw.heic=tall-and-wide.heic"});
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = FormatGif;
+    QStringList log;
+    runBatch(files, &options, &log);
+    for (const QString &line : log)
+        QVERIFY2(!line.startsWith(QLatin1String("failed")), qPrintable(line));
+    QImageReader reader(out + QStringLiteral("/tw.gif"));
+    QCOMPARE(reader.imageCount(), 2);
+    QCOMPARE(reader.read().size(), QSize(8192, 256));
+    QCOMPARE(reader.read().size(), QSize(8192, 256));
+}
+
+void ConvertThreadTest::photoMetadataEndToEnd_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("JPEG") << int(FormatJpeg) << "p.jpg";
+    QTest::newRow("PNG") << int(FormatPng) << "p.png";
+}
+
+// A photo's colour profile and EXIF block reach the batch's JPEG and PNG files, turned upright.
+void ConvertThreadTest::photoMetadataEndToEnd()
+{
+    QFETCH(int, format);
+    QFETCH(QString, name);
+    const QString fixture = LumoraTest::dataPath(QStringLiteral("p3-exif-64x48.heic"));
+    if (!QFileInfo::exists(fixture))
+        QSKIP("p3-exif-64x48.heic is not there");
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files = makeSources(tmp.path(), {"p.heic=p3-exif-64x48.heic"});
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = format;
+    options.rotateMode = RotateRight;
+    runBatch(files, &options);
+    const QString path = out + QLatin1Char('/') + name;
+    const QImage image(path);
+    QCOMPARE(image.size(), QSize(48, 64));
+    QVERIFY(image.colorSpace().isValid());
+    QCOMPARE(image.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+    QVERIFY(!image.textKeys().contains(ImageMetadata::exifTextKey()));
+    const QByteArray bytes = readFile(path);
+    QVERIFY(bytes.contains(format == FormatJpeg ? QByteArray("Exif\0\0", 6) : QByteArray("eXIf")));
+}
+
+
+// Everything below compares a batch prepared on several threads with the same batch on one.
+QHash<QString, QByteArray> contents(const QString &folder)
+{
+    QHash<QString, QByteArray> all;
+    for (const QString &name : listing(folder))
+        all.insert(name, readFile(folder + QLatin1Char('/') + name));
+    return all;
+}
+
+void ConvertThreadTest::parallelMatchesSequential_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<QString>("newName");
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QStringList>("sources");
+
+    const QString still = QStringLiteral("=still-101x61.heic");
+    const QString seq = QStringLiteral("=collection-primary-first.heic");
+    const QString seq2 = QStringLiteral("=collection-primary-second.heic");
+    QStringList many;
+    for (int i = 0; i < 9; ++i)
+        many << QStringLiteral("m%1.heic").arg(i) + (i % 3 == 2 ? seq : still);
+
+    QTest::newRow("renaming with a counter")
+        << int(FormatJpeg) << false << "trip" << QStringList{"trip_3.jpg"}
+        << (QStringList{"a.heic" + still, "b.heic=corrupt", "c.heic" + seq} + many);
+    QTest::newRow("undecodable between good ones")
+        << int(FormatPng) << false << "" << QStringList()
+        << QStringList{"a.heic" + still, "b.heic=corrupt", "c.heic=truncated.heic", "d.heic" + still};
+    QTest::newRow("overwrite off, names taken")
+        << int(FormatJpeg) << false << "" << QStringList{"a.jpg", "a_1.jpg", "c_2.jpg", "m0.jpg"}
+        << (QStringList{"a.heic" + still, "c.heic" + seq} + many);
+    QTest::newRow("multi-image files as frames")
+        << int(FormatPng) << false << "" << QStringList{"s_2.png"}
+        << QStringList{"s.heic" + seq, "t.heic" + seq2, "u.heic" + still, "s2/s.heic" + seq};
+    QTest::newRow("multi-image files as GIF")
+        << int(FormatGif) << false << "g" << QStringList()
+        << QStringList{"s.heic" + seq, "t.heic" + seq2, "u.heic" + still, "v.heic=corrupt"};
+    QTest::newRow("same base name, overwriting")
+        << int(FormatBmp) << true << "" << QStringList{"x.bmp"}
+        << QStringList{"1/x.heic" + still, "2/x.heic" + still, "3/x.heic" + seq, "4/x.heic" + still};
+}
+
+void ConvertThreadTest::parallelMatchesSequential()
+{
+    QFETCH(int, format);
+    QFETCH(bool, overwrite);
+    QFETCH(QString, newName);
+    QFETCH(QStringList, existing);
+    QFETCH(QStringList, sources);
+
+    QTemporaryDir tmp;
+    const QStringList files = makeSources(tmp.path() + QStringLiteral("/src"), sources);
+    QHash<QString, QByteArray> results[2];
+    QStringList logs[2];
+    const int threads[2] = {1, 4};
+    for (int run = 0; run < 2; ++run) {
+        const QString out = tmp.path() + QStringLiteral("/out%1").arg(run);
+        QDir().mkpath(out);
+        for (const QString &name : existing)
+            writeFile(out + QLatin1Char('/') + name, "was here");
+        BatchOptions options;
+        plainOptions(&options, out);
+        options.format = format;
+        options.overwrite = overwrite;
+        options.renameEnabled = !newName.isEmpty();
+        options.newName = newName;
+        options.startNumber = 2;
+        options.text = QStringLiteral("mark"); // the edit chain draws on every image
+        options.stampImage = QImage(6, 6, QImage::Format_ARGB32);
+        options.stampImage.fill(QColor(0, 0, 255, 128));
+        runBatch(files, &options, &logs[run], threads[run]);
+        results[run] = contents(out);
+        QVERIFY(QDir(out).entryList(QDir::Files | QDir::Hidden).size() == results[run].size());
+    }
+    QCOMPARE(logs[1], logs[0]);
+    QCOMPARE(results[1].keys().size(), results[0].keys().size());
+    for (auto it = results[0].cbegin(); it != results[0].cend(); ++it) {
+        QVERIFY2(results[1].contains(it.key()), qPrintable(it.key()));
+        QVERIFY2(results[1].value(it.key()) == it.value(), qPrintable(it.key()));
+    }
+    QVERIFY(results[0].size() > existing.size());
+}
+
+// Files are admitted while their estimated sizes fit the budget together; one larger than the
+// whole budget still converts, alone.
+void ConvertThreadTest::memoryBudgetHonoured()
+{
+    QTemporaryDir tmp;
+    QStringList files;
+    QImage large(1200, 900, QImage::Format_RGB32);
+    for (int y = 0; y < large.height(); ++y)
+        for (int x = 0; x < large.width(); ++x)
+            large.setPixel(x, y, qRgb(x % 256, y % 256, 90));
+    QDir().mkpath(tmp.path() + QStringLiteral("/src"));
+    for (int i = 0; i < 6; ++i) {
+        const QString path = tmp.path() + QStringLiteral("/src/p%1.png").arg(i);
+        QVERIFY(large.save(path));
+        files << path;
+    }
+
+    BatchOptions options;
+    options.format = FormatJpeg;
+    options.renameEnabled = false;
+    qint64 peaks[3] = {};
+    QHash<QString, QByteArray> results[3];
+    // A budget below one file's share: one at a time, each still converted.
+    const qint64 budgets[3] = {1, 0, 0};
+    for (int run = 0; run < 3; ++run) {
+        const QString out = tmp.path() + QStringLiteral("/out%1").arg(run);
+        QDir().mkpath(out);
+        options.outputDir = out;
+        qint64 budget = budgets[run];
+        // Room for one file and a half: still never two at once.
+        if (run == 1)
+            budget = peaks[0] + peaks[0] / 2;
+        // Room for exactly three.
+        if (run == 2)
+            budget = 3 * peaks[0];
+        runBatch(files, &options, nullptr, 4, budget, &peaks[run]);
+        results[run] = contents(out);
+        QCOMPARE(results[run].size(), files.size());
+    }
+    QVERIFY(peaks[0] > qint64(1200) * 900 * 4);
+    QCOMPARE(peaks[1], peaks[0]);
+    QVERIFY(peaks[2] <= 3 * peaks[0]);
+    QCOMPARE(results[1], results[0]);
+    QCOMPARE(results[2], results[0]);
 }
 
 void ConvertThreadTest::signalOrder_data()
@@ -378,14 +859,15 @@ void ConvertThreadTest::signalOrder_data()
     QTest::addColumn<int>("format");
     QTest::addColumn<QStringList>("sources");
     QTest::addColumn<int>("written");
-    QTest::newRow("empty list") << int(FormatJpeg) << QStringList() << 0;
+    QTest::addColumn<QList<int>>("failed"); // the appended missing file fails as well
+    QTest::newRow("empty list") << int(FormatJpeg) << QStringList() << 0 << QList<int>{};
     QTest::newRow("corrupt and missing files reported too")
         << int(FormatJpeg)
         << QStringList{"a.heic=still-101x61.heic", "b.heic=corrupt", "c.heic=truncated.heic"}
-        << 1;
+        << 1 << QList<int>{1, 2, 3};
     QTest::newRow("WebP") << int(FormatWebp)
                           << QStringList{"a.heic=still-101x61.heic", "b.heic=still-101x61.heic"}
-                          << 0;
+                          << 0 << QList<int>{2};
 }
 
 void ConvertThreadTest::signalOrder()
@@ -393,6 +875,7 @@ void ConvertThreadTest::signalOrder()
     QFETCH(int, format);
     QFETCH(QStringList, sources);
     QFETCH(int, written);
+    QFETCH(QList<int>, failed);
 
     QTemporaryDir tmp;
     const QString out = tmp.path() + QStringLiteral("/out");
@@ -408,10 +891,69 @@ void ConvertThreadTest::signalOrder()
     runBatch(files, &options, &log);
 
     QStringList expected{QStringLiteral("start %1").arg(files.size())};
-    for (int i = 0; i < files.size(); ++i)
+    for (int i = 0; i < files.size(); ++i) {
         expected << QStringLiteral("converting %1 ").arg(i) + files.at(i);
+        if (failed.contains(i))
+            expected << QStringLiteral("failed %1 ").arg(i) + files.at(i);
+    }
     expected << QStringLiteral("end ") + files.join(QLatin1Char('|'));
     QCOMPARE(log, expected);
+    QCOMPARE(listing(out).size(), written);
+}
+
+void ConvertThreadTest::failuresReported_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QStringList>("sources");
+    QTest::addColumn<QList<int>>("failed");
+    QTest::addColumn<int>("written");
+
+    const QString still = QStringLiteral("=still-101x61.heic");
+    const QString seq = QStringLiteral("=collection-primary-first.heic");
+    // 128 CJK characters are 384 bytes in UTF-8, beyond the 255 a file name may hold.
+    const QString tooLong(128, QChar(0x4E2D));
+    for (int format : {int(FormatJpeg), int(FormatPng), int(FormatGif)}) {
+        const QByteArray tag = QByteArray::number(format);
+        QTest::newRow(("undecodable between good ones " + tag).constData())
+            << format << QString() << QStringList{"a.heic" + still, "b.heic=corrupt", "c.heic" + still}
+            << QList<int>{1} << 2;
+        QTest::newRow(("name too long " + tag).constData())
+            << format << tooLong << QStringList{"a.heic" + still, "s.heic" + seq}
+            << QList<int>{0, 1} << 0;
+    }
+}
+
+// Every source that lost output is reported, between its converting and the end.
+void ConvertThreadTest::failuresReported()
+{
+    QFETCH(int, format);
+    QFETCH(QString, prefix);
+    QFETCH(QStringList, sources);
+    QFETCH(QList<int>, failed);
+    QFETCH(int, written);
+
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files = makeSources(tmp.path() + QStringLiteral("/src"), sources);
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = format;
+    options.renameEnabled = !prefix.isEmpty();
+    options.prefix = prefix;
+
+    QStringList log;
+    runBatch(files, &options, &log);
+    QStringList reported;
+    for (const QString &line : log)
+        if (line.startsWith(QLatin1String("failed ")))
+            reported << line;
+    QStringList expected;
+    for (int i : failed)
+        expected << QStringLiteral("failed %1 ").arg(i) + files.at(i);
+    QCOMPARE(reported, expected);
+    QVERIFY(log.last().startsWith(QLatin1String("end ")));
     QCOMPARE(listing(out).size(), written);
 }
 
@@ -671,8 +1213,13 @@ void ConvertThreadTest::outputPathLogsItsPath()
 
     capturedMessages.clear();
     const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    // Quiet unless switched on.
+    IQConvertThread::outputPath("a", "png", true, 1, &options);
+    QVERIFY(capturedMessages.isEmpty());
+    QLoggingCategory::setFilterRules(QStringLiteral("lumora.convert.debug=true"));
     const QString still = IQConvertThread::outputPath("a", "png", true, 1, &options);
     const QString frame = IQConvertThread::framePath("a", "png", true, 1, 2, &options);
+    QLoggingCategory::setFilterRules(QString());
     qInstallMessageHandler(previous);
 
     QCOMPARE(still, tmp.path() + QStringLiteral("/a_1.png"));

@@ -96,6 +96,7 @@ class GifEncoderTest : public QObject
 
 private slots:
     void init();
+    void smallHelpers();
 
     void layout_data();
     void layout();
@@ -546,6 +547,18 @@ void GifEncoderTest::failedWritesAreReported()
         QVERIFY(gifAddFrame(&state, noise.constBits(), 256, 256, 10));
     }
     QVERIFY(!QFile::exists(file));
+}
+
+void GifEncoderTest::smallHelpers()
+{
+    QCOMPARE(gifMax(3, -7), 3);
+    QCOMPARE(gifMax(-7, 3), 3);
+    QCOMPARE(gifMin(3, -7), -7);
+    QCOMPARE(gifMin(-7, 3), -7);
+    QCOMPARE(gifMax(5, 5), 5);
+    QCOMPARE(gifAbs(-255), 255);
+    QCOMPARE(gifAbs(255), 255);
+    QCOMPARE(gifAbs(0), 0);
 }
 
 LUMORA_TEST(GifEncoderTest)

@@ -2,10 +2,12 @@
 
 #include "convert/gifencoder.h"
 #include "convert/iqgifsavinghelper.h"
+#include "common/imagemetadata.h"
 #include "convert/iqimagesavinghelper.h"
 #include "gifreader.h"
 #include "testtools.h"
 
+#include <QColorSpace>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRandomGenerator>
@@ -81,6 +83,117 @@ bool isCharacterDevice(const char *path)
     return ::stat(path, &info) == 0 && S_ISCHR(info.st_mode);
 }
 
+
+// A TIFF-structure EXIF block: IFD0 with Make and Orientation, in either byte order.
+QByteArray exifBlock(bool little, int orientation, const QByteArray &make)
+{
+    QByteArray b;
+    auto u16 = [&](int v) {
+        if (little)
+            b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+        else
+            b.append(char((v >> 8) & 0xFF)).append(char(v & 0xFF));
+    };
+    auto u32 = [&](quint32 v) {
+        if (little)
+            for (int i = 0; i < 4; ++i) b.append(char((v >> (8 * i)) & 0xFF));
+        else
+            for (int i = 3; i >= 0; --i) b.append(char((v >> (8 * i)) & 0xFF));
+    };
+    b.append(little ? QByteArray("II*\0", 4) : QByteArray("MM\0*", 4));
+    u32(8);
+    u16(2);
+    const quint32 makeAt = 8 + 2 + 2 * 12 + 4;
+    u16(0x010F); u16(2); u32(quint32(make.size() + 1)); u32(makeAt);
+    u16(0x0112); u16(3); u32(1); u16(orientation); u16(0);
+    u32(0);
+    b.append(make).append('\0');
+    return b;
+}
+
+quint32 readTiff(const QByteArray &d, int at, int bytes, bool little)
+{
+    quint32 v = 0;
+    for (int i = 0; i < bytes; ++i) {
+        const quint32 byte = uchar(d.at(at + i));
+        v |= little ? byte << (8 * i) : byte << (8 * (bytes - 1 - i));
+    }
+    return v;
+}
+
+// The Orientation value in IFD0 of a TIFF block; -1 when absent or unreadable.
+int tiffOrientation(const QByteArray &tiff)
+{
+    if (tiff.size() < 8)
+        return -1;
+    const bool little = tiff.startsWith("II");
+    const int ifd = int(readTiff(tiff, 4, 4, little));
+    if (ifd + 2 > tiff.size())
+        return -1;
+    const int count = int(readTiff(tiff, ifd, 2, little));
+    for (int i = 0; i < count && ifd + 2 + 12 * i + 12 <= tiff.size(); ++i) {
+        const int entry = ifd + 2 + 12 * i;
+        if (readTiff(tiff, entry, 2, little) == 0x0112)
+            return int(readTiff(tiff, entry + 8, 2, little));
+    }
+    return -1;
+}
+
+// The TIFF block of the first APP1 "Exif" segment before the scan, walking the segments.
+QByteArray jpegExif(const QByteArray &jpeg)
+{
+    int at = 2;
+    while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF) {
+        const int marker = uchar(jpeg[at + 1]);
+        if (marker == 0xDA)
+            break;
+        const int length = int(readTiff(jpeg, at + 2, 2, false));
+        const QByteArray body = jpeg.mid(at + 4, length - 2);
+        if (marker == 0xE1 && body.startsWith(QByteArray("Exif\0\0", 6)))
+            return body.mid(6);
+        at += 2 + length;
+    }
+    return QByteArray();
+}
+
+quint32 pngCrc(const QByteArray &data)
+{
+    quint32 c = 0xFFFFFFFFu;
+    for (char byte : data) {
+        c ^= uchar(byte);
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+// The eXIf chunk's data when it comes before IDAT with a correct CRC; empty otherwise.
+QByteArray pngExif(const QByteArray &png)
+{
+    int at = 8;
+    while (at + 12 <= png.size()) {
+        const int length = int(readTiff(png, at, 4, false));
+        const QByteArray type = png.mid(at + 4, 4);
+        if (type == "IDAT")
+            return QByteArray();
+        if (type == "eXIf") {
+            const QByteArray typed = png.mid(at + 4, 4 + length);
+            if (readTiff(png, at + 8 + length, 4, false) != pngCrc(typed))
+                return QByteArray();
+            return png.mid(at + 8, length);
+        }
+        at += 12 + length;
+    }
+    return QByteArray();
+}
+
+QImage photoWithMetadata(const QByteArray &exif)
+{
+    QImage image = gradient(64, 48);
+    image.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    ImageMetadata::setExif(image, exif);
+    return image;
+}
 } // namespace
 
 class SaversTest : public QObject
@@ -111,6 +224,14 @@ private slots:
     void pngStaysCompressed_data();
     void pngStaysCompressed();
     void imageFailuresLeaveNothing();
+    void metadataKept_data();
+    void metadataKept();
+    void noMetadataInBmpAndGif();
+    void hostileExif_data();
+    void hostileExif();
+    void tallFrameOnWideGif();
+    void cutFrameMatchesWholeScaling_data();
+    void cutFrameMatchesWholeScaling();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -330,7 +451,8 @@ void SaversTest::gifFailuresLeaveNothing()
     }
     QVERIFY(!QFile::exists(still));
     QVERIFY(!QFile::exists(animation));
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList());
+    // No temporary file is left either.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void SaversTest::jpegQuality_data()
@@ -444,12 +566,16 @@ void SaversTest::imageFailuresLeaveNothing()
 
     for (const char *suffix : {"jpg", "png", "bmp"}) {
         const QString name = QStringLiteral("big.") + QLatin1String(suffix);
-        // The writers pick the format by suffix: reach the full device through a link.
+        // A link to a device is replaced as a link; the device is never written.
         const QString full = path(QStringLiteral("full.") + QLatin1String(suffix));
         QVERIFY(QFile::link(QStringLiteral("/dev/full"), full));
-        QVERIFY2(!saver.save(big, full), suffix);
+        QVERIFY2(saver.save(big, full), suffix);
         QVERIFY(isCharacterDevice("/dev/full"));
+        QVERIFY(!QFileInfo(full).isSymLink());
+        QCOMPARE(QImage(full).size(), big.size());
         QVERIFY(QFile::remove(full));
+        QVERIFY(!saver.save(big, QStringLiteral("/dev/full")));
+        QVERIFY(isCharacterDevice("/dev/full"));
         QVERIFY(!saver.save(big, path(QStringLiteral("no/such/") + name)));
         {
             TestTools::FileSizeLimit limit(8192);
@@ -460,7 +586,189 @@ void SaversTest::imageFailuresLeaveNothing()
     }
     QVERIFY(!saver.save(QImage(), path(QStringLiteral("null.png"))));
     QVERIFY(!saver.save(big, path(QStringLiteral("unknown.xyz"))));
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
+
+void SaversTest::metadataKept_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("little");
+    QTest::newRow("JPEG, Intel order") << "jpg" << true;
+    QTest::newRow("JPEG, Motorola order") << "jpg" << false;
+    QTest::newRow("PNG, Intel order") << "png" << true;
+    QTest::newRow("PNG, Motorola order") << "png" << false;
+}
+
+// The colour profile and the EXIF block reach the file, with the orientation set upright; the
+// private text that carried the block does not.
+void SaversTest::metadataKept()
+{
+    QFETCH(QString, suffix);
+    QFETCH(bool, little);
+    const QByteArray make("Lumora Test Camera");
+    const QImage image = photoWithMetadata(exifBlock(little, 6, make));
+
+    IQImageSavingHelper saver;
+    saver.author = QStringLiteral("Someone");
+    const QString file = path(QStringLiteral("meta.") + suffix);
+    QVERIFY(saver.save(image, file));
+    const QByteArray bytes = readAll(file);
+
+    const QByteArray exif = suffix == QLatin1String("jpg") ? jpegExif(bytes) : pngExif(bytes);
+    QVERIFY(!exif.isEmpty());
+    QCOMPARE(tiffOrientation(exif), 1);
+    QVERIFY(exif.contains(make));
+    QCOMPARE(exif.startsWith("II"), little);
+    QVERIFY(!bytes.contains(ImageMetadata::exifTextKey().toLatin1()));
+
+    QImageReader reader(file);
+    QCOMPARE(reader.text(QStringLiteral("Author")), saver.author);
+    const QImage back = reader.read();
+    QCOMPARE(back.size(), image.size());
+    QVERIFY(!back.textKeys().contains(ImageMetadata::exifTextKey()));
+    QVERIFY(back.colorSpace().isValid());
+    QCOMPARE(back.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+    // The pixels are the same as without metadata.
+    QImage plain = gradient(64, 48);
+    const QString plainFile = path(QStringLiteral("plain.") + suffix);
+    QVERIFY(saver.save(plain, plainFile));
+    QCOMPARE(TestTools::firstDifference(QImage(plainFile), back), -1);
+}
+
+void SaversTest::noMetadataInBmpAndGif()
+{
+    const QByteArray make("Lumora Test Camera");
+    const QImage image = photoWithMetadata(exifBlock(true, 6, make));
+    IQImageSavingHelper saver;
+    QVERIFY(saver.save(image, path(QStringLiteral("m.bmp"))));
+    QVERIFY(saveStillGif(image, path(QStringLiteral("m.gif")), 0));
+    for (const char *name : {"m.bmp", "m.gif"}) {
+        const QByteArray bytes = readAll(path(QLatin1String(name)));
+        QVERIFY(!bytes.isEmpty());
+        QVERIFY2(!bytes.contains(make), name);
+        QVERIFY2(!bytes.contains("Exif"), name);
+    }
+}
+
+void SaversTest::hostileExif_data()
+{
+    QTest::addColumn<QByteArray>("exif");
+    QTest::addColumn<bool>("kept");
+    const QByteArray good = exifBlock(true, 8, "Cam");
+    QTest::newRow("not TIFF") << QByteArray("garbage block of bytes") << false;
+    QTest::newRow("header only") << QByteArray("II*\0", 4) << false;
+    QTest::newRow("IFD beyond the end") << QByteArray("MM\0*\x7f\xff\xff\xf0", 8) << true;
+    QTest::newRow("entry count beyond the end") << good.left(8) + QByteArray("\xff\xff", 2) + good.mid(10, 15)
+                                                << true;
+    QTest::newRow("cut inside the orientation entry") << good.left(8 + 2 + 12 + 9) << true;
+    QByteArray wrongType = good;
+    wrongType[8 + 2 + 12 + 2] = 4; // LONG instead of SHORT
+    QTest::newRow("orientation of another type") << wrongType << true;
+    QTest::newRow("too large for a JPEG segment") << exifBlock(false, 6, QByteArray(70000, 'x'))
+                                                   << true;
+}
+
+// The block comes from the file: whatever it holds, the savers write a valid file.
+void SaversTest::hostileExif()
+{
+    QFETCH(QByteArray, exif);
+    QFETCH(bool, kept);
+    const QImage image = photoWithMetadata(exif);
+    IQImageSavingHelper saver;
+    for (const char *suffix : {"jpg", "png"}) {
+        const QString file = path(QStringLiteral("h.") + QLatin1String(suffix));
+        QVERIFY(saver.save(image, file));
+        QCOMPARE(QImage(file).size(), image.size());
+        const QByteArray bytes = readAll(file);
+        const QByteArray written = QByteArray(suffix) == "jpg" ? jpegExif(bytes) : pngExif(bytes);
+        // A JPEG segment holds at most 64 KiB; such a block is left out of JPEG files only.
+        const bool expected = kept && !(exif.size() > 60000 && QByteArray(suffix) == "jpg");
+        QCOMPARE(!written.isEmpty(), expected);
+        if (expected)
+            QCOMPARE(written.size(), exif.size());
+    }
+}
+
+// A frame far taller than the GIF's shape costs about one canvas: only the rows that land on
+// it are scaled (scaling it whole would take an 8192 x 270336 image).
+void SaversTest::tallFrameOnWideGif()
+{
+    // A canvas beyond the pixel limit is refused before anything is allocated or created.
+    {
+        IQGifSavingHelper huge;
+        QVERIFY(!huge.open(65535, 8192, path(QStringLiteral("huge.gif")), 10));
+        QVERIFY(!huge.writeFrame(QImage(16, 16, QImage::Format_RGB32), 10));
+        QVERIFY(!huge.close());
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("huge.gif"))));
+    }
+
+    QImage tall = bands(QSize(256, 8448), {{0, Qt::red}, {4000, Qt::green}, {4448, Qt::blue}});
+    const QString file = path(QStringLiteral("tall.gif"));
+    IQGifSavingHelper gif;
+    QVERIFY(gif.open(8192, 256, file, 10));
+    QVERIFY(gif.writeFrame(bands(QSize(8192, 256), {{0, Qt::white}}), 10));
+    QVERIFY(gif.writeFrame(tall, 10));
+    QVERIFY(gif.close());
+
+    QImageReader reader(file);
+    QCOMPARE(reader.imageCount(), 2);
+    reader.read();
+    const QImage second = reader.read();
+    QCOMPARE(second.size(), QSize(8192, 256));
+    // The middle of the tall frame (rows 4216..4232 of the source) is green throughout.
+    for (int y : {0, 128, 255})
+        for (int x : {0, 4096, 8191})
+            QVERIFY2(close(second.pixel(x, y), qRgb(0, 255, 0)),
+                     qPrintable(QStringLiteral("%1,%2: %3").arg(x).arg(y).arg(second.pixel(x, y), 0, 16)));
+}
+
+void SaversTest::cutFrameMatchesWholeScaling_data()
+{
+    QTest::addColumn<QSize>("canvas");
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<int>("tolerance"); // 0: the same pixels as scaling the whole frame
+    // Up to two canvases tall the frame is scaled whole, as before.
+    QTest::newRow("taller, 400 rows onto 300") << QSize(400, 300) << QSize(800, 800) << 0;
+    QTest::newRow("lower") << QSize(400, 300) << QSize(400, 100) << 0;
+    QTest::newRow("narrow and lower") << QSize(120, 90) << QSize(37, 11) << 0;
+    QTest::newRow("two canvases") << QSize(100, 50) << QSize(50, 50) << 0;
+    // Taller still, only the rows on the canvas are scaled: the same picture, within the
+    // rounding of the filter at the cut.
+    QTest::newRow("upscaled, many canvases") << QSize(640, 32) << QSize(64, 900) << 3;
+    QTest::newRow("downscaled, many canvases") << QSize(160, 40) << QSize(800, 4001) << 3;
+    QTest::newRow("odd sizes") << QSize(333, 17) << QSize(101, 999) << 3;
+}
+
+void SaversTest::cutFrameMatchesWholeScaling()
+{
+    QFETCH(QSize, canvas);
+    QFETCH(QSize, frame);
+    QFETCH(int, tolerance);
+    // A smooth picture, so the filter's weights show as small differences only.
+    QImage source(frame, QImage::Format_RGB32);
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            source.setPixel(x, y, qRgb((x * 255) / frame.width(), (y * 255) / frame.height(),
+                                       ((x + y) * 127) / (frame.width() + frame.height())));
+
+    IQGifSavingHelper gif;
+    gif.width = canvas.width();
+    gif.height = canvas.height();
+    const QImage cut = gif.fitFrame(source);
+    const QImage whole = gif.letterbox(canvas.width(), canvas.height(),
+                                       source.scaledToWidth(canvas.width(), Qt::SmoothTransformation));
+    QCOMPARE(cut.size(), whole.size());
+    QCOMPARE(cut.format(), whole.format());
+    int worst = 0;
+    for (int y = 0; y < cut.height(); ++y)
+        for (int x = 0; x < cut.width(); ++x) {
+            const QRgb a = cut.pixel(x, y), b = whole.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    QVERIFY2(worst <= tolerance, qPrintable(QString::number(worst)));
 }
 
 LUMORA_TEST(SaversTest)
