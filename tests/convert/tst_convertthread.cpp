@@ -668,8 +668,7 @@ void ConvertThreadTest::stopWhileRunning()
 void ConvertThreadTest::tallAndWideToGif()
 {
     const QString fixture = LumoraTest::dataPath(QStringLiteral("tall-and-wide.heic"));
-    if (!QFileInfo::exists(fixture))
-        QSKIP("tall-and-wide.heic is not there");
+    QVERIFY(QFileInfo::exists(fixture));
     QTemporaryDir tmp;
     const QString out = tmp.path() + QStringLiteral("/out");
     QDir().mkpath(out);
@@ -701,8 +700,7 @@ void ConvertThreadTest::photoMetadataEndToEnd()
     QFETCH(int, format);
     QFETCH(QString, name);
     const QString fixture = LumoraTest::dataPath(QStringLiteral("p3-exif-64x48.heic"));
-    if (!QFileInfo::exists(fixture))
-        QSKIP("p3-exif-64x48.heic is not there");
+    QVERIFY(QFileInfo::exists(fixture));
     QTemporaryDir tmp;
     const QString out = tmp.path() + QStringLiteral("/out");
     QDir().mkpath(out);
