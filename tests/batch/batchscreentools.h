@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-namespace BatchScreenTest {
+namespace ScreenTools {
 
 // Waits, inside whatever event loop runs, for a modal widget of type T to become active and
 // hands it to act once. The result turns true once act has run; when the caller drops it, or
@@ -41,4 +41,4 @@ std::shared_ptr<bool> whenModal(std::function<void(T *)> act, int timeoutMs = 60
     return done;
 }
 
-} // namespace BatchScreenTest
+} // namespace ScreenTools

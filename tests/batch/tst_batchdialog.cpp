@@ -36,7 +36,7 @@ T *child(QObject *parent, const char *name)
 QString convertAndCatchWarning(IQBatchDialog &dialog)
 {
     QString text;
-    auto seen = BatchScreenTest::whenModal<QMessageBox>([&text](QMessageBox *box) {
+    auto seen = ScreenTools::whenModal<QMessageBox>([&text](QMessageBox *box) {
         text = box->text();
         box->accept();
     });
