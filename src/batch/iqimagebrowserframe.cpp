@@ -3,7 +3,7 @@
 #include "ui_iqimagebrowserframe.h"
 
 #include "batch/iqbatchdialog.h"
-//OPT#include "batch/iqbatchoptionframe.h"
+#include "batch/iqbatchoptionframe.h"
 #include "common/fileutils.h"
 #include "common/iqsettings.h"
 #include "convert/batchoptions.h"
@@ -98,8 +98,8 @@ void IQImageBrowserFrame::init()
     connect(ui->tileListView, &QListWidget::itemSelectionChanged, this,
             &IQImageBrowserFrame::on_list_selection_changed);
 
-    //OPToptionFrame = new IQBatchOptionFrame(nullptr);
-    //OPTui->convertFrame->addWidget(optionFrame);
+    optionFrame = new IQBatchOptionFrame(nullptr);
+    ui->convertFrame->addWidget(optionFrame);
 
     ui->convertButton->setText(tr("IDS_START_CONVERT"));
     ui->convertButton->setEnabled(false);
