@@ -7,4 +7,5 @@ void initEmbeddedResources()
     Q_INIT_RESOURCE(translations);
     Q_INIT_RESOURCE(update);
     Q_INIT_RESOURCE(shell);
+    Q_INIT_RESOURCE(panels);
 }
