@@ -36,11 +36,12 @@ namespace {
 
 const QString styleSheetPath = QStringLiteral(":/qss/psblack.css");
 
+// HEIF files that are regular files: a folder, pipe or device named like a photo stays out.
 QStringList supportedOnly(const QStringList &paths)
 {
     QStringList kept;
     for (const QString &path : paths) {
-        if (!path.isEmpty() && isSupportedFile(path))
+        if (!path.isEmpty() && QFileInfo(path).isFile() && isSupportedFile(path))
             kept << path;
     }
     return kept;

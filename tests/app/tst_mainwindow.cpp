@@ -32,6 +32,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <sys/stat.h>
 #include <memory>
 
 namespace {
@@ -350,6 +351,32 @@ private slots:
         QCOMPARE(window->currentMode(), int(MainWindow::ModeBrowser));
         QCOMPARE(tileCount(window.get()), 2);
         QVERIFY(!window->findChild<IQWizardFrame *>()->isVisible());
+    }
+
+    void onlyRegularFilesAreTaken()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("folder.heic"));
+        const QString pipe = dir.filePath(QStringLiteral("pipe.heic"));
+        const QString link = dir.filePath(QStringLiteral("link.heic"));
+        QVERIFY(QDir().mkdir(folder));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(QFile::link(LumoraTest::dataPath(QStringLiteral("still-101x61.heic")), link));
+
+        auto window = makeWindow();
+        QScopedPointer<QMimeData> data(urlData({folder, pipe}));
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data.data(), Qt::LeftButton, Qt::NoModifier);
+        deliver(window.get(), &drop);
+        QCOMPARE(window->currentMode(), int(MainWindow::ModeWizard));
+        QCOMPARE(tileCount(window.get()), 0);
+
+        // A link to a photo is the photo.
+        QScopedPointer<QMimeData> more(urlData({folder, pipe, link}));
+        QDropEvent drop2(QPointF(10, 10), Qt::CopyAction, more.data(), Qt::LeftButton, Qt::NoModifier);
+        deliver(window.get(), &drop2);
+        QCOMPARE(window->currentMode(), int(MainWindow::ModeBrowser));
+        QCOMPARE(tileCount(window.get()), 1);
     }
 
     void dropIsNeverTakenAsMove_data()
