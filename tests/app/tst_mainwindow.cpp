@@ -6,6 +6,7 @@
 #include "common/iqsettings.h"
 #include "services/appconstants.h"
 #include "services/ovenv.h"
+#include "services/qsimpleupdater.h"
 #include "services/webpathtable.h"
 #include "testhttpserver.h"
 
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -179,9 +181,10 @@ private slots:
         // server of our own, so nothing here reaches the network.
         QVERIFY(server.start());
         server.setRoute("/update/update.json",
-                        TestHttpServer::json(R"({"windows":{"open-url":"","latest-version":"0.0.1",)"
+                        TestHttpServer::json(R"({"windows":[{"module-name":"Orvalen Lumora","channel":1,)"
+                                             R"("open-url":"","latest-version":"0.0.1",)"
                                              R"("download-url":"","changelog":"nothing new",)"
-                                             R"("mandatory-update":false}})"));
+                                             R"("mandatory-update":false}]})"));
         QVERIFY(workDir.isValid());
         QFile settings(workDir.filePath(QStringLiteral("Settings.ini")));
         QVERIFY(settings.open(QIODevice::WriteOnly));
@@ -581,13 +584,18 @@ private slots:
         QVERIFY(!window->isVisible());
     }
 
-    void updateCheckAsksTheUpdateAddress()
+    void updateCheckLogsChangelog()
     {
+        QLoggingCategory::setFilterRules(QStringLiteral("lumora.mainwindow.debug=true"));
         auto window = makeWindow();
         const int before = server.requestCount(QStringLiteral("/update/update.json"));
+        QSignalSpy finished(QSimpleUpdater::instance(), &QSimpleUpdater::checkingFinished);
+        QTest::ignoreMessage(QtDebugMsg, "Changelog: nothing new");
         window->checkForUpdates();
-        QTRY_COMPARE_WITH_TIMEOUT(server.requestCount(QStringLiteral("/update/update.json")),
-                                  before + 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(server.requestCount(QStringLiteral("/update/update.json")), before + 1);
+        QCOMPARE(finished.first().first().toString(), updateUrl());
     }
 
     void centredPosition_data()

@@ -61,9 +61,10 @@ private slots:
         QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("tmp"))));
         QVERIFY(server.start());
         server.setRoute("/update/update.json",
-                        TestHttpServer::json(R"({"windows":{"open-url":"","latest-version":"0.0.1",)"
+                        TestHttpServer::json(R"({"windows":[{"module-name":"Orvalen Lumora","channel":1,)"
+                                             R"("open-url":"","latest-version":"0.0.1",)"
                                              R"("download-url":"","changelog":"nothing new",)"
-                                             R"("mandatory-update":false}})"));
+                                             R"("mandatory-update":false}]})"));
         QFile settings(workDir.filePath(QStringLiteral("Settings.ini")));
         QVERIFY(settings.open(QIODevice::WriteOnly));
         settings.write("[checkupdate]\nurl=" + server.url(QStringLiteral("/update/update.json")).toUtf8()
