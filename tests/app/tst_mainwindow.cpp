@@ -576,6 +576,22 @@ private slots:
         QCOMPARE(seen, QStringLiteral("IQGuideDialog"));
     }
 
+    void keyboardShortcuts()
+    {
+        auto window = makeWindow();
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+        FileDialogDriver driver([](QFileDialog *dialog) { dialog->reject(); });
+        QTest::keySequence(window.get(), QKeySequence(QKeySequence::Open));
+        QVERIFY(driver.handled);
+
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTest::keySequence(window.get(), QKeySequence(QStringLiteral("Ctrl+Q")));
+        QVERIFY(!window->isVisible());
+    }
+
     void quitClosesWindow()
     {
         auto window = makeWindow();
