@@ -172,10 +172,7 @@ void ColorPickerPopup::keyPressEvent(QKeyEvent *event)
 {
     const int rows = m_grid->rowCount();
     const int columns = m_grid->columnCount();
-    auto widgetAt = [this](int r, int c) -> QWidget * {
-        QLayoutItem *layoutItem = m_grid->itemAtPosition(r, c);
-        return layoutItem ? layoutItem->widget() : nullptr;
-    };
+    auto widgetAt = [this](int r, int c) -> QWidget * { return m_widgetAt.value(r).value(c); };
 
     int curRow = 0;
     int curCol = 0;

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDataStream>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -24,6 +25,8 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using PanelsTest::resetOptions;
 
@@ -466,6 +469,8 @@ void ImageStampPanelTest::unreadableFileWarnsAndKeepsWatermark_data()
     QTest::newRow("not an image") << "text";
     QTest::newRow("folder") << "folder";
     QTest::newRow("missing") << "missing";
+    QTest::newRow("fifo") << "fifo";
+    QTest::newRow("huge header") << "huge";
 }
 
 void ImageStampPanelTest::unreadableFileWarnsAndKeepsWatermark()
@@ -481,6 +486,24 @@ void ImageStampPanelTest::unreadableFileWarnsAndKeepsWatermark()
     } else if (kind == QLatin1String("folder")) {
         bad = m_dir.filePath(QStringLiteral("folder.png"));
         QVERIFY(QDir().mkpath(bad));
+    } else if (kind == QLatin1String("fifo")) {
+        // Reading a pipe would block: only regular files are opened.
+        bad = m_dir.filePath(QStringLiteral("pipe.png"));
+        QCOMPARE(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
+    } else if (kind == QLatin1String("huge")) {
+        // A bitmap header that claims 60000 x 60000 pixels, with no pixels behind it.
+        bad = m_dir.filePath(QStringLiteral("huge.bmp"));
+        QByteArray bmp;
+        QDataStream out(&bmp, QIODevice::WriteOnly);
+        out.setByteOrder(QDataStream::LittleEndian);
+        out.writeRawData("BM", 2);
+        out << quint32(54 + 64) << quint32(0) << quint32(54);
+        out << quint32(40) << qint32(60000) << qint32(60000) << quint16(1) << quint16(24)
+            << quint32(0) << quint32(0) << qint32(2835) << qint32(2835) << quint32(0) << quint32(0);
+        bmp.append(64, '\0');
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bmp);
     } else {
         bad = m_dir.filePath(QStringLiteral("gone.png"));
     }
