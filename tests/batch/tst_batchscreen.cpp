@@ -264,6 +264,49 @@ private slots:
         QVERIFY(screen.findChildren<QProgressDialog *>().isEmpty());
     }
 
+    // Failures are gathered while the batch runs and shown once, after the progress dialog
+    // has gone: the first few by path, the rest as a count.
+    void failuresAreShownAfterTheBatch()
+    {
+        IQImageBrowserFrame screen;
+        screen.show();
+        QStringList failed;
+        for (int i = 0; i < 7; ++i)
+            failed << QStringLiteral("/photos/bad%1.heic").arg(i);
+        QString warning;
+        bool progressGone = false;
+        std::shared_ptr<bool> warned;
+        auto drove = whenModal<QProgressDialog>([&](QProgressDialog *) {
+            for (int i = 0; i < failed.size(); ++i)
+                screen.convertFailed(i, failed.at(i));
+            warned = whenModal<QMessageBox>([&](QMessageBox *box) {
+                warning = box->text();
+                progressGone = screen.findChildren<QProgressDialog *>().isEmpty();
+                box->accept();
+            });
+            screen.convertEnd(failed);
+        });
+        screen.convertStart(7);
+        QVERIFY(*drove);
+        QVERIFY(warned && *warned);
+        QVERIFY(progressGone);
+        const QStringList lines = warning.split(QLatin1Char('\n'));
+        QCOMPARE(lines, (QStringList{QStringLiteral("These photos could not be converted:"),
+                                     QString(), failed.at(0), failed.at(1), failed.at(2),
+                                     failed.at(3), failed.at(4), QStringLiteral("and 2 more")}));
+
+        // The next batch starts with a clean record.
+        bool warnedAgain = false;
+        auto quiet = whenModal<QProgressDialog>([&](QProgressDialog *) { screen.convertEnd({}); });
+        auto none = whenModal<QMessageBox>([&](QMessageBox *box) {
+            warnedAgain = true;
+            box->accept();
+        }, 1000);
+        screen.convertStart(1);
+        QVERIFY(*quiet);
+        QVERIFY(!warnedAgain);
+    }
+
     void cancelledDialogStartsNothing()
     {
         QTemporaryDir source;
