@@ -66,6 +66,8 @@ public:
     void togglePlayback();
     void setZoomAnchor(const QPoint &viewportPoint);
     std::shared_ptr<QPixmap> sharedPixmap() const;
+    // Sets both scroll bars at once, then keeps the image inside the view's rules.
+    void scrollToPosition(int x, int y);
 
     float minimumScale() const { return minScale; }
     float maximumScale() const { return maxScale; }
@@ -189,7 +191,6 @@ private:
     QSize scaledSize() const;
     bool scaledImageFits() const;
     void panBy(int dx, int dy);
-    void scrollToPosition(int x, int y);
     void rememberViewPosition();
     void restoreViewPosition();
     void lockCurrentScale();

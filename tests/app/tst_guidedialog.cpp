@@ -89,6 +89,8 @@ void GuideDialogTest::englishTexts()
                  QStringLiteral("Don't show again"));
         QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("okButn"))->text(),
                  QStringLiteral("Close"));
+        if (!qEnvironmentVariableIsEmpty("LUMORA_SAVE_GRABS"))
+            dialog.grab().save(QStringLiteral("/tmp/guidedialog.png"));
     }
     qApp->removeTranslator(&translator);
 }
