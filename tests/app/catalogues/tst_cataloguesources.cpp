@@ -26,6 +26,9 @@ const QMap<QString, QStringList> languageOfSuffix = {
     {"ru", {"ru"}}, {"sp", {"es"}}, {"sw", {"sv"}}, {"tk", {"tr"}},
 };
 
+// Contexts whose texts are shown in English in every language.
+const QStringList untranslatedContexts = {"QtColorPicker", "QColorWidget"};
+
 using Key = QPair<QString, QString>; // context, source
 
 struct Entry
@@ -343,7 +346,15 @@ private slots:
             if (group.value().contains(QStringLiteral("en")))
                 english += keysOf(readTs(group.value().value(QStringLiteral("en"))));
         }
-        const QSet<Key> missing = keysOf(found) - english;
+        QSet<Key> missing = keysOf(found) - english;
+        // The colour picker's and colour chooser's labels stay English by design: no catalogue
+        // carries them.
+        for (auto it = missing.begin(); it != missing.end();) {
+            if (untranslatedContexts.contains(it->first))
+                it = missing.erase(it);
+            else
+                ++it;
+        }
         QVERIFY2(missing.isEmpty(),
                  qPrintable(QStringLiteral("not in any English catalogue: ") + describe(missing)));
     }
