@@ -6,4 +6,5 @@ void initEmbeddedResources()
 {
     Q_INIT_RESOURCE(translations);
     Q_INIT_RESOURCE(update);
+    Q_INIT_RESOURCE(editing);
 }
