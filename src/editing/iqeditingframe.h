@@ -37,6 +37,21 @@ public:
     // apply-settings is on. context is the page.
     static bool convertFrame(QPixmap *frame, void *context);
 
+    // The record at the current row, or null.
+    IQImageFile *currentFile() const;
+    void updatePlayControls(IQImageFile *file);
+    // index is handed to the read worker, which only keeps it.
+    void readImageFile(IQImageFile *file, int index);
+    // Receivers of the workers' results.
+    void onReadStaticFinished(IQImageFile *imageFile, QImage image, QImage convertedImage,
+                              bool update);
+    // Takes the movie over; the view frees a movie it refuses.
+    void onReadAnimationFinished(IQImageFile *imageFile, QMovieProxy *movie);
+    void onIconReadFinished(QIcon tileIcon, int index, QSize originalSize);
+    void onConvertFinished(QImage convertedImage);
+    void onSaveFinished(IQImageFile *imageFile, QString file, bool successed);
+    void showSourceImage();
+
 signals:
     void imageChanged(const QImage *image);
     void editFinished();
@@ -52,18 +67,8 @@ private slots:
 
 private:
     void initUi();
-    void updatePlayControls(IQImageFile *file);
-    void readImageFile(IQImageFile *file, int index);
-    void onReadStaticFinished(IQImageFile *imageFile, QImage image, QImage convertedImage,
-                              bool update);
-    void onReadAnimationFinished(IQImageFile *imageFile, QMovieProxy *movie);
-    void onIconReadFinished(QIcon tileIcon, int index, QSize originalSize);
-    void onConvertFinished(QImage convertedImage);
-    void onSaveFinished(IQImageFile *imageFile, QString file, bool successed);
-    void showSourceImage();
     void stopSequence();
     void setSizeLabel(const QImage &image);
-    IQImageFile *currentFile() const;
     void retireTask(IQIconReadThread *task);
     void disposeRetiredTasks();
 

@@ -18,12 +18,14 @@ class ModalDriver : public QObject
 public:
     using Handler = std::function<bool(QWidget *)>;
 
-    explicit ModalDriver(Handler handler, int giveUpMs = 60000)
+    // An interval of 0 looks at every turn of the event loop, so that even a short modal wait
+    // is seen.
+    explicit ModalDriver(Handler handler, int giveUpMs = 60000, int intervalMs = 5)
         : handler(std::move(handler))
         , giveUpMs(giveUpMs)
     {
         clock.start();
-        timer.setInterval(5);
+        timer.setInterval(intervalMs);
         connect(&timer, &QTimer::timeout, this, &ModalDriver::poll);
         timer.start();
     }
