@@ -146,6 +146,15 @@ void IQEditingFrame::initUi()
     setZoomSlider(ui->zoomSlider);
 }
 
+void IQEditingFrame::setZoomActions(QAction *actualSize, QAction *fitIn, QAction *zoomIn,
+                                    QAction *zoomOut)
+{
+    actualSizeAction = actualSize;
+    fitInAction = fitIn;
+    zoomInAction = zoomIn;
+    zoomOutAction = zoomOut;
+}
+
 IQImageFile *IQEditingFrame::currentFile() const
 {
     return currentRow >= 0 && currentRow < files.size() ? files.at(currentRow) : nullptr;

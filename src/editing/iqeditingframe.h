@@ -29,6 +29,9 @@ public:
     explicit IQEditingFrame(QWidget *parent = nullptr);
     ~IQEditingFrame() override;
 
+    // The main window's View menu actions, which the page enables and disables from then on.
+    void setZoomActions(QAction *actualSize, QAction *fitIn, QAction *zoomIn, QAction *zoomOut);
+
     void setItems(const QStringList &paths, int index);
     void clearItems();
     bool exportCurrentFile();

@@ -14,6 +14,7 @@
 #include "view/viewerwidget.h"
 #include "widgets/qwaitingdialog.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImageReader>
@@ -212,6 +213,36 @@ private slots:
         QCOMPARE(page.label("sizeLabel"), QString("101 x 61 Pix"));
         page.strip()->setCurrentRow(0);
         QCOMPARE(changed.size(), 2);
+    }
+
+    // The View menu's actions follow the view of the page.
+    void zoomActionsFollowTheView()
+    {
+        PageFixture page;
+        QAction actual, fit, in, out;
+        page->setZoomActions(&actual, &fit, &in, &out);
+        auto states = [&]() {
+            QString text;
+            for (QAction *action : {&actual, &fit, &in, &out})
+                text += action->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+            return text;
+        };
+        page->setItems({data("still-101x61.heic")}, 0);
+        // Opened fitted to the window: Fit In and Zoom Out have nothing to do.
+        QCOMPARE(states(), QString("1010"));
+        page->zoomActual();
+        page->updateZoomActions();
+        QCOMPARE(states(), QString("0111"));
+        page->zoomFit();
+        page->updateZoomActions();
+        QCOMPARE(states(), QString("1010"));
+        for (int i = 0; i < 100 && in.isEnabled(); ++i) {
+            page->zoomIn();
+            page->updateZoomActions();
+        }
+        QVERIFY(!in.isEnabled());
+        QCOMPARE(page->zoomState(), 3);
+        QVERIFY(out.isEnabled());
     }
 
     // A sequence of ten frames: the seek bar runs 0..9, the duration shows 10, the position is
