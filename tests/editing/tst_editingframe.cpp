@@ -606,6 +606,8 @@ private slots:
             QVERIFY(driver.done());
         }
         QCOMPARE(page->image().size(), QSize(2700, 3600));
+        bool progressEndsItself = true;
+        Qt::WindowModality progressModality = Qt::NonModal;
         {
             bool accepted = false;
             ModalDriver driver([&](QWidget *modal) {
@@ -617,13 +619,19 @@ private slots:
                     return false;
                 }
                 auto *progress = qobject_cast<QProgressDialog *>(modal);
-                if (progress)
+                if (progress) {
+                    // Reaching the maximum must not end it before the worker does either.
+                    progressEndsItself = progress->autoClose() || progress->autoReset();
+                    progressModality = progress->windowModality();
                     pressEscape(progress);
+                }
                 return progress != nullptr;
             }, 60000, 0);
             QVERIFY(page->exportCurrentFile());
             QVERIFY(driver.done());
         }
+        QVERIFY(!progressEndsItself);
+        QCOMPARE(progressModality, Qt::WindowModal);
         QCOMPARE(escapes, 3);
         QCOMPARE(survived, 3);
         QCOMPARE(fileSize(folder->filePath("noise.png")), QSize(2400, 1800));
