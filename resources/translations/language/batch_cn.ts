@@ -1,0 +1,113 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>IQImageBrowserFrame</name>
+    <message>
+        <source>IDS_ADD_PHOTOS</source>
+        <translation>添加照片</translation>
+    </message>
+    <message>
+        <source>IDS_REMOVE_PHOTOS</source>
+        <translation>移除照片</translation>
+    </message>
+    <message>
+        <source>IDS_START_CONVERT</source>
+        <translation>开始转换</translation>
+    </message>
+    <message>
+        <source>IDS_CONVERT_SELECT</source>
+        <translation>转换所选照片</translation>
+    </message>
+    <message>
+        <source>IDS_CONVERT_ALL</source>
+        <translation>转换全部照片</translation>
+    </message>
+    <message>
+        <source>IDS_CONVERT</source>
+        <translation>转换</translation>
+    </message>
+    <message>
+        <source>IDS_CONVERT_FAILED</source>
+        <translation>以下照片无法转换：</translation>
+    </message>
+    <message>
+        <source>IDS_CONVERT_FAILED_MORE</source>
+        <translation>以及另外 %1 张</translation>
+    </message>
+</context>
+<context>
+    <name>IQBatchDialog</name>
+    <message>
+        <source>IDS_BATCH</source>
+        <translation>批量转换</translation>
+    </message>
+    <message>
+        <source>IDS_OUTPUT</source>
+        <translation>输出：</translation>
+    </message>
+    <message>
+        <source>IDS_SELECT</source>
+        <translation>选择</translation>
+    </message>
+    <message>
+        <source>IDS_FORMAT</source>
+        <translation>格式：</translation>
+    </message>
+    <message>
+        <source>IDS_QUALITY</source>
+        <translation>质量：</translation>
+    </message>
+    <message>
+        <source>IDS_DURATION</source>
+        <translation>时长：</translation>
+    </message>
+    <message>
+        <source>IDS_OVERWRITE</source>
+        <translation>覆盖已有文件</translation>
+    </message>
+    <message>
+        <source>IDS_CANCEL</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>IDS_CONVERT</source>
+        <translation>转换</translation>
+    </message>
+    <message>
+        <source>IDS_DIRECTORY_NOT_EXIST</source>
+        <translation>所选文件夹不存在。</translation>
+    </message>
+    <message>
+        <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
+        <translation>所选文件夹没有写入权限。</translation>
+    </message>
+</context>
+<context>
+    <name>IQBatchOptionFrame</name>
+    <message>
+        <source>IDS_RESIZE</source>
+        <translation>调整大小</translation>
+    </message>
+    <message>
+        <source>IDS_RENAME</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <source>IDS_ROTATE</source>
+        <translation>旋转</translation>
+    </message>
+    <message>
+        <source>IDS_BORDER</source>
+        <translation>边框</translation>
+    </message>
+    <message>
+        <source>IDS_TEXT_STAMP</source>
+        <translation>文字水印</translation>
+    </message>
+    <message>
+        <source>IDS_IMAGE_STAMP</source>
+        <translation>图片水印</translation>
+    </message>
+</context>
+</TS>

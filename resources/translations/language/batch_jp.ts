@@ -1,0 +1,113 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja_JP">
+<context>
+    <name>IQImageBrowserFrame</name>
+    <message>
+        <source>IDS_ADD_PHOTOS</source>
+        <translation>写真を追加</translation>
+    </message>
+    <message>
+        <source>IDS_REMOVE_PHOTOS</source>
+        <translation>写真を削除</translation>
+    </message>
+    <message>
+        <source>IDS_START_CONVERT</source>
+        <translation>変換開始</translation>
+    </message>
+    <message>
+        <source>IDS_CONVERT_SELECT</source>
+        <translation>選択した写真を変換</translation>
+    </message>
+    <message>
+        <source>IDS_CONVERT_ALL</source>
+        <translation>すべての写真を変換</translation>
+    </message>
+    <message>
+        <source>IDS_CONVERT</source>
+        <translation>変換</translation>
+    </message>
+    <message>
+        <source>IDS_CONVERT_FAILED</source>
+        <translation>次の写真を変換できませんでした:</translation>
+    </message>
+    <message>
+        <source>IDS_CONVERT_FAILED_MORE</source>
+        <translation>他 %1 件</translation>
+    </message>
+</context>
+<context>
+    <name>IQBatchDialog</name>
+    <message>
+        <source>IDS_BATCH</source>
+        <translation>一括変換</translation>
+    </message>
+    <message>
+        <source>IDS_OUTPUT</source>
+        <translation>出力先:</translation>
+    </message>
+    <message>
+        <source>IDS_SELECT</source>
+        <translation>選択</translation>
+    </message>
+    <message>
+        <source>IDS_FORMAT</source>
+        <translation>形式:</translation>
+    </message>
+    <message>
+        <source>IDS_QUALITY</source>
+        <translation>品質:</translation>
+    </message>
+    <message>
+        <source>IDS_DURATION</source>
+        <translation>表示時間:</translation>
+    </message>
+    <message>
+        <source>IDS_OVERWRITE</source>
+        <translation>既存のファイルを上書きする</translation>
+    </message>
+    <message>
+        <source>IDS_CANCEL</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>IDS_CONVERT</source>
+        <translation>変換</translation>
+    </message>
+    <message>
+        <source>IDS_DIRECTORY_NOT_EXIST</source>
+        <translation>選択したフォルダーは存在しません。</translation>
+    </message>
+    <message>
+        <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
+        <translation>選択したフォルダーへの書き込み権限がありません。</translation>
+    </message>
+</context>
+<context>
+    <name>IQBatchOptionFrame</name>
+    <message>
+        <source>IDS_RESIZE</source>
+        <translation>サイズ変更</translation>
+    </message>
+    <message>
+        <source>IDS_RENAME</source>
+        <translation>名前の変更</translation>
+    </message>
+    <message>
+        <source>IDS_ROTATE</source>
+        <translation>回転</translation>
+    </message>
+    <message>
+        <source>IDS_BORDER</source>
+        <translation>枠線</translation>
+    </message>
+    <message>
+        <source>IDS_TEXT_STAMP</source>
+        <translation>テキストの透かし</translation>
+    </message>
+    <message>
+        <source>IDS_IMAGE_STAMP</source>
+        <translation>画像の透かし</translation>
+    </message>
+</context>
+</TS>

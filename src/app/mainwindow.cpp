@@ -1,0 +1,322 @@
+#include "app/mainwindow.h"
+
+#include "app/iqguidedialog.h"
+#include "app/iqwizardframe.h"
+#include "batch/iqimagebrowserframe.h"
+#include "common/fileutils.h"
+#include "common/iqsettings.h"
+#include "services/appconstants.h"
+#include "services/ovenv.h"
+#include "services/qsimpleupdater.h"
+#include "services/webpathtable.h"
+
+#include "ui_mainwindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QLoggingCategory>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcMainWindow, "lumora.mainwindow", QtInfoMsg)
+
+namespace {
+
+const QString styleSheetPath = QStringLiteral(":/qss/psblack.css");
+
+QStringList supportedOnly(const QStringList &paths)
+{
+    QStringList kept;
+    for (const QString &path : paths) {
+        if (!path.isEmpty() && isSupportedFile(path))
+            kept << path;
+    }
+    return kept;
+}
+
+// Dropped files are only ever copied: taking a proposed move would let the source delete them.
+bool offersCopy(const QDropEvent *event)
+{
+    return event->mimeData() && event->mimeData()->hasUrls()
+           && (event->possibleActions() & Qt::CopyAction);
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , ui(new Ui::MainWindow)
+{
+    loadStyleSheet();
+    ui->setupUi(this);
+    createMenus();
+    setAcceptDrops(true);
+
+    QStringList formats;
+    for (const QByteArray &format : QImageWriter::supportedImageFormats())
+        formats << QString::fromLatin1(format);
+    qCDebug(lcMainWindow) << "MainWindow: writable formats" << formats;
+
+    setWindowTitle(QApplication::applicationDisplayName());
+
+    wizard = new IQWizardFrame(this);
+    ui->horizontalLayout->addWidget(wizard);
+    connect(wizard, SIGNAL(select_file()), this, SLOT(openImageFile()));
+
+    browser = new IQImageBrowserFrame(this);
+    ui->horizontalLayout->addWidget(browser);
+    browser->hide();
+
+    // The viewing and editing page is created and connected here, after the batch screen.
+
+    mode = ModeWizard;
+    updateActions();
+
+    updater = QSimpleUpdater::instance();
+    const QString url = updateUrl();
+    updater->setModuleName(url, appDisplayName());
+    updater->setModuleChannel(url, updateChannel());
+    const QString downloadDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    qCDebug(lcMainWindow) << "MainWindow: download folder" << downloadDir;
+    updater->setDownloadDir(url, downloadDir);
+    connect(updater, SIGNAL(checkingFinished(QString)), this, SLOT(updateChangelog(QString)));
+}
+
+MainWindow::~MainWindow()
+{
+    delete ui;
+    // The viewing page goes first, before the batch screen.
+    delete browser;
+    delete wizard;
+}
+
+void MainWindow::loadStyleSheet()
+{
+    QFile file(styleSheetPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QString sheet = QString::fromLatin1(file.readAll());
+    // The sheet opens with "QPalette{background:#222222;}": the palette colour stands at 20.
+    const QColor background(sheet.mid(20, 7));
+    if (background.isValid())
+        QApplication::setPalette(QPalette(background));
+    qApp->setStyleSheet(sheet);
+    file.close();
+}
+
+void MainWindow::createMenus()
+{
+    QMenu *fileMenu = menuBar()->addMenu(tr("IDS_FILE"));
+    openAction = fileMenu->addAction(tr("IDS_OPEN"), this, &MainWindow::open);
+    openAction->setShortcut(QKeySequence::Open);
+    fileMenu->addSeparator();
+    QAction *exitAction = fileMenu->addAction(tr("E&xit"), this, &QWidget::close);
+    exitAction->setShortcut(QKeySequence(tr("Ctrl+Q"), QKeySequence::NativeText));
+
+    QMenu *viewMenu = menuBar()->addMenu(tr("IDS_VIEW"));
+    actualSizeAction = viewMenu->addAction(tr("IDS_MENU_ACTUALSIZE"), this, &MainWindow::zoomActual);
+    actualSizeAction->setShortcut(QKeySequence(tr("Ctrl+0"), QKeySequence::NativeText));
+    fitInAction = viewMenu->addAction(tr("IDS_MENU_FITIN"), this, &MainWindow::zoomFit);
+    fitInAction->setShortcut(QKeySequence(tr("Ctrl+9"), QKeySequence::NativeText));
+    zoomInAction = viewMenu->addAction(tr("IDS_MENU_ZOOMIN"), this, &MainWindow::zoomIn);
+    zoomInAction->setShortcut(QKeySequence::ZoomIn);
+    zoomInAction->setAutoRepeat(true);
+    zoomOutAction = viewMenu->addAction(tr("IDS_MENU_ZOOMOUT"), this, &MainWindow::zoomOut);
+    zoomOutAction->setShortcut(QKeySequence::ZoomOut);
+    zoomOutAction->setAutoRepeat(true);
+
+    QMenu *helpMenu = menuBar()->addMenu(tr("IDS_HELP"));
+    QAction *helpAction = helpMenu->addAction(tr("IDS_MENU_ONLINE_HELP"), this, &MainWindow::onlineHelp);
+    helpAction->setShortcut(QKeySequence(tr("Ctrl+H"), QKeySequence::NativeText));
+    helpMenu->addAction(tr("IDS_MENU_FAQ"), this, &MainWindow::faq);
+    helpMenu->addAction(tr("IDS_MENU_CCS"), this, &MainWindow::ccs);
+    helpMenu->addSeparator();
+    helpMenu->addAction(tr("IDS_ABOUT"), this, &MainWindow::about);
+}
+
+void MainWindow::updateActions()
+{
+    switch (mode) {
+    case ModeEditing:
+        openAction->setEnabled(false);
+        // The viewing page sets the four zoom actions from its view.
+        break;
+    case ModeWizard:
+    case ModeBrowser:
+        openAction->setEnabled(true);
+        actualSizeAction->setEnabled(false);
+        fitInAction->setEnabled(false);
+        zoomInAction->setEnabled(false);
+        zoomOutAction->setEnabled(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::showInBrowser(const QStringList &files)
+{
+    browser->show();
+    browser->addFiles(files);
+    if (mode == ModeWizard)
+        wizard->close();
+    mode = ModeBrowser;
+}
+
+void MainWindow::open()
+{
+    openImageFile();
+}
+
+void MainWindow::openImageFile()
+{
+    QStringList chosen;
+    const QString startDir = IQSettings::instance()->lastOpenDir();
+    if (openHeifFiles(this, chosen, startDir, QFileDialog::ExistingFiles) != 1 || chosen.isEmpty())
+        return;
+    IQSettings::instance()->setLastOpenDir(QFileInfo(chosen.first()).path());
+
+    const QStringList files = supportedOnly(chosen);
+    if (!files.isEmpty()) {
+        if (mode == ModeWizard || mode == ModeBrowser)
+            showInBrowser(files);
+    }
+    updateActions();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (mode != ModeEditing && offersCopy(event)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (mode != ModeEditing && offersCopy(event)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    if (mode == ModeEditing || !offersCopy(event)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls())
+        paths << url.toLocalFile();
+    const QStringList files = supportedOnly(paths);
+    if (files.isEmpty())
+        return;
+    showInBrowser(files);
+    updateActions();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::checkForUpdates()
+{
+    QSimpleUpdater::instance()->checkForUpdates(updateUrl());
+}
+
+void MainWindow::updateChangelog(QString url)
+{
+    if (url != updateUrl())
+        return;
+    qCDebug(lcMainWindow).noquote() << "Changelog:" << updater->getChangelog(url);
+}
+
+void MainWindow::onlineHelp()
+{
+    QDesktopServices::openUrl(QUrl(environment()->webPaths->guideUrl(), QUrl::TolerantMode));
+}
+
+void MainWindow::faq()
+{
+    QDesktopServices::openUrl(QUrl(environment()->webPaths->faqUrl(), QUrl::TolerantMode));
+}
+
+void MainWindow::ccs()
+{
+    QDesktopServices::openUrl(QUrl(environment()->webPaths->supportUrl(), QUrl::TolerantMode));
+}
+
+void MainWindow::about()
+{
+    const QString name = QApplication::applicationDisplayName();
+    QMessageBox::about(this, name,
+                       name + QStringLiteral("<p></p>") + QCoreApplication::applicationVersion()
+                           + QStringLiteral("<p></p>") + appLegalNotice());
+}
+
+void MainWindow::showGuide()
+{
+    IQGuideDialog guide(nullptr);
+    guide.exec();
+}
+
+QPoint MainWindow::centredPosition(const QSize &window, const QRect &area)
+{
+    const int x = area.x() + std::max(0, (area.width() - window.width()) / 2);
+    const int y = area.y() + std::max(0, (area.height() - window.height()) / 2);
+    return QPoint(x, y);
+}
+
+void MainWindow::centreOnScreen()
+{
+    const QScreen *current = screen();
+    if (!current)
+        current = QGuiApplication::primaryScreen();
+    if (!current)
+        return;
+    move(centredPosition(size(), current->availableGeometry()));
+}
+
+// Viewing mode: the zoom actions drive the viewing page's image view; they are enabled only
+// while that page is shown.
+
+void MainWindow::zoomActual()
+{
+    updateActions();
+}
+
+void MainWindow::zoomFit()
+{
+    updateActions();
+}
+
+void MainWindow::zoomIn()
+{
+    updateActions();
+}
+
+void MainWindow::zoomOut()
+{
+    updateActions();
+}

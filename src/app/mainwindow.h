@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+
+class IQEditingFrame;
+class IQImageBrowserFrame;
+class IQWizardFrame;
+class QAction;
+class QSimpleUpdater;
+
+namespace Ui {
+class MainWindow;
+}
+
+// The program's only top-level window: the style sheet, the menus, and three pages of which the
+// mode shows exactly one (start page, batch screen, viewing and editing page). Files reach the
+// batch screen from here: the Open action, the start page's Import button and dropped files.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    enum Mode {
+        ModeWizard = 0,
+        ModeBrowser = 1,
+        ModeEditing = 2,
+    };
+
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    int currentMode() const { return mode; }
+
+    // Starts the update check of the update document address.
+    void checkForUpdates();
+    // Runs the guide dialog modally.
+    void showGuide();
+
+    // Where a window of the given size sits centred in the screen area; never left of or above
+    // the area, so that a window larger than the screen keeps its title bar reachable.
+    static QPoint centredPosition(const QSize &window, const QRect &area);
+    // Moves the window to the centre of the screen it is on.
+    void centreOnScreen();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+public slots:
+    void open();
+    void zoomFit();
+    void zoomActual();
+    void zoomIn();
+    void zoomOut();
+    void onlineHelp();
+    void faq();
+    void ccs();
+    void about();
+    void openImageFile();
+    void updateChangelog(QString url);
+
+private:
+    void createMenus();
+    void updateActions();
+    void loadStyleSheet();
+    // Hands HEIF files to the batch screen and shows it; the start page closes for good.
+    void showInBrowser(const QStringList &files);
+
+    QSimpleUpdater *updater = nullptr;
+    int mode = ModeWizard;
+    QAction *actualSizeAction = nullptr;
+    QAction *fitInAction = nullptr;
+    QAction *zoomInAction = nullptr;
+    QAction *zoomOutAction = nullptr;
+    QAction *openAction = nullptr;
+    Ui::MainWindow *ui = nullptr;
+    IQWizardFrame *wizard = nullptr;
+    IQEditingFrame *editing = nullptr;
+    IQImageBrowserFrame *browser = nullptr;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+class QTranslator;
+
+// Start-up of the program, in pieces that the program's main and the tests share.
+
+// The interface catalogue and the updater catalogue of the chosen language. Both exist from
+// before main until the process ends; installTranslators() loads and installs them.
+extern QTranslator *const languageTranslator;
+extern QTranslator *const updateTranslator;
+
+// The suffix of the catalogues for an interface language, "_en" for every language that has no
+// catalogue of its own. The country plays no part.
+QString languageSuffix(QLocale::Language language);
+
+// Loads ":/qm/language<suffix>" and ":/update/update<suffix>" for the language of the default
+// locale into the two translators and installs each one that loaded.
+void installTranslators();
+
+// Everything the application needs once its application object exists and before the main
+// window is built: font, display name, style, translators and the movie meta types. The
+// embedded resources must be initialised first.
+void configureApplication();
+
+// Ends the event loop on SIGTERM, SIGINT and SIGHUP, so that a session logout or Ctrl+C in a
+// terminal closes the program the ordinary way and frees its single-instance block.
+void quitOnTerminationSignals();

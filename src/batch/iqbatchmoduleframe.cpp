@@ -1,0 +1,64 @@
+#include "batch/iqbatchmoduleframe.h"
+
+#include <QCheckBox>
+#include <QIntValidator>
+#include <QLocale>
+
+IQBatchModuleFrame::IQBatchModuleFrame(QWidget *parent)
+    : QFrame(parent)
+{
+}
+
+IQBatchModuleFrame::~IQBatchModuleFrame() = default;
+
+void IQBatchModuleFrame::adjustHeight(int height, int top, int bottom)
+{
+    setMinimumHeight(height - top - bottom);
+}
+
+void IQBatchModuleFrame::activate()
+{
+}
+
+void IQBatchModuleFrame::deactivate()
+{
+}
+
+void IQBatchModuleFrame::setOpaque(void *opaque)
+{
+    m_opaque = opaque;
+}
+
+QString IQBatchModuleFrame::headerCheckStyleSheet()
+{
+    return QStringLiteral(
+        "QCheckBox::indicator {width:24px;height:14px;border-radius:0px}"
+        "QCheckBox::indicator:checked {image: url(:/wc/icon/check_on.png);}"
+        "QCheckBox::indicator:unchecked {image: url(:/wc/icon/check_off.png);}");
+}
+
+void IQBatchModuleFrame::setupHeader(QCheckBox *moduleCheck, QFrame *moduleLine, bool enabled)
+{
+    moduleCheck->setStyleSheet(headerCheckStyleSheet());
+    moduleCheck->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    moduleCheck->setCheckState(enabled ? Qt::Checked : Qt::Unchecked);
+    moduleLine->setStyleSheet(QStringLiteral("background-color: black;"));
+}
+
+QIntValidator *IQBatchModuleFrame::newIntValidator(int bottom, int top)
+{
+    auto *validator = new QIntValidator(bottom, top, this);
+    // Plain ASCII digits only, whatever the user's locale: the number is read back with
+    // editNumber().
+    QLocale locale = QLocale::c();
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    validator->setLocale(locale);
+    return validator;
+}
+
+int IQBatchModuleFrame::editNumber(const QString &text)
+{
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    return ok ? number : 0;
+}

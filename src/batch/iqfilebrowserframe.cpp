@@ -1,0 +1,175 @@
+#include "batch/iqfilebrowserframe.h"
+
+#include "imageio/iqiconreadthread.h"
+
+#include <QFileInfo>
+#include <QListWidget>
+#include <QListWidgetItem>
+
+namespace {
+
+constexpr int TaskRole = Qt::UserRole + 1;
+constexpr int PathRole = Qt::UserRole + 2;
+
+IQIconReadThread *taskOf(const QListWidgetItem *item)
+{
+    return item->data(TaskRole).value<IQIconReadThread *>();
+}
+
+} // namespace
+
+IQFileBrowserFrame::IQFileBrowserFrame(QWidget *parent)
+    : QFrame(parent)
+{
+    qRegisterMetaType<IQIconReadThread *>("IQIconReadThread*");
+    pool.setMaxThreadCount(5);
+}
+
+IQFileBrowserFrame::~IQFileBrowserFrame()
+{
+    // Stop every task first, so the wait below covers only the ones already decoding.
+    std::vector<IQIconReadThread *> tasks;
+    if (listWidget) {
+        for (int row = 0; row < listWidget->count(); ++row) {
+            if (IQIconReadThread *task = taskOf(listWidget->item(row))) {
+                task->aborted = true;
+                tasks.push_back(task);
+            }
+        }
+    }
+    for (IQIconReadThread *task : retiredTasks)
+        task->aborted = true;
+    pool.clear();
+    pool.waitForDone();
+    for (IQIconReadThread *task : tasks)
+        delete task;
+    for (IQIconReadThread *task : retiredTasks)
+        delete task;
+    for (const QPointer<IQIconReadThread> &task : qAsConst(dyingTasks))
+        delete task.data();
+    if (listWidget) {
+        for (int row = 0; row < listWidget->count(); ++row)
+            listWidget->item(row)->setData(TaskRole, QVariant());
+    }
+}
+
+bool IQFileBrowserFrame::isSupported(const QString &path)
+{
+    Q_UNUSED(path);
+    return true;
+}
+
+void IQFileBrowserFrame::init()
+{
+}
+
+bool IQFileBrowserFrame::addFiles(const QStringList &files)
+{
+    if (!listWidget)
+        return true;
+    deleteFinishedRetired();
+    for (const QString &path : files) {
+        // Paths name files exactly: IMG.heic and img.heic are two files here.
+        if (fileList.contains(path, Qt::CaseSensitive))
+            continue;
+        fileList.append(path);
+
+        auto *item = new QListWidgetItem(QFileInfo(path).fileName());
+        item->setData(Qt::TextAlignmentRole, int(Qt::AlignHCenter | Qt::AlignVCenter));
+        item->setSizeHint(QSize(120, 140));
+        listWidget->addItem(item);
+
+        auto *task = new IQIconReadThread(path, fileList.size() - 1);
+        task->setAutoDelete(false);
+        connect(task, &IQIconReadThread::readFinished, this,
+                &IQFileBrowserFrame::onIconReadFinished);
+        item->setData(TaskRole, QVariant::fromValue(task));
+        item->setData(PathRole, path);
+        pool.start(task, 0);
+    }
+    return true;
+}
+
+void IQFileBrowserFrame::removeSelected()
+{
+    if (!listWidget)
+        return;
+    const QList<QListWidgetItem *> selected = listWidget->selectedItems();
+    for (QListWidgetItem *item : selected) {
+        if (IQIconReadThread *task = taskOf(item)) {
+            item->setData(TaskRole, QVariant());
+            retireTask(task);
+        }
+        fileList.removeOne(item->data(PathRole).toString());
+        delete item;
+    }
+    deleteFinishedRetired();
+}
+
+QStringList IQFileBrowserFrame::selectedFiles() const
+{
+    QStringList paths;
+    if (!listWidget)
+        return paths;
+    const QList<QListWidgetItem *> selected = listWidget->selectedItems();
+    for (const QListWidgetItem *item : selected)
+        paths << item->data(PathRole).toString();
+    return paths;
+}
+
+void IQFileBrowserFrame::onIconReadFinished(QIcon tileIcon, int index, QSize originalSize)
+{
+    if (!listWidget)
+        return;
+    // A result belongs to the tile that holds its task: rows move when tiles are removed, and
+    // a tile that is gone gets nothing. Without a sending task the row is all there is.
+    QListWidgetItem *item = nullptr;
+    if (const auto *task = qobject_cast<const IQIconReadThread *>(sender()))
+        item = tileOfTask(task);
+    else
+        item = listWidget->item(index);
+    if (item) {
+        item->setIcon(tileIcon);
+        item->setToolTip(QStringLiteral("%1\r\n%2 x %3")
+                             .arg(item->text())
+                             .arg(originalSize.width())
+                             .arg(originalSize.height()));
+    }
+    deleteFinishedRetired();
+}
+
+QListWidgetItem *IQFileBrowserFrame::tileOfTask(const IQIconReadThread *task) const
+{
+    for (int row = 0; row < listWidget->count(); ++row) {
+        QListWidgetItem *item = listWidget->item(row);
+        if (taskOf(item) == task)
+            return item;
+    }
+    return nullptr;
+}
+
+void IQFileBrowserFrame::retireTask(IQIconReadThread *task)
+{
+    task->aborted = true;
+    if (pool.tryTake(task)) {
+        delete task;
+        return;
+    }
+    // Running or done: its result, if any, finds no tile any more.
+    disconnect(task, nullptr, this, nullptr);
+    retiredTasks.push_back(task);
+}
+
+void IQFileBrowserFrame::deleteFinishedRetired()
+{
+    // A task may only be deleted once no pool thread can still be inside its run(); with no
+    // thread active, every task that was not taken back has returned.
+    dyingTasks.removeAll(nullptr);
+    if (retiredTasks.empty() || pool.activeThreadCount() != 0)
+        return;
+    for (IQIconReadThread *task : retiredTasks) {
+        task->deleteLater();
+        dyingTasks.append(task);
+    }
+    retiredTasks.clear();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+#include <QIcon>
+#include <QSize>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <vector>
+
+class IQIconReadThread;
+class QListWidget;
+class QListWidgetItem;
+
+// A frame that shows one 120 x 140 tile per file in a list widget: the file name at once and
+// a thumbnail once a task of the frame's own pool has read it. The derived page supplies the
+// list widget in its init.
+class IQFileBrowserFrame : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit IQFileBrowserFrame(QWidget *parent = nullptr);
+    ~IQFileBrowserFrame() override;
+
+    virtual bool isSupported(const QString &path);
+    // Takes the selected tiles away; a thumbnail still being read for them is dropped.
+    virtual void removeSelected();
+    // Adds one tile per path that is not listed yet (compared exactly, letter case included)
+    // and starts reading its thumbnail. Returns true.
+    virtual bool addFiles(const QStringList &files);
+    virtual void init();
+
+    // Paths of the selected tiles, in the order the list widget reports them.
+    QStringList selectedFiles() const;
+
+public slots:
+    void onIconReadFinished(QIcon tileIcon, int index, QSize originalSize);
+
+protected:
+    QThreadPool pool;
+    QStringList fileList;
+    QListWidget *listWidget = nullptr;
+
+private:
+    QListWidgetItem *tileOfTask(const IQIconReadThread *task) const;
+    // Stops a task whose tile goes away: a queued one is taken back and deleted, a running one
+    // is kept until no pool thread runs any more.
+    void retireTask(IQIconReadThread *task);
+    void deleteFinishedRetired();
+
+    // Removed tiles' tasks that may still be running.
+    std::vector<IQIconReadThread *> retiredTasks;
+    // Retired tasks that have returned, deleted through the event queue so that a result they
+    // posted is delivered (and dropped) first.
+    QList<QPointer<IQIconReadThread>> dyingTasks;
+};

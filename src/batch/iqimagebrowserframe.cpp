@@ -1,0 +1,268 @@
+#include "batch/iqimagebrowserframe.h"
+
+#include "ui_iqimagebrowserframe.h"
+
+#include "batch/iqbatchdialog.h"
+#include "batch/iqbatchoptionframe.h"
+#include "common/fileutils.h"
+#include "common/iqsettings.h"
+#include "convert/batchoptions.h"
+#include "convert/iqconvertengine.h"
+#include "convert/iqconvertthread.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
+
+namespace {
+
+// The progress dialog of a batch. Nothing may stop a batch, and the panels must stay out of
+// reach while the worker reads the options: Escape and the window's close button do nothing
+// until the batch has ended.
+class BatchProgressDialog : public QProgressDialog
+{
+public:
+    using QProgressDialog::QProgressDialog;
+
+    void finish()
+    {
+        ended = true;
+        done(QDialog::Accepted);
+    }
+
+    void reject() override
+    {
+        if (ended)
+            QProgressDialog::reject();
+    }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (!ended) {
+            event->ignore();
+            return;
+        }
+        QProgressDialog::closeEvent(event);
+    }
+
+private:
+    bool ended = false;
+};
+
+} // namespace
+
+IQImageBrowserFrame::IQImageBrowserFrame(QWidget *parent)
+    : IQFileBrowserFrame(parent)
+    , ui(new Ui::IQImageBrowserFrame)
+{
+    ui->setupUi(this);
+    init();
+}
+
+IQImageBrowserFrame::~IQImageBrowserFrame()
+{
+    // The worker has reported its end before the progress dialog let anyone close the
+    // screen, but it may still be returning from its run.
+    if (worker)
+        worker->wait();
+    delete ui;
+    delete convertMenu;
+}
+
+bool IQImageBrowserFrame::isSupported(const QString &path)
+{
+    return isSupportedFile(path);
+}
+
+void IQImageBrowserFrame::init()
+{
+    IQFileBrowserFrame::init();
+    listWidget = ui->tileListView;
+    ui->bottomLine->setStyleSheet(QStringLiteral("background-color: black;"));
+
+    ui->selectTileButn->setText(tr("IDS_ADD_PHOTOS"));
+    ui->removeTileButn->setText(tr("IDS_REMOVE_PHOTOS"));
+    ui->removeTileButn->setEnabled(false);
+
+    ui->tileListView->setViewMode(QListView::IconMode);
+    ui->tileListView->setDragEnabled(false);
+    ui->tileListView->setIconSize(QSize(120, 120));
+    connect(ui->tileListView, &QListWidget::itemSelectionChanged, this,
+            &IQImageBrowserFrame::on_list_selection_changed);
+
+    optionFrame = new IQBatchOptionFrame(nullptr);
+    ui->convertFrame->addWidget(optionFrame);
+
+    ui->convertButton->setText(tr("IDS_START_CONVERT"));
+    ui->convertButton->setEnabled(false);
+
+    convertMenu = new QMenu(nullptr);
+    connect(convertMenu, SIGNAL(triggered(QAction *)), this,
+            SLOT(onConvertMenu_Triggered(QAction *)));
+    convertSelectedAction = new QAction(convertMenu);
+    convertAllAction = new QAction(convertMenu);
+    convertMenu->addAction(convertSelectedAction);
+    convertMenu->addAction(convertAllAction);
+    convertSelectedAction->setText(tr("IDS_CONVERT_SELECT"));
+    convertAllAction->setText(tr("IDS_CONVERT_ALL"));
+}
+
+bool IQImageBrowserFrame::addFiles(const QStringList &files)
+{
+    const bool added = IQFileBrowserFrame::addFiles(files);
+    ui->convertButton->setEnabled(ui->tileListView->count() > 0);
+    return added;
+}
+
+void IQImageBrowserFrame::addPhotos()
+{
+    QStringList chosen;
+    if (openHeifFiles(this, chosen, IQSettings::instance()->lastOpenDir(),
+                      QFileDialog::ExistingFiles) != QDialog::Accepted
+        || chosen.isEmpty())
+        return;
+    IQSettings::instance()->setLastOpenDir(QFileInfo(chosen.first()).absolutePath());
+    QStringList heif;
+    for (const QString &path : qAsConst(chosen)) {
+        if (isSupportedFile(path))
+            heif << path;
+    }
+    if (!heif.isEmpty())
+        addFiles(heif);
+}
+
+void IQImageBrowserFrame::startConvert(const QStringList &files)
+{
+    int result;
+    {
+        IQBatchDialog dialog;
+        result = dialog.exec();
+        dialog.setFiles(files);
+    }
+    if (result != QDialog::Accepted)
+        return;
+
+    BatchOptions *options = batchOptions();
+    worker = new IQConvertThread(files, options, new IQConvertEngine(options));
+    IQConvertThread *thread = worker;
+    connect(thread, &IQConvertThread::convertStart, this, &IQImageBrowserFrame::convertStart);
+    connect(thread, &IQConvertThread::converting, this, &IQImageBrowserFrame::converting);
+    connect(thread, SIGNAL(convertFailed(int, QString)), this,
+            SLOT(convertFailed(int, QString)));
+    connect(thread, &IQConvertThread::convertEnd, this, &IQImageBrowserFrame::convertEnd);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start(QThread::InheritPriority);
+}
+
+void IQImageBrowserFrame::convertStart(int count)
+{
+    failedFiles.clear();
+
+    auto *dialog = new BatchProgressDialog(tr("IDS_CONVERT"), QString(), 0, count, this);
+    // The batch ends the dialog, never the bar.
+    dialog->setAutoReset(false);
+    dialog->setAutoClose(false);
+    dialog->reset();
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setCancelButton(nullptr);
+    dialog->setMinimumDuration(5);
+    dialog->setMinimumWidth(320);
+    dialog->setMaximumWidth(480);
+    dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowCloseButtonHint);
+    progressDialog = dialog;
+
+    // converting and convertEnd arrive inside this wait, often within setValue's own event
+    // processing: convertEnd only ends the wait, and the dialog goes once it has returned.
+    QPointer<IQImageBrowserFrame> self(this);
+    QPointer<QProgressDialog> guard(dialog);
+    dialog->exec();
+    if (!self)
+        return;
+    progressDialog = nullptr;
+    delete guard.data();
+
+    const QStringList failed = failedFiles;
+    failedFiles.clear();
+    if (!failed.isEmpty())
+        reportFailures(failed);
+}
+
+void IQImageBrowserFrame::converting(int index, QString file)
+{
+    if (!progressDialog)
+        return;
+    progressDialog->setLabelText(file);
+    progressDialog->setValue(index);
+}
+
+void IQImageBrowserFrame::convertFailed(int index, QString file)
+{
+    Q_UNUSED(index);
+    failedFiles << file;
+}
+
+void IQImageBrowserFrame::convertEnd(QStringList files)
+{
+    Q_UNUSED(files);
+    if (progressDialog)
+        static_cast<BatchProgressDialog *>(progressDialog)->finish();
+}
+
+void IQImageBrowserFrame::reportFailures(const QStringList &failed)
+{
+    QStringList lines;
+    for (int i = 0; i < failed.size() && i < FailuresNamed; ++i)
+        lines << QDir::toNativeSeparators(failed.at(i));
+    QString text = tr("IDS_CONVERT_FAILED") + QLatin1String("\n\n") + lines.join(QLatin1Char('\n'));
+    if (failed.size() > FailuresNamed)
+        text += QLatin1Char('\n') + tr("IDS_CONVERT_FAILED_MORE").arg(failed.size() - FailuresNamed);
+    QMessageBox::warning(this, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok);
+}
+
+void IQImageBrowserFrame::on_selectTileButn_clicked()
+{
+    addPhotos();
+}
+
+void IQImageBrowserFrame::on_removeTileButn_clicked()
+{
+    removeSelected();
+    ui->convertButton->setEnabled(ui->tileListView->count() > 0);
+}
+
+void IQImageBrowserFrame::on_list_selection_changed()
+{
+    if (!ui->tileListView->selectedItems().isEmpty()) {
+        ui->removeTileButn->setEnabled(true);
+        ui->convertButton->setMenu(convertMenu);
+    } else {
+        ui->removeTileButn->setEnabled(false);
+        ui->convertButton->setMenu(nullptr);
+    }
+}
+
+void IQImageBrowserFrame::on_tileListView_itemDoubleClicked(QListWidgetItem *item)
+{
+    emit browserItems(this, fileList, ui->tileListView->row(item));
+}
+
+void IQImageBrowserFrame::on_convertButton_clicked()
+{
+    startConvert(fileList);
+}
+
+void IQImageBrowserFrame::onConvertMenu_Triggered(QAction *action)
+{
+    if (action == convertAllAction)
+        startConvert(fileList);
+    else if (action == convertSelectedAction)
+        startConvert(selectedFiles());
+}

@@ -1,0 +1,108 @@
+#include "batch/iqrenameframe.h"
+
+#include "convert/batchoptions.h"
+#include "ui_iqrenameframe.h"
+
+#include <QRegExp>
+#include <QRegExpValidator>
+
+IQRenameFrame::IQRenameFrame(QWidget *parent)
+    : IQBatchModuleFrame(parent)
+    , ui(new Ui::IQRenameFrame)
+{
+    ui->setupUi(this);
+    init();
+}
+
+IQRenameFrame::~IQRenameFrame()
+{
+    delete ui;
+}
+
+void IQRenameFrame::adjustHeight(int height, int top, int bottom)
+{
+    IQBatchModuleFrame::adjustHeight(height, top, bottom);
+}
+
+void IQRenameFrame::deactivate()
+{
+}
+
+void IQRenameFrame::init()
+{
+    // Anything but the characters that file names may not hold.
+    auto *validator = new QRegExpValidator(
+        QRegExp(QStringLiteral(R"([^\\/:*?"<>|]*)"), Qt::CaseSensitive, QRegExp::RegExp), this);
+
+    ui->prefixDescLabel->setText(tr("IDS_BASIC_PREFIX"));
+    ui->prefixDescLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    ui->prefixEdit->setValidator(validator);
+
+    ui->suffixDescLabel->setText(tr("IDS_BASIC_SUFFIX"));
+    ui->suffixDescLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    ui->suffixEdit->setValidator(validator);
+
+    ui->newNameDescLabel->setText(tr("IDS_BASIC_NEWNAME"));
+    ui->newNameDescLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    ui->newNameEdit->setValidator(validator);
+
+    ui->startLabel->setText(tr("IDS_BASIC_START_WITH"));
+    ui->sampleNameLabel->setText(tr("IDS_SAMPLE_NAME"));
+    ui->moduleNameLabel->setText(tr("IDS_BASIC_RENAME"));
+
+    const bool enabled = batchOptions()->renameEnabled;
+    setupHeader(ui->moduleCheck, ui->moduleLine, enabled);
+    enableControls(enabled);
+}
+
+void IQRenameFrame::enableControls(bool enabled)
+{
+    ui->newNameEdit->setEnabled(enabled);
+    ui->suffixEdit->setEnabled(enabled);
+    ui->prefixEdit->setEnabled(enabled);
+    ui->startSpinBox->setEnabled(enabled);
+}
+
+QString IQRenameFrame::sampleName()
+{
+    const BatchOptions *options = batchOptions();
+    const QString name = options->newName.isEmpty() ? QStringLiteral("-----") : options->newName;
+    // Joined in one pass, so that "%1" typed by the user stays as it is.
+    return options->prefix + name + options->suffix + QLatin1Char('_')
+           + QString::number(options->startNumber);
+}
+
+void IQRenameFrame::showSample()
+{
+    ui->startIndexNoteLabel->setText(sampleName());
+}
+
+void IQRenameFrame::on_moduleCheck_stateChanged(int state)
+{
+    batchOptions()->renameEnabled = state == Qt::Checked;
+    enableControls(state == Qt::Checked);
+}
+
+void IQRenameFrame::on_prefixEdit_textChanged(const QString &text)
+{
+    batchOptions()->prefix = text;
+    showSample();
+}
+
+void IQRenameFrame::on_suffixEdit_textChanged(const QString &text)
+{
+    batchOptions()->suffix = text;
+    showSample();
+}
+
+void IQRenameFrame::on_newNameEdit_textChanged(const QString &text)
+{
+    batchOptions()->newName = text;
+    showSample();
+}
+
+void IQRenameFrame::on_startSpinBox_valueChanged(int value)
+{
+    batchOptions()->startNumber = qBound(1, value, 99);
+    showSample();
+}

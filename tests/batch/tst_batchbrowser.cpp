@@ -1,0 +1,275 @@
+#include "support/testregistry.h"
+
+#include "batch/iqfilebrowserframe.h"
+#include "imageio/iqiconreadthread.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QPointer>
+#include <QSemaphore>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int TaskRole = Qt::UserRole + 1;
+constexpr int PathRole = Qt::UserRole + 2;
+
+// The base with a list widget of its own, as a derived page would give it.
+class Browser : public IQFileBrowserFrame
+{
+public:
+    Browser()
+    {
+        list = new QListWidget(this);
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        listWidget = list;
+    }
+
+    // Occupies every pool thread until release(), so that new tasks stay queued.
+    void blockPool()
+    {
+        for (int i = 0; i < pool.maxThreadCount(); ++i)
+            pool.start(QRunnable::create([this]() { gate.acquire(); }));
+    }
+    void release() { gate.release(pool.maxThreadCount()); }
+    bool idle() { return pool.waitForDone(60000); }
+
+    QStringList paths() const { return fileList; }
+    IQIconReadThread *task(int row) const
+    {
+        return list->item(row)->data(TaskRole).value<IQIconReadThread *>();
+    }
+    void select(const QList<int> &rows)
+    {
+        list->clearSelection();
+        for (int row : rows)
+            list->item(row)->setSelected(true);
+    }
+
+    QListWidget *list;
+    QSemaphore gate;
+};
+
+QString expectedTip(const QString &name, const QSize &size)
+{
+    return name + QStringLiteral("\r\n%1 x %2").arg(size.width()).arg(size.height());
+}
+
+} // namespace
+
+// The tile browser base: one tile per distinct path, thumbnails read in the frame's pool and
+// put on the tile of their own file.
+class BatchBrowserTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void addFilesSkipsListedPaths_data()
+    {
+        QTest::addColumn<QList<QStringList>>("calls");
+        QTest::addColumn<QStringList>("expected");
+
+        const QString a = LumoraTest::dataPath(QStringLiteral("still-101x61.heic"));
+        const QString b = LumoraTest::dataPath(QStringLiteral("alpha-64x64.heic"));
+        QTest::newRow("same path twice") << QList<QStringList>{{a, a}} << QStringList{a};
+        QTest::newRow("A, B, A in one call") << QList<QStringList>{{a, b, a}} << QStringList{a, b};
+        QTest::newRow("listed before") << QList<QStringList>{{a}, {b, a}} << QStringList{a, b};
+        QTest::newRow("empty list") << QList<QStringList>{{}} << QStringList{};
+        // Linux file names are case-sensitive: these are two files.
+        QTest::newRow("letter case differs")
+            << QList<QStringList>{{QStringLiteral("/photos/IMG.heic"),
+                                   QStringLiteral("/photos/img.heic")}}
+            << QStringList{QStringLiteral("/photos/IMG.heic"), QStringLiteral("/photos/img.heic")};
+    }
+
+    void addFilesSkipsListedPaths()
+    {
+        QFETCH(QList<QStringList>, calls);
+        QFETCH(QStringList, expected);
+
+        Browser browser;
+        for (const QStringList &files : calls)
+            QVERIFY(browser.addFiles(files));
+        QCOMPARE(browser.paths(), expected);
+        QCOMPARE(browser.list->count(), expected.size());
+        for (int row = 0; row < expected.size(); ++row) {
+            QListWidgetItem *item = browser.list->item(row);
+            QCOMPARE(item->data(PathRole).toString(), expected.at(row));
+            QCOMPARE(item->text(), QFileInfo(expected.at(row)).fileName());
+        }
+        QVERIFY(browser.idle());
+    }
+
+    void newTileShowsNameThenThumbnail()
+    {
+        Browser browser;
+        const QString path = LumoraTest::dataPath(QStringLiteral("still-101x61.heic"));
+        browser.addFiles({path});
+
+        QListWidgetItem *item = browser.list->item(0);
+        QCOMPARE(item->text(), QStringLiteral("still-101x61.heic"));
+        QCOMPARE(item->sizeHint(), QSize(120, 140));
+        QCOMPARE(item->data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+        // Nothing is shown before the thumbnail has been read.
+        QVERIFY(item->icon().isNull());
+        QVERIFY(item->toolTip().isEmpty());
+        QVERIFY(browser.task(0) != nullptr);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!item->icon().isNull(), 60000);
+        QCOMPARE(item->toolTip(), expectedTip(QStringLiteral("still-101x61.heic"), QSize(101, 61)));
+        QVERIFY(!item->icon().pixmap(QSize(240, 240)).isNull());
+    }
+
+    void thumbnailsLandOnTheirOwnTiles_data()
+    {
+        QTest::addColumn<bool>("holdPool");
+        QTest::newRow("removed while queued") << true;
+        QTest::newRow("removed while reading") << false;
+    }
+
+    // Rows move up when earlier tiles go; every result must still reach its own file's tile,
+    // and the results of removed tiles none.
+    void thumbnailsLandOnTheirOwnTiles()
+    {
+        QFETCH(bool, holdPool);
+
+        const QList<QPair<QString, QSize>> fixtures = {
+            {QStringLiteral("still-101x61.heic"), QSize(101, 61)},
+            {QStringLiteral("alpha-64x64.heic"), QSize(64, 64)},
+            {QStringLiteral("still-10bit-48x32.heic"), QSize(48, 32)},
+            {QStringLiteral("collection-primary-first.heic"), QSize(64, 48)},
+            {QStringLiteral("collection-primary-second.heic"), QSize(80, 40)},
+            {QStringLiteral("one-frame.gif"), QSize(40, 30)},
+            {QStringLiteral("exif-orientation6-40x20.jpg"), QSize(20, 40)},
+        };
+        QHash<QString, QSize> sizes;
+        QStringList paths;
+        for (const auto &fixture : fixtures) {
+            const QString path = LumoraTest::dataPath(fixture.first);
+            paths << path;
+            sizes.insert(QFileInfo(path).fileName(), fixture.second);
+        }
+
+        Browser browser;
+        if (holdPool)
+            browser.blockPool();
+        browser.addFiles(paths);
+        browser.select({0, 1, 2});
+        QList<QPointer<IQIconReadThread>> removedTasks;
+        for (int row = 0; row < 3; ++row)
+            removedTasks << browser.task(row);
+        browser.removeSelected();
+        if (holdPool) {
+            // Tasks that had not started are taken back and deleted at once.
+            for (const auto &task : removedTasks)
+                QVERIFY(task.isNull());
+            browser.release();
+        }
+
+        QCOMPARE(browser.list->count(), 4);
+        QCOMPARE(browser.paths(), paths.mid(3));
+        for (int row = 0; row < 4; ++row) {
+            QListWidgetItem *item = browser.list->item(row);
+            QTRY_VERIFY_WITH_TIMEOUT(!item->toolTip().isEmpty(), 60000);
+            QCOMPARE(item->toolTip(), expectedTip(item->text(), sizes.value(item->text())));
+        }
+        QVERIFY(browser.idle());
+        QTest::qWait(50);
+        QCOMPARE(browser.list->count(), 4);
+        for (int row = 0; row < 4; ++row) {
+            QListWidgetItem *item = browser.list->item(row);
+            QCOMPARE(item->toolTip(), expectedTip(item->text(), sizes.value(item->text())));
+        }
+    }
+
+    // A result that comes with the row its tile had when the task was made still finds the
+    // tile after earlier tiles were removed.
+    void staleRowStillFindsTheTile()
+    {
+        Browser browser;
+        browser.blockPool();
+        browser.addFiles({QStringLiteral("/a.heic"), QStringLiteral("/b.heic"),
+                          QStringLiteral("/c.heic")});
+        IQIconReadThread *taskC = browser.task(2);
+        browser.select({0});
+        browser.removeSelected();
+
+        QPixmap pixmap(240, 240);
+        pixmap.fill(Qt::red);
+        emit taskC->readFinished(QIcon(pixmap), 2, QSize(640, 480));
+        QCOMPARE(browser.list->item(1)->toolTip(), QStringLiteral("c.heic\r\n640 x 480"));
+        QVERIFY(!browser.list->item(1)->icon().isNull());
+        QVERIFY(browser.list->item(0)->toolTip().isEmpty());
+
+        // A result without a task behind it, for a row that does not exist, is dropped.
+        browser.onIconReadFinished(QIcon(pixmap), 5, QSize(1, 1));
+        QCOMPARE(browser.list->count(), 2);
+        browser.release();
+        QVERIFY(browser.idle());
+    }
+
+    void removeSelectedUpdatesThePathList()
+    {
+        Browser browser;
+        browser.blockPool();
+        const QStringList paths = {QStringLiteral("/p/IMG.heic"), QStringLiteral("/p/img.heic"),
+                                   QStringLiteral("/p/x.heic")};
+        browser.addFiles(paths);
+        browser.select({1});
+        QCOMPARE(browser.selectedFiles(), QStringList{QStringLiteral("/p/img.heic")});
+        browser.removeSelected();
+        QCOMPARE(browser.paths(), (QStringList{QStringLiteral("/p/IMG.heic"),
+                                              QStringLiteral("/p/x.heic")}));
+        QCOMPARE(browser.list->item(0)->text(), QStringLiteral("IMG.heic"));
+        QVERIFY(browser.selectedFiles().isEmpty());
+        // A removed path can be added again.
+        browser.addFiles({QStringLiteral("/p/img.heic")});
+        QCOMPARE(browser.list->count(), 3);
+        browser.release();
+        QVERIFY(browser.idle());
+    }
+
+    void selectedFilesFollowTheSelection()
+    {
+        Browser browser;
+        browser.blockPool();
+        QVERIFY(browser.selectedFiles().isEmpty());
+        browser.addFiles({QStringLiteral("/a.heic"), QStringLiteral("/b.heic"),
+                          QStringLiteral("/c.heic")});
+        QVERIFY(browser.selectedFiles().isEmpty());
+        browser.select({0, 2});
+        QStringList selected = browser.selectedFiles();
+        selected.sort();
+        QCOMPARE(selected, (QStringList{QStringLiteral("/a.heic"), QStringLiteral("/c.heic")}));
+        browser.release();
+        QVERIFY(browser.idle());
+    }
+
+    // Closing stops every task and deletes it; none outlives the frame.
+    void destroyingTheFrameEndsAllTasks()
+    {
+        QList<QPointer<IQIconReadThread>> tasks;
+        {
+            Browser browser;
+            QStringList paths;
+            for (int i = 0; i < 20; ++i)
+                paths << LumoraTest::dataPath(i % 2 ? QStringLiteral("still-101x61.heic")
+                                                    : QStringLiteral("alpha-64x64.heic"))
+                             + QStringLiteral("?%1").arg(i);
+            // Real files for some tiles, missing ones for others: both end.
+            paths << LumoraTest::dataPath(QStringLiteral("still-101x61.heic"));
+            browser.addFiles(paths);
+            for (int row = 0; row < browser.list->count(); ++row)
+                tasks << browser.task(row);
+            browser.select({0, 1});
+            browser.removeSelected();
+        }
+        for (const auto &task : tasks)
+            QVERIFY(task.isNull());
+        // Results queued before the frame went are not delivered anywhere.
+        QTest::qWait(20);
+    }
+};
+
+LUMORA_TEST(BatchBrowserTest)
+#include "tst_batchbrowser.moc"

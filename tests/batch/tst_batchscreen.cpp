@@ -1,0 +1,449 @@
+#include "support/testregistry.h"
+
+#include "batchscreentools.h"
+
+#include "batch/iqbatchdialog.h"
+#include "batch/iqimagebrowserframe.h"
+#include "common/embeddedresources.h"
+#include "common/iqsettings.h"
+#include "convert/batchoptions.h"
+#include "convert/iqconvertthread.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+using ScreenTools::whenModal;
+
+namespace {
+
+QListWidget *tiles(IQImageBrowserFrame &screen)
+{
+    return screen.findChild<QListWidget *>(QStringLiteral("tileListView"));
+}
+
+QPushButton *button(IQImageBrowserFrame &screen, const char *name)
+{
+    return screen.findChild<QPushButton *>(QLatin1String(name));
+}
+
+QAction *menuEntry(IQImageBrowserFrame &screen, const QString &text)
+{
+    QMenu *menu = button(screen, "convertButton")->menu();
+    if (!menu)
+        return nullptr;
+    const QList<QAction *> actions = menu->actions();
+    for (QAction *action : actions) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+// Copies fixtures into folder under the names given ("<name>=<fixture>").
+QStringList makeSources(const QString &folder, const QStringList &entries)
+{
+    QStringList paths;
+    for (const QString &entry : entries) {
+        const int eq = entry.indexOf(QLatin1Char('='));
+        const QString path = folder + QLatin1Char('/') + entry.left(eq);
+        if (!QFile::copy(LumoraTest::dataPath(entry.mid(eq + 1)), path))
+            qWarning("could not copy %s", qPrintable(entry));
+        paths << path;
+    }
+    return paths;
+}
+
+QStringList listing(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// Accepts the batch dialog once it is up.
+std::shared_ptr<bool> acceptBatchDialog()
+{
+    return whenModal<IQBatchDialog>([](IQBatchDialog *dialog) {
+        dialog->findChild<QPushButton *>(QStringLiteral("convertButton"))->click();
+    });
+}
+
+} // namespace
+
+// The batch screen: tiles, buttons, the Convert menu, and a batch run from the screen.
+class BatchScreenTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    BatchOptions saved;
+    QTranslator english;
+
+    // The options of a plain batch into folder: JPEG, source names, no overwriting.
+    void prepareBatch(const QString &folder)
+    {
+        BatchOptions *options = batchOptions();
+        *options = saved;
+        options->outputDir = folder;
+        options->format = FormatJpeg;
+        options->overwrite = false;
+        options->renameEnabled = true;
+        options->prefix.clear();
+        options->suffix.clear();
+        options->newName.clear();
+        options->quality = 90;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        initEmbeddedResources();
+        saved = *batchOptions();
+        QVERIFY(english.load(QStringLiteral(":/qm/language_en")));
+        qApp->installTranslator(&english);
+    }
+
+    void cleanupTestCase() { qApp->removeTranslator(&english); }
+
+    void cleanup() { *batchOptions() = saved; }
+
+    void buttonsFollowTilesAndSelection()
+    {
+        IQImageBrowserFrame screen;
+        QPushButton *add = button(screen, "selectTileButn");
+        QPushButton *remove = button(screen, "removeTileButn");
+        QPushButton *convert = button(screen, "convertButton");
+        QCOMPARE(add->text(), QStringLiteral("Add Photos"));
+        QCOMPARE(remove->text(), QStringLiteral("Remove Photos"));
+        QCOMPARE(convert->text(), QStringLiteral("Start convert"));
+        QVERIFY(add->isEnabled());
+        QVERIFY(!remove->isEnabled());
+        QVERIFY(!convert->isEnabled());
+        QVERIFY(!convert->menu());
+
+        QVERIFY(screen.addFiles({LumoraTest::dataPath(QStringLiteral("still-101x61.heic")),
+                                 LumoraTest::dataPath(QStringLiteral("alpha-64x64.heic"))}));
+        QVERIFY(convert->isEnabled());
+        QVERIFY(!remove->isEnabled());
+        QVERIFY(!convert->menu());
+
+        tiles(screen)->item(1)->setSelected(true);
+        QVERIFY(remove->isEnabled());
+        QVERIFY(convert->menu());
+        QCOMPARE(convert->menu()->actions().size(), 2);
+        QCOMPARE(convert->menu()->actions().at(0)->text(), QStringLiteral("Convert Selectd Photos"));
+        QCOMPARE(convert->menu()->actions().at(1)->text(), QStringLiteral("Convert All Photos"));
+
+        tiles(screen)->clearSelection();
+        QVERIFY(!remove->isEnabled());
+        QVERIFY(!convert->menu());
+
+        tiles(screen)->item(0)->setSelected(true);
+        remove->click();
+        QCOMPARE(tiles(screen)->count(), 1);
+        QCOMPARE(tiles(screen)->item(0)->text(), QStringLiteral("alpha-64x64.heic"));
+        QVERIFY(convert->isEnabled());
+        QVERIFY(!remove->isEnabled());
+
+        tiles(screen)->item(0)->setSelected(true);
+        remove->click();
+        QCOMPARE(tiles(screen)->count(), 0);
+        QVERIFY(!convert->isEnabled());
+        QVERIFY(!remove->isEnabled());
+        QVERIFY(!convert->menu());
+    }
+
+    void duplicatePathsGiveOneTile_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("count");
+        QTest::newRow("same path twice") << QStringList{"IMG.heic", "IMG.heic"} << 1;
+        QTest::newRow("letter case differs") << QStringList{"IMG.heic", "img.heic"} << 2;
+    }
+
+    void duplicatePathsGiveOneTile()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(int, count);
+        QTemporaryDir folder;
+        QStringList paths;
+        for (const QString &name : qAsConst(names)) {
+            const QString path = folder.filePath(name);
+            QFile::copy(LumoraTest::dataPath(QStringLiteral("still-101x61.heic")), path);
+            paths << path;
+        }
+        IQImageBrowserFrame screen;
+        screen.addFiles(paths);
+        QCOMPARE(tiles(screen)->count(), count);
+        // Every tile gets its own thumbnail.
+        for (int row = 0; row < count; ++row)
+            QTRY_VERIFY_WITH_TIMEOUT(!tiles(screen)->item(row)->toolTip().isEmpty(), 60000);
+    }
+
+    void doubleClickHandsOverTheList()
+    {
+        IQImageBrowserFrame screen;
+        const QStringList paths = {LumoraTest::dataPath(QStringLiteral("still-101x61.heic")),
+                                   LumoraTest::dataPath(QStringLiteral("alpha-64x64.heic")),
+                                   LumoraTest::dataPath(QStringLiteral("irot90-64x32.heic"))};
+        screen.addFiles(paths);
+        screen.resize(900, 600);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+
+        QSignalSpy spy(&screen, &IQImageBrowserFrame::browserItems);
+        QListWidget *list = tiles(screen);
+        const QRect rect = list->visualItemRect(list->item(2));
+        QVERIFY(rect.isValid());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).value<QFrame *>(), static_cast<QFrame *>(&screen));
+        QCOMPARE(spy.at(0).at(1).toStringList(), paths);
+        QCOMPARE(spy.at(0).at(2).toInt(), 2);
+    }
+
+    // While a batch runs, neither Escape nor the close button ends the progress dialog; the
+    // end of the batch does, and the dialog is gone afterwards.
+    void progressDialogOutlastsEscapeAndClose()
+    {
+        IQImageBrowserFrame screen;
+        screen.show();
+        bool stayedAfterEscape = false;
+        bool stayedAfterClose = false;
+        QString label;
+        int value = -2;
+        auto drove = whenModal<QProgressDialog>([&](QProgressDialog *dialog) {
+            label = dialog->labelText();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            stayedAfterEscape = dialog->isVisible();
+            dialog->close();
+            stayedAfterClose = dialog->isVisible();
+            screen.converting(1, QStringLiteral("/photos/b.heic"));
+            if (dialog->labelText() != QLatin1String("/photos/b.heic"))
+                label.clear();
+            value = dialog->value();
+            screen.convertEnd({});
+        });
+        screen.convertStart(3);
+        QVERIFY(*drove);
+        QCOMPARE(label, QStringLiteral("Convert"));
+        QVERIFY(stayedAfterEscape);
+        QVERIFY(stayedAfterClose);
+        QCOMPARE(value, 1);
+        QVERIFY(screen.findChildren<QProgressDialog *>().isEmpty());
+    }
+
+    // The last progress and the end of the batch are often delivered inside the progress
+    // dialog's own setValue; ending the batch there must not pull the dialog from under it.
+    void batchEndsInsideSetValue()
+    {
+        IQImageBrowserFrame screen;
+        screen.show();
+        auto drove = whenModal<QProgressDialog>([&](QProgressDialog *) {
+            QMetaObject::invokeMethod(&screen, "converting", Qt::QueuedConnection,
+                                      Q_ARG(int, 2), Q_ARG(QString, QStringLiteral("/c.heic")));
+            QMetaObject::invokeMethod(&screen, "convertEnd", Qt::QueuedConnection,
+                                      Q_ARG(QStringList, QStringList()));
+            screen.converting(1, QStringLiteral("/b.heic"));
+        });
+        screen.convertStart(3);
+        QVERIFY(*drove);
+        QVERIFY(screen.findChildren<QProgressDialog *>().isEmpty());
+        // Progress that straggles in after the end finds no dialog and changes nothing.
+        screen.converting(0, QStringLiteral("/a.heic"));
+        QVERIFY(screen.findChildren<QProgressDialog *>().isEmpty());
+    }
+
+    void cancelledDialogStartsNothing()
+    {
+        QTemporaryDir source;
+        QTemporaryDir output;
+        const QStringList paths =
+            makeSources(source.path(), {QStringLiteral("a.heic=still-101x61.heic")});
+        IQImageBrowserFrame screen;
+        screen.addFiles(paths);
+        prepareBatch(output.path());
+        auto cancelled = whenModal<IQBatchDialog>([](IQBatchDialog *dialog) {
+            dialog->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
+        });
+        bool progressShown = false;
+        auto progress = whenModal<QProgressDialog>(
+            [&progressShown](QProgressDialog *) { progressShown = true; }, 500);
+        button(screen, "convertButton")->click();
+        QVERIFY(*cancelled);
+        QTest::qWait(600);
+        QVERIFY(!progressShown);
+        QVERIFY(listing(output.path()).isEmpty());
+    }
+
+    void batchRunsFromTheScreen_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QList<int>>("selection");
+        QTest::addColumn<QStringList>("written");
+        const QStringList all = {"a.jpg", "b.jpg", "c.jpg"};
+        QTest::newRow("click, nothing selected") << "click" << QList<int>{} << all;
+        QTest::newRow("selected photos") << "Convert Selectd Photos" << QList<int>{1, 2}
+                                         << QStringList{"b.jpg", "c.jpg"};
+        QTest::newRow("all photos with a selection") << "Convert All Photos" << QList<int>{1}
+                                                     << all;
+    }
+
+    void batchRunsFromTheScreen()
+    {
+        QFETCH(QString, how);
+        QFETCH(QList<int>, selection);
+        QFETCH(QStringList, written);
+
+        QTemporaryDir source;
+        QTemporaryDir output;
+        const QStringList paths = makeSources(
+            source.path(), {QStringLiteral("a.heic=still-101x61.heic"),
+                            QStringLiteral("b.heic=alpha-64x64.heic"),
+                            QStringLiteral("c.heic=still-10bit-48x32.heic")});
+        {
+            IQImageBrowserFrame screen;
+            screen.show();
+            screen.addFiles(paths);
+            prepareBatch(output.path());
+            for (int row : qAsConst(selection))
+                tiles(screen)->item(row)->setSelected(true);
+
+            auto accepted = acceptBatchDialog();
+            if (how == QLatin1String("click")) {
+                button(screen, "convertButton")->click();
+            } else {
+                QAction *entry = menuEntry(screen, how);
+                QVERIFY(entry);
+                entry->trigger();
+            }
+            QVERIFY(*accepted);
+            QTRY_COMPARE_WITH_TIMEOUT(listing(output.path()), written, 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(screen.findChildren<QProgressDialog *>().isEmpty(), 60000);
+            // The tiles stay after a batch.
+            QCOMPARE(tiles(screen)->count(), 3);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QString &name : qAsConst(written))
+            QVERIFY(!QImage(output.filePath(name)).isNull());
+    }
+
+    // A batch that loses files says so once it has ended, naming them; the good files around
+    // them are written.
+    void failedFilesAreReported()
+    {
+        if (IQConvertThread::staticMetaObject.indexOfSignal("convertFailed(int,QString)") < 0)
+            QSKIP("the batch worker does not report failed files yet");
+
+        QTemporaryDir source;
+        QTemporaryDir output;
+        // Output names are prefix + source name: 45 + 83 CJK characters are 384 bytes, more
+        // than a file name may have, while each part alone is short enough.
+        const QString prefix(45, QChar(0x5199));
+        const QString longName = QString(83, QChar(0x771F)) + QStringLiteral(".heic");
+        const QStringList paths = makeSources(
+            source.path(), {QStringLiteral("a.heic=still-101x61.heic"),
+                            QStringLiteral("broken.heic=bad-payload.heic"),
+                            QStringLiteral("c.heic=alpha-64x64.heic"),
+                            longName + QStringLiteral("=still-101x61.heic")});
+        QVERIFY(QFileInfo::exists(paths.at(3)));
+
+        QString warning;
+        bool progressGoneFirst = false;
+        {
+            IQImageBrowserFrame screen;
+            screen.show();
+            screen.addFiles(paths);
+            prepareBatch(output.path());
+            batchOptions()->prefix = prefix;
+
+            auto warned = whenModal<QMessageBox>([&](QMessageBox *box) {
+                warning = box->text();
+                progressGoneFirst = screen.findChildren<QProgressDialog *>().isEmpty();
+                box->accept();
+            });
+            auto accepted = acceptBatchDialog();
+            button(screen, "convertButton")->click();
+            QVERIFY(*accepted);
+            QTRY_VERIFY_WITH_TIMEOUT(*warned, 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(screen.findChildren<QProgressDialog *>().isEmpty(), 60000);
+        }
+        QVERIFY(progressGoneFirst);
+        QVERIFY2(warning.startsWith(QStringLiteral("These photos could not be converted:")),
+                 qPrintable(warning));
+        QVERIFY2(warning.contains(paths.at(1)), qPrintable(warning));
+        QVERIFY2(warning.contains(paths.at(3)), qPrintable(warning));
+        QVERIFY(!warning.contains(paths.at(0)));
+        QVERIFY(!warning.contains(paths.at(2)));
+        QCOMPARE(listing(output.path()),
+                 (QStringList{prefix + QStringLiteral("a.jpg"), prefix + QStringLiteral("c.jpg")}));
+    }
+
+    void batchWithoutFailuresShowsNoWarning()
+    {
+        QTemporaryDir source;
+        QTemporaryDir output;
+        const QStringList paths =
+            makeSources(source.path(), {QStringLiteral("a.heic=still-101x61.heic")});
+        bool warned = false;
+        {
+            IQImageBrowserFrame screen;
+            screen.show();
+            screen.addFiles(paths);
+            prepareBatch(output.path());
+            auto box = whenModal<QMessageBox>([&warned](QMessageBox *b) {
+                warned = true;
+                b->accept();
+            });
+            auto accepted = acceptBatchDialog();
+            button(screen, "convertButton")->click();
+            QVERIFY(*accepted);
+            QTRY_COMPARE_WITH_TIMEOUT(listing(output.path()), QStringList{"a.jpg"}, 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(screen.findChildren<QProgressDialog *>().isEmpty(), 60000);
+            QTest::qWait(100);
+        }
+        QVERIFY(!warned);
+    }
+
+    void addPhotosKeepsHeifFilesAndTheFolder()
+    {
+        QTemporaryDir source;
+        const QStringList paths = makeSources(
+            source.path(), {QStringLiteral("a.heic=still-101x61.heic"),
+                            QStringLiteral("b.gif=one-frame.gif"),
+                            QStringLiteral("c.heif=alpha-64x64.heic")});
+        QTemporaryDir start;
+        IQSettings::instance()->setLastOpenDir(start.path());
+
+        IQImageBrowserFrame screen;
+        QString startFolder;
+        auto chose = whenModal<QFileDialog>([&](QFileDialog *dialog) {
+            startFolder = dialog->directory().absolutePath();
+            dialog->setDirectory(source.path());
+            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (edit)
+                edit->setText(QStringLiteral("\"a.heic\" \"b.gif\" \"c.heif\""));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        button(screen, "selectTileButn")->click();
+        QVERIFY(*chose);
+        QCOMPARE(startFolder, QDir(start.path()).absolutePath());
+        QCOMPARE(tiles(screen)->count(), 2);
+        QCOMPARE(tiles(screen)->item(0)->text(), QStringLiteral("a.heic"));
+        QCOMPARE(tiles(screen)->item(1)->text(), QStringLiteral("c.heif"));
+        QCOMPARE(IQSettings::instance()->lastOpenDir(), QDir(source.path()).absolutePath());
+    }
+};
+
+LUMORA_TEST(BatchScreenTest)
+#include "tst_batchscreen.moc"
