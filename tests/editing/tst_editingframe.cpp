@@ -516,15 +516,18 @@ private slots:
         PageFixture page;
         page->setItems({data("animated-3frames.gif")}, 0);
         QString shownFolder;
+        int shownQuality = 0;
         ModalDriver driver(exportDialogHandler(
             [&](IQExportDialog *dialog) {
                 shownFolder = child<QLineEdit>(dialog, "outputEdit")->text();
+                shownQuality = child<QSlider>(dialog, "qualitySlider")->value();
                 child<QSlider>(dialog, "qualitySlider")->setValue(60);
             },
             true));
         QVERIFY(!page->exportCurrentFile());
         QVERIFY(driver.done());
         QCOMPARE(shownFolder, QFileInfo(data("animated-3frames.gif")).absolutePath());
+        QCOMPARE(shownQuality, 85);
         QCOMPARE(IQSettings::instance()->batchQuality(), 85);
         QVERIFY(showsIcon(page.button("pauseButton"), ":/wc/icon/play24.png"));
     }
