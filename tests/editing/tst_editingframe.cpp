@@ -28,6 +28,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTranslator>
 
 #include <memory>
@@ -564,6 +565,43 @@ private slots:
         QVERIFY(page->exportCurrentFile());
         QTRY_VERIFY_WITH_TIMEOUT(driver.done(), 30000);
         QCOMPARE(warning, QString("Failed to export file."));
+    }
+
+    // The stored folder was removed since the last export: the dialog says so and stays open
+    // until it is cancelled; nothing is written.
+    void exportIntoAVanishedFolder()
+    {
+        const QString gone = folder->filePath("gone");
+        QVERIFY(QDir().mkdir(gone));
+        IQSettings::instance()->setLastSaveDir(gone);
+        QVERIFY(QDir().rmdir(gone));
+        PageFixture page;
+        page->setItems({data("still-101x61.heic")}, 0);
+        QString warning;
+        int step = 0;
+        ModalDriver driver([&](QWidget *modal) {
+            auto *dialog = qobject_cast<IQExportDialog *>(modal);
+            if (step == 0 && dialog) {
+                ++step;
+                QTimer::singleShot(0, dialog, [dialog]() {
+                    QTest::mouseClick(child<QPushButton>(dialog, "convertButton"), Qt::LeftButton);
+                });
+                return false;
+            }
+            if (step == 1 && ModalDriver::closeMessageBox(&warning)(modal)) {
+                ++step;
+                return false;
+            }
+            if (step == 2 && dialog) {
+                QTest::mouseClick(child<QPushButton>(dialog, "cancelButton"), Qt::LeftButton);
+                return true;
+            }
+            return false;
+        });
+        QVERIFY(!page->exportCurrentFile());
+        QVERIFY(driver.done());
+        QCOMPARE(warning, QString("The selected folder does not exist."));
+        QVERIFY(!QFileInfo::exists(gone));
     }
 
     // Escape and close requests do not end the waiting and progress dialogs while their worker
