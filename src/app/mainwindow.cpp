@@ -5,6 +5,7 @@
 #include "batch/iqimagebrowserframe.h"
 #include "common/fileutils.h"
 #include "common/iqsettings.h"
+#include "editing/iqeditingframe.h"
 #include "services/appconstants.h"
 #include "services/ovenv.h"
 #include "services/qsimpleupdater.h"
@@ -80,7 +81,14 @@ MainWindow::MainWindow(QWidget *parent)
     ui->horizontalLayout->addWidget(browser);
     browser->hide();
 
-    // The viewing and editing page is created and connected here, after the batch screen.
+    // The viewing and editing page, after the batch screen.
+    connect(browser, &IQImageBrowserFrame::browserItems, this, &MainWindow::browserItems);
+    editing = new IQEditingFrame(this);
+    ui->horizontalLayout->addWidget(editing);
+    editing->hide();
+    connect(editing, &IQEditingFrame::imageChanged, this, &MainWindow::imageChanged);
+    connect(editing, &IQEditingFrame::editFinished, this, &MainWindow::editFinished);
+    editing->setZoomActions(actualSizeAction, fitInAction, zoomInAction, zoomOutAction);
 
     mode = ModeWizard;
     updateActions();
@@ -99,6 +107,7 @@ MainWindow::~MainWindow()
 {
     delete ui;
     // The viewing page goes first, before the batch screen.
+    delete editing;
     delete browser;
     delete wizard;
 }
@@ -153,6 +162,8 @@ void MainWindow::updateActions()
     case ModeEditing:
         openAction->setEnabled(false);
         // The viewing page sets the four zoom actions from its view.
+        if (editing)
+            editing->updateZoomActions();
         break;
     case ModeWizard:
     case ModeBrowser:
@@ -304,20 +315,51 @@ void MainWindow::centreOnScreen()
 
 void MainWindow::zoomActual()
 {
+    editing->zoomActual();
     updateActions();
 }
 
 void MainWindow::zoomFit()
 {
+    editing->zoomFit();
     updateActions();
 }
 
 void MainWindow::zoomIn()
 {
+    editing->zoomIn();
     updateActions();
 }
 
 void MainWindow::zoomOut()
 {
+    editing->zoomOut();
+    updateActions();
+}
+
+void MainWindow::imageChanged(const QImage *image)
+{
+    Q_UNUSED(image);
+    updateActions();
+}
+
+// A double click on a tile opens the viewing page on the batch screen's whole list.
+void MainWindow::browserItems(QFrame *frame, QStringList files, int index)
+{
+    Q_UNUSED(frame);
+    browser->hide();
+    editing->show();
+    editing->setItems(files, index);
+    mode = ModeEditing;
+    openAction->setEnabled(false);
+    editing->updateZoomActions();
+}
+
+// Back on the viewing page: the batch screen returns as it was.
+void MainWindow::editFinished()
+{
+    browser->show();
+    editing->hide();
+    mode = ModeBrowser;
     updateActions();
 }

@@ -3,6 +3,9 @@
 #include <QMainWindow>
 #include <QStringList>
 
+class QFrame;
+class QImage;
+
 class IQEditingFrame;
 class IQImageBrowserFrame;
 class IQWizardFrame;
@@ -61,6 +64,9 @@ public slots:
     void about();
     void openImageFile();
     void updateChangelog(QString url);
+    void imageChanged(const QImage *image);
+    void browserItems(QFrame *frame, QStringList files, int index);
+    void editFinished();
 
 private:
     void createMenus();

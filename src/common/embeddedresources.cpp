@@ -6,6 +6,7 @@ void initEmbeddedResources()
 {
     Q_INIT_RESOURCE(translations);
     Q_INIT_RESOURCE(update);
+    Q_INIT_RESOURCE(editing);
     Q_INIT_RESOURCE(shell);
     Q_INIT_RESOURCE(panels);
 }

@@ -1,0 +1,90 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>IQEditingFrame</name>
+    <message>
+        <source>IDS_APPLY_SETTINGS</source>
+        <translation>应用转换设置</translation>
+    </message>
+    <message>
+        <source>IDS_BACK</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>IDS_EXPORT</source>
+        <translation>导出</translation>
+    </message>
+    <message>
+        <source>IDS_PIX</source>
+        <translation>像素</translation>
+    </message>
+    <message>
+        <source>Failed to export file.</source>
+        <translation>导出文件失败。</translation>
+    </message>
+</context>
+<context>
+    <name>IQExportDialog</name>
+    <message>
+        <source>IDS_EXPORT</source>
+        <translation>导出</translation>
+    </message>
+    <message>
+        <source>IDS_OUTPUT</source>
+        <translation>输出：</translation>
+    </message>
+    <message>
+        <source>IDS_SELECT</source>
+        <translation>选择</translation>
+    </message>
+    <message>
+        <source>IDS_NAME</source>
+        <translation>名称：</translation>
+    </message>
+    <message>
+        <source>IDS_OPTION</source>
+        <translation>选项：</translation>
+    </message>
+    <message>
+        <source>IDS_EXPORT_CURRENT_FRAME</source>
+        <translation>导出当前帧</translation>
+    </message>
+    <message>
+        <source>IDS_EXPORT_ALL_FRAME</source>
+        <translation>导出所有帧</translation>
+    </message>
+    <message>
+        <source>IDS_EXPORT_AS_ANIMATION</source>
+        <translation>导出为动画</translation>
+    </message>
+    <message>
+        <source>IDS_FORMAT</source>
+        <translation>格式：</translation>
+    </message>
+    <message>
+        <source>IDS_QUALITY</source>
+        <translation>质量：</translation>
+    </message>
+    <message>
+        <source>IDS_DURATION</source>
+        <translation>时长：</translation>
+    </message>
+    <message>
+        <source>IDS_APPLY_SETTINGS</source>
+        <translation>应用转换设置</translation>
+    </message>
+    <message>
+        <source>IDS_CANCEL</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>IDS_DIRECTORY_NOT_EXIST</source>
+        <translation>所选文件夹不存在。</translation>
+    </message>
+    <message>
+        <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
+        <translation>您选择的文件夹没有写入权限。</translation>
+    </message>
+</context>
+</TS>

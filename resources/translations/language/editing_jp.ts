@@ -1,0 +1,90 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja_JP">
+<context>
+    <name>IQEditingFrame</name>
+    <message>
+        <source>IDS_APPLY_SETTINGS</source>
+        <translation>変換設定を適用</translation>
+    </message>
+    <message>
+        <source>IDS_BACK</source>
+        <translation>戻る</translation>
+    </message>
+    <message>
+        <source>IDS_EXPORT</source>
+        <translation>エクスポート</translation>
+    </message>
+    <message>
+        <source>IDS_PIX</source>
+        <translation>ピクセル</translation>
+    </message>
+    <message>
+        <source>Failed to export file.</source>
+        <translation>ファイルのエクスポートに失敗しました。</translation>
+    </message>
+</context>
+<context>
+    <name>IQExportDialog</name>
+    <message>
+        <source>IDS_EXPORT</source>
+        <translation>エクスポート</translation>
+    </message>
+    <message>
+        <source>IDS_OUTPUT</source>
+        <translation>出力先：</translation>
+    </message>
+    <message>
+        <source>IDS_SELECT</source>
+        <translation>選択</translation>
+    </message>
+    <message>
+        <source>IDS_NAME</source>
+        <translation>名前：</translation>
+    </message>
+    <message>
+        <source>IDS_OPTION</source>
+        <translation>オプション：</translation>
+    </message>
+    <message>
+        <source>IDS_EXPORT_CURRENT_FRAME</source>
+        <translation>現在のフレームをエクスポート</translation>
+    </message>
+    <message>
+        <source>IDS_EXPORT_ALL_FRAME</source>
+        <translation>すべてのフレームをエクスポート</translation>
+    </message>
+    <message>
+        <source>IDS_EXPORT_AS_ANIMATION</source>
+        <translation>アニメーションとしてエクスポート</translation>
+    </message>
+    <message>
+        <source>IDS_FORMAT</source>
+        <translation>形式：</translation>
+    </message>
+    <message>
+        <source>IDS_QUALITY</source>
+        <translation>品質：</translation>
+    </message>
+    <message>
+        <source>IDS_DURATION</source>
+        <translation>表示時間：</translation>
+    </message>
+    <message>
+        <source>IDS_APPLY_SETTINGS</source>
+        <translation>変換設定を適用</translation>
+    </message>
+    <message>
+        <source>IDS_CANCEL</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>IDS_DIRECTORY_NOT_EXIST</source>
+        <translation>選択したフォルダーは存在しません。</translation>
+    </message>
+    <message>
+        <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
+        <translation>選択したフォルダーには書き込み権限がありません。</translation>
+    </message>
+</context>
+</TS>

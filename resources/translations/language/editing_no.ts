@@ -1,0 +1,90 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="nb_NO">
+<context>
+    <name>IQEditingFrame</name>
+    <message>
+        <source>IDS_APPLY_SETTINGS</source>
+        <translation>Bruk konverteringsinnstillinger</translation>
+    </message>
+    <message>
+        <source>IDS_BACK</source>
+        <translation>Tilbake</translation>
+    </message>
+    <message>
+        <source>IDS_EXPORT</source>
+        <translation>Eksporter</translation>
+    </message>
+    <message>
+        <source>IDS_PIX</source>
+        <translation>px</translation>
+    </message>
+    <message>
+        <source>Failed to export file.</source>
+        <translation>Kunne ikke eksportere filen.</translation>
+    </message>
+</context>
+<context>
+    <name>IQExportDialog</name>
+    <message>
+        <source>IDS_EXPORT</source>
+        <translation>Eksporter</translation>
+    </message>
+    <message>
+        <source>IDS_OUTPUT</source>
+        <translation>Utdata:</translation>
+    </message>
+    <message>
+        <source>IDS_SELECT</source>
+        <translation>Velg</translation>
+    </message>
+    <message>
+        <source>IDS_NAME</source>
+        <translation>Navn:</translation>
+    </message>
+    <message>
+        <source>IDS_OPTION</source>
+        <translation>Alternativ:</translation>
+    </message>
+    <message>
+        <source>IDS_EXPORT_CURRENT_FRAME</source>
+        <translation>Eksporter gjeldende bilde</translation>
+    </message>
+    <message>
+        <source>IDS_EXPORT_ALL_FRAME</source>
+        <translation>Eksporter alle bilder</translation>
+    </message>
+    <message>
+        <source>IDS_EXPORT_AS_ANIMATION</source>
+        <translation>Eksporter animasjon</translation>
+    </message>
+    <message>
+        <source>IDS_FORMAT</source>
+        <translation>Format:</translation>
+    </message>
+    <message>
+        <source>IDS_QUALITY</source>
+        <translation>Kvalitet:</translation>
+    </message>
+    <message>
+        <source>IDS_DURATION</source>
+        <translation>Varighet:</translation>
+    </message>
+    <message>
+        <source>IDS_APPLY_SETTINGS</source>
+        <translation>Bruk konverteringsinnstillinger</translation>
+    </message>
+    <message>
+        <source>IDS_CANCEL</source>
+        <translation>Avbryt</translation>
+    </message>
+    <message>
+        <source>IDS_DIRECTORY_NOT_EXIST</source>
+        <translation>Den valgte mappen finnes ikke.</translation>
+    </message>
+    <message>
+        <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
+        <translation>Du har ikke skrivetilgang til mappen du valgte.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,3 @@
+#include "editing/exportoptions.h"
+
+QString exportFolder;

@@ -1,0 +1,535 @@
+#include "editing/iqeditingframe.h"
+
+#include "common/iqsettings.h"
+#include "convert/batchoptions.h"
+#include "convert/iqconvertengine.h"
+#include "editing/exportoptions.h"
+#include "editing/iqexportdialog.h"
+#include "editing/iqexportthread.h"
+#include "imageio/iqiconreadthread.h"
+#include "imageio/iqimageconvertthread.h"
+#include "imageio/iqimagefile.h"
+#include "imageio/iqimagereadthread.h"
+#include "imageio/qmovieproxy.h"
+#include "view/qdoubleslider.h"
+#include "view/videoslider.h"
+#include "view/viewerwidget.h"
+#include "widgets/qwaitingdialog.h"
+
+#include "ui_iqeditingframe.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QListWidgetItem>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QProgressDialog>
+
+namespace {
+
+constexpr int TaskRole = Qt::UserRole + 1;
+constexpr int PathRole = Qt::UserRole + 2;
+
+// Keeps a dialog up while its worker borrows the page's data: neither Escape nor a request to
+// close ends it. Only endWhenFinished ends it, when the worker is done.
+class HoldOpen : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Starts the worker and runs the dialog modally until the worker's finished ends it. The worker
+// deletes itself afterwards.
+void runWhileWorking(QDialog &dialog, QThread *worker)
+{
+    HoldOpen hold;
+    dialog.installEventFilter(&hold);
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    QObject::connect(worker, &QThread::finished, &dialog, [&dialog]() { dialog.done(0); });
+    worker->start(QThread::InheritPriority);
+    dialog.exec();
+    dialog.removeEventFilter(&hold);
+}
+
+QString sizeText(int width, int height)
+{
+    return QStringLiteral("%1 x %2 %3")
+        .arg(QString::number(width), QString::number(height),
+             QCoreApplication::translate("IQEditingFrame", "IDS_PIX"));
+}
+
+} // namespace
+
+IQEditingFrame::IQEditingFrame(QWidget *parent)
+    : IQImageFrameV2(parent)
+    , ui(new Ui::IQEditingFrame)
+    , currentRow(0)
+    , playing(false)
+    , applySettings(false)
+{
+    pool.setMaxThreadCount(5);
+    ui->setupUi(this);
+    initUi();
+    qRegisterMetaType<IQImageFile *>("IQImageFile*");
+}
+
+IQEditingFrame::~IQEditingFrame()
+{
+    // The base deletes the view after this part of the page is gone: nothing of the view may
+    // reach the page's slots or hook any more.
+    stopSequence();
+    if (viewer)
+        viewer->disconnect(this);
+    // Tasks still queued are taken back; running ones are waited for before any is freed.
+    for (int row = 0; row < ui->fileListWidget->count(); ++row) {
+        auto *task = ui->fileListWidget->item(row)->data(TaskRole).value<IQIconReadThread *>();
+        retireTask(task);
+    }
+    pool.waitForDone();
+    qDeleteAll(retiredTasks);
+    retiredTasks.clear();
+    delete ui;
+    qDeleteAll(files);
+    files.clear();
+}
+
+void IQEditingFrame::initUi()
+{
+    ui->workspaceLine->setStyleSheet(QStringLiteral("background-color: black;"));
+
+    ui->fileListWidget->setMovement(QListView::Static);
+    ui->fileListWidget->setViewMode(QListView::IconMode);
+    ui->fileListWidget->setWrapping(false);
+    ui->fileListWidget->setMaximumHeight(80);
+
+    ui->applyCheckBox->setToolTip(tr("IDS_APPLY_SETTINGS"));
+
+    ui->nextFrameButton->setIcon(QIcon(QStringLiteral(":/wc/icon/skip-forward24.png")));
+    ui->nextFrameButton->setFlat(true);
+    ui->nextFrameButton->setIconSize(QSize(20, 20));
+    ui->nextFrameButton->setFocusPolicy(Qt::NoFocus);
+
+    ui->prevFrameButton->setIcon(QIcon(QStringLiteral(":/wc/icon/skip-backwards24.png")));
+    ui->prevFrameButton->setFlat(true);
+    ui->prevFrameButton->setIconSize(QSize(20, 20));
+    ui->prevFrameButton->setFocusPolicy(Qt::NoFocus);
+
+    ui->pauseButton->setIcon(QIcon(QStringLiteral(":/wc/icon/play24.png")));
+    ui->pauseButton->setFlat(true);
+    ui->pauseButton->setIconSize(QSize(20, 20));
+
+    ui->backButton->setIcon(QIcon(QStringLiteral(":/wc/icon/back.png")));
+    ui->backButton->setFlat(true);
+    ui->backButton->setIconSize(QSize(12, 12));
+    ui->backButton->setText(tr("IDS_BACK"));
+    ui->backButton->setFocusPolicy(Qt::NoFocus);
+
+    ui->exportButton->setText(tr("IDS_EXPORT"));
+    ui->exportButton->setFocusPolicy(Qt::NoFocus);
+
+    updatePlayControls(nullptr);
+    setupViewer(ui->graphicsLayout);
+    setZoomSlider(ui->zoomSlider);
+}
+
+void IQEditingFrame::setZoomActions(QAction *actualSize, QAction *fitIn, QAction *zoomIn,
+                                    QAction *zoomOut)
+{
+    actualSizeAction = actualSize;
+    fitInAction = fitIn;
+    zoomInAction = zoomIn;
+    zoomOutAction = zoomOut;
+}
+
+IQImageFile *IQEditingFrame::currentFile() const
+{
+    return currentRow >= 0 && currentRow < files.size() ? files.at(currentRow) : nullptr;
+}
+
+void IQEditingFrame::setItems(const QStringList &paths, int index)
+{
+    const bool wasEmpty = files.isEmpty();
+    const int existing = files.size();
+
+    QStringList added;
+    for (const QString &path : paths) {
+        bool known = false;
+        for (int i = 0; i < existing && !known; ++i)
+            known = files.at(i)->absoluteFilePath().compare(path, Qt::CaseInsensitive) == 0;
+        if (!known)
+            added.append(path);
+    }
+
+    for (const QString &path : added) {
+        auto *file = new IQImageFile(path);
+        files.append(file);
+
+        auto *item = new QListWidgetItem;
+        item->setData(Qt::SizeHintRole, QSize(80, 80));
+        item->setToolTip(file->fileName());
+        item->setText(file->fileName());
+        ui->fileListWidget->addItem(item);
+
+        const int row = ui->fileListWidget->count() - 1;
+        auto *task = new IQIconReadThread(file->absoluteFilePath(), row);
+        task->setAutoDelete(false);
+        // The number of this opening travels with the report: a report of a task of an earlier
+        // opening is dropped even when a new task took its address.
+        const quint64 thisOpening = opening;
+        connect(task, &IQIconReadThread::readFinished, this,
+                [this, thisOpening](QIcon icon, int row, QSize originalSize) {
+                    if (thisOpening == opening)
+                        onIconReadFinished(icon, row, originalSize);
+                    disposeRetiredTasks();
+                },
+                Qt::QueuedConnection);
+        pool.start(task, 0);
+
+        item->setData(TaskRole, QVariant::fromValue(task));
+        item->setData(PathRole, file->absoluteFilePath());
+    }
+
+    if (wasEmpty && !files.isEmpty())
+        ui->fileListWidget->setCurrentRow(index);
+}
+
+void IQEditingFrame::onIconReadFinished(QIcon tileIcon, int index, QSize originalSize)
+{
+    QListWidgetItem *item = ui->fileListWidget->item(index);
+    if (!item || index >= files.size())
+        return;
+    item->setIcon(tileIcon);
+    item->setText(QString());
+    item->setToolTip(QStringLiteral("%1\r\n%2 x %3")
+                         .arg(files.at(index)->fileName(), QString::number(originalSize.width()),
+                              QString::number(originalSize.height())));
+}
+
+void IQEditingFrame::on_fileListWidget_currentRowChanged(int row)
+{
+    currentRow = row;
+    if (row >= 0 && row < files.size())
+        readImageFile(files.at(row), 0);
+}
+
+void IQEditingFrame::readImageFile(IQImageFile *file, int index)
+{
+    QWaitingDialog dialog(this);
+    auto *thread = new IQImageReadThread(file, index, applySettings);
+    connect(thread, &IQImageReadThread::readStaticFinished, this,
+            &IQEditingFrame::onReadStaticFinished);
+    connect(thread, &IQImageReadThread::readAnimationFinished, this,
+            &IQEditingFrame::onReadAnimationFinished);
+    dialog.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    runWhileWorking(dialog, thread);
+}
+
+void IQEditingFrame::stopSequence()
+{
+    playing = false;
+    disconnect(viewer, SIGNAL(durationChanged(int,int)), this, SLOT(durationChanged(int,int)));
+    disconnect(viewer, SIGNAL(frameChanged(int,QImage)), this, SLOT(frameChanged(int,QImage)));
+    disconnect(viewer, SIGNAL(animationPaused(bool)), this, SLOT(animationPaused(bool)));
+    viewer->setFrameHook(nullptr, nullptr);
+    uneditedFrame = QImage();
+    frameEdited = false;
+}
+
+void IQEditingFrame::setSizeLabel(const QImage &image)
+{
+    ui->sizeLabel->setText(image.isNull() ? QString() : sizeText(image.width(), image.height()));
+}
+
+void IQEditingFrame::onReadStaticFinished(IQImageFile *imageFile, QImage image,
+                                          QImage convertedImage, bool update)
+{
+    Q_UNUSED(update);
+    stopSequence();
+    sourceImage = image;
+    setImage(convertedImage.isNull() ? image : convertedImage);
+    ui->nameLabel->setText(imageFile ? imageFile->fileName() : QString());
+    if (image.isNull()) {
+        ui->sizeLabel->clear();
+    } else {
+        const QImage &shown = this->image();
+        ui->sizeLabel->setText(QString::asprintf("%d x %d ", shown.width(), shown.height())
+                               + tr("IDS_PIX"));
+    }
+    updatePlayControls(imageFile);
+    emit imageChanged(&currentImage);
+}
+
+void IQEditingFrame::onReadAnimationFinished(IQImageFile *imageFile, QMovieProxy *movie)
+{
+    // The view frees a movie it refuses, so everything needed from it is read first.
+    const bool valid = movie && movie->isValid();
+    const QRect frameRect = valid ? movie->frameRect() : QRect();
+
+    connect(viewer, SIGNAL(durationChanged(int,int)), this, SLOT(durationChanged(int,int)),
+            Qt::UniqueConnection);
+    connect(viewer, SIGNAL(frameChanged(int,QImage)), this, SLOT(frameChanged(int,QImage)),
+            Qt::UniqueConnection);
+    connect(viewer, SIGNAL(animationPaused(bool)), this, SLOT(animationPaused(bool)),
+            Qt::UniqueConnection);
+    viewer->setFrameHook(&IQEditingFrame::convertFrame, this);
+    setAnimation(movie);
+    movie = nullptr;
+
+    ui->nameLabel->setText(imageFile ? imageFile->fileName() : QString());
+    if (valid) {
+        ui->sizeLabel->setText(sizeText(frameRect.width(), frameRect.height()));
+        updatePlayControls(imageFile);
+    } else {
+        // Nothing of the new file is shown: the previous picture must not stay behind as if
+        // it were this file's, neither on screen nor as the source of an export.
+        stopSequence();
+        closeImage();
+        sourceImage = QImage();
+        ui->sizeLabel->clear();
+        updatePlayControls(nullptr);
+    }
+    emit imageChanged(&currentImage);
+}
+
+void IQEditingFrame::on_backButton_clicked()
+{
+    clearItems();
+    emit editFinished();
+}
+
+void IQEditingFrame::retireTask(IQIconReadThread *task)
+{
+    if (!task)
+        return;
+    task->abort();
+    if (pool.tryTake(task))
+        delete task;
+    else
+        retiredTasks.append(task);
+}
+
+void IQEditingFrame::disposeRetiredTasks()
+{
+    // Once the pool runs nothing, no retired task is running any more.
+    if (retiredTasks.isEmpty() || !pool.waitForDone(0))
+        return;
+    qDeleteAll(retiredTasks);
+    retiredTasks.clear();
+}
+
+void IQEditingFrame::clearItems()
+{
+    closeImage();
+    disconnect(ui->fileListWidget, SIGNAL(currentRowChanged(int)), this,
+               SLOT(on_fileListWidget_currentRowChanged(int)));
+    ++opening;
+    for (int row = 0; row < ui->fileListWidget->count(); ++row) {
+        auto *task = ui->fileListWidget->item(row)->data(TaskRole).value<IQIconReadThread *>();
+        retireTask(task);
+    }
+    ui->fileListWidget->clear();
+    connect(ui->fileListWidget, SIGNAL(currentRowChanged(int)), this,
+            SLOT(on_fileListWidget_currentRowChanged(int)));
+    stopSequence();
+    sourceImage = QImage();
+    qDeleteAll(files);
+    files.clear();
+    disposeRetiredTasks();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Playback, preview and export
+
+void IQEditingFrame::updatePlayControls(IQImageFile *file)
+{
+    ui->pageFrame->hide();
+    if (!file || file->kind() != 2) {
+        if (viewer) {
+            disconnect(ui->seekBar, &VideoSlider::sliderMovedX, viewer, &ViewerWidget::seek);
+            disconnect(ui->prevFrameButton, &QPushButton::clicked, viewer,
+                       &ViewerWidget::frameStepBack);
+            disconnect(ui->nextFrameButton, &QPushButton::clicked, viewer,
+                       &ViewerWidget::frameStep);
+            disconnect(ui->pauseButton, &QPushButton::clicked, viewer,
+                       &ViewerWidget::pauseResumePlayback);
+        }
+        return;
+    }
+    ui->pageFrame->show();
+    if (viewer) {
+        connect(ui->seekBar, &VideoSlider::sliderMovedX, viewer, &ViewerWidget::seek,
+                Qt::UniqueConnection);
+        connect(ui->prevFrameButton, &QPushButton::clicked, viewer, &ViewerWidget::frameStepBack,
+                Qt::UniqueConnection);
+        connect(ui->nextFrameButton, &QPushButton::clicked, viewer, &ViewerWidget::frameStep,
+                Qt::UniqueConnection);
+        connect(ui->pauseButton, &QPushButton::clicked, viewer,
+                &ViewerWidget::pauseResumePlayback, Qt::UniqueConnection);
+    }
+}
+
+void IQEditingFrame::frameChanged(int frame, QImage image)
+{
+    currentImage = image;
+    sourceImage = image;
+    ui->positionLabel->setText(QString::number(frame + 1));
+    {
+        const QSignalBlocker blocker(ui->seekBar);
+        ui->seekBar->setValue(frame);
+    }
+    setSizeLabel(image);
+}
+
+void IQEditingFrame::durationChanged(int duration, int frames)
+{
+    ui->seekBar->setRange(0, frames - 1);
+    ui->durationLabel->setText(QString::number(frames));
+    ui->positionLabel->clear();
+    if (IQImageFile *file = currentFile()) {
+        file->setFrameDuration(duration);
+        file->setFrameCount(frames);
+    }
+}
+
+void IQEditingFrame::animationPaused(bool paused)
+{
+    ui->pauseButton->setIcon(QIcon(paused ? QStringLiteral(":/wc/icon/play24.png")
+                                          : QStringLiteral(":/wc/icon/pause24.png")));
+    playing = !paused;
+}
+
+void IQEditingFrame::on_applyCheckBox_stateChanged(int state)
+{
+    IQImageFile *file = currentFile();
+    if (state != Qt::Checked) {
+        applySettings = false;
+        if (file && file->kind() != 2)
+            showSourceImage();
+        return;
+    }
+    applySettings = true;
+    if (!file || file->kind() == 2)
+        return;
+    QWaitingDialog dialog(this);
+    auto *thread = new IQImageConvertThread(file, sourceImage);
+    connect(thread, &IQImageConvertThread::convertFinished, this,
+            &IQEditingFrame::onConvertFinished);
+    dialog.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    runWhileWorking(dialog, thread);
+}
+
+void IQEditingFrame::onConvertFinished(QImage convertedImage)
+{
+    if (convertedImage.size() == sourceImage.size()) {
+        replaceImage(convertedImage);
+        return;
+    }
+    setImage(convertedImage);
+    setSizeLabel(convertedImage);
+}
+
+void IQEditingFrame::showSourceImage()
+{
+    if (image().size() == sourceImage.size()) {
+        replaceImage(sourceImage);
+        return;
+    }
+    setImage(sourceImage);
+    setSizeLabel(sourceImage);
+}
+
+bool IQEditingFrame::convertFrame(QPixmap *frame, void *context)
+{
+    auto *page = static_cast<IQEditingFrame *>(context);
+    if (!page || !frame)
+        return true;
+    if (!page->applySettings) {
+        page->uneditedFrame = QImage();
+        page->frameEdited = false;
+        return true;
+    }
+    const QImage source = frame->toImage();
+    IQConvertEngine engine(batchOptions());
+    *frame = QPixmap::fromImage(engine.process(source));
+    page->uneditedFrame = source;
+    page->frameEdited = true;
+    return true;
+}
+
+void IQEditingFrame::on_exportButton_clicked()
+{
+    exportCurrentFile();
+}
+
+bool IQEditingFrame::exportCurrentFile()
+{
+    IQImageFile *file = currentFile();
+    if (!file || image().isNull())
+        return false;
+    if (playing)
+        viewer->pauseResumePlayback();
+
+    IQSettings *settings = IQSettings::instance();
+    ExportOptions options;
+    options.option = ExportOptions::ExportCurrentFrame;
+    options.format = FormatJpeg;
+    options.quality = settings->batchQuality();
+    options.webpQuality = settings->batchWebpQuality();
+    options.duration = file->frameDuration();
+    options.name = file->baseName();
+    options.applySettings = true;
+
+    const QString lastSaveDir = settings->lastSaveDir();
+    exportFolder = lastSaveDir.isEmpty() ? file->absolutePath() : lastSaveDir;
+
+    IQExportDialog dialog(file, options, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    options = dialog.options();
+    settings->setBatchQuality(options.quality);
+    settings->setBatchWebpQuality(options.webpQuality);
+
+    QProgressDialog progress(tr("IDS_EXPORT"), QString(), 0, file->frameCount(), this);
+    progress.reset();
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setCancelButton(nullptr);
+    progress.setMinimumDuration(5);
+    progress.setMinimumWidth(320);
+    progress.setMaximumWidth(480);
+    progress.setWindowFlags(progress.windowFlags() & ~Qt::WindowCloseButtonHint
+                            & ~Qt::MSWindowsFixedSizeDialogHint);
+
+    // A frame the hook has edited would be edited a second time by the export.
+    const QImage source = frameEdited ? uneditedFrame : sourceImage;
+    auto *thread = new IQExportThread(file, source, options);
+    connect(thread, &IQExportThread::saveFinished, this, &IQEditingFrame::onSaveFinished);
+    connect(thread, &IQExportThread::saving, &progress, &QProgressDialog::setValue);
+    runWhileWorking(progress, thread);
+    return true;
+}
+
+void IQEditingFrame::onSaveFinished(IQImageFile *imageFile, QString file, bool successed)
+{
+    Q_UNUSED(imageFile);
+    Q_UNUSED(file);
+    if (successed)
+        return;
+    QMessageBox::warning(this, QGuiApplication::applicationDisplayName(),
+                         tr("Failed to export file."), QMessageBox::Ok);
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "editing/iqimageframev2.h"
+
+#include <QIcon>
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QStringList>
+#include <QThreadPool>
+
+class IQIconReadThread;
+class IQImageFile;
+class QMovieProxy;
+class QPixmap;
+
+namespace Ui {
+class IQEditingFrame;
+}
+
+// The viewing and editing page: a strip of thumbnails of the batch screen's files, the selected
+// file read off the GUI thread and shown as a still or a playing sequence, the live preview of
+// the batch edits, and the export of what is shown.
+class IQEditingFrame : public IQImageFrameV2
+{
+    Q_OBJECT
+
+public:
+    explicit IQEditingFrame(QWidget *parent = nullptr);
+    ~IQEditingFrame() override;
+
+    // The main window's View menu actions, which the page enables and disables from then on.
+    void setZoomActions(QAction *actualSize, QAction *fitIn, QAction *zoomIn, QAction *zoomOut);
+
+    void setItems(const QStringList &paths, int index);
+    void clearItems();
+    bool exportCurrentFile();
+
+    // The per-frame hook of the view: applies the batch edits to a sequence frame while
+    // apply-settings is on. context is the page.
+    static bool convertFrame(QPixmap *frame, void *context);
+
+    // The record at the current row, or null.
+    IQImageFile *currentFile() const;
+    void updatePlayControls(IQImageFile *file);
+    // index is handed to the read worker, which only keeps it.
+    void readImageFile(IQImageFile *file, int index);
+    // Receivers of the workers' results.
+    void onReadStaticFinished(IQImageFile *imageFile, QImage image, QImage convertedImage,
+                              bool update);
+    // Takes the movie over; the view frees a movie it refuses.
+    void onReadAnimationFinished(IQImageFile *imageFile, QMovieProxy *movie);
+    void onIconReadFinished(QIcon tileIcon, int index, QSize originalSize);
+    void onConvertFinished(QImage convertedImage);
+    void onSaveFinished(IQImageFile *imageFile, QString file, bool successed);
+    void showSourceImage();
+
+signals:
+    void imageChanged(const QImage *image);
+    void editFinished();
+
+private slots:
+    void on_fileListWidget_currentRowChanged(int currentRow);
+    void on_backButton_clicked();
+    void animationPaused(bool paused);
+    void frameChanged(int frame, QImage image);
+    void durationChanged(int duration, int frames);
+    void on_exportButton_clicked();
+    void on_applyCheckBox_stateChanged(int state);
+
+private:
+    void initUi();
+    void stopSequence();
+    void setSizeLabel(const QImage &image);
+    void retireTask(IQIconReadThread *task);
+    void disposeRetiredTasks();
+
+    Ui::IQEditingFrame *ui;
+    int currentRow;
+    bool playing;
+    QImage sourceImage;
+    bool applySettings;
+    QList<IQImageFile *> files;
+    QThreadPool pool;
+
+    // Every opening of the strip gets its own number; thumbnails of an earlier one are dropped.
+    quint64 opening = 0;
+    // Thumbnail tasks that were running or done when the strip was emptied; deleted once the
+    // pool has nothing left to run.
+    QList<IQIconReadThread *> retiredTasks;
+    // The frame on screen as the movie gave it, kept while the hook edits frames, so that an
+    // export applies the edits once.
+    QImage uneditedFrame;
+    bool frameEdited = false;
+};

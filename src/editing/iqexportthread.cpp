@@ -1,0 +1,154 @@
+#include "editing/iqexportthread.h"
+
+#include "convert/batchoptions.h"
+#include "convert/iqconvertengine.h"
+#include "convert/iqgifsavinghelper.h"
+#include "convert/iqimagesavinghelper.h"
+#include "imageio/iqimagefile.h"
+
+#include <QImageReader>
+#include <QStringList>
+
+namespace {
+
+// Image i of the file in the file's own order. Readers that cannot jump (GIF) read one image
+// after the other, so reading them in order needs no jump.
+QImage readImageAt(QImageReader &reader, int i)
+{
+    if (reader.currentImageNumber() != i)
+        reader.jumpToImage(i);
+    return reader.read();
+}
+
+} // namespace
+
+IQExportThread::IQExportThread(IQImageFile *file, const QImage &image, const ExportOptions &options)
+    : file(file)
+    , options(options)
+    , image(image)
+{
+}
+
+IQExportThread::~IQExportThread() = default;
+
+QString IQExportThread::exportExtension(int format)
+{
+    static const QStringList extensions = {QStringLiteral("jpg"), QStringLiteral("png"),
+                                           QStringLiteral("bmp"), QStringLiteral("gif"),
+                                           QStringLiteral("webp")};
+    return format >= 0 && format < extensions.size() ? extensions.at(format) : QString();
+}
+
+void IQExportThread::run()
+{
+    // Without a format or a name there is no file to write: never a bare ".jpg".
+    if (exportExtension(options.format).isEmpty() || options.name.isEmpty() || !file) {
+        emit saveFinished(file, QString(), false);
+        return;
+    }
+    switch (options.option) {
+    case ExportOptions::ExportCurrentFrame:
+        exportCurrentFrame();
+        break;
+    case ExportOptions::ExportAllFrames:
+        exportAllFrames();
+        break;
+    case ExportOptions::ExportAnimation:
+        exportAnimation();
+        break;
+    default:
+        emit saveFinished(file, QString(), false);
+        break;
+    }
+}
+
+QImage IQExportThread::edit(const QImage &source) const
+{
+    if (!options.applySettings || source.isNull())
+        return source;
+    IQConvertEngine engine(batchOptions());
+    return engine.process(source);
+}
+
+bool IQExportThread::saveStill(const QImage &still, const QString &path) const
+{
+    if (options.format == FormatGif)
+        return saveStillGif(still, path, 0);
+    IQImageSavingHelper saver;
+    saver.quality = options.format == FormatWebp ? options.webpQuality : options.quality;
+    return saver.save(still, path);
+}
+
+QString IQExportThread::singlePath() const
+{
+    // Plain concatenation: a "%" in the folder or the name stays as it is.
+    return exportFolder + QLatin1Char('/') + options.name + QLatin1Char('.')
+           + exportExtension(options.format);
+}
+
+void IQExportThread::exportCurrentFrame()
+{
+    const QImage edited = edit(image);
+    const QString path = singlePath();
+    const bool success = saveStill(edited, path);
+    emit saving(1);
+    emit saveFinished(file, path, success);
+}
+
+void IQExportThread::exportAllFrames()
+{
+    QImageReader reader(file->filePath());
+    reader.setAutoTransform(true);
+    int count = reader.imageCount();
+    if (count < 0) {
+        emit saveFinished(file, QString(), false);
+        return;
+    }
+    if (count == 0)
+        count = 1;
+
+    const QString extension = exportExtension(options.format);
+    QString path;
+    bool success = true;
+    for (int i = 0; i < count; ++i) {
+        // One pass over the pattern, so nothing in the folder or name is taken for a marker.
+        path = QStringLiteral("%1/%2_%3.%4")
+                   .arg(exportFolder, options.name, QString::number(i + 1), extension);
+        const QImage frame = edit(readImageAt(reader, i));
+        if (!saveStill(frame, path))
+            success = false;
+        emit saving(i + 1);
+    }
+    emit saveFinished(file, path, success);
+}
+
+void IQExportThread::exportAnimation()
+{
+    const QString path = singlePath();
+    QImageReader reader(file->filePath());
+    reader.setAutoTransform(true);
+    const int count = reader.imageCount();
+    QImage first = readImageAt(reader, 0);
+    if (first.isNull() || options.format != FormatGif) {
+        emit saveFinished(file, path, false);
+        return;
+    }
+    first = edit(first);
+
+    const int delay = options.duration / 10;
+    IQGifSavingHelper gif;
+    bool success = gif.open(first.width(), first.height(), path, 10)
+                   && gif.writeFrame(first, delay);
+    first = QImage();
+    if (success)
+        emit saving(1);
+    for (int i = 1; success && i < count; ++i) {
+        const QImage frame = readImageAt(reader, i);
+        success = !frame.isNull() && gif.writeFrame(edit(frame), delay);
+        if (success)
+            emit saving(i + 1);
+    }
+    // Closing writes the trailer; a GIF that could not be completed is removed by the saver.
+    const bool closed = gif.close();
+    emit saveFinished(file, path, success && closed);
+}

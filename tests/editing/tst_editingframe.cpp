@@ -1,0 +1,683 @@
+#include "support/testregistry.h"
+#include "modaldriver.h"
+#include "view/solidframesmovie.h"
+
+#include "common/embeddedresources.h"
+#include "common/iqsettings.h"
+#include "convert/batchoptions.h"
+#include "editing/exportoptions.h"
+#include "editing/iqeditingframe.h"
+#include "editing/iqexportdialog.h"
+#include "imageio/iqiconreadthread.h"
+#include "imageio/iqimagefile.h"
+#include "view/videoslider.h"
+#include "view/viewerwidget.h"
+#include "widgets/qwaitingdialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTranslator>
+
+#include <memory>
+
+namespace {
+
+template <typename T>
+T *child(QObject *parent, const char *name)
+{
+    T *found = parent->findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qWarning("no child %s", name);
+    return found;
+}
+
+QString data(const char *name)
+{
+    return LumoraTest::dataPath(QString::fromLatin1(name));
+}
+
+bool showsIcon(QPushButton *button, const char *resource)
+{
+    const QImage shown = button->icon().pixmap(20, 20).toImage();
+    const QImage expected = QIcon(QString::fromLatin1(resource)).pixmap(20, 20).toImage();
+    return !shown.isNull() && shown == expected;
+}
+
+QSize fileSize(const QString &path)
+{
+    QImageReader reader(path);
+    return reader.read().size();
+}
+
+// The page as the main window shows it.
+class PageFixture
+{
+public:
+    PageFixture()
+    {
+        page = std::make_unique<IQEditingFrame>();
+        page->resize(640, 560);
+        page->show();
+        if (!QTest::qWaitForWindowExposed(page.get()))
+            qWarning("page not exposed");
+    }
+
+    IQEditingFrame *operator->() const { return page.get(); }
+    IQEditingFrame *get() const { return page.get(); }
+    QListWidget *strip() const { return child<QListWidget>(page.get(), "fileListWidget"); }
+    ViewerWidget *view() const { return page->findChild<ViewerWidget *>(); }
+    QString label(const char *name) const { return child<QLabel>(page.get(), name)->text(); }
+    QPushButton *button(const char *name) const { return child<QPushButton>(page.get(), name); }
+    bool allThumbnails() const
+    {
+        for (int row = 0; row < strip()->count(); ++row) {
+            if (strip()->item(row)->icon().isNull())
+                return false;
+        }
+        return true;
+    }
+
+    std::unique_ptr<IQEditingFrame> page;
+};
+
+// Runs the export dialog that exportCurrentFile opens: the handler may change its controls,
+// then Export is pressed (or Cancel when cancel is set).
+ModalDriver::Handler exportDialogHandler(std::function<void(IQExportDialog *)> adjust,
+                                         bool cancel = false)
+{
+    return [adjust, cancel](QWidget *modal) {
+        auto *dialog = qobject_cast<IQExportDialog *>(modal);
+        if (!dialog)
+            return false;
+        if (adjust)
+            adjust(dialog);
+        const char *name = cancel ? "cancelButton" : "convertButton";
+        QTest::mouseClick(child<QPushButton>(dialog, name), Qt::LeftButton);
+        return true;
+    };
+}
+
+} // namespace
+
+class TestEditingFrame : public QObject
+{
+    Q_OBJECT
+
+private:
+    BatchOptions saved;
+    std::unique_ptr<QTemporaryDir> folder;
+    QTemporaryDir bigFolder;
+    QString bigImage;
+    QTranslator english;
+
+private slots:
+    void initTestCase()
+    {
+        initEmbeddedResources();
+        qRegisterMetaType<const QImage *>("const QImage*");
+        QVERIFY(english.load(":/qm/language_en"));
+        qApp->installTranslator(&english);
+        // A noisy picture that takes a while to decode, convert and encode, so that a key
+        // press reaches the waiting dialogs while their worker still runs.
+        QVERIFY(bigFolder.isValid());
+        QImage noise(2400, 1800, QImage::Format_RGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < noise.height(); ++y) {
+            auto *line = reinterpret_cast<quint32 *>(noise.scanLine(y));
+            for (int x = 0; x < noise.width(); ++x)
+                line[x] = 0xff000000u | (random.generate() & 0xffffffu);
+        }
+        bigImage = bigFolder.filePath("noise.png");
+        QVERIFY(noise.save(bigImage, "PNG", 0));
+    }
+    void cleanupTestCase() { qApp->removeTranslator(&english); }
+
+    void init()
+    {
+        saved = *batchOptions();
+        folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(folder->isValid());
+        IQSettings::instance()->setLastSaveDir(folder->path());
+    }
+    void cleanup()
+    {
+        *batchOptions() = saved;
+        IQSettings::instance()->setLastSaveDir(QString());
+        folder.reset();
+    }
+
+    void openThreeFilesAtRow2()
+    {
+        PageFixture page;
+        QCOMPARE(page.button("backButton")->text(), QString("Back"));
+        QCOMPARE(page.button("exportButton")->text(), QString("Export"));
+        QCOMPARE(child<QCheckBox>(page.get(), "applyCheckBox")->toolTip(),
+                 QString("Apply Convert Settings"));
+        QCOMPARE(child<QLabel>(page.get(), "separatorLabel")->text(), QString("/"));
+
+        const QStringList paths = {data("still-101x61.heic"), data("irot90-64x32.heic"),
+                                   data("alpha-64x64.heic")};
+        QSignalSpy changed(page.get(), &IQEditingFrame::imageChanged);
+        page->setItems(paths, 2);
+        QCOMPARE(page.strip()->count(), 3);
+        QCOMPARE(page.strip()->currentRow(), 2);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).value<const QImage *>(), &page->image());
+        QCOMPARE(page->image().size(), QSize(64, 64));
+        QCOMPARE(page.label("nameLabel"), QString("alpha-64x64.heic"));
+        QCOMPARE(page.label("sizeLabel"), QString("64 x 64 Pix"));
+        QVERIFY(child<QWidget>(page.get(), "pageFrame")->isHidden());
+
+        QSet<IQIconReadThread *> tasks;
+        for (int row = 0; row < 3; ++row) {
+            QListWidgetItem *item = page.strip()->item(row);
+            QCOMPARE(item->data(Qt::UserRole + 2).toString(),
+                     QFileInfo(paths.at(row)).absoluteFilePath());
+            QCOMPARE(item->sizeHint(), QSize(80, 80));
+            tasks << item->data(Qt::UserRole + 1).value<IQIconReadThread *>();
+            // The name until the thumbnail is there, then the picture alone.
+            const QString name = QFileInfo(paths.at(row)).fileName();
+            if (item->icon().isNull()) {
+                QCOMPARE(item->text(), name);
+                QCOMPARE(item->toolTip(), name);
+            }
+        }
+        tasks.remove(nullptr);
+        QCOMPARE(tasks.size(), 3);
+
+        QTRY_VERIFY_WITH_TIMEOUT(page.allThumbnails(), 30000);
+        const QStringList tips = {"still-101x61.heic\r\n101 x 61", "irot90-64x32.heic\r\n32 x 64",
+                                  "alpha-64x64.heic\r\n64 x 64"};
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(page.strip()->item(row)->toolTip(), tips.at(row));
+            QCOMPARE(page.strip()->item(row)->text(), QString());
+        }
+
+        // Another item reads that file; the current one reads nothing.
+        page.strip()->setCurrentRow(0);
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(page.label("nameLabel"), QString("still-101x61.heic"));
+        QCOMPARE(page->image().size(), QSize(101, 61));
+        QCOMPARE(page.label("sizeLabel"), QString("101 x 61 Pix"));
+        page.strip()->setCurrentRow(0);
+        QCOMPARE(changed.size(), 2);
+    }
+
+    // The View menu's actions follow the view of the page.
+    void zoomActionsFollowTheView()
+    {
+        PageFixture page;
+        QAction actual, fit, in, out;
+        page->setZoomActions(&actual, &fit, &in, &out);
+        auto states = [&]() {
+            QString text;
+            for (QAction *action : {&actual, &fit, &in, &out})
+                text += action->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+            return text;
+        };
+        page->setItems({data("still-101x61.heic")}, 0);
+        // Opened fitted to the window: Fit In and Zoom Out have nothing to do.
+        QCOMPARE(states(), QString("1010"));
+        page->zoomActual();
+        page->updateZoomActions();
+        QCOMPARE(states(), QString("0111"));
+        page->zoomFit();
+        page->updateZoomActions();
+        QCOMPARE(states(), QString("1010"));
+        for (int i = 0; i < 100 && in.isEnabled(); ++i) {
+            page->zoomIn();
+            page->updateZoomActions();
+        }
+        QVERIFY(!in.isEnabled());
+        QCOMPARE(page->zoomState(), 3);
+        QVERIFY(out.isEnabled());
+    }
+
+    // A sequence of ten frames: the seek bar runs 0..9, the duration shows 10, the position is
+    // empty on the first frame and then follows the frame on screen.
+    void sequenceLabelsAndSeekBar()
+    {
+        PageFixture page;
+        page->setItems({data("animated-3frames.gif")}, 0);
+        QVERIFY(!child<QWidget>(page.get(), "pageFrame")->isHidden());
+        QCOMPARE(page.label("durationLabel"), QString("3"));
+        QCOMPARE(child<VideoSlider>(page.get(), "seekBar")->maximum(), 2);
+
+        auto *movie = new SolidFramesMovie(SolidFramesMovie::palette(10), QSize(48, 36), 15);
+        page->onReadAnimationFinished(page->currentFile(), movie);
+        auto *seekBar = child<VideoSlider>(page.get(), "seekBar");
+        QCOMPARE(seekBar->minimum(), 0);
+        QCOMPARE(seekBar->maximum(), 9);
+        QCOMPARE(page.label("durationLabel"), QString("10"));
+        QCOMPARE(page.label("positionLabel"), QString());
+        QCOMPARE(page.label("sizeLabel"), QString("48 x 36 Pix"));
+        QCOMPARE(page->currentFile()->frameCount(), 10);
+        QCOMPARE(page->currentFile()->frameDuration(), 15);
+        QVERIFY(showsIcon(page.button("pauseButton"), ":/wc/icon/pause24.png"));
+
+        QStringList positions;
+        QList<int> seekValues;
+        connect(page.view(), &ViewerWidget::frameChanged, page.get(), [&]() {
+            positions << page.label("positionLabel");
+            seekValues << seekBar->value();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(positions.size() >= 11, 30000);
+        QCOMPARE(positions.mid(0, 11),
+                 (QStringList{"2", "3", "4", "5", "6", "7", "8", "9", "10", "1", "2"}));
+        QCOMPARE(seekValues.mid(0, 11), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1}));
+    }
+
+    // Pause and play keep working after several sequences in a row; one press of next frame
+    // moves exactly one frame.
+    void pauseResumeAcrossSequences()
+    {
+        PageFixture page;
+        page->setItems({data("animated-3frames.gif"), data("collection-primary-first.heic"),
+                        data("animated-3frames.webp")},
+                       0);
+        page.strip()->setCurrentRow(1);
+        page.strip()->setCurrentRow(2);
+        QCOMPARE(page.label("nameLabel"), QString("animated-3frames.webp"));
+        QVERIFY(showsIcon(page.button("pauseButton"), ":/wc/icon/pause24.png"));
+
+        QSignalSpy paused(page.view(), &ViewerWidget::animationPaused);
+        QTest::mouseClick(page.button("pauseButton"), Qt::LeftButton);
+        QCOMPARE(paused.size(), 1);
+        QCOMPARE(paused.last().at(0).toBool(), true);
+        QVERIFY(showsIcon(page.button("pauseButton"), ":/wc/icon/play24.png"));
+        QTest::mouseClick(page.button("pauseButton"), Qt::LeftButton);
+        QVERIFY(paused.size() >= 2);
+        QCOMPARE(paused.last().at(0).toBool(), false);
+        QVERIFY(showsIcon(page.button("pauseButton"), ":/wc/icon/pause24.png"));
+
+        QTest::mouseClick(page.button("pauseButton"), Qt::LeftButton);
+        QSignalSpy frames(page.view(), &ViewerWidget::frameChanged);
+        const QString position = page.label("positionLabel");
+        QTest::mouseClick(page.button("nextFrameButton"), Qt::LeftButton);
+        QCOMPARE(frames.size(), 1);
+        const int shown = frames.last().at(0).toInt();
+        QCOMPARE(page.label("positionLabel"), QString::number(shown + 1));
+        if (!position.isEmpty())
+            QCOMPARE(shown, position.toInt() % 3);
+        QTest::mouseClick(page.button("prevFrameButton"), Qt::LeftButton);
+        QCOMPARE(frames.size(), 2);
+        QCOMPARE(frames.last().at(0).toInt(), (shown + 2) % 3);
+        // The seek bar moves the view as the user drags it.
+        emit child<VideoSlider>(page.get(), "seekBar")->sliderMovedX(2);
+        QCOMPARE(frames.size(), 3);
+        QCOMPARE(frames.last().at(0).toInt(), 2);
+        QCOMPARE(page.label("positionLabel"), QString("3"));
+    }
+
+    void stillAfterSequenceUnwiresControls()
+    {
+        PageFixture page;
+        page->setItems({data("collection-primary-first.heic"), data("still-101x61.heic")}, 0);
+        QVERIFY(!child<QWidget>(page.get(), "pageFrame")->isHidden());
+        QCOMPARE(page.label("sizeLabel"), QString("64 x 48 Pix"));
+        page.strip()->setCurrentRow(1);
+        QVERIFY(child<QWidget>(page.get(), "pageFrame")->isHidden());
+        QCOMPARE(page->image().size(), QSize(101, 61));
+        // None of the four controls is wired to the view any more.
+        ViewerWidget *view = page.view();
+        QVERIFY(!QObject::disconnect(child<VideoSlider>(page.get(), "seekBar"),
+                                     &VideoSlider::sliderMovedX, view, &ViewerWidget::seek));
+        QVERIFY(!QObject::disconnect(page.button("pauseButton"), &QPushButton::clicked, view,
+                                     &ViewerWidget::pauseResumePlayback));
+        QVERIFY(!QObject::disconnect(page.button("nextFrameButton"), &QPushButton::clicked, view,
+                                     &ViewerWidget::frameStep));
+        QVERIFY(!QObject::disconnect(page.button("prevFrameButton"), &QPushButton::clicked, view,
+                                     &ViewerWidget::frameStepBack));
+        QVERIFY(!QObject::disconnect(view, SIGNAL(frameChanged(int,QImage)), page.get(),
+                                     SLOT(frameChanged(int,QImage))));
+        // The sequence's frames no longer replace the still.
+        QCOMPARE(page->image().size(), QSize(101, 61));
+    }
+
+    void applySettingsOnAStill()
+    {
+        batchOptions()->rotateEnabled = true;
+        batchOptions()->rotateMode = RotateRight;
+        PageFixture page;
+        page->setItems({data("still-101x61.heic")}, 0);
+        QCOMPARE(page.label("sizeLabel"), QString("101 x 61 Pix"));
+        page->zoomActual();
+        QCOMPARE(page->zoomState(), 1);
+
+        auto *apply = child<QCheckBox>(page.get(), "applyCheckBox");
+        apply->setChecked(true);
+        QCOMPARE(page->image().size(), QSize(61, 101));
+        QCOMPARE(page.label("sizeLabel"), QString("61 x 101 Pix"));
+        // Fitted anew.
+        QCOMPARE(page->zoomState(), 0);
+        // The pixel at the top left of the turned picture is the source's bottom left (blue).
+        const QColor corner = page->image().pixelColor(5, 5);
+        QVERIFY2(corner.blue() > 180 && corner.red() < 80, qPrintable(corner.name()));
+
+        apply->setChecked(false);
+        QCOMPARE(page->image().size(), QSize(101, 61));
+        QCOMPARE(page.label("sizeLabel"), QString("101 x 61 Pix"));
+
+        // An edit that keeps the size keeps the zoom and the place.
+        batchOptions()->rotateMode = RotateNone;
+        batchOptions()->text = QStringLiteral("mark");
+        page->zoomIn();
+        page->zoomIn();
+        const double scale = page->scale();
+        QVERIFY(page->zoomState() != 0);
+        apply->setChecked(true);
+        QCOMPARE(page->image().size(), QSize(101, 61));
+        QCOMPARE(page->scale(), scale);
+
+        // The next file is read with the setting on, and Back keeps it.
+        batchOptions()->text.clear();
+        batchOptions()->rotateMode = RotateRight;
+        QTest::mouseClick(page.button("backButton"), Qt::LeftButton);
+        page->setItems({data("alpha-64x64.heic"), data("irot90-64x32.heic")}, 1);
+        QCOMPARE(page->image().size(), QSize(64, 32));
+        QCOMPARE(page.label("sizeLabel"), QString("64 x 32 Pix"));
+        QVERIFY(apply->isChecked());
+    }
+
+    // Frames of a playing sequence are edited while apply-settings is on, and no longer once
+    // it is off.
+    void applySettingsOnASequence()
+    {
+        batchOptions()->rotateEnabled = true;
+        batchOptions()->rotateMode = RotateRight;
+        PageFixture page;
+        page->setItems({data("animated-3frames.gif")}, 0);
+        QCOMPARE(page->image().size(), QSize(40, 30));
+        child<QCheckBox>(page.get(), "applyCheckBox")->setChecked(true);
+        QTRY_COMPARE_WITH_TIMEOUT(page->image().size(), QSize(30, 40), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.label("sizeLabel"), QString("30 x 40 Pix"), 30000);
+        child<QCheckBox>(page.get(), "applyCheckBox")->setChecked(false);
+        QTRY_COMPARE_WITH_TIMEOUT(page->image().size(), QSize(40, 30), 30000);
+    }
+
+    // A movie the view refuses is the view's to free; the page then shows nothing rather than
+    // the previous file under the new name, and there is nothing to export.
+    void refusedMovie()
+    {
+        PageFixture page;
+        page->setItems({data("still-101x61.heic")}, 0);
+        QVERIFY(!page->image().isNull());
+        int deletions = 0;
+        auto *movie = new SolidFramesMovie(SolidFramesMovie::palette(3), QSize(20, 20), 50,
+                                           &deletions);
+        movie->valid = false;
+        QSignalSpy changed(page.get(), &IQEditingFrame::imageChanged);
+        page->onReadAnimationFinished(page->currentFile(), movie);
+        QCOMPARE(deletions, 1);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(page->image().isNull());
+        QCOMPARE(page.label("sizeLabel"), QString());
+        QVERIFY(!page->exportCurrentFile());
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList());
+    }
+
+    // Reports of thumbnails of an earlier opening never land on the new list, and emptying
+    // the strip leaves one connection of the row signal.
+    void backWhileThumbnailsLoadThenReopen()
+    {
+        PageFixture page;
+        QStringList many;
+        for (int i = 0; i < 16; ++i)
+            many << data("still-101x61.heic");
+        page->setItems(many, 0);
+        QSignalSpy finished(page.get(), &IQEditingFrame::editFinished);
+        QTest::mouseClick(page.button("backButton"), Qt::LeftButton);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(page.strip()->count(), 0);
+        QVERIFY(page->image().isNull());
+        QVERIFY(page->currentFile() == nullptr);
+
+        page->setItems({data("alpha-64x64.heic"), data("irot90-64x32.heic")}, 1);
+        QCOMPARE(page.strip()->count(), 2);
+        QCOMPARE(page.label("nameLabel"), QString("irot90-64x32.heic"));
+        QTRY_VERIFY_WITH_TIMEOUT(page.allThumbnails(), 30000);
+        // Give reports of the first list that are still under way the chance to arrive.
+        QTest::qWait(300);
+        QCOMPARE(page.strip()->item(0)->toolTip(), QString("alpha-64x64.heic\r\n64 x 64"));
+        QCOMPARE(page.strip()->item(1)->toolTip(), QString("irot90-64x32.heic\r\n32 x 64"));
+
+        // After another Back, exactly one connection of the row signal is left.
+        QTest::mouseClick(page.button("backButton"), Qt::LeftButton);
+        QVERIFY(QObject::disconnect(page.strip(), SIGNAL(currentRowChanged(int)), page.get(),
+                                    SLOT(on_fileListWidget_currentRowChanged(int))));
+        QVERIFY(!QObject::disconnect(page.strip(), SIGNAL(currentRowChanged(int)), page.get(),
+                                     SLOT(on_fileListWidget_currentRowChanged(int))));
+    }
+
+    void exportOptionsFromThePage_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<int>("formatRow");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("current frame") << 0 << 1 << QStringList{"collection-primary-first.png"};
+        QTest::newRow("all frames")
+            << 1 << 0
+            << QStringList{"collection-primary-first_1.jpg", "collection-primary-first_2.jpg",
+                           "collection-primary-first_3.jpg"};
+        QTest::newRow("animation") << 2 << 0 << QStringList{"collection-primary-first.gif"};
+    }
+    void exportOptionsFromThePage()
+    {
+        QFETCH(int, option);
+        QFETCH(int, formatRow);
+        QFETCH(QStringList, files);
+        PageFixture page;
+        page->setItems({data("collection-primary-first.heic")}, 0);
+        QVERIFY(showsIcon(page.button("pauseButton"), ":/wc/icon/pause24.png"));
+        QString shownName, shownFolder;
+        int shownDuration = 0;
+        ModalDriver driver(exportDialogHandler([&](IQExportDialog *dialog) {
+            shownName = child<QLineEdit>(dialog, "nameEdit")->text();
+            shownFolder = child<QLineEdit>(dialog, "outputEdit")->text();
+            child<QComboBox>(dialog, "optionComboBox")->setCurrentIndex(option);
+            child<QComboBox>(dialog, "formatComboBox")->setCurrentIndex(formatRow);
+            child<QSlider>(dialog, "qualitySlider")->setValue(77);
+            shownDuration = child<QSpinBox>(dialog, "durationSpinBox")->value();
+        }));
+        QVERIFY(page->exportCurrentFile());
+        QVERIFY(driver.done());
+        QCOMPARE(shownName, QString("collection-primary-first"));
+        QCOMPARE(shownFolder, folder->path());
+        QCOMPARE(shownDuration, 100);
+        // Playback was paused for the export.
+        QVERIFY(showsIcon(page.button("pauseButton"), ":/wc/icon/play24.png"));
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files, QDir::Name), files);
+        if (option == 2) {
+            QImageReader gif(folder->filePath(files.first()));
+            QCOMPARE(gif.imageCount(), 3);
+        }
+        if (option != 0 || formatRow == 0)
+            QCOMPARE(IQSettings::instance()->batchQuality(), 77);
+    }
+
+    // Without a stored folder the export goes next to the file; a cancelled dialog changes
+    // nothing and leaves playback paused.
+    void cancelledExport()
+    {
+        IQSettings::instance()->setLastSaveDir(QString());
+        IQSettings::instance()->setBatchQuality(85);
+        PageFixture page;
+        page->setItems({data("animated-3frames.gif")}, 0);
+        QString shownFolder;
+        int shownQuality = 0;
+        ModalDriver driver(exportDialogHandler(
+            [&](IQExportDialog *dialog) {
+                shownFolder = child<QLineEdit>(dialog, "outputEdit")->text();
+                shownQuality = child<QSlider>(dialog, "qualitySlider")->value();
+                child<QSlider>(dialog, "qualitySlider")->setValue(60);
+            },
+            true));
+        QVERIFY(!page->exportCurrentFile());
+        QVERIFY(driver.done());
+        QCOMPARE(shownFolder, QFileInfo(data("animated-3frames.gif")).absolutePath());
+        QCOMPARE(shownQuality, 85);
+        QCOMPARE(IQSettings::instance()->batchQuality(), 85);
+        QVERIFY(showsIcon(page.button("pauseButton"), ":/wc/icon/play24.png"));
+    }
+
+    // The current frame of a sequence played with apply-settings on is exported edited once.
+    void exportOfAnEditedFrameEditsOnce()
+    {
+        batchOptions()->rotateEnabled = true;
+        batchOptions()->rotateMode = RotateRight;
+        PageFixture page;
+        page->setItems({data("animated-3frames.gif")}, 0);
+        child<QCheckBox>(page.get(), "applyCheckBox")->setChecked(true);
+        QTRY_COMPARE_WITH_TIMEOUT(page->image().size(), QSize(30, 40), 30000);
+        ModalDriver driver(exportDialogHandler([](IQExportDialog *dialog) {
+            child<QComboBox>(dialog, "formatComboBox")->setCurrentIndex(1);
+        }));
+        QVERIFY(page->exportCurrentFile());
+        QCOMPARE(fileSize(folder->filePath("animated-3frames.png")), QSize(30, 40));
+    }
+
+    void exportFailureWarns()
+    {
+        PageFixture page;
+        page->setItems({data("still-101x61.heic")}, 0);
+        // A folder where the file should go: the write fails.
+        QVERIFY(QDir(folder->path()).mkdir("still-101x61.jpg"));
+        QString warning;
+        bool sawDialog = false;
+        ModalDriver driver([&](QWidget *modal) {
+            if (!sawDialog)
+                return (sawDialog = exportDialogHandler(nullptr)(modal)) && false;
+            return ModalDriver::closeMessageBox(&warning)(modal);
+        });
+        QVERIFY(page->exportCurrentFile());
+        QTRY_VERIFY_WITH_TIMEOUT(driver.done(), 30000);
+        QCOMPARE(warning, QString("Failed to export file."));
+    }
+
+    // The stored folder was removed since the last export: the dialog says so and stays open
+    // until it is cancelled; nothing is written.
+    void exportIntoAVanishedFolder()
+    {
+        const QString gone = folder->filePath("gone");
+        QVERIFY(QDir().mkdir(gone));
+        IQSettings::instance()->setLastSaveDir(gone);
+        QVERIFY(QDir().rmdir(gone));
+        PageFixture page;
+        page->setItems({data("still-101x61.heic")}, 0);
+        QString warning;
+        int step = 0;
+        ModalDriver driver([&](QWidget *modal) {
+            auto *dialog = qobject_cast<IQExportDialog *>(modal);
+            if (step == 0 && dialog) {
+                ++step;
+                QTimer::singleShot(0, dialog, [dialog]() {
+                    QTest::mouseClick(child<QPushButton>(dialog, "convertButton"), Qt::LeftButton);
+                });
+                return false;
+            }
+            if (step == 1 && ModalDriver::closeMessageBox(&warning)(modal)) {
+                ++step;
+                return false;
+            }
+            if (step == 2 && dialog) {
+                QTest::mouseClick(child<QPushButton>(dialog, "cancelButton"), Qt::LeftButton);
+                return true;
+            }
+            return false;
+        });
+        QVERIFY(!page->exportCurrentFile());
+        QVERIFY(driver.done());
+        QCOMPARE(warning, QString("The selected folder does not exist."));
+        QVERIFY(!QFileInfo::exists(gone));
+    }
+
+    // Escape and close requests do not end the waiting and progress dialogs while their worker
+    // runs; the result still arrives.
+    void escapeWhileWorkersRun()
+    {
+        batchOptions()->rotateEnabled = true;
+        batchOptions()->rotateMode = RotateRight;
+        batchOptions()->resizeEnabled = true;
+        batchOptions()->resizeMode = ResizeByPercent;
+        batchOptions()->percent = 150;
+        batchOptions()->enlarge = true;
+        PageFixture page;
+
+        int escapes = 0;
+        int survived = 0;
+        auto pressEscape = [&](QDialog *dialog) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            dialog->close();
+            ++escapes;
+            if (dialog->isVisible())
+                ++survived;
+        };
+        {
+            ModalDriver driver([&](QWidget *modal) {
+                auto *waiting = qobject_cast<QWaitingDialog *>(modal);
+                if (waiting)
+                    pressEscape(waiting);
+                return waiting != nullptr;
+            }, 60000, 0);
+            page->setItems({bigImage}, 0);
+            QVERIFY(driver.done());
+        }
+        QCOMPARE(page->image().size(), QSize(2400, 1800));
+        {
+            ModalDriver driver([&](QWidget *modal) {
+                auto *waiting = qobject_cast<QWaitingDialog *>(modal);
+                if (waiting)
+                    pressEscape(waiting);
+                return waiting != nullptr;
+            }, 60000, 0);
+            child<QCheckBox>(page.get(), "applyCheckBox")->setChecked(true);
+            QVERIFY(driver.done());
+        }
+        QCOMPARE(page->image().size(), QSize(2700, 3600));
+        bool progressEndsItself = true;
+        Qt::WindowModality progressModality = Qt::NonModal;
+        {
+            bool accepted = false;
+            ModalDriver driver([&](QWidget *modal) {
+                if (!accepted) {
+                    accepted = exportDialogHandler([](IQExportDialog *dialog) {
+                        child<QComboBox>(dialog, "formatComboBox")->setCurrentIndex(1);
+                        child<QCheckBox>(dialog, "applyCheckBox")->setChecked(false);
+                    })(modal);
+                    return false;
+                }
+                auto *progress = qobject_cast<QProgressDialog *>(modal);
+                if (progress) {
+                    // Reaching the maximum must not end it before the worker does either.
+                    progressEndsItself = progress->autoClose() || progress->autoReset();
+                    progressModality = progress->windowModality();
+                    pressEscape(progress);
+                }
+                return progress != nullptr;
+            }, 60000, 0);
+            QVERIFY(page->exportCurrentFile());
+            QVERIFY(driver.done());
+        }
+        QVERIFY(!progressEndsItself);
+        QCOMPARE(progressModality, Qt::WindowModal);
+        QCOMPARE(escapes, 3);
+        QCOMPARE(survived, 3);
+        QCOMPARE(fileSize(folder->filePath("noise.png")), QSize(2400, 1800));
+    }
+};
+
+LUMORA_TEST(TestEditingFrame)
+#include "tst_editingframe.moc"

@@ -1,0 +1,317 @@
+#include "support/testregistry.h"
+#include "modaldriver.h"
+
+#include "common/embeddedresources.h"
+#include "common/iqsettings.h"
+#include "editing/exportoptions.h"
+#include "editing/iqexportdialog.h"
+#include "imageio/iqimagefile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+#include <unistd.h>
+
+namespace {
+
+template <typename T>
+T *child(QObject *parent, const char *name)
+{
+    T *found = parent->findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qWarning("no child %s", name);
+    return found;
+}
+
+QStringList entries(QComboBox *box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}
+
+ExportOptions pageOptions(const QString &name = QStringLiteral("IMG_1"))
+{
+    ExportOptions options;
+    options.quality = 80;
+    options.webpQuality = 70;
+    options.duration = 150;
+    options.name = name;
+    return options;
+}
+
+// A record of the kind the page hands over: 1 a still, 2 a sequence.
+std::unique_ptr<IQImageFile> record(int kind)
+{
+    auto file = std::make_unique<IQImageFile>(
+        LumoraTest::dataPath(kind == 2 ? "collection-primary-first.heic" : "still-101x61.heic"));
+    file->setKind(kind);
+    return file;
+}
+
+} // namespace
+
+class TestExportDialog : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> folder;
+
+private slots:
+    void initTestCase() { initEmbeddedResources(); }
+    void init()
+    {
+        folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(folder->isValid());
+        exportFolder = folder->path();
+    }
+    void cleanup()
+    {
+        exportFolder.clear();
+        folder.reset();
+    }
+
+    void englishTexts()
+    {
+        QTranslator translator;
+        QVERIFY(translator.load(":/qm/language_en"));
+        qApp->installTranslator(&translator);
+        auto file = record(2);
+        IQExportDialog dialog(file.get(), pageOptions(), nullptr);
+        qApp->removeTranslator(&translator);
+        QCOMPARE(dialog.windowTitle(), QString("Export"));
+        QCOMPARE(child<QLabel>(&dialog, "outputLabel")->text(), QString("Output:"));
+        QCOMPARE(child<QPushButton>(&dialog, "selectButton")->text(), QString("Select"));
+        QCOMPARE(child<QLabel>(&dialog, "nameLabel")->text(), QString("Name:"));
+        QCOMPARE(child<QLabel>(&dialog, "optionLabel")->text(), QString("Option:"));
+        QCOMPARE(entries(child<QComboBox>(&dialog, "optionComboBox")),
+                 (QStringList{"Export Current Frame", "Export All Frames", "Export Animation"}));
+        QCOMPARE(child<QLabel>(&dialog, "formatLabel")->text(), QString("Format:"));
+        QCOMPARE(child<QLabel>(&dialog, "qualityDescLabel")->text(), QString("Quality:"));
+        QCOMPARE(child<QLabel>(&dialog, "durationLabel")->text(), QString("Duration:"));
+        QCOMPARE(child<QLabel>(&dialog, "label")->text(), QString("ms"));
+        QCOMPARE(child<QCheckBox>(&dialog, "applyCheckBox")->text(),
+                 QString("Apply Convert Settings"));
+        QCOMPARE(child<QPushButton>(&dialog, "cancelButton")->text(), QString("Cancel"));
+        QCOMPARE(child<QPushButton>(&dialog, "convertButton")->text(), QString("Export"));
+        QVERIFY(child<QFrame>(&dialog, "bacthBox"));
+        // Fixed size, also where the window manager ignores the Windows-only hint.
+        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    }
+
+    void stillOffersTheCurrentFrameOnly()
+    {
+        auto file = record(1);
+        IQExportDialog dialog(file.get(), pageOptions(), nullptr);
+        dialog.show();
+        QVERIFY(child<QComboBox>(&dialog, "optionComboBox")->isHidden());
+        QVERIFY(child<QLabel>(&dialog, "optionLabel")->isHidden());
+        auto *format = child<QComboBox>(&dialog, "formatComboBox");
+        QCOMPARE(entries(format), (QStringList{"JPEG", "PNG", "BMP", "GIF"}));
+        QCOMPARE(format->currentIndex(), 0);
+        QVERIFY(child<QWidget>(&dialog, "qualityFrame")->isVisible());
+        QVERIFY(!child<QWidget>(&dialog, "durationFrame")->isVisible());
+        QCOMPARE(child<QSlider>(&dialog, "qualitySlider")->value(), 80);
+        QCOMPARE(child<QLabel>(&dialog, "qualityLabel")->text(), QString("80"));
+        QCOMPARE(child<QLineEdit>(&dialog, "nameEdit")->text(), QString("IMG_1"));
+        QCOMPARE(child<QLineEdit>(&dialog, "outputEdit")->text(), folder->path());
+        QVERIFY(child<QLineEdit>(&dialog, "outputEdit")->isReadOnly());
+        QCOMPARE(child<QCheckBox>(&dialog, "applyCheckBox")->checkState(), Qt::Checked);
+        const ExportOptions options = dialog.options();
+        QCOMPARE(options.option, 0);
+        QCOMPARE(options.format, 0);
+        QCOMPARE(options.quality, 80);
+        QCOMPARE(options.duration, 150);
+        QVERIFY(options.applySettings);
+    }
+
+    // Which controls each format and option shows, and the format code it stores.
+    void formatOptions_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("option");
+        QTest::addColumn<int>("formatRow");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("frame");
+        QTest::addColumn<bool>("quality");
+        QTest::addColumn<bool>("duration");
+        QTest::newRow("still JPEG") << 1 << 0 << 0 << 0 << true << true << false;
+        QTest::newRow("still PNG") << 1 << 0 << 1 << 1 << false << false << false;
+        QTest::newRow("still BMP") << 1 << 0 << 2 << 2 << false << false << false;
+        QTest::newRow("still GIF") << 1 << 0 << 3 << 3 << true << false << false;
+        QTest::newRow("all frames PNG") << 2 << 1 << 1 << 1 << false << false << false;
+        QTest::newRow("all frames GIF") << 2 << 1 << 3 << 3 << true << false << false;
+        QTest::newRow("animation") << 2 << 2 << 0 << 3 << true << false << true;
+    }
+    void formatOptions()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, option);
+        QFETCH(int, formatRow);
+        QFETCH(int, format);
+        QFETCH(bool, frame);
+        QFETCH(bool, quality);
+        QFETCH(bool, duration);
+        auto file = record(kind);
+        IQExportDialog dialog(file.get(), pageOptions(), nullptr);
+        dialog.show();
+        child<QComboBox>(&dialog, "optionComboBox")->setCurrentIndex(option);
+        auto *formats = child<QComboBox>(&dialog, "formatComboBox");
+        if (option == 2)
+            QCOMPARE(entries(formats), QStringList{"GIF"});
+        formats->setCurrentIndex(formatRow);
+        QCOMPARE(child<QWidget>(&dialog, "formatOptionFrame")->isVisible(), frame);
+        QCOMPARE(child<QWidget>(&dialog, "qualityFrame")->isVisible(), quality);
+        QCOMPARE(child<QWidget>(&dialog, "durationFrame")->isVisible(), duration);
+        QCOMPARE(dialog.options().option, option);
+        QCOMPARE(dialog.options().format, format);
+        if (duration)
+            QCOMPARE(child<QSpinBox>(&dialog, "durationSpinBox")->value(), 150);
+    }
+
+    // Values below the controls' minimum show as the minimum and are kept until changed.
+    void valuesBelowTheRange()
+    {
+        auto file = record(2);
+        ExportOptions options = pageOptions();
+        options.quality = 40;
+        options.duration = 20;
+        IQExportDialog dialog(file.get(), options, nullptr);
+        QCOMPARE(child<QSlider>(&dialog, "qualitySlider")->value(), 50);
+        QCOMPARE(child<QLabel>(&dialog, "qualityLabel")->text(), QString());
+        QCOMPARE(child<QSpinBox>(&dialog, "durationSpinBox")->value(), 50);
+        QCOMPARE(dialog.options().quality, 40);
+        QCOMPARE(dialog.options().duration, 20);
+        child<QSlider>(&dialog, "qualitySlider")->setValue(66);
+        child<QSpinBox>(&dialog, "durationSpinBox")->setValue(300);
+        QCOMPARE(dialog.options().quality, 66);
+        QCOMPARE(dialog.options().duration, 300);
+        QCOMPARE(child<QLabel>(&dialog, "qualityLabel")->text(), QString("66"));
+        child<QCheckBox>(&dialog, "applyCheckBox")->setChecked(false);
+        QVERIFY(!dialog.options().applySettings);
+    }
+
+    void nameRules()
+    {
+        auto file = record(1);
+        IQExportDialog dialog(file.get(), pageOptions(), nullptr);
+        dialog.show();
+        auto *name = child<QLineEdit>(&dialog, "nameEdit");
+        auto *exportButton = child<QPushButton>(&dialog, "convertButton");
+        QVERIFY(exportButton->isEnabled());
+        name->clear();
+        QVERIFY(!exportButton->isEnabled());
+        QCOMPARE(dialog.options().name, QString());
+        name->setFocus();
+        QTest::keyClicks(name, "a/b\\c:d*e?f\"g<h>i|j");
+        QCOMPARE(name->text(), QString("abcdefghij"));
+        QCOMPARE(dialog.options().name, QString("abcdefghij"));
+        QVERIFY(exportButton->isEnabled());
+    }
+
+    // A file whose base name is empty (".heic") opens with Export disabled.
+    void emptyNameFromThePage()
+    {
+        auto file = record(1);
+        IQExportDialog dialog(file.get(), pageOptions(QString()), nullptr);
+        QVERIFY(!child<QPushButton>(&dialog, "convertButton")->isEnabled());
+    }
+
+    void folderCheck_data()
+    {
+        QTest::addColumn<QString>("sub");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("existing") << QString() << true << QString();
+        QTest::newRow("deleted") << "gone" << false << "IDS_DIRECTORY_NOT_EXIST";
+        QTest::newRow("a file") << "plain.txt" << false << "IDS_DIRECTORY_NOT_EXIST";
+    }
+    void folderCheck()
+    {
+        QFETCH(QString, sub);
+        QFETCH(bool, accepted);
+        QFETCH(QString, warning);
+        if (!sub.isEmpty()) {
+            exportFolder = folder->path() + "/" + sub;
+            if (sub.endsWith(".txt")) {
+                QFile plain(exportFolder);
+                QVERIFY(plain.open(QIODevice::WriteOnly));
+            }
+        }
+        auto file = record(1);
+        IQExportDialog dialog(file.get(), pageOptions(), nullptr);
+        dialog.show();
+        QString shown;
+        ModalDriver driver(ModalDriver::closeMessageBox(&shown));
+        QTest::mouseClick(child<QPushButton>(&dialog, "convertButton"), Qt::LeftButton);
+        QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
+        QCOMPARE(dialog.isVisible(), !accepted);
+        QCOMPARE(shown, warning);
+    }
+
+    void unwritableFolder()
+    {
+        if (QFileInfo(folder->path()).isWritable() && geteuid() == 0)
+            QSKIP("permission bits do not stop root from writing");
+        const QString locked = folder->path() + "/locked";
+        QVERIFY(QDir().mkdir(locked));
+        QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        exportFolder = locked;
+        auto file = record(1);
+        IQExportDialog dialog(file.get(), pageOptions(), nullptr);
+        dialog.show();
+        QString shown;
+        ModalDriver driver(ModalDriver::closeMessageBox(&shown));
+        QTest::mouseClick(child<QPushButton>(&dialog, "convertButton"), Qt::LeftButton);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(shown, QString("IDS_DIRECTORY_NOT_WRITEABLE"));
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ExeOwner);
+    }
+
+    // A folder chosen in the dialog is kept for the next export even when the export is then
+    // cancelled.
+    void chosenFolderOutlivesCancel()
+    {
+        const QString chosen = folder->path() + "/chosen";
+        QVERIFY(QDir().mkdir(chosen));
+        auto file = record(1);
+        IQExportDialog dialog(file.get(), pageOptions(), nullptr);
+        dialog.show();
+        ModalDriver driver([chosen](QWidget *modal) {
+            auto *fileDialog = qobject_cast<QFileDialog *>(modal);
+            if (!fileDialog)
+                return false;
+            auto *edit = fileDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (edit)
+                edit->setText(chosen);
+            else
+                fileDialog->selectFile(chosen);
+            static_cast<QDialog *>(fileDialog)->accept();
+            if (fileDialog->isVisible())
+                fileDialog->reject();
+            return true;
+        });
+        QTest::mouseClick(child<QPushButton>(&dialog, "selectButton"), Qt::LeftButton);
+        QVERIFY(driver.done());
+        QCOMPARE(child<QLineEdit>(&dialog, "outputEdit")->text(), chosen);
+        QCOMPARE(child<QLineEdit>(&dialog, "outputEdit")->toolTip(), chosen);
+        QTest::mouseClick(child<QPushButton>(&dialog, "cancelButton"), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(exportFolder, chosen);
+        QCOMPARE(IQSettings::instance()->lastSaveDir(), chosen);
+    }
+};
+
+LUMORA_TEST(TestExportDialog)
+#include "tst_exportdialog.moc"

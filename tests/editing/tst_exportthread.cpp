@@ -1,0 +1,368 @@
+#include "support/testregistry.h"
+#include "convert/gifreader.h"
+
+#include "convert/batchoptions.h"
+#include "editing/exportoptions.h"
+#include "editing/iqexportthread.h"
+#include "imageio/iqimagefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(ExportOptions)
+
+namespace {
+
+struct Outcome
+{
+    QList<int> saving;
+    int reports = 0;
+    QString path;
+    bool success = false;
+};
+
+// Runs one export on its own thread, as the page does, and collects what it reported.
+Outcome runExport(IQImageFile *file, const QImage &image, const ExportOptions &options)
+{
+    qRegisterMetaType<IQImageFile *>("IQImageFile*");
+    auto *thread = new IQExportThread(file, image, options);
+    QSignalSpy saving(thread, &IQExportThread::saving);
+    QSignalSpy finished(thread, &IQExportThread::saveFinished);
+    QSignalSpy ended(thread, &QThread::finished);
+    thread->start();
+    if (!ended.wait(60000) && ended.isEmpty())
+        qWarning("export did not finish");
+    QCoreApplication::processEvents();
+    thread->wait();
+    Outcome outcome;
+    for (const auto &args : saving)
+        outcome.saving << args.at(0).toInt();
+    outcome.reports = finished.size();
+    if (!finished.isEmpty()) {
+        outcome.path = finished.last().at(1).toString();
+        outcome.success = finished.last().at(2).toBool();
+    }
+    delete thread;
+    return outcome;
+}
+
+QImage solid(QSize size, QColor color)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
+}
+
+QSize fileSize(const QString &path)
+{
+    QImageReader reader(path);
+    return reader.read().size();
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+ExportOptions baseOptions(int option, int format, const QString &name)
+{
+    ExportOptions options;
+    options.option = option;
+    options.format = format;
+    options.name = name;
+    options.applySettings = false;
+    return options;
+}
+
+} // namespace
+
+class TestExportThread : public QObject
+{
+    Q_OBJECT
+
+private:
+    BatchOptions saved;
+    std::unique_ptr<QTemporaryDir> folder;
+
+private slots:
+    void init()
+    {
+        saved = *batchOptions();
+        folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(folder->isValid());
+        exportFolder = folder->path();
+    }
+    void cleanup()
+    {
+        *batchOptions() = saved;
+        exportFolder.clear();
+        folder.reset();
+    }
+
+    void currentFrame_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("JPEG") << int(FormatJpeg) << "IMG_1.jpg";
+        QTest::newRow("PNG") << int(FormatPng) << "IMG_1.png";
+        QTest::newRow("BMP") << int(FormatBmp) << "IMG_1.bmp";
+        QTest::newRow("GIF") << int(FormatGif) << "IMG_1.gif";
+    }
+    void currentFrame()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, fileName);
+        IQImageFile file(LumoraTest::dataPath("still-101x61.heic"));
+        const Outcome outcome = runExport(&file, solid(QSize(64, 40), QColor(200, 40, 40)),
+                                          baseOptions(0, format, "IMG_1"));
+        const QString expected = folder->path() + "/" + fileName;
+        QCOMPARE(outcome.saving, QList<int>{1});
+        QCOMPARE(outcome.reports, 1);
+        QCOMPARE(outcome.path, expected);
+        QVERIFY(outcome.success);
+        QCOMPARE(filesIn(folder->path()), QStringList{fileName});
+        QCOMPARE(fileSize(expected), QSize(64, 40));
+        if (format == FormatGif) {
+            const GifReader::File gif = GifReader::parseFile(expected);
+            QVERIFY2(gif.error.isEmpty(), qPrintable(gif.error));
+            QCOMPARE(gif.frames.size(), 1);
+            QCOMPARE(gif.loopOffset, -1);
+            QCOMPARE(gif.frames.first().delay(), 0);
+        }
+    }
+
+    // The current frame is written as handed in, or edited once.
+    void currentFrameEditedOnce()
+    {
+        batchOptions()->rotateEnabled = true;
+        batchOptions()->rotateMode = RotateRight;
+        IQImageFile file(LumoraTest::dataPath("still-101x61.heic"));
+        ExportOptions options = baseOptions(0, FormatPng, "turned");
+        options.applySettings = true;
+        QVERIFY(runExport(&file, solid(QSize(64, 40), Qt::red), options).success);
+        QCOMPARE(fileSize(folder->path() + "/turned.png"), QSize(40, 64));
+    }
+
+    void allFrames_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("JPEG") << int(FormatJpeg) << "jpg";
+        QTest::newRow("PNG") << int(FormatPng) << "png";
+        QTest::newRow("GIF") << int(FormatGif) << "gif";
+    }
+    void allFrames()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, suffix);
+        // The second image is the primary one: the export still goes in the file's order.
+        IQImageFile file(LumoraTest::dataPath("collection-primary-second.heic"));
+        const Outcome outcome = runExport(&file, QImage(), baseOptions(1, format, "IMG_1"));
+        QCOMPARE(outcome.saving, (QList<int>{1, 2, 3}));
+        QCOMPARE(outcome.reports, 1);
+        QVERIFY(outcome.success);
+        const QStringList names = {"IMG_1_1." + suffix, "IMG_1_2." + suffix, "IMG_1_3." + suffix};
+        QCOMPARE(filesIn(folder->path()), names);
+        QCOMPARE(outcome.path, folder->path() + "/" + names.last());
+        const QList<QSize> sizes = {QSize(64, 48), QSize(80, 40), QSize(96, 32)};
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(fileSize(folder->path() + "/" + names.at(i)), sizes.at(i));
+        if (format == FormatGif) {
+            for (const QString &name : names) {
+                const GifReader::File gif = GifReader::parseFile(folder->path() + "/" + name);
+                QVERIFY2(gif.error.isEmpty(), qPrintable(gif.error));
+                QCOMPARE(gif.frames.size(), 1);
+                QCOMPARE(gif.loopOffset, -1);
+                QCOMPARE(gif.frames.first().delay(), 0);
+            }
+        }
+    }
+
+    void allFramesApplyOrientationAndEdits_data()
+    {
+        QTest::addColumn<bool>("apply");
+        QTest::addColumn<QSize>("expected");
+        // Stored 40x20 with orientation 6: shown 20x40, then turned once more with the edits.
+        QTest::newRow("decoded") << false << QSize(20, 40);
+        QTest::newRow("rotated") << true << QSize(40, 20);
+    }
+    void allFramesApplyOrientationAndEdits()
+    {
+        QFETCH(bool, apply);
+        QFETCH(QSize, expected);
+        batchOptions()->rotateEnabled = true;
+        batchOptions()->rotateMode = RotateRight;
+        IQImageFile file(LumoraTest::dataPath("exif-orientation6-40x20.jpg"));
+        ExportOptions options = baseOptions(1, FormatPng, "photo");
+        options.applySettings = apply;
+        const Outcome outcome = runExport(&file, QImage(), options);
+        QVERIFY(outcome.success);
+        QCOMPARE(outcome.saving, QList<int>{1});
+        QCOMPARE(filesIn(folder->path()), QStringList{"photo_1.png"});
+        QCOMPARE(fileSize(folder->path() + "/photo_1.png"), expected);
+    }
+
+    // One file that cannot be written makes the whole export a failure, even when the last
+    // one succeeds; the other files are written all the same.
+    void allFramesReportsAnEarlierFailure()
+    {
+        QVERIFY(QDir(folder->path()).mkdir("IMG_1_2.png"));
+        IQImageFile file(LumoraTest::dataPath("collection-primary-first.heic"));
+        const Outcome outcome = runExport(&file, QImage(), baseOptions(1, FormatPng, "IMG_1"));
+        QCOMPARE(outcome.saving, (QList<int>{1, 2, 3}));
+        QVERIFY(!outcome.success);
+        QCOMPARE(outcome.path, folder->path() + "/IMG_1_3.png");
+        QVERIFY(QFileInfo(folder->path() + "/IMG_1_1.png").isFile());
+        QVERIFY(QFileInfo(folder->path() + "/IMG_1_3.png").isFile());
+    }
+
+    void animation_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("duration");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("HEIF collection") << "collection-primary-second.heic" << 150 << QSize(64, 48);
+        QTest::newRow("GIF") << "animated-3frames.gif" << 80 << QSize(40, 30);
+        QTest::newRow("WebP") << "animated-3frames.webp" << 1000 << QSize(40, 30);
+    }
+    void animation()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, duration);
+        QFETCH(QSize, size);
+        IQImageFile file(LumoraTest::dataPath(source));
+        ExportOptions options = baseOptions(2, FormatGif, "IMG_1");
+        options.duration = duration;
+        const Outcome outcome = runExport(&file, QImage(), options);
+        const QString path = folder->path() + "/IMG_1.gif";
+        QCOMPARE(outcome.saving, (QList<int>{1, 2, 3}));
+        QCOMPARE(outcome.reports, 1);
+        QCOMPARE(outcome.path, path);
+        QVERIFY(outcome.success);
+        const GifReader::File gif = GifReader::parseFile(path);
+        QVERIFY2(gif.error.isEmpty(), qPrintable(gif.error));
+        QCOMPARE(QSize(gif.width, gif.height), size);
+        QCOMPARE(gif.frames.size(), 3);
+        QVERIFY(gif.loopOffset >= 0);
+        for (const GifReader::Frame &frame : gif.frames)
+            QCOMPARE(frame.delay(), duration / 10);
+        // The frames are the file's, in order: red, then green, then blue at the centre.
+        QImageReader reader(path);
+        const QList<QRgb> colours = {qRgb(255, 0, 0), qRgb(0, 200, 0), qRgb(0, 0, 255)};
+        for (int i = 0; i < 3; ++i) {
+            const QImage frame = reader.read();
+            QVERIFY(!frame.isNull());
+            const QColor c = frame.pixelColor(frame.width() / 2, frame.height() / 2);
+            const QColor want(colours.at(i));
+            QVERIFY2(qAbs(c.red() - want.red()) < 60 && qAbs(c.green() - want.green()) < 60
+                         && qAbs(c.blue() - want.blue()) < 60,
+                     qPrintable(QStringLiteral("frame %1: %2").arg(i).arg(c.name())));
+        }
+    }
+
+    // Frames the GIF cannot hold (edited down to 10 x 10 pixels) write nothing.
+    void animationOfTinyFramesFails()
+    {
+        BatchOptions *options = batchOptions();
+        options->resizeEnabled = true;
+        options->resizeMode = ResizeFree;
+        options->width = 10;
+        options->height = 10;
+        IQImageFile file(LumoraTest::dataPath("animated-3frames.gif"));
+        ExportOptions exportOptions = baseOptions(2, FormatGif, "tiny");
+        exportOptions.applySettings = true;
+        const Outcome outcome = runExport(&file, QImage(), exportOptions);
+        QCOMPARE(outcome.reports, 1);
+        QVERIFY(!outcome.success);
+        QCOMPARE(filesIn(folder->path()), QStringList());
+    }
+
+    void existingFileIsReplaced()
+    {
+        const QString path = folder->path() + "/IMG_1.png";
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("not a picture");
+        }
+        IQImageFile file(LumoraTest::dataPath("still-101x61.heic"));
+        const Outcome outcome = runExport(&file, solid(QSize(30, 20), Qt::blue),
+                                          baseOptions(0, FormatPng, "IMG_1"));
+        QVERIFY(outcome.success);
+        QCOMPARE(filesIn(folder->path()), QStringList{"IMG_1.png"});
+        QCOMPARE(fileSize(path), QSize(30, 20));
+    }
+
+    void vanishedFolderFails_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<int>("format");
+        QTest::newRow("current frame") << 0 << int(FormatJpeg);
+        QTest::newRow("all frames") << 1 << int(FormatPng);
+        QTest::newRow("animation") << 2 << int(FormatGif);
+    }
+    void vanishedFolderFails()
+    {
+        QFETCH(int, option);
+        QFETCH(int, format);
+        exportFolder = folder->path() + "/gone";
+        IQImageFile file(LumoraTest::dataPath("collection-primary-first.heic"));
+        const Outcome outcome = runExport(&file, solid(QSize(30, 20), Qt::blue),
+                                          baseOptions(option, format, "IMG_1"));
+        QCOMPARE(outcome.reports, 1);
+        QVERIFY(!outcome.success);
+        QVERIFY(!QFileInfo::exists(exportFolder));
+    }
+
+    // Nothing is written for what cannot name a file: a format outside the table, an empty
+    // name, an unknown option.
+    void unusableOptionsWriteNothing_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("format -1") << 0 << -1 << "IMG_1";
+        QTest::newRow("format 5") << 0 << 5 << "IMG_1";
+        QTest::newRow("format 7, all frames") << 1 << 7 << "IMG_1";
+        QTest::newRow("empty name") << 0 << int(FormatJpeg) << "";
+        QTest::newRow("empty name, all frames") << 1 << int(FormatJpeg) << "";
+        QTest::newRow("animation as JPEG") << 2 << int(FormatJpeg) << "IMG_1";
+        QTest::newRow("option 3") << 3 << int(FormatJpeg) << "IMG_1";
+    }
+    void unusableOptionsWriteNothing()
+    {
+        QFETCH(int, option);
+        QFETCH(int, format);
+        QFETCH(QString, name);
+        IQImageFile file(LumoraTest::dataPath("collection-primary-first.heic"));
+        const Outcome outcome =
+            runExport(&file, solid(QSize(30, 20), Qt::blue), baseOptions(option, format, name));
+        QCOMPARE(outcome.reports, 1);
+        QVERIFY(!outcome.success);
+        QCOMPARE(filesIn(folder->path()), QStringList());
+    }
+
+    // "%" signs in the folder or the name are taken literally.
+    void percentSignsStayLiteral()
+    {
+        const QString odd = folder->path() + "/100%1 %2";
+        QVERIFY(QDir().mkpath(odd));
+        exportFolder = odd;
+        IQImageFile file(LumoraTest::dataPath("collection-primary-first.heic"));
+        Outcome outcome = runExport(&file, QImage(), baseOptions(1, FormatPng, "a%3b%4"));
+        QVERIFY(outcome.success);
+        QCOMPARE(filesIn(odd), (QStringList{"a%3b%4_1.png", "a%3b%4_2.png", "a%3b%4_3.png"}));
+        outcome = runExport(&file, solid(QSize(20, 20), Qt::red), baseOptions(0, FormatBmp, "%1"));
+        QVERIFY(outcome.success);
+        QCOMPARE(outcome.path, odd + "/%1.bmp");
+        QVERIFY(QFileInfo(odd + "/%1.bmp").isFile());
+    }
+};
+
+LUMORA_TEST(TestExportThread)
+#include "tst_exportthread.moc"
