@@ -1,11 +1,11 @@
 #include "batch/iqimagestampframe.h"
 
+#include "common/fileutils.h"
 #include "common/imagelimits.h"
 #include "convert/batchoptions.h"
 #include "ui_iqimagestampframe.h"
 
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLoggingCategory>
@@ -20,8 +20,7 @@ namespace {
 // anything is decoded.
 QImage readWatermark(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile()) {
+    if (!isRegularFile(path)) {
         qCDebug(lcImageStamp) << "IQImageStampFrame: not a regular file:" << path;
         return QImage();
     }

@@ -30,6 +30,7 @@ static void initUpdateResources()
 
 namespace {
 const char defaultFileName[] = "QSU_Update.bin";
+const int maxFileNameBytes = 255;
 } // namespace
 
 Downloader::Downloader(QWidget *parent)
@@ -145,6 +146,10 @@ QString Downloader::safeFileName(const QString &name)
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
             usable = false;
     }
+    // File names hold at most 255 bytes, and the download first lives under the name followed
+    // by ".part"; a longer one could never be written.
+    if (usable && QFile::encodeName(name + partSuffix).size() > maxFileNameBytes)
+        usable = false;
     return usable ? name : QString::fromLatin1(defaultFileName);
 }
 

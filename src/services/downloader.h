@@ -47,7 +47,7 @@ public:
     // The remaining-time text for a download; null when no estimate can be made yet.
     static QString estimateRemaining(qint64 received, qint64 total, qint64 elapsedSeconds);
     // The name under which a download is saved: names that could leave the download folder
-    // or cannot be files become "QSU_Update.bin".
+    // or cannot be files (too long with ".part" added among them) become "QSU_Update.bin".
     static QString safeFileName(const QString &name);
 
 signals:

@@ -117,7 +117,16 @@ void Updater::sendRequest()
     QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
     if (!userAgent.isEmpty())
         request.setRawHeader("User-Agent", userAgent.toUtf8());
-    manager->get(request);
+    QNetworkReply *reply = manager->get(request);
+    // The document is kept in memory whole; one larger than any update document is dropped
+    // (counted as decoded, so a small compressed body cannot unfold without end either).
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received <= maxDocumentSize && total <= maxDocumentSize)
+            return;
+        qCWarning(lumoraServices) << "Updater: the update document is larger than"
+                                  << maxDocumentSize << "bytes; abandoned";
+        reply->abort();
+    });
 }
 
 void Updater::onReply(QNetworkReply *reply)
@@ -148,8 +157,16 @@ void Updater::onReply(QNetworkReply *reply)
         return;
     }
 
+    // Whatever came in before the reply could be stopped is not read beyond the limit.
+    const QByteArray body = reply->read(maxDocumentSize + 1);
+    if (body.size() > maxDocumentSize) {
+        qCWarning(lumoraServices) << "Updater: the update document is larger than"
+                                  << maxDocumentSize << "bytes; ignored";
+        setUpdateAvailable(false);
+        emit checkingFinished(url);
+        return;
+    }
     documentUrl = reply->url();
-    const QByteArray body = reply->readAll();
     if (customAppcast) {
         emit appcastDownloaded(url, body);
         emit checkingFinished(url);

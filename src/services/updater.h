@@ -17,6 +17,8 @@ class Updater : public QObject
 public:
     // Redirects followed in a row before a check counts as failed.
     static constexpr int maxRedirects = 10;
+    // The largest update document read (decoded bytes); a larger one fails the check.
+    static constexpr qint64 maxDocumentSize = qint64(1) << 20;
 
     explicit Updater(QObject *parent = nullptr);
     ~Updater() override;

@@ -732,6 +732,9 @@ void ImageViewerV2::applyNewImageFit()
 
 void ImageViewerV2::displayPixmap(QPixmap *newPixmap)
 {
+    // The pixmap already shown is owned here: closing the image would delete it.
+    if (newPixmap && newPixmap == pixmap.get())
+        return;
     closeImage();
     if (newPixmap && !newPixmap->isNull())
         setPixmap(newPixmap);
@@ -741,6 +744,8 @@ void ImageViewerV2::displayPixmap(QPixmap *newPixmap)
 
 bool ImageViewerV2::adoptPixmap(QPixmap *newPixmap)
 {
+    if (newPixmap && newPixmap == pixmap.get())
+        return true;
     if (!newPixmap || newPixmap->isNull()) {
         delete newPixmap;
         return false;
@@ -817,7 +822,8 @@ void ImageViewerV2::closeImage()
 
 void ImageViewerV2::displayAnimation(QMovieProxy *newMovie)
 {
-    if (!newMovie || !newMovie->isValid())
+    // The movie already shown is owned here: closing the image would delete it.
+    if (!newMovie || newMovie == movie || !newMovie->isValid())
         return;
     closeImage();
     movie = newMovie;

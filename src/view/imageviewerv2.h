@@ -51,10 +51,11 @@ public:
     virtual QRect imageViewportRect() const;
     virtual float currentScale() const;
     virtual QSize sourceSize() const;
-    // Take ownership of a heap pixmap.
+    // Take ownership of a heap pixmap; the one already shown changes nothing.
     virtual void displayPixmap(QPixmap *pixmap);
     virtual void replacePixmap(QPixmap *pixmap);
-    // Takes ownership of a valid movie only; the caller keeps a null or invalid one.
+    // Takes ownership of a valid movie only; the caller keeps a null or invalid one. The movie
+    // already shown changes nothing.
     virtual void displayAnimation(QMovieProxy *movie);
     virtual bool isDisplaying() const;
     virtual bool imageFits() const;

@@ -191,6 +191,12 @@ void IQImageDisplayController::rotate(double angle, bool preview)
     const qint64 side = qMax(target.width(), target.height());
     if (!withinPixelLimit(side * 2, side * 2))
         return;
+    // A committed turn is made of the whole image, whatever the scale shown.
+    if (!preview) {
+        const QRect turned = QTransform().rotate(total).mapRect(image.rect());
+        if (!withinPixelLimit(turned.width(), turned.height()))
+            return;
+    }
     const QPixmap scaled = QPixmap::fromImage(image).scaled(target, Qt::KeepAspectRatio,
                                                             Qt::SmoothTransformation);
     showPixmap(scaled.transformed(QTransform().rotate(total), Qt::FastTransformation));

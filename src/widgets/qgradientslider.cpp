@@ -94,8 +94,9 @@ void QGradientSlider::paintEvent(QPaintEvent *)
     const int w = width();
     const int h = height();
     // A slider whose range is a single value keeps its handle at the start.
-    const int span = maximum() - minimum();
-    const double r = span > 0 ? double(value() - minimum()) / span : 0.0;
+    // In 64 bits: a range over the whole of int does not fit an int's difference.
+    const qint64 span = qint64(maximum()) - minimum();
+    const double r = span > 0 ? double(qint64(value()) - minimum()) / double(span) : 0.0;
 
     if (orientation() == Qt::Vertical) {
         const QRect bar(QPoint(5, 5), QPoint(w - 7, h - 7));

@@ -49,6 +49,9 @@ void QProgressIndicator::stopAnimation()
 
 void QProgressIndicator::setAnimationDelay(int delay)
 {
+    // Qt runs no timer at a negative interval; the indicator keeps its delay.
+    if (delay < 0)
+        return;
     if (m_timerId != -1) {
         killTimer(m_timerId);
         m_delay = delay;

@@ -68,6 +68,7 @@ private slots:
 
     void partFileGrowsUntilComplete();
     void withoutLength();
+    void overlongNameSavedUnderDefault();
     void compressedTransfer();
     void wholeBodiesOnly_data();
     void wholeBodiesOnly();
@@ -205,6 +206,11 @@ void DownloaderTest::fileNames_data()
     QTest::newRow("backslash") << "..\\setup.exe" << "QSU_Update.bin";
     QTest::newRow("newline") << "setup\n.exe" << "QSU_Update.bin";
     QTest::newRow("nul") << QString::fromLatin1("setup\0.exe", 10) << "QSU_Update.bin";
+    // A file name holds at most 255 bytes, and the download first lives under it plus ".part".
+    QTest::newRow("250 bytes") << QString(250, QLatin1Char('a')) << QString(250, QLatin1Char('a'));
+    QTest::newRow("251 bytes") << QString(251, QLatin1Char('a')) << "QSU_Update.bin";
+    QTest::newRow("125 two-byte letters") << QString(125, QChar(0xe9)) << QString(125, QChar(0xe9));
+    QTest::newRow("126 two-byte letters") << QString(126, QChar(0xe9)) << "QSU_Update.bin";
 }
 
 void DownloaderTest::fileNames()
@@ -312,6 +318,23 @@ void DownloaderTest::withoutLength()
     QVERIFY(sawBusy);
     QCOMPARE(fileHash(saved(QStringLiteral("stream.bin"))), sha256(route.body));
     QVERIFY(!QFile::exists(saved(QStringLiteral("stream.bin.part"))));
+}
+
+void DownloaderTest::overlongNameSavedUnderDefault()
+{
+    // A name from the network too long for a file would fail every write of the download.
+    TestRoute route;
+    route.body = payload(20000);
+    server->setRoute("/long", route);
+    makeDownloader(QString(300, QLatin1Char('s')) + QStringLiteral(".exe"));
+
+    QSignalSpy finished(downloader, &Downloader::downloadFinished);
+    BoxAnswerer answerer;
+    downloader->startDownload(QUrl(server->url(QStringLiteral("/long"))));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+    QCOMPARE(answerer.seen.size(), 0);
+    QCOMPARE(finished.at(0).at(1).toString(), saved(QStringLiteral("QSU_Update.bin")));
+    QCOMPARE(fileHash(saved(QStringLiteral("QSU_Update.bin"))), sha256(route.body));
 }
 
 void DownloaderTest::compressedTransfer()

@@ -67,6 +67,8 @@ private slots:
     void versions();
     void check_data();
     void check();
+    void documentSizeBounded_data();
+    void documentSizeBounded();
     void requestHeaders();
     void openUrlWins();
     void unsafeAddressesAreNotUsed();
@@ -229,6 +231,47 @@ void UpdaterTest::check()
     // Declining an update that is not mandatory changes nothing else.
     QCOMPARE(quitCount, 0);
     QCOMPARE(server->requestCount(QStringLiteral("/update/update.json")), 1);
+}
+
+void UpdaterTest::documentSizeBounded_data()
+{
+    QTest::addColumn<int>("padding"); // white space after the document, still valid JSON
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<bool>("compressed");
+    QTest::addColumn<bool>("offered");
+    const int limit = int(Updater::maxDocumentSize);
+    QTest::newRow("just under the limit") << limit - 4096 << false << false << true;
+    QTest::newRow("over the limit") << limit + 1 << false << false << false;
+    QTest::newRow("far over the limit, chunked") << 8 * limit << true << false << false;
+    QTest::newRow("far over the limit once decompressed") << 8 * limit << false << true << false;
+}
+
+void UpdaterTest::documentSizeBounded()
+{
+    // The document is read into memory whole: a server cannot make it grow without end.
+    QFETCH(int, padding);
+    QFETCH(bool, chunked);
+    QFETCH(bool, compressed);
+    QFETCH(bool, offered);
+
+    const QByteArray doc = document({ entry("Orvalen Lumora", "1", "1.4") });
+    const QByteArray body = doc + QByteArray(padding - doc.size(), ' ');
+    TestRoute route = TestHttpServer::json(compressed ? TestHttpServer::gzip(body) : body);
+    if (compressed)
+        route.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    route.chunked = chunked;
+    route.chunkSize = chunked ? 65536 : 0;
+    server->setRoute("/big.json", route);
+    Updater *updater = makeUpdater(server->url(QStringLiteral("/big.json")));
+
+    BoxAnswerer answerer({ QMessageBox::No });
+    QSignalSpy finished(updater, &Updater::checkingFinished);
+    updater->checkForUpdates();
+    QVERIFY(finished.wait(30000));
+    QTest::qWait(50);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(updater->getUpdateAvailable(), offered);
+    QCOMPARE(answerer.seen.size(), offered ? 1 : 0);
 }
 
 void UpdaterTest::requestHeaders()

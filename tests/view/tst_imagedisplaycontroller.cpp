@@ -70,6 +70,7 @@ private slots:
     void rotation_data();
     void rotation();
     void rotatePreviewAndLaterOperations();
+    void rotateKeepsFullImageWithinPixelLimit();
     void crop();
     void updatePixelsFromImage_data();
     void updatePixelsFromImage();
@@ -322,6 +323,27 @@ void ImageDisplayControllerTest::rotatePreviewAndLaterOperations()
     QVERIFY(controller.updatePixels(patch));
     QCOMPARE(controller.pixmapItem()->pixmap().size(), QSize(120, 240));
     QCOMPARE(controller.currentImage().pixel(5, 5), qRgba(10, 20, 30, 0x80));
+}
+
+void ImageDisplayControllerTest::rotateKeepsFullImageWithinPixelLimit()
+{
+    // Shown small, a long thin picture passes the check on the displayed size; committed, the
+    // whole picture is turned, and at 45 degrees its bounding box (about 17700 x 17700) is
+    // beyond the program's pixel limit.
+    ViewFixture f;
+    IQImageDisplayController controller(&f.view);
+    controller.setImage(QImage(25000, 2, QImage::Format_ARGB32));
+    controller.setScale(0.01);
+    QCOMPARE(controller.currentScale(), 0.01);
+    const QSize shown = controller.displayedPixmap().size();
+    controller.rotate(45, false);
+    QCOMPARE(controller.currentRotation(), 0.0);
+    QCOMPARE(controller.sourcePixmap().size(), QSize(25000, 2));
+    QCOMPARE(controller.displayedPixmap().size(), shown);
+    // A quarter turn of the same picture stays small and is made.
+    controller.rotate(90, false);
+    QCOMPARE(controller.currentRotation(), 90.0);
+    QCOMPARE(controller.sourcePixmap().size(), QSize(2, 25000));
 }
 
 void ImageDisplayControllerTest::crop()

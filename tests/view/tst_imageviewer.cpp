@@ -104,6 +104,7 @@ private slots:
     void emptyViewportNeverGivesUnusableScale();
     void closeImageResetsScaleSilently();
     void replacePixmapKeepsScaleAndPosition();
+    void shownPixmapHandedOverAgain();
 };
 
 void ImageViewerZoomTest::fitTable_data()
@@ -441,6 +442,24 @@ void ImageViewerZoomTest::closeImageResetsScaleSilently()
     QCOMPARE(h.view->currentScale(), 1.0f);
     QCOMPARE(scales.count(), 0);
     QVERIFY(!h.view->isDisplaying());
+}
+
+void ImageViewerZoomTest::shownPixmapHandedOverAgain()
+{
+    // The view owns the pixmap it shows; handed the same one again it must not delete it.
+    ViewHost h;
+    QPixmap *pixmap = twoHalves(QSize(200, 100));
+    h.view->displayPixmap(pixmap);
+    h.view->displayPixmap(pixmap);
+    QVERIFY(h.view->isDisplaying());
+    QCOMPARE(h.view->sourceSize(), QSize(200, 100));
+    h.view->replacePixmap(pixmap);
+    QVERIFY(h.view->isDisplaying());
+    QCOMPARE(h.view->sharedPixmap().get(), pixmap);
+    QCOMPARE(h.view->sharedPixmap().use_count(), 2);
+    const QImage grab = h.view->grab().toImage();
+    QVERIFY(near(sample(grab, 100, 150), QColor(Qt::red)));
+    QVERIFY(near(sample(grab, 300, 150), QColor(Qt::blue)));
 }
 
 void ImageViewerZoomTest::replacePixmapKeepsScaleAndPosition()

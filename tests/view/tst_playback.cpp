@@ -71,6 +71,7 @@ private slots:
     void frameOfOtherSizeRefits();
     void oneFrameMovieDoesNotPlay();
     void undecodableFirstFrameShowsNothing();
+    void shownMovieHandedOverAgain();
 };
 
 void ImageViewerPlaybackTest::installReportsFirstFrameThenDuration()
@@ -336,6 +337,27 @@ void ImageViewerPlaybackTest::undecodableFirstFrameShowsNothing()
     h.widget->seek(1);
     QVERIFY(h.view()->isDisplaying());
     QCOMPARE(h.centre(), QColor(Qt::green));
+}
+
+void ImageViewerPlaybackTest::shownMovieHandedOverAgain()
+{
+    // The view owns the movie it shows; handed the same one again it must not delete it first.
+    WidgetHost h;
+    auto *movie = new SolidFramesMovie(SolidFramesMovie::palette(3), QSize(80, 60), 20);
+    QVERIFY(h.widget->displayAnimation(movie));
+    QVERIFY(h.view()->isAnimationRunning());
+    h.view()->displayAnimation(movie);
+    QVERIFY(h.view()->isAnimationRunning());
+    // Through the widget, which stops playback before it shows anything.
+    QVERIFY(h.widget->displayAnimation(movie));
+    QVERIFY(h.view()->hasAnimation());
+    QCOMPARE(h.view()->sourceSize(), QSize(80, 60));
+    // The movie is still there and plays on.
+    if (!h.view()->isAnimationRunning())
+        h.view()->togglePlayback();
+    QVERIFY(h.view()->isAnimationRunning());
+    QSignalSpy frames(h.widget, &ViewerWidget::frameChanged);
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 2, 20000);
 }
 
 LUMORA_TEST(ImageViewerPlaybackTest)

@@ -6,6 +6,7 @@
 #include "widgets/qgradientslider.h"
 
 #include <QLabel>
+#include <climits>
 #include <QSignalSpy>
 #include <QSpinBox>
 
@@ -40,6 +41,8 @@ private slots:
     void gradientSliderColours();
     void gradientSliderPaintsAnyRange_data();
     void gradientSliderPaintsAnyRange();
+    void gradientSliderHandleFollowsValue_data();
+    void gradientSliderHandleFollowsValue();
     void previewDefaults();
 };
 
@@ -264,6 +267,44 @@ void ColourChooserTest::gradientSliderPaintsAnyRange()
         QCOMPARE(shot.pixelColor(12, 100 - 10 + 5).rgb(), qRgb(255, 255, 255));
     else
         QCOMPARE(shot.pixelColor(5, 24 - 8).rgb(), qRgb(255, 255, 255));
+}
+
+void ColourChooserTest::gradientSliderHandleFollowsValue_data()
+{
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("handleX"); // the handle's tip, 100 pixels wide slider
+    QTest::newRow("hue at the end") << 0 << 359 << 359 << 95;
+    QTest::newRow("hue in the middle") << 0 << 360 << 180 << 50;
+    QTest::newRow("whole int range, at the end") << INT_MIN << INT_MAX << INT_MAX << 95;
+    QTest::newRow("whole int range, at the start") << INT_MIN << INT_MAX << INT_MIN << 5;
+    QTest::newRow("whole int range, in the middle") << INT_MIN << INT_MAX << 0 << 50;
+    QTest::newRow("negative range, at the end") << -10 << -2 << -2 << 95;
+}
+
+void ColourChooserTest::gradientSliderHandleFollowsValue()
+{
+    QFETCH(int, minimum);
+    QFETCH(int, maximum);
+    QFETCH(int, value);
+    QFETCH(int, handleX);
+    QGradientSlider slider;
+    slider.resize(100, 24);
+    slider.setRange(minimum, maximum);
+    slider.setValue(value);
+    QCOMPARE(slider.value(), value);
+    slider.setColors({Qt::red, Qt::red});
+    const QImage shot = slider.grab().toImage();
+    QVERIFY(!shot.isNull());
+    // White under the handle's tip, and nowhere else along the handle's row.
+    for (int x = 0; x < 100; ++x) {
+        const bool white = shot.pixelColor(x, 24 - 8).rgb() == qRgb(255, 255, 255);
+        if (qAbs(x - handleX) <= 1)
+            QVERIFY2(white, qPrintable(QString::number(x)));
+        else if (qAbs(x - handleX) >= 6)
+            QVERIFY2(!white, qPrintable(QString::number(x)));
+    }
 }
 
 void ColourChooserTest::previewDefaults()

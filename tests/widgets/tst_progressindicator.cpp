@@ -75,6 +75,7 @@ private slots:
     void startTwiceKeepsOneTimerAndResetsAngle();
     void delayWhileStoppedDoesNotStart();
     void delayWhileRunningRestartsTimer();
+    void negativeDelayRefused();
     void stopShowsLastAngle();
 };
 
@@ -230,6 +231,24 @@ void ProgressIndicatorTest::delayWhileStoppedDoesNotStart()
     const qint64 elapsed = clock.elapsed();
     w.stopAnimation();
     QVERIFY2(elapsed >= 400, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(counter.ticks).arg(elapsed)));
+}
+
+void ProgressIndicatorTest::negativeDelayRefused()
+{
+    // No timer runs at a negative interval: the indicator would say it turns and stand still.
+    QProgressIndicator w;
+    TickCounter counter;
+    w.installEventFilter(&counter);
+    w.setAnimationDelay(-1);
+    QCOMPARE(w.animationDelay(), 40);
+    w.startAnimation();
+    QTRY_VERIFY_WITH_TIMEOUT(counter.ticks >= 1, 20000);
+
+    w.setAnimationDelay(-40);
+    QCOMPARE(w.animationDelay(), 40);
+    QVERIFY(w.isAnimated());
+    const int before = counter.ticks;
+    QTRY_VERIFY_WITH_TIMEOUT(counter.ticks > before, 20000);
 }
 
 void ProgressIndicatorTest::delayWhileRunningRestartsTimer()
