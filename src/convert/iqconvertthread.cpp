@@ -1,5 +1,6 @@
 #include "convert/iqconvertthread.h"
 
+#include "common/fileutils.h"
 #include "common/imagelimits.h"
 #include "convert/batchoptions.h"
 #include "convert/convertlogging.h"
@@ -47,9 +48,12 @@ bool pathTaken(const QString &path, const BatchOptions *options, const QSet<QStr
 }
 
 // Opens path for reading only when it is a regular file (after links): a pipe, device or
-// folder is never opened in a way that could block or read without end.
+// folder is never opened at all (opening a device can have effects of its own), and what is
+// opened is checked again in case the name changed hands in between.
 bool openRegularFile(const QString &path, QFile *file)
 {
+    if (!isRegularFile(path))
+        return false;
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)

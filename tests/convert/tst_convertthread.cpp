@@ -16,7 +16,13 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
+#include <QScopeGuard>
+
+#include <cerrno>
+
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -516,11 +522,19 @@ void ConvertThreadTest::onlyRegularFilesRead()
     QVERIFY(QFile::link(QStringLiteral("/dev/zero"), device));
     const QStringList good = makeSources(tmp.path(), {"src/a.heic=still-101x61.heic"});
     const QStringList files{fifo, folder, device, good.first()};
+    // Not even opened: the pipe reports every open to a watch on it.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(fifo).constData(), IN_OPEN) >= 0);
 
     BatchOptions options;
     plainOptions(&options, out);
     QStringList log;
     runBatch(files, &options, &log);
+    char events[4096];
+    QCOMPARE(::read(watch, events, sizeof events), ssize_t(-1));
+    QCOMPARE(errno, EAGAIN);
 
     QStringList failed;
     for (const QString &line : log)
