@@ -14,16 +14,6 @@ namespace OutputFile {
 
 namespace {
 
-QByteArray folderOf(const QByteArray &path)
-{
-    const int slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArrayLiteral(".");
-    if (slash == 0)
-        return QByteArrayLiteral("/");
-    return path.left(slash);
-}
-
 // Opens a new temporary file in folder; -1 when none can be made.
 int openTemporary(const QByteArray &folder, QByteArray *path)
 {
@@ -59,6 +49,16 @@ bool writeAll(int fd, const char *data, qint64 size)
 }
 
 } // namespace
+
+QByteArray folderOfNative(const QByteArray &path)
+{
+    const int slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    if (slash == 0)
+        return QByteArrayLiteral("/");
+    return path.left(slash);
+}
 
 QByteArray createTemporaryNative(const QByteArray &folder)
 {
@@ -142,7 +142,7 @@ bool publish(const QString &temporaryPath, const QString &path, bool replace)
 bool write(const QString &path, const QByteArray &bytes, bool replace)
 {
     const QByteArray native = QFile::encodeName(path);
-    const QString temporary = writeTemporary(QFile::decodeName(folderOf(native)), bytes);
+    const QString temporary = writeTemporary(QFile::decodeName(folderOfNative(native)), bytes);
     if (temporary.isEmpty())
         return false;
     return publish(temporary, path, replace);

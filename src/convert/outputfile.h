@@ -33,5 +33,7 @@ bool exists(const QString &path);
 QByteArray createTemporaryNative(const QByteArray &folder);
 bool publishNative(const QByteArray &temporaryPath, const QByteArray &path, bool replace);
 void discardNative(const QByteArray &temporaryPath);
+// The folder part of a native path: "." for a bare name, "/" for a name at the root.
+QByteArray folderOfNative(const QByteArray &path);
 
 } // namespace OutputFile
