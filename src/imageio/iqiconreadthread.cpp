@@ -79,8 +79,8 @@ void IQIconReadThread::run()
             image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
     } else if (!withinPixelLimit(reader)) {
-        // Refused like the picture itself: nothing beyond the pixel limit is decoded.
-        qCDebug(lcImageIo) << "too large:" << path << reader.size();
+        // Refused like the picture itself, with the tile of an unreadable file: nothing beyond
+        // the pixel limit is decoded.
     } else {
         const QSize storedSize = reader.size();
         if (storedSize.isValid()) {
