@@ -43,7 +43,8 @@ bool pathTaken(const QString &path, const BatchOptions *options, const QSet<QStr
 {
     if (!OutputFile::exists(path))
         return false;
-    return !options->overwrite
+    // Overwriting replaces files and links only: a folder or a pipe of that name keeps it.
+    return !options->overwrite || !OutputFile::replaceable(path)
            || (reserved && reserved->contains(IQConvertThread::entryKey(path)));
 }
 

@@ -500,6 +500,19 @@ void ConvertThreadTest::linksAndFolders()
     QCOMPARE(QImage(out + QStringLiteral("/a.jpg")).size(), QSize(101, 61));
     QCOMPARE(listing(out), QStringList{"a.jpg"});
 
+    // Overwriting on, a folder and a pipe in the way: neither can be replaced by a file, so the
+    // output takes the next free number and nothing fails.
+    QVERIFY(QFile::remove(out + QStringLiteral("/a.jpg")));
+    QVERIFY(QDir().mkpath(out + QStringLiteral("/a.jpg")));
+    QCOMPARE(::mkfifo(QFile::encodeName(out + QStringLiteral("/a_1.jpg")).constData(), 0600), 0);
+    QStringList inTheWay;
+    runBatch(files, &options, &inTheWay);
+    for (const QString &line : inTheWay)
+        QVERIFY2(!line.startsWith(QLatin1String("failed")), qPrintable(line));
+    QVERIFY(QFileInfo(out + QStringLiteral("/a.jpg")).isDir());
+    QCOMPARE(QImage(out + QStringLiteral("/a_2.jpg")).size(), QSize(101, 61));
+    QVERIFY(QDir(out + QStringLiteral("/a.jpg")).isEmpty());
+
     // No output folder: refused, never a file at the root.
     const QStringList odd = makeSources(tmp.path(), {"src/lumora-rootless-7f3a.heic=still-101x61.heic"});
     options.outputDir.clear();
