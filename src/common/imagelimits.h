@@ -19,3 +19,9 @@ inline bool withinPixelLimit(const QSize &size)
 {
     return withinPixelLimit(size.width(), size.height());
 }
+
+class QImageReader;
+
+// The image the reader would decode next lies within the limit, as far as its header tells. A
+// reader that cannot tell the size is let through: its decoder's own checks hold then.
+bool withinPixelLimit(const QImageReader &reader);

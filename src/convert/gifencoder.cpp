@@ -495,11 +495,8 @@ bool gifOpenStream(GifEncoderState *state, const char *path, int width, int heig
 
     // The frames go to a temporary file beside the target, which takes the target's name when
     // the stream closes complete.
-    const QByteArray target(path);
-    const int slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArrayLiteral(".")
-                                        : (slash == 0 ? QByteArrayLiteral("/") : target.left(slash));
-    const QByteArray temporary = OutputFile::createTemporaryNative(folder);
+    const QByteArray temporary =
+        OutputFile::createTemporaryNative(OutputFile::folderOfNative(QByteArray(path)));
     if (temporary.isEmpty())
         return false;
     FILE *file = std::fopen(temporary.constData(), "r+b");

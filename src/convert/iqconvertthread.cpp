@@ -1,5 +1,6 @@
 #include "convert/iqconvertthread.h"
 
+#include "common/fileutils.h"
 #include "common/imagelimits.h"
 #include "convert/batchoptions.h"
 #include "convert/convertlogging.h"
@@ -42,14 +43,18 @@ bool pathTaken(const QString &path, const BatchOptions *options, const QSet<QStr
 {
     if (!OutputFile::exists(path))
         return false;
-    return !options->overwrite
+    // Overwriting replaces files and links only: a folder or a pipe of that name keeps it.
+    return !options->overwrite || !OutputFile::replaceable(path)
            || (reserved && reserved->contains(IQConvertThread::entryKey(path)));
 }
 
 // Opens path for reading only when it is a regular file (after links): a pipe, device or
-// folder is never opened in a way that could block or read without end.
+// folder is never opened at all (opening a device can have effects of its own), and what is
+// opened is checked again in case the name changed hands in between.
 bool openRegularFile(const QString &path, QFile *file)
 {
+    if (!isRegularFile(path))
+        return false;
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)

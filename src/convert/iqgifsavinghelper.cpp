@@ -20,6 +20,9 @@ bool sideInRange(int side)
 // A scaled frame up to this many canvases tall is scaled whole and then cut; a taller one is
 // cut first, so that a frame never costs much more than the canvas.
 constexpr qint64 kWholeScaleCanvases = 2;
+// A cut of rows that would scale to more than two canvases and more than this many pixels is
+// not scaled whole either.
+constexpr qint64 kLargeCutPixels = qint64(1) << 24;
 
 // The encoder takes tightly packed RGBA rows.
 bool addFrame(GifEncoderState *state, const QImage &rgba, int delay)
@@ -89,9 +92,32 @@ QImage IQGifSavingHelper::fitFrame(const QImage &image)
         image.height(), qint64(std::ceil((height - top) * rowsPerScaledRow)) + 1));
     if (end <= first)
         return letterbox(width, height, QImage());
-    const int cutHeight = std::max(1, int(std::lround((end - first) / rowsPerScaledRow)));
+    const qint64 cutHeight = std::max<qint64>(1, std::llround((end - first) / rowsPerScaledRow));
+    if (cutHeight > kWholeScaleCanvases * height && qint64(width) * cutHeight > kLargeCutPixels) {
+        // Blown up so far that even the spare rows would take many canvases (a frame one pixel
+        // wide on a wide GIF needs thousands of rows per source row): only the few source rows
+        // under the canvas are scaled to its width, and each canvas row takes the nearest one.
+        const double sourceTop = -top * rowsPerScaledRow; // source row at the canvas's top
+        const int lastRow = image.height() - 1;
+        const int firstUsed = std::clamp(int(std::floor(sourceTop)), 0, lastRow);
+        const int lastUsed =
+            std::clamp(int(std::floor(sourceTop + height * rowsPerScaledRow)), firstUsed, lastRow);
+        const QImage rows = image.copy(0, firstUsed, image.width(), lastUsed - firstUsed + 1)
+                                .scaled(width, lastUsed - firstUsed + 1, Qt::IgnoreAspectRatio,
+                                        Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_RGBA8888);
+        QImage canvas(width, height, QImage::Format_RGBA8888);
+        if (canvas.isNull() || rows.isNull())
+            return QImage();
+        for (int y = 0; y < height; ++y) {
+            const int row = std::clamp(int(std::floor(sourceTop + (y + 0.5) * rowsPerScaledRow)),
+                                       firstUsed, lastUsed);
+            memcpy(canvas.scanLine(y), rows.constScanLine(row - firstUsed), size_t(width) * 4);
+        }
+        return canvas;
+    }
     const QImage cut = image.copy(0, first, image.width(), end - first)
-                           .scaled(width, cutHeight, Qt::IgnoreAspectRatio,
+                           .scaled(width, int(cutHeight), Qt::IgnoreAspectRatio,
                                    Qt::SmoothTransformation);
     const qint64 cutTop = top + qint64(std::llround(first / rowsPerScaledRow));
     // letterbox() centres; shift the cut by placing it on a canvas of its own height first.
@@ -99,7 +125,7 @@ QImage IQGifSavingHelper::fitFrame(const QImage &image)
     if (canvas.isNull() || cut.isNull())
         return QImage();
     canvas.fill(QColor(0, 0, 0, 255));
-    const QImage placed = letterbox(width, cutHeight, cut);
+    const QImage placed = letterbox(width, int(cutHeight), cut);
     for (int y = 0; y < height; ++y) {
         const qint64 row = y - cutTop;
         if (row >= 0 && row < placed.height())

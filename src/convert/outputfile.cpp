@@ -14,16 +14,6 @@ namespace OutputFile {
 
 namespace {
 
-QByteArray folderOf(const QByteArray &path)
-{
-    const int slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArrayLiteral(".");
-    if (slash == 0)
-        return QByteArrayLiteral("/");
-    return path.left(slash);
-}
-
 // Opens a new temporary file in folder; -1 when none can be made.
 int openTemporary(const QByteArray &folder, QByteArray *path)
 {
@@ -43,6 +33,12 @@ int openTemporary(const QByteArray &folder, QByteArray *path)
     return -1;
 }
 
+// Whether what lstat() found may be replaced; present tells whether anything was there.
+bool replaceableEntry(bool present, const struct stat &entry)
+{
+    return !present || S_ISREG(entry.st_mode) || S_ISLNK(entry.st_mode);
+}
+
 bool writeAll(int fd, const char *data, qint64 size)
 {
     while (size > 0) {
@@ -59,6 +55,16 @@ bool writeAll(int fd, const char *data, qint64 size)
 }
 
 } // namespace
+
+QByteArray folderOfNative(const QByteArray &path)
+{
+    const int slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    if (slash == 0)
+        return QByteArrayLiteral("/");
+    return path.left(slash);
+}
 
 QByteArray createTemporaryNative(const QByteArray &folder)
 {
@@ -91,8 +97,7 @@ bool publishNative(const QByteArray &temporaryPath, const QByteArray &path, bool
         const bool present = ::lstat(path.constData(), &old) == 0;
         if (present && S_ISREG(old.st_mode))
             ::chmod(temporaryPath.constData(), old.st_mode & 07777);
-        ok = (!present || S_ISREG(old.st_mode) || S_ISLNK(old.st_mode))
-             && ::rename(temporaryPath.constData(), path.constData()) == 0;
+        ok = replaceableEntry(present, old) && ::rename(temporaryPath.constData(), path.constData()) == 0;
     } else {
 #ifdef RENAME_NOREPLACE
         ok = ::renameat2(AT_FDCWD, temporaryPath.constData(), AT_FDCWD, path.constData(),
@@ -142,7 +147,7 @@ bool publish(const QString &temporaryPath, const QString &path, bool replace)
 bool write(const QString &path, const QByteArray &bytes, bool replace)
 {
     const QByteArray native = QFile::encodeName(path);
-    const QString temporary = writeTemporary(QFile::decodeName(folderOf(native)), bytes);
+    const QString temporary = writeTemporary(QFile::decodeName(folderOfNative(native)), bytes);
     if (temporary.isEmpty())
         return false;
     return publish(temporary, path, replace);
@@ -152,6 +157,13 @@ bool exists(const QString &path)
 {
     struct stat info;
     return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+bool replaceable(const QString &path)
+{
+    struct stat info;
+    const bool present = ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    return replaceableEntry(present, info);
 }
 
 } // namespace OutputFile

@@ -28,10 +28,15 @@ bool write(const QString &path, const QByteArray &bytes, bool replace);
 
 // Anything at path, a dangling symbolic link included.
 bool exists(const QString &path);
+// Nothing at path, or a file or a symbolic link: what publish() with replace gives way over. A
+// folder, pipe, socket or device is never replaced.
+bool replaceable(const QString &path);
 
 // The same as the above on native 8-bit paths, for writers that work on C files.
 QByteArray createTemporaryNative(const QByteArray &folder);
 bool publishNative(const QByteArray &temporaryPath, const QByteArray &path, bool replace);
 void discardNative(const QByteArray &temporaryPath);
+// The folder part of a native path: "." for a bare name, "/" for a name at the root.
+QByteArray folderOfNative(const QByteArray &path);
 
 } // namespace OutputFile

@@ -1,6 +1,7 @@
 #include "imageio/iqiconreadthread.h"
 
 #include "common/fileutils.h"
+#include "common/imagelimits.h"
 
 #include "imageio/imageiologging.h"
 
@@ -77,6 +78,9 @@ void IQIconReadThread::run()
                 target = fitted;
             image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
+    } else if (!withinPixelLimit(reader)) {
+        // Refused like the picture itself, with the tile of an unreadable file: nothing beyond
+        // the pixel limit is decoded.
     } else {
         const QSize storedSize = reader.size();
         if (storedSize.isValid()) {

@@ -2,6 +2,7 @@
 
 #include "common/fileutils.h"
 #include "common/imagebands.h"
+#include "common/imagelimits.h"
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
 #include "imageio/iqimagefile.h"
@@ -145,7 +146,8 @@ void IQImageReadThread::readStill()
 {
     QImageReader reader(imageFile->absoluteFilePath());
     reader.setAutoTransform(true);
-    const QImage decoded = reader.read();
+    // Qt's own decoders allocate whatever size a header claims.
+    const QImage decoded = withinPixelLimit(reader) ? reader.read() : QImage();
     if (decoded.isNull()) {
         emit readStaticFinished(imageFile, QImage(), QImage(), false);
         return;

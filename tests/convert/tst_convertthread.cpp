@@ -16,7 +16,13 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
+#include <QScopeGuard>
+
+#include <cerrno>
+
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -494,6 +500,19 @@ void ConvertThreadTest::linksAndFolders()
     QCOMPARE(QImage(out + QStringLiteral("/a.jpg")).size(), QSize(101, 61));
     QCOMPARE(listing(out), QStringList{"a.jpg"});
 
+    // Overwriting on, a folder and a pipe in the way: neither can be replaced by a file, so the
+    // output takes the next free number and nothing fails.
+    QVERIFY(QFile::remove(out + QStringLiteral("/a.jpg")));
+    QVERIFY(QDir().mkpath(out + QStringLiteral("/a.jpg")));
+    QCOMPARE(::mkfifo(QFile::encodeName(out + QStringLiteral("/a_1.jpg")).constData(), 0600), 0);
+    QStringList inTheWay;
+    runBatch(files, &options, &inTheWay);
+    for (const QString &line : inTheWay)
+        QVERIFY2(!line.startsWith(QLatin1String("failed")), qPrintable(line));
+    QVERIFY(QFileInfo(out + QStringLiteral("/a.jpg")).isDir());
+    QCOMPARE(QImage(out + QStringLiteral("/a_2.jpg")).size(), QSize(101, 61));
+    QVERIFY(QDir(out + QStringLiteral("/a.jpg")).isEmpty());
+
     // No output folder: refused, never a file at the root.
     const QStringList odd = makeSources(tmp.path(), {"src/lumora-rootless-7f3a.heic=still-101x61.heic"});
     options.outputDir.clear();
@@ -516,11 +535,19 @@ void ConvertThreadTest::onlyRegularFilesRead()
     QVERIFY(QFile::link(QStringLiteral("/dev/zero"), device));
     const QStringList good = makeSources(tmp.path(), {"src/a.heic=still-101x61.heic"});
     const QStringList files{fifo, folder, device, good.first()};
+    // Not even opened: the pipe reports every open to a watch on it.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(fifo).constData(), IN_OPEN) >= 0);
 
     BatchOptions options;
     plainOptions(&options, out);
     QStringList log;
     runBatch(files, &options, &log);
+    char events[4096];
+    QCOMPARE(::read(watch, events, sizeof events), ssize_t(-1));
+    QCOMPARE(errno, EAGAIN);
 
     QStringList failed;
     for (const QString &line : log)

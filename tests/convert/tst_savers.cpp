@@ -232,6 +232,7 @@ private slots:
     void tallFrameOnWideGif();
     void cutFrameMatchesWholeScaling_data();
     void cutFrameMatchesWholeScaling();
+    void thinFrameOnWideGif();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -769,6 +770,24 @@ void SaversTest::cutFrameMatchesWholeScaling()
                               std::abs(qBlue(a) - qBlue(b))});
         }
     QVERIFY2(worst <= tolerance, qPrintable(QString::number(worst)));
+}
+
+// A frame one pixel wide on a GIF 65535 pixels wide is blown up 65535 times: even the few
+// source rows around the canvas would scale to some 260000 rows of 65535 pixels (68 GB). The
+// frame still fills the canvas with what lies at its middle.
+void SaversTest::thinFrameOnWideGif()
+{
+    // Rows 0..20 red, 21..63 blue: the middle of the scaled frame is blue.
+    const QImage thin = bands(QSize(1, 64), {{0, Qt::red}, {21, Qt::blue}});
+    IQGifSavingHelper gif;
+    gif.width = 65535;
+    gif.height = 16;
+    const QImage fitted = gif.fitFrame(thin);
+    QCOMPARE(fitted.size(), QSize(65535, 16));
+    for (int y : {0, 8, 15})
+        for (int x : {0, 30000, 65534})
+            QVERIFY2(close(fitted.pixel(x, y), qRgb(0, 0, 255)),
+                     qPrintable(QStringLiteral("%1,%2: %3").arg(x).arg(y).arg(fitted.pixel(x, y), 0, 16)));
 }
 
 LUMORA_TEST(SaversTest)

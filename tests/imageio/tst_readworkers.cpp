@@ -256,6 +256,14 @@ void ReadWorkersTest::initTestCase()
         QVERIFY(rotated.open(QIODevice::WriteOnly));
         rotated.write(jpeg.left(2) + exif + jpeg.mid(2));
     }
+    {
+        // One pixel more each way than the pixel limit allows (16384 x 16384 is exactly 2^28):
+        // 33 MB as a one-bit image, a 1 GB picture once decoded to 32 bits, 40 kB as a file.
+        QImage beyond(16385, 16385, QImage::Format_Mono);
+        QVERIFY(!beyond.isNull());
+        beyond.fill(0);
+        QVERIFY(beyond.save(dir.filePath("beyond-limit-16385x16385.png")));
+    }
     QFile garbage(dir.filePath("garbage.png"));
     QVERIFY(garbage.open(QIODevice::WriteOnly));
     garbage.write(QByteArray(300, 'x'));
@@ -316,6 +324,8 @@ void ReadWorkersTest::readEmitsOnce_data()
     QTest::newRow("heif, undecodable payload") << "bad-payload.heic" << 0 << QSize() << QColor() << 0 << false;
     QTest::newRow("heif, truncated") << "truncated.heic" << 0 << QSize() << QColor() << 0 << false;
     QTest::newRow("garbage png") << "garbage.png" << 0 << QSize() << QColor() << 0 << false;
+    QTest::newRow("png beyond the pixel limit")
+        << "beyond-limit-16385x16385.png" << 0 << QSize() << QColor() << 0 << false;
     QTest::newRow("missing file") << "missing.heic" << 0 << QSize() << QColor() << 0 << false;
     QTest::newRow("named pipe") << "pipe.heic" << 0 << QSize() << QColor() << 0 << false;
     QTest::newRow("folder") << "." << 0 << QSize() << QColor() << 0 << false;
@@ -576,6 +586,7 @@ void ReadWorkersTest::tileOfUnreadableFile_data()
     QTest::newRow("heif, missing") << "missing.heic" << QSize(0, 0);
     QTest::newRow("garbage png") << "garbage.png" << QSize(-1, -1);
     QTest::newRow("missing png") << "missing.png" << QSize(-1, -1);
+    QTest::newRow("png beyond the pixel limit") << "beyond-limit-16385x16385.png" << QSize(-1, -1);
     QTest::newRow("heif, named pipe") << "pipe.heic" << QSize(0, 0);
     QTest::newRow("png, named pipe") << "pipe.png" << QSize(-1, -1);
 }
