@@ -144,6 +144,13 @@ bool IQGifSavingHelper::close()
     return ok;
 }
 
+void IQGifSavingHelper::discard()
+{
+    if (state)
+        state->failed = true;
+    close();
+}
+
 bool saveStillGif(const QImage &image, const QString &path, int delay)
 {
     if (image.isNull() || !sideInRange(image.width()) || !sideInRange(image.height()))
@@ -154,8 +161,9 @@ bool saveStillGif(const QImage &image, const QString &path, int delay)
         gif.close();
         return false;
     }
-    const bool written = gif.writeFrame(image.convertToFormat(QImage::Format_RGBA8888), delay);
-    if (!written && gif.state)
-        gif.state->failed = true; // a GIF without its frame must not be left behind
-    return gif.close() && written;
+    if (!gif.writeFrame(image.convertToFormat(QImage::Format_RGBA8888), delay)) {
+        gif.discard(); // a GIF without its frame must not be left behind
+        return false;
+    }
+    return gif.close();
 }

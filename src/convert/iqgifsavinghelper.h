@@ -16,8 +16,9 @@ public:
     IQGifSavingHelper(const IQGifSavingHelper &) = delete;
     IQGifSavingHelper &operator=(const IQGifSavingHelper &) = delete;
 
-    // Sides must lie in 16..65535 and the frame within the pixel limit. A non-zero delay makes the GIF loop forever. When the file
-    // cannot be created the helper stays open without a file: frames fail and close is false.
+    // Sides must lie in 16..65535 and the frame within the pixel limit. A non-zero delay makes
+    // the GIF loop forever. When the file cannot be created the helper stays open without a
+    // file: frames fail and close is false.
     bool open(int width, int height, const QString &path, int delay);
     // delay in hundredths of a second. A frame of another size is scaled to the GIF's width
     // and centred on a black canvas of the GIF's size.
@@ -25,6 +26,9 @@ public:
     // False when nothing was open or the file could not be written completely; an incomplete
     // file is removed.
     bool close();
+    // Gives up a GIF that cannot be completed: nothing is written under its name, and a file
+    // that was already there stays as it was.
+    void discard();
 
     // image fitted to the GIF's size: scaled to its width and centred on black. Only the part
     // that lands on the canvas is scaled. Null when memory runs out.

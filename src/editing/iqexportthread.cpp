@@ -148,7 +148,9 @@ void IQExportThread::exportAnimation()
         if (success)
             emit saving(i + 1);
     }
-    // Closing writes the trailer; a GIF that could not be completed is removed by the saver.
-    const bool closed = gif.close();
-    emit saveFinished(file, path, success && closed);
+    // A GIF that lost a frame is never published: an earlier file of that name stays.
+    if (!success)
+        gif.discard();
+    const bool closed = success && gif.close();
+    emit saveFinished(file, path, closed);
 }

@@ -282,6 +282,41 @@ private slots:
         QCOMPARE(filesIn(folder->path()), QStringList());
     }
 
+    // A sequence whose last image cannot be decoded: the animation fails, and an earlier file
+    // of the same name keeps its bytes instead of being replaced by a GIF short of a frame.
+    void animationMissingAFrameKeepsEarlierFile()
+    {
+        QFile whole(LumoraTest::dataPath("collection-primary-first.heic"));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        const QString source = folder->path() + "/cut.heic";
+        {
+            QFile cut(source);
+            QVERIFY(cut.open(QIODevice::WriteOnly));
+            cut.write(bytes.left(bytes.size() - 20));
+        }
+        QImageReader probe(source);
+        QCOMPARE(probe.imageCount(), 3);
+        QVERIFY(!probe.read().isNull());
+        QVERIFY(probe.jumpToImage(2));
+        QVERIFY(probe.read().isNull());
+
+        const QString target = folder->path() + "/anim.gif";
+        {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the user's earlier file");
+        }
+        IQImageFile file(source);
+        const Outcome outcome = runExport(&file, QImage(), baseOptions(2, FormatGif, "anim"));
+        QCOMPARE(outcome.reports, 1);
+        QVERIFY(!outcome.success);
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("the user's earlier file"));
+        QCOMPARE(filesIn(folder->path()), (QStringList{"anim.gif", "cut.heic"}));
+    }
+
     void existingFileIsReplaced()
     {
         const QString path = folder->path() + "/IMG_1.png";
