@@ -85,10 +85,30 @@ void discardNative(const QByteArray &temporaryPath)
         ::unlink(temporaryPath.constData());
 }
 
+namespace {
+
+// Puts the file's bytes on the disk before its name is given to it, so that a power cut right
+// after the rename never leaves an empty file where a complete one (or the user's earlier one)
+// should be.
+bool syncToDisk(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fdatasync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+} // namespace
+
 bool publishNative(const QByteArray &temporaryPath, const QByteArray &path, bool replace)
 {
     if (temporaryPath.isEmpty() || path.isEmpty())
         return false;
+    if (!syncToDisk(temporaryPath)) {
+        ::unlink(temporaryPath.constData());
+        return false;
+    }
     bool ok;
     if (replace) {
         // Only a file or a link is replaced, never a device, pipe or folder; a regular file
