@@ -25,9 +25,8 @@ QImage readWatermark(const QString &path)
         return QImage();
     }
     QImageReader reader(path);
-    const QSize size = reader.size();
-    if (size.isValid() && !withinPixelLimit(size)) {
-        qCDebug(lcImageStamp) << "IQImageStampFrame: image too large:" << path << size;
+    if (!withinPixelLimit(reader)) {
+        qCDebug(lcImageStamp) << "IQImageStampFrame: image too large:" << path << reader.size();
         return QImage();
     }
     const QImage image = reader.read();
