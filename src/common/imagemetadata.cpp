@@ -29,8 +29,10 @@ QImage forWriter(const QImage &image)
     const QStringList keys = image.textKeys();
     if (!keys.contains(exifTextKey()))
         return image;
-    QImage out(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
-               image.format());
+    // Wrapped as writable memory that the wrapper does not own: every QImage setter detaches,
+    // and a read-only wrapper would copy all the pixels on the first one. Writers only read.
+    QImage out(const_cast<uchar *>(image.constBits()), image.width(), image.height(),
+               image.bytesPerLine(), image.format());
     out.setColorTable(image.colorTable());
     out.setDotsPerMeterX(image.dotsPerMeterX());
     out.setDotsPerMeterY(image.dotsPerMeterY());

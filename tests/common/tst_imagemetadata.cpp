@@ -1,0 +1,78 @@
+#include "support/testregistry.h"
+
+#include "common/imagemetadata.h"
+
+#include <QColorSpace>
+#include <QImage>
+
+class ImageMetadataTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void exifTravelsAsText()
+    {
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(ImageMetadata::exif(image).isEmpty());
+        const QByteArray block("MM\0*\0\0\0\x08\xff\x00", 10);
+        ImageMetadata::setExif(image, block);
+        QCOMPARE(ImageMetadata::exif(image), block);
+        // A null image or an empty block sets nothing.
+        QImage null;
+        ImageMetadata::setExif(null, block);
+        QVERIFY(ImageMetadata::exif(null).isEmpty());
+    }
+
+    void forWriter_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("RGB32") << int(QImage::Format_RGB32);
+        QTest::newRow("RGBA8888") << int(QImage::Format_RGBA8888);
+        QTest::newRow("Indexed8") << int(QImage::Format_Indexed8);
+    }
+
+    // The writer's view keeps everything but the private entry, and shares the pixels: a 12-MP
+    // photo must not be copied on its way to the writer.
+    void forWriter()
+    {
+        QFETCH(int, format);
+        QImage image(64, 48, QImage::Format(format));
+        if (image.format() == QImage::Format_Indexed8)
+            image.setColorTable({qRgb(1, 2, 3), qRgb(200, 100, 50)});
+        image.fill(1);
+        image.setDotsPerMeterX(5905);
+        image.setDotsPerMeterY(2953);
+        image.setOffset(QPoint(3, 4));
+        image.setColorSpace(QColorSpace::DisplayP3);
+        image.setText(QStringLiteral("Author"), QStringLiteral("someone"));
+        ImageMetadata::setExif(image, QByteArray("II*\0\x08\0\0\0", 8));
+
+        const QImage &source = image;
+        const QImage out = ImageMetadata::forWriter(source);
+        QCOMPARE(out.constBits(), source.constBits());
+        QCOMPARE(out.size(), source.size());
+        QCOMPARE(out.format(), source.format());
+        QCOMPARE(out.colorTable(), source.colorTable());
+        QCOMPARE(out.dotsPerMeterX(), 5905);
+        QCOMPARE(out.dotsPerMeterY(), 2953);
+        QCOMPARE(out.offset(), QPoint(3, 4));
+        QCOMPARE(out.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+        QCOMPARE(out.textKeys(), QStringList{QStringLiteral("Author")});
+        QCOMPARE(out.text(QStringLiteral("Author")), QStringLiteral("someone"));
+        QVERIFY(ImageMetadata::exif(out).isEmpty());
+        // The source keeps its block.
+        QVERIFY(!ImageMetadata::exif(source).isEmpty());
+    }
+
+    void forWriterWithoutPrivateTextIsTheImage()
+    {
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        const QImage &source = image;
+        QCOMPARE(ImageMetadata::forWriter(source).constBits(), source.constBits());
+    }
+};
+
+LUMORA_TEST(ImageMetadataTest)
+#include "tst_imagemetadata.moc"
