@@ -155,8 +155,7 @@ void IQImageBrowserFrame::startConvert(const QStringList &files)
     IQConvertThread *thread = worker;
     connect(thread, &IQConvertThread::convertStart, this, &IQImageBrowserFrame::convertStart);
     connect(thread, &IQConvertThread::converting, this, &IQImageBrowserFrame::converting);
-    connect(thread, SIGNAL(convertFailed(int, QString)), this,
-            SLOT(convertFailed(int, QString)));
+    connect(thread, &IQConvertThread::convertFailed, this, &IQImageBrowserFrame::convertFailed);
     connect(thread, &IQConvertThread::convertEnd, this, &IQImageBrowserFrame::convertEnd);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start(QThread::InheritPriority);

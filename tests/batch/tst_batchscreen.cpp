@@ -385,9 +385,6 @@ private slots:
     // them are written.
     void failedFilesAreReported()
     {
-        if (IQConvertThread::staticMetaObject.indexOfSignal("convertFailed(int,QString)") < 0)
-            QSKIP("the batch worker does not report failed files yet");
-
         QTemporaryDir source;
         QTemporaryDir output;
         // Output names are prefix + source name: 45 + 83 CJK characters are 384 bytes, more
