@@ -15,10 +15,12 @@
 #include <QImageReader>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <climits>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -514,13 +516,23 @@ void IQConvertThread::runParallel(int threads, int *counter, QSet<QString> *rese
     const int ahead = 2 * threads;
     int submitted = 0;
     auto submitUpTo = [&](int end) {
-        for (; submitted < qMin(end, count); ++submitted) {
-            const int index = submitted;
-            // Larger files start first among those waiting, so that a large one late in the
-            // list does not run on alone at the end.
-            const int priority =
-                int(qMin<qint64>(QFileInfo(files.at(index)).size() / 1024, INT_MAX));
-            pool.start(QRunnable::create([&, index] {
+        end = qMin(end, count);
+        if (submitted >= end)
+            return;
+        // Larger files start first, so that a large one does not run on alone at the end while
+        // the other cores idle. The pool runs a task at once while it has a free thread, so
+        // its priority only orders the tasks that wait: the files entering the window
+        // together are handed over largest first as well. Outputs are named in list order
+        // whatever the order of starting.
+        std::vector<std::pair<qint64, int>> entering;
+        for (int index = submitted; index < end; ++index)
+            entering.emplace_back(QFileInfo(files.at(index)).size(), index);
+        std::stable_sort(entering.begin(), entering.end(),
+                         [](const auto &a, const auto &b) { return a.first > b.first; });
+        submitted = end;
+        for (const auto &[size, index] : entering) {
+            const int priority = int(qMin<qint64>(size / 1024, INT_MAX));
+            pool.start(QRunnable::create([&, index = index] {
                 IQConvertEngine *e = takeEngine();
                 Prepared prepared = prepare(index, e, budget);
                 std::lock_guard<std::mutex> lock(mutex);
