@@ -220,6 +220,7 @@ class ConvertThreadTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void uniqueFilePathNumbers();
     void naming_data();
     void naming();
     void overwriteOffKeepsExistingBytes_data();
@@ -1254,4 +1255,19 @@ void ConvertThreadTest::outputPathLogsItsPath()
 }
 
 LUMORA_TEST(ConvertThreadTest)
+// The free-name helper numbers by the name's complete base name, and anything at a path, a
+// dangling link included, takes it.
+void ConvertThreadTest::uniqueFilePathNumbers()
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path();
+    QCOMPARE(uniqueFilePath(folder, QStringLiteral("a.b.jpg")), folder + "/a.b.jpg");
+    QFile(folder + "/a.b.jpg").open(QIODevice::WriteOnly);
+    QCOMPARE(uniqueFilePath(folder, QStringLiteral("a.b.jpg")), folder + "/a.b_1.jpg");
+    QVERIFY(QFile::link(folder + "/nowhere", folder + "/a.b_1.jpg"));
+    QCOMPARE(uniqueFilePath(folder, QStringLiteral("a.b.jpg")), folder + "/a.b_2.jpg");
+    QVERIFY(QDir(folder).mkdir(QStringLiteral("a.b_2.jpg")));
+    QCOMPARE(uniqueFilePath(folder, QStringLiteral("a.b.jpg")), folder + "/a.b_3.jpg");
+}
+
 #include "tst_convertthread.moc"
