@@ -2,6 +2,7 @@
 
 #include "common/imagelimits.h"
 #include "common/imagemetadata.h"
+#include "imageio/heifrgbadecoder.h"
 #include "imageio/imageiologging.h"
 
 #include <QColorSpace>
@@ -352,9 +353,7 @@ bool QHeifHandler::read(QImage *image)
         return false;
     }
 
-    heif_image *rawImage = nullptr;
-    err = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
-    ImagePtr decoded(rawImage);
+    ImagePtr decoded(HeifRgbaDecoder::decode(handle.get(), &err));
     if (failed(err) || !decoded) {
         qCDebug(lcHeif, "QHeifHandler::read() failed to decode image: %s", err.message);
         return false;

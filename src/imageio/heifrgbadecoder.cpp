@@ -1,0 +1,314 @@
+#include "imageio/heifrgbadecoder.h"
+
+#include "imageio/imageiologging.h"
+
+#include <cmath>
+#include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The float arithmetic below must round exactly as libheif's does: this file is built without
+// floating-point contraction (see CMakeLists.txt), so no multiply-add is fused.
+
+namespace {
+
+struct ImageRelease
+{
+    void operator()(heif_image *image) const { heif_image_release(image); }
+};
+using ImagePtr = std::unique_ptr<heif_image, ImageRelease>;
+
+bool failed(const heif_error &err)
+{
+    return err.code != heif_error_Ok;
+}
+
+// YCbCr to RGB factors: R = Y + rCr * Cr, G = Y + gCb * Cb + gCr * Cr, B = Y + bCb * Cb.
+struct Factors
+{
+    float rCr = 0;
+    float gCb = 0;
+    float gCr = 0;
+    float bCb = 0;
+};
+
+// Kr and Kb of the matrices with fixed luma weights; an unspecified matrix (2) gets the BT.601
+// factors as rounded constants, as libheif does.
+bool factorsOf(int matrix, Factors *factors)
+{
+    float kr = 0;
+    float kb = 0;
+    switch (matrix) {
+    case 1:
+        kr = 0.2126f;
+        kb = 0.0722f;
+        break;
+    case 2:
+        *factors = {1.402f, -0.344136f, -0.714136f, 1.772f};
+        return true;
+    case 4:
+        kr = 0.30f;
+        kb = 0.11f;
+        break;
+    case 5:
+    case 6:
+        kr = 0.299f;
+        kb = 0.114f;
+        break;
+    case 7:
+        kr = 0.212f;
+        kb = 0.087f;
+        break;
+    case 9:
+        kr = 0.2627f;
+        kb = 0.0593f;
+        break;
+    default:
+        return false;
+    }
+    factors->rCr = 2 * (-kr + 1);
+    factors->gCb = 2 * kb * (-kb + 1) / (kb + kr - 1);
+    factors->gCr = 2 * kr * (-kr + 1) / (kb + kr - 1);
+    factors->bCb = 2 * (-kb + 1);
+    return true;
+}
+
+inline uint8_t clampByte(int v)
+{
+    return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+inline uint8_t roundToByte(float v)
+{
+    const long rounded = long(v + 0.5f);
+    return uint8_t(rounded < 0 ? 0 : (rounded > 255 ? 255 : rounded));
+}
+
+// Full range: 8.8 fixed point, one set of chroma offsets per two pixels.
+struct FixedFactors
+{
+    int rCr;
+    int gCb;
+    int gCr;
+    int bCb;
+};
+
+void convertRowFixed(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, int width, const FixedFactors &f,
+                     uint8_t *out)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i round = _mm_set1_epi32(128);
+    // Pairs for _mm_madd_epi16: (chroma, 1) x (factor, 128) gives factor * chroma + 128.
+    const __m128i rPair = _mm_set1_epi32(int((128u << 16) | uint16_t(f.rCr)));
+    const __m128i bPair = _mm_set1_epi32(int((128u << 16) | uint16_t(f.bCb)));
+    const __m128i gPair = _mm_set1_epi32(int((uint32_t(uint16_t(f.gCr)) << 16) | uint16_t(f.gCb)));
+    const __m128i alpha = _mm_set1_epi8(char(0xff));
+    for (; x + 16 <= width; x += 16) {
+        const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i *>(y + x));
+        const __m128i u = _mm_sub_epi16(
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(cb + x / 2)), zero), half);
+        const __m128i v = _mm_sub_epi16(
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(cr + x / 2)), zero), half);
+
+        const __m128i rOff = _mm_packs_epi32(
+            _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(v, one), rPair), 8),
+            _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(v, one), rPair), 8));
+        const __m128i bOff = _mm_packs_epi32(
+            _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(u, one), bPair), 8),
+            _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(u, one), bPair), 8));
+        const __m128i gOff = _mm_packs_epi32(
+            _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(u, v), gPair), round), 8),
+            _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(u, v), gPair), round), 8));
+
+        const __m128i yLo = _mm_unpacklo_epi8(luma, zero);
+        const __m128i yHi = _mm_unpackhi_epi8(luma, zero);
+        // Each chroma offset serves two neighbouring pixels; packus clamps to 0..255.
+        const __m128i r = _mm_packus_epi16(_mm_add_epi16(yLo, _mm_unpacklo_epi16(rOff, rOff)),
+                                           _mm_add_epi16(yHi, _mm_unpackhi_epi16(rOff, rOff)));
+        const __m128i g = _mm_packus_epi16(_mm_add_epi16(yLo, _mm_unpacklo_epi16(gOff, gOff)),
+                                           _mm_add_epi16(yHi, _mm_unpackhi_epi16(gOff, gOff)));
+        const __m128i b = _mm_packus_epi16(_mm_add_epi16(yLo, _mm_unpacklo_epi16(bOff, bOff)),
+                                           _mm_add_epi16(yHi, _mm_unpackhi_epi16(bOff, bOff)));
+
+        const __m128i rgLo = _mm_unpacklo_epi8(r, g);
+        const __m128i rgHi = _mm_unpackhi_epi8(r, g);
+        const __m128i baLo = _mm_unpacklo_epi8(b, alpha);
+        const __m128i baHi = _mm_unpackhi_epi8(b, alpha);
+        auto *dst = reinterpret_cast<__m128i *>(out + 4 * x);
+        _mm_storeu_si128(dst + 0, _mm_unpacklo_epi16(rgLo, baLo));
+        _mm_storeu_si128(dst + 1, _mm_unpackhi_epi16(rgLo, baLo));
+        _mm_storeu_si128(dst + 2, _mm_unpacklo_epi16(rgHi, baHi));
+        _mm_storeu_si128(dst + 3, _mm_unpackhi_epi16(rgHi, baHi));
+    }
+#endif
+    for (; x < width; ++x) {
+        const int u = cb[x / 2] - 128;
+        const int v = cr[x / 2] - 128;
+        const int luma = y[x];
+        uint8_t *p = out + 4 * x;
+        p[0] = clampByte(luma + ((f.rCr * v + 128) >> 8));
+        p[1] = clampByte(luma + ((f.gCb * u + f.gCr * v + 128) >> 8));
+        p[2] = clampByte(luma + ((f.bCb * u + 128) >> 8));
+        p[3] = 0xff;
+    }
+}
+
+// Limited range: in float, each pixel with its own chroma sample.
+void convertRowFloat(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, int width, const Factors &f,
+                     uint8_t *out)
+{
+    for (int x = 0; x < width; ++x) {
+        const float luma = (float(y[x]) - 16.0f) * 1.1689f;
+        const float u = float(cb[x / 2] - 128) * 1.1429f;
+        const float v = float(cr[x / 2] - 128) * 1.1429f;
+        uint8_t *p = out + 4 * x;
+        p[0] = roundToByte(luma + f.rCr * v);
+        p[1] = roundToByte(luma + f.gCb * u + f.gCr * v);
+        p[2] = roundToByte(luma + f.bCb * u);
+        p[3] = 0xff;
+    }
+}
+
+// Whether the image is coded as one we convert, so that decoding it to YCbCr is worth it.
+bool codedAsConvertible(const heif_image_handle *handle)
+{
+    if (heif_image_handle_has_alpha_channel(handle) || heif_image_handle_get_luma_bits_per_pixel(handle) != 8
+        || heif_image_handle_get_chroma_bits_per_pixel(handle) != 8)
+        return false;
+    heif_colorspace space = heif_colorspace_undefined;
+    heif_chroma chroma = heif_chroma_undefined;
+    if (failed(heif_image_handle_get_preferred_decoding_colorspace(handle, &space, &chroma)))
+        return false;
+    return space == heif_colorspace_YCbCr && chroma == heif_chroma_420;
+}
+
+// The RGBA image of a decoded YCbCr one, or null when it is not one we convert (error stays
+// untouched) or the new image cannot be made (error set).
+heif_image *convertDecoded(const heif_image *ycbcr, heif_error *error)
+{
+    if (heif_image_get_colorspace(ycbcr) != heif_colorspace_YCbCr
+        || heif_image_get_chroma_format(ycbcr) != heif_chroma_420 || heif_image_has_channel(ycbcr, heif_channel_Alpha))
+        return nullptr;
+    for (heif_channel channel : {heif_channel_Y, heif_channel_Cb, heif_channel_Cr})
+        if (heif_image_get_bits_per_pixel_range(ycbcr, channel) != 8)
+            return nullptr;
+
+    heif_color_profile_nclx *nclx = nullptr;
+    if (failed(heif_image_get_nclx_color_profile(ycbcr, &nclx)) || !nclx)
+        return nullptr;
+    const int matrix = int(nclx->matrix_coefficients);
+    const bool fullRange = nclx->full_range_flag != 0;
+    heif_nclx_color_profile_free(nclx);
+    if (!HeifRgbaDecoder::convertsMatrix(matrix))
+        return nullptr;
+
+    const int width = heif_image_get_width(ycbcr, heif_channel_Y);
+    const int height = heif_image_get_height(ycbcr, heif_channel_Y);
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    const int chromaWidth = (width + 1) / 2;
+    const int chromaHeight = (height + 1) / 2;
+    for (heif_channel channel : {heif_channel_Cb, heif_channel_Cr})
+        if (heif_image_get_width(ycbcr, channel) < chromaWidth || heif_image_get_height(ycbcr, channel) < chromaHeight)
+            return nullptr;
+
+    HeifRgbaDecoder::Planes planes;
+    planes.y = heif_image_get_plane_readonly(ycbcr, heif_channel_Y, &planes.yStride);
+    planes.cb = heif_image_get_plane_readonly(ycbcr, heif_channel_Cb, &planes.cbStride);
+    planes.cr = heif_image_get_plane_readonly(ycbcr, heif_channel_Cr, &planes.crStride);
+    if (!planes.y || !planes.cb || !planes.cr)
+        return nullptr;
+
+    heif_image *raw = nullptr;
+    heif_error err = heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, &raw);
+    ImagePtr rgba(raw);
+    if (!failed(err) && rgba)
+        err = heif_image_add_plane(rgba.get(), heif_channel_interleaved, width, height, 8);
+    if (failed(err) || !rgba) {
+        *error = failed(err) ? err : heif_error{heif_error_Memory_allocation_error, heif_suberror_Unspecified,
+                                                "cannot create the RGBA image"};
+        return nullptr;
+    }
+    int stride = 0;
+    uint8_t *pixels = heif_image_get_plane(rgba.get(), heif_channel_interleaved, &stride);
+    if (!pixels || stride < 4 * width) {
+        *error = {heif_error_Memory_allocation_error, heif_suberror_Unspecified, "RGBA plane missing"};
+        return nullptr;
+    }
+    HeifRgbaDecoder::convert420(planes, width, height, matrix, fullRange, pixels, stride);
+    return rgba.release();
+}
+
+} // namespace
+
+bool HeifRgbaDecoder::convertsMatrix(int matrixCoefficients)
+{
+    Factors unused;
+    return factorsOf(matrixCoefficients, &unused);
+}
+
+bool HeifRgbaDecoder::convert420(const Planes &planes, int width, int height, int matrixCoefficients,
+                                 bool fullRange, uint8_t *rgba, int rgbaStride)
+{
+    Factors factors;
+    if (!factorsOf(matrixCoefficients, &factors))
+        return false;
+    const FixedFactors fixed{int(std::lround(256 * factors.rCr)), int(std::lround(256 * factors.gCb)),
+                             int(std::lround(256 * factors.gCr)), int(std::lround(256 * factors.bCb))};
+    for (int row = 0; row < height; ++row) {
+        const uint8_t *y = planes.y + size_t(row) * size_t(planes.yStride);
+        const uint8_t *cb = planes.cb + size_t(row / 2) * size_t(planes.cbStride);
+        const uint8_t *cr = planes.cr + size_t(row / 2) * size_t(planes.crStride);
+        uint8_t *out = rgba + size_t(row) * size_t(rgbaStride);
+        if (fullRange)
+            convertRowFixed(y, cb, cr, width, fixed, out);
+        else
+            convertRowFloat(y, cb, cr, width, factors, out);
+    }
+    return true;
+}
+
+heif_image *HeifRgbaDecoder::decode(const heif_image_handle *handle, heif_error *error, Road *road)
+{
+    heif_error ignored;
+    if (!error)
+        error = &ignored;
+    *error = heif_error{heif_error_Ok, heif_suberror_Unspecified, "Success"};
+
+    if (codedAsConvertible(handle)) {
+        heif_image *raw = nullptr;
+        const heif_error err = heif_decode_image(handle, &raw, heif_colorspace_YCbCr, heif_chroma_420, nullptr);
+        ImagePtr ycbcr(raw);
+        if (failed(err) || !ycbcr) {
+            // The coded picture itself cannot be decoded; the RGBA road would fail the same way.
+            *error = failed(err) ? err
+                                 : heif_error{heif_error_Decoder_plugin_error, heif_suberror_Unspecified,
+                                              "no image decoded"};
+            return nullptr;
+        }
+        if (heif_image *rgba = convertDecoded(ycbcr.get(), error)) {
+            if (road)
+                *road = Road::Converted;
+            return rgba;
+        }
+        if (failed(*error))
+            return nullptr;
+        qCDebug(lcHeif, "HeifRgbaDecoder: decoded planes not converted here, decoding again through libheif");
+    }
+
+    if (road)
+        *road = Road::Library;
+    heif_image *raw = nullptr;
+    *error = heif_decode_image(handle, &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
+    if (failed(*error)) {
+        heif_image_release(raw);
+        return nullptr;
+    }
+    return raw;
+}

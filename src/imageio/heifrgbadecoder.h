@@ -1,0 +1,40 @@
+#pragma once
+
+#include <libheif/heif.h>
+
+// Decodes a HEIF image to interleaved 8-bit RGBA, pixel for pixel what libheif's own
+// decode to RGBA gives.
+//
+// The common case of a phone photo (8-bit 4:2:0 without alpha) is decoded to its YCbCr planes
+// and converted here, with the arithmetic libheif uses for that case but several pixels at a
+// time. Everything else is left to libheif's conversion.
+class HeifRgbaDecoder
+{
+public:
+    enum class Road {
+        Converted, // decoded to YCbCr and converted here
+        Library, // libheif's conversion
+    };
+
+    // A new image holding one interleaved RGBA plane, or null with error set. road, when
+    // given, tells which road was taken.
+    static heif_image *decode(const heif_image_handle *handle, heif_error *error, Road *road = nullptr);
+
+    // True for the YCbCr matrices (ISO/IEC 23091-2 codes) whose conversion is done here.
+    static bool convertsMatrix(int matrixCoefficients);
+
+    // Converts 4:2:0 planes of width x height (chroma planes (width + 1) / 2 by
+    // (height + 1) / 2) into rgba, opaque. False, with nothing written, for a matrix that
+    // convertsMatrix() refuses.
+    struct Planes
+    {
+        const uint8_t *y = nullptr;
+        const uint8_t *cb = nullptr;
+        const uint8_t *cr = nullptr;
+        int yStride = 0;
+        int cbStride = 0;
+        int crStride = 0;
+    };
+    static bool convert420(const Planes &planes, int width, int height, int matrixCoefficients, bool fullRange,
+                           uint8_t *rgba, int rgbaStride);
+};

@@ -1,0 +1,283 @@
+#include "support/testregistry.h"
+
+#include "imageio/heifrgbadecoder.h"
+#include "imageio/qheifhandler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cstring>
+#include <memory>
+
+Q_DECLARE_METATYPE(HeifRgbaDecoder::Road)
+
+namespace {
+
+struct ContextFree
+{
+    void operator()(heif_context *ctx) const { heif_context_free(ctx); }
+};
+struct ImageRelease
+{
+    void operator()(heif_image *image) const { heif_image_release(image); }
+};
+struct HandleRelease
+{
+    void operator()(heif_image_handle *handle) const { heif_image_handle_release(handle); }
+};
+using ContextPtr = std::unique_ptr<heif_context, ContextFree>;
+using ImagePtr = std::unique_ptr<heif_image, ImageRelease>;
+using HandlePtr = std::unique_ptr<heif_image_handle, HandleRelease>;
+
+heif_error appendToByteArray(heif_context *, const void *data, size_t size, void *userdata)
+{
+    static_cast<QByteArray *>(userdata)->append(static_cast<const char *>(data), int(size));
+    return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
+}
+
+// A HEVC-coded file of random YCbCr samples with the given matrix, range and chroma layout.
+// Random samples reach far outside the RGB cube, so every clamp gets its turn.
+QByteArray encodeNoise(int width, int height, heif_chroma chroma, int matrix, bool fullRange)
+{
+    heif_image *raw = nullptr;
+    if (heif_image_create(width, height, heif_colorspace_YCbCr, chroma, &raw).code != heif_error_Ok)
+        return {};
+    ImagePtr image(raw);
+    const int chromaWidth = chroma == heif_chroma_420 ? (width + 1) / 2 : width;
+    const int chromaHeight = chroma == heif_chroma_420 ? (height + 1) / 2 : height;
+    QRandomGenerator random(quint32(width * 7919 + height * 31 + matrix * 3 + int(fullRange)));
+    for (heif_channel channel : {heif_channel_Y, heif_channel_Cb, heif_channel_Cr}) {
+        const int w = channel == heif_channel_Y ? width : chromaWidth;
+        const int h = channel == heif_channel_Y ? height : chromaHeight;
+        if (heif_image_add_plane(image.get(), channel, w, h, 8).code != heif_error_Ok)
+            return {};
+        int stride = 0;
+        uint8_t *plane = heif_image_get_plane(image.get(), channel, &stride);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                plane[y * stride + x] = uint8_t(random.bounded(256));
+    }
+    heif_color_profile_nclx *nclx = heif_nclx_color_profile_alloc();
+    nclx->color_primaries = heif_color_primaries_ITU_R_BT_709_5;
+    nclx->transfer_characteristics = heif_transfer_characteristic_IEC_61966_2_1;
+    nclx->matrix_coefficients = heif_matrix_coefficients(matrix);
+    nclx->full_range_flag = fullRange ? 1 : 0;
+    heif_image_set_nclx_color_profile(image.get(), nclx);
+
+    ContextPtr ctx(heif_context_alloc());
+    heif_encoder *encoder = nullptr;
+    if (heif_context_get_encoder_for_format(ctx.get(), heif_compression_HEVC, &encoder).code != heif_error_Ok) {
+        heif_nclx_color_profile_free(nclx);
+        return {};
+    }
+    heif_encoder_set_lossy_quality(encoder, 95);
+    if (chroma == heif_chroma_444)
+        heif_encoder_set_parameter(encoder, "chroma", "444");
+    heif_encoding_options *options = heif_encoding_options_alloc();
+    options->output_nclx_profile = nclx;
+    const heif_error encoded = heif_context_encode_image(ctx.get(), image.get(), encoder, options, nullptr);
+    heif_encoding_options_free(options);
+    heif_encoder_release(encoder);
+    heif_nclx_color_profile_free(nclx);
+    if (encoded.code != heif_error_Ok)
+        return {};
+    QByteArray bytes;
+    heif_writer writer{1, appendToByteArray};
+    if (heif_context_write(ctx.get(), &writer, &bytes).code != heif_error_Ok)
+        return {};
+    return bytes;
+}
+
+// Where two RGBA images first differ, or empty when they hold the same pixels.
+QString firstDifference(const heif_image *a, const heif_image *b)
+{
+    const int width = heif_image_get_width(a, heif_channel_interleaved);
+    const int height = heif_image_get_height(a, heif_channel_interleaved);
+    if (width != heif_image_get_width(b, heif_channel_interleaved)
+        || height != heif_image_get_height(b, heif_channel_interleaved))
+        return QStringLiteral("sizes differ");
+    int strideA = 0, strideB = 0;
+    const uint8_t *pa = heif_image_get_plane_readonly(a, heif_channel_interleaved, &strideA);
+    const uint8_t *pb = heif_image_get_plane_readonly(b, heif_channel_interleaved, &strideB);
+    if (!pa || !pb)
+        return QStringLiteral("no interleaved plane");
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width * 4; ++x)
+            if (pa[y * strideA + x] != pb[y * strideB + x])
+                return QStringLiteral("pixel %1,%2 channel %3: %4 against %5")
+                    .arg(x / 4)
+                    .arg(y)
+                    .arg(x % 4)
+                    .arg(pa[y * strideA + x])
+                    .arg(pb[y * strideB + x]);
+    return {};
+}
+
+// Compares every top-level image of a file decoded both ways; counts the images that took the
+// converting road.
+void compareFile(const QByteArray &bytes, const QString &name, int *converted)
+{
+    ContextPtr ctx(heif_context_alloc());
+    if (heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(), size_t(bytes.size()), nullptr).code
+        != heif_error_Ok)
+        return; // libheif cannot parse it: neither road is taken
+    const int count = heif_context_get_number_of_top_level_images(ctx.get());
+    QVector<heif_item_id> ids(count);
+    heif_context_get_list_of_top_level_image_IDs(ctx.get(), ids.data(), count);
+    for (heif_item_id id : ids) {
+        heif_image_handle *rawHandle = nullptr;
+        if (heif_context_get_image_handle(ctx.get(), id, &rawHandle).code != heif_error_Ok)
+            continue;
+        HandlePtr handle(rawHandle);
+        // Huge declared sizes are refused before decoding by the handler; not our concern here.
+        if (qint64(heif_image_handle_get_width(handle.get())) * heif_image_handle_get_height(handle.get())
+            > (qint64(1) << 26))
+            continue;
+        heif_image *raw = nullptr;
+        const heif_error libraryError =
+            heif_decode_image(handle.get(), &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
+        ImagePtr reference(raw);
+        heif_error error;
+        HeifRgbaDecoder::Road road;
+        ImagePtr ours(HeifRgbaDecoder::decode(handle.get(), &error, &road));
+        const QString what = QStringLiteral("%1, image %2").arg(name).arg(id);
+        QVERIFY2((libraryError.code == heif_error_Ok) == bool(ours), qPrintable(what));
+        QVERIFY2(bool(ours) == (error.code == heif_error_Ok), qPrintable(what));
+        if (!ours)
+            continue;
+        const QString difference = firstDifference(ours.get(), reference.get());
+        QVERIFY2(difference.isEmpty(), qPrintable(what + QStringLiteral(": ") + difference));
+        if (road == HeifRgbaDecoder::Road::Converted)
+            ++*converted;
+    }
+}
+
+} // namespace
+
+class HeifRgbaDecoderTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { heifLibraryInit(); }
+    void matchesLibheif_data();
+    void matchesLibheif();
+    void everyFixtureMatchesLibheif();
+    void matrixTable();
+};
+
+// Each case is decoded through libheif's own RGBA conversion and through ours: the pixels must
+// be the same bytes, and the cases we convert must really have been converted here.
+void HeifRgbaDecoderTest::matchesLibheif_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("chroma");
+    QTest::addColumn<int>("matrix");
+    QTest::addColumn<bool>("fullRange");
+    QTest::addColumn<HeifRgbaDecoder::Road>("road");
+
+    using R = HeifRgbaDecoder::Road;
+    // Full range, fixed point: vector blocks of 16 pixels plus a scalar tail, odd sizes.
+    QTest::newRow("BT.601 full 67x35") << 67 << 35 << int(heif_chroma_420) << 6 << true << R::Converted;
+    QTest::newRow("BT.470BG full 64x48") << 64 << 48 << int(heif_chroma_420) << 5 << true << R::Converted;
+    QTest::newRow("BT.709 full 33x17") << 33 << 17 << int(heif_chroma_420) << 1 << true << R::Converted;
+    QTest::newRow("unspecified full 48x16") << 48 << 16 << int(heif_chroma_420) << 2 << true << R::Converted;
+    QTest::newRow("FCC full 40x24") << 40 << 24 << int(heif_chroma_420) << 4 << true << R::Converted;
+    QTest::newRow("SMPTE 240M full 40x24") << 40 << 24 << int(heif_chroma_420) << 7 << true << R::Converted;
+    QTest::newRow("BT.2020 full 40x24") << 40 << 24 << int(heif_chroma_420) << 9 << true << R::Converted;
+    QTest::newRow("narrower than a block 9x5") << 9 << 5 << int(heif_chroma_420) << 6 << true << R::Converted;
+    // Limited range, in float.
+    QTest::newRow("BT.601 limited 67x35") << 67 << 35 << int(heif_chroma_420) << 6 << false << R::Converted;
+    QTest::newRow("BT.709 limited 31x19") << 31 << 19 << int(heif_chroma_420) << 1 << false << R::Converted;
+    QTest::newRow("unspecified limited 32x32") << 32 << 32 << int(heif_chroma_420) << 2 << false << R::Converted;
+    // Left to libheif.
+    QTest::newRow("4:4:4") << 40 << 24 << int(heif_chroma_444) << 6 << true << R::Library;
+    QTest::newRow("chromaticity-derived matrix") << 40 << 24 << int(heif_chroma_420) << 12 << true << R::Library;
+}
+
+void HeifRgbaDecoderTest::matchesLibheif()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, chroma);
+    QFETCH(int, matrix);
+    QFETCH(bool, fullRange);
+    QFETCH(HeifRgbaDecoder::Road, road);
+
+    const QByteArray bytes = encodeNoise(width, height, heif_chroma(chroma), matrix, fullRange);
+    QVERIFY2(!bytes.isEmpty(), "the HEVC encoder failed");
+    ContextPtr ctx(heif_context_alloc());
+    QCOMPARE(heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(), size_t(bytes.size()), nullptr)
+                 .code,
+             heif_error_Ok);
+    heif_image_handle *rawHandle = nullptr;
+    QCOMPARE(heif_context_get_primary_image_handle(ctx.get(), &rawHandle).code, heif_error_Ok);
+    HandlePtr handle(rawHandle);
+
+    heif_image *raw = nullptr;
+    QCOMPARE(heif_decode_image(handle.get(), &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code,
+             heif_error_Ok);
+    ImagePtr reference(raw);
+
+    heif_error error;
+    HeifRgbaDecoder::Road taken;
+    ImagePtr ours(HeifRgbaDecoder::decode(handle.get(), &error, &taken));
+    QVERIFY2(ours, error.message);
+    QCOMPARE(taken, road);
+    QCOMPARE(heif_image_get_chroma_format(ours.get()), heif_chroma_interleaved_RGBA);
+    const QString difference = firstDifference(ours.get(), reference.get());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// Every committed fixture and every real photo, every top-level image: the same pixels (or the
+// same failure) both ways.
+void HeifRgbaDecoderTest::everyFixtureMatchesLibheif()
+{
+    QStringList paths;
+    const QDir data(LumoraTest::dataPath(QString()));
+    for (const QString &name : data.entryList({QStringLiteral("*.heic"), QStringLiteral("*.heif")}, QDir::Files))
+        paths << data.filePath(name);
+    const QString real = LumoraTest::realFixture(QString());
+    if (!real.isEmpty()) {
+        const QDir realDir(real);
+        for (const QString &name :
+             realDir.entryList({QStringLiteral("*.heic"), QStringLiteral("*.heif")}, QDir::Files))
+            paths << realDir.filePath(name);
+    }
+    int converted = 0;
+    for (const QString &path : paths) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        compareFile(file.readAll(), QFileInfo(path).fileName(), &converted);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QVERIFY2(converted > 0, "no fixture took the converting road");
+}
+
+void HeifRgbaDecoderTest::matrixTable()
+{
+    for (int matrix : {1, 2, 4, 5, 6, 7, 9})
+        QVERIFY2(HeifRgbaDecoder::convertsMatrix(matrix), qPrintable(QString::number(matrix)));
+    // Identity, YCgCo, BT.2020 constant luminance, chromaticity-derived and ICtCp stay with libheif.
+    for (int matrix : {0, 3, 8, 10, 11, 12, 13, 14, 15, 16, 255})
+        QVERIFY2(!HeifRgbaDecoder::convertsMatrix(matrix), qPrintable(QString::number(matrix)));
+
+    // Refused matrices write nothing.
+    uint8_t y[4] = {100, 100, 100, 100}, cb[1] = {128}, cr[1] = {128};
+    uint8_t out[16];
+    std::memset(out, 0x5a, sizeof out);
+    HeifRgbaDecoder::Planes planes{y, cb, cr, 2, 1, 1};
+    QVERIFY(!HeifRgbaDecoder::convert420(planes, 2, 2, 0, true, out, 8));
+    for (uint8_t byte : out)
+        QCOMPARE(byte, uint8_t(0x5a));
+    // Grey stays grey, opaque.
+    QVERIFY(HeifRgbaDecoder::convert420(planes, 2, 2, 6, true, out, 8));
+    for (int i = 0; i < 16; ++i)
+        QCOMPARE(int(out[i]), i % 4 == 3 ? 255 : 100);
+}
+
+LUMORA_TEST(HeifRgbaDecoderTest)
+#include "tst_heifrgbadecoder.moc"
