@@ -3,7 +3,9 @@
 // repeated to make twelve) converted to JPEG quality 90 by IQConvertThread on every core, and
 // by heif-convert -q 90 run on all cores at once (xargs -P<cores>). Then one photo alone through
 // both, and the batch again with the worker held to one thread. Median of the rounds for each;
-// each road runs in a child process so that its peak resident memory is its own.
+// each road runs in a child process so that its peak resident memory is its own. Our child
+// also reports the batch's own span, from convertStart to convertEnd: what a user waits for in
+// the running program, without the process start and exit that the child adds.
 //
 //   bench_batch [fixtures folder] [rounds]
 
@@ -38,6 +40,7 @@ const int kPhotos = 12;
 struct Result
 {
     double seconds = 0;
+    double batchSeconds = 0; // our child only: convertStart to convertEnd
     long maxRssKb = 0;
     bool ok = false;
 };
@@ -74,6 +77,15 @@ Result runChild(const std::vector<std::string> &args)
     return r;
 }
 
+// Our child writes its batch span into this file, given as its fifth argument.
+double readSpan(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return file.readAll().trimmed().toDouble();
+}
+
 // Child: converts every .heic of source into target with the batch worker on `threads`
 // threads (0: every core).
 int runOurs(int argc, char **argv)
@@ -95,13 +107,23 @@ int runOurs(int argc, char **argv)
     options->renameEnabled = false;
 
     int failed = 0;
+    double started = 0, ended = 0;
     auto *thread = new IQConvertThread(files, options, new IQConvertEngine(options));
     thread->setWorkerThreads(threads);
     QObject::connect(thread, &IQConvertThread::convertFailed, thread,
                      [&failed](int, const QString &) { ++failed; }, Qt::DirectConnection);
+    QObject::connect(thread, &IQConvertThread::convertStart, thread,
+                     [&started](int) { started = nowSeconds(); }, Qt::DirectConnection);
+    QObject::connect(thread, &IQConvertThread::convertEnd, thread,
+                     [&ended](const QStringList &) { ended = nowSeconds(); }, Qt::DirectConnection);
     thread->start();
     thread->wait();
     delete thread;
+    if (argc >= 6) {
+        QFile span(QString::fromLocal8Bit(argv[5]));
+        if (span.open(QIODevice::WriteOnly))
+            span.write(QByteArray::number(ended - started, 'f', 4));
+    }
     return failed == 0 && !QDir(target).entryList({"*.jpg"}, QDir::Files).isEmpty() ? 0 : 1;
 }
 
@@ -114,6 +136,7 @@ double median(std::vector<double> values)
 struct Road
 {
     std::vector<double> seconds;
+    std::vector<double> batchSeconds;
     long maxRssKb = 0;
 };
 
@@ -158,9 +181,13 @@ int main(int argc, char **argv)
         const QString out = tmp.path() + QStringLiteral("/out-ours");
         QDir(out).removeRecursively();
         QDir().mkpath(out);
-        return runChild({QCoreApplication::applicationFilePath().toStdString(), "--ours",
-                         source.toStdString(), out.toStdString(),
-                         std::to_string(threads)});
+        const QString span = tmp.path() + QStringLiteral("/span");
+        QFile::remove(span);
+        Result r = runChild({QCoreApplication::applicationFilePath().toStdString(), "--ours",
+                             source.toStdString(), out.toStdString(), std::to_string(threads),
+                             span.toStdString()});
+        r.batchSeconds = readSpan(span);
+        return r;
     };
     auto theirs = [&](const QString &source) {
         const QString out = tmp.path() + QStringLiteral("/out-theirs");
@@ -175,6 +202,7 @@ int main(int argc, char **argv)
     Road oursBatch, theirsBatch, oursOne, theirsOne, oursSerial;
     auto record = [](Road &road, const Result &r) {
         road.seconds.push_back(r.seconds);
+        road.batchSeconds.push_back(r.batchSeconds);
         road.maxRssKb = std::max(road.maxRssKb, r.maxRssKb);
         return r.ok;
     };
@@ -199,10 +227,14 @@ int main(int argc, char **argv)
     const double o = median(oursOne.seconds), to = median(theirsOne.seconds);
     const double s = median(oursSerial.seconds);
     std::printf("\nmedian of %d rounds\n", rounds);
+    const double bb = median(oursBatch.batchSeconds), ob = median(oursOne.batchSeconds);
     std::printf("twelve photos: IQConvertThread %.2f s, heif-convert on %d cores %.2f s, "
                 "ratio %.2f\n", b, cores, tb, b / tb);
+    std::printf("               the batch alone (convertStart to convertEnd) %.2f s, ratio %.2f\n",
+                bb, bb / tb);
     std::printf("one photo:     IQConvertThread %.3f s, heif-convert %.3f s, ratio %.2f\n", o, to,
                 o / to);
+    std::printf("               the batch alone %.3f s, ratio %.2f\n", ob, ob / to);
     std::printf("twelve photos on one worker thread: %.2f s (%.2f times the time on every core)\n",
                 s, s / b);
     std::printf("peak resident memory: IQConvertThread %.1f MiB (batch), %.1f MiB (one thread), "
