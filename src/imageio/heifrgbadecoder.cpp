@@ -1,5 +1,6 @@
 #include "imageio/heifrgbadecoder.h"
 
+#include "imageio/heifpointers.h"
 #include "imageio/imageiologging.h"
 
 #include <cmath>
@@ -13,17 +14,6 @@
 // floating-point contraction (see CMakeLists.txt), so no multiply-add is fused.
 
 namespace {
-
-struct ImageRelease
-{
-    void operator()(heif_image *image) const { heif_image_release(image); }
-};
-using ImagePtr = std::unique_ptr<heif_image, ImageRelease>;
-
-bool failed(const heif_error &err)
-{
-    return err.code != heif_error_Ok;
-}
 
 // YCbCr to RGB factors: R = Y + rCr * Cr, G = Y + gCb * Cb + gCr * Cr, B = Y + bCb * Cb.
 struct Factors
@@ -183,7 +173,7 @@ bool codedAsConvertible(const heif_image_handle *handle)
         return false;
     heif_colorspace space = heif_colorspace_undefined;
     heif_chroma chroma = heif_chroma_undefined;
-    if (failed(heif_image_handle_get_preferred_decoding_colorspace(handle, &space, &chroma)))
+    if (heifFailed(heif_image_handle_get_preferred_decoding_colorspace(handle, &space, &chroma)))
         return false;
     return space == heif_colorspace_YCbCr && chroma == heif_chroma_420;
 }
@@ -200,7 +190,7 @@ heif_image *convertDecoded(const heif_image *ycbcr, heif_error *error)
             return nullptr;
 
     heif_color_profile_nclx *nclx = nullptr;
-    if (failed(heif_image_get_nclx_color_profile(ycbcr, &nclx)) || !nclx)
+    if (heifFailed(heif_image_get_nclx_color_profile(ycbcr, &nclx)) || !nclx)
         return nullptr;
     const int matrix = int(nclx->matrix_coefficients);
     const bool fullRange = nclx->full_range_flag != 0;
@@ -227,11 +217,11 @@ heif_image *convertDecoded(const heif_image *ycbcr, heif_error *error)
 
     heif_image *raw = nullptr;
     heif_error err = heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, &raw);
-    ImagePtr rgba(raw);
-    if (!failed(err) && rgba)
+    HeifImagePtr rgba(raw);
+    if (!heifFailed(err) && rgba)
         err = heif_image_add_plane(rgba.get(), heif_channel_interleaved, width, height, 8);
-    if (failed(err) || !rgba) {
-        *error = failed(err) ? err : heif_error{heif_error_Memory_allocation_error, heif_suberror_Unspecified,
+    if (heifFailed(err) || !rgba) {
+        *error = heifFailed(err) ? err : heif_error{heif_error_Memory_allocation_error, heif_suberror_Unspecified,
                                                 "cannot create the RGBA image"};
         return nullptr;
     }
@@ -284,10 +274,10 @@ heif_image *HeifRgbaDecoder::decode(const heif_image_handle *handle, heif_error 
     if (codedAsConvertible(handle)) {
         heif_image *raw = nullptr;
         const heif_error err = heif_decode_image(handle, &raw, heif_colorspace_YCbCr, heif_chroma_420, nullptr);
-        ImagePtr ycbcr(raw);
-        if (failed(err) || !ycbcr) {
+        HeifImagePtr ycbcr(raw);
+        if (heifFailed(err) || !ycbcr) {
             // The coded picture itself cannot be decoded; the RGBA road would fail the same way.
-            *error = failed(err) ? err
+            *error = heifFailed(err) ? err
                                  : heif_error{heif_error_Decoder_plugin_error, heif_suberror_Unspecified,
                                               "no image decoded"};
             return nullptr;
@@ -297,7 +287,7 @@ heif_image *HeifRgbaDecoder::decode(const heif_image_handle *handle, heif_error 
                 *road = Road::Converted;
             return rgba;
         }
-        if (failed(*error))
+        if (heifFailed(*error))
             return nullptr;
         qCDebug(lcHeif, "HeifRgbaDecoder: decoded planes not converted here, decoding again through libheif");
     }
@@ -306,7 +296,7 @@ heif_image *HeifRgbaDecoder::decode(const heif_image_handle *handle, heif_error 
         *road = Road::Library;
     heif_image *raw = nullptr;
     *error = heif_decode_image(handle, &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
-    if (failed(*error)) {
+    if (heifFailed(*error)) {
         heif_image_release(raw);
         return nullptr;
     }

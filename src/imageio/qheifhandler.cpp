@@ -2,6 +2,7 @@
 
 #include "common/imagelimits.h"
 #include "common/imagemetadata.h"
+#include "imageio/heifpointers.h"
 #include "imageio/heifrgbadecoder.h"
 #include "imageio/imageiologging.h"
 
@@ -44,33 +45,6 @@ struct HeifLibrary
 // Upper bounds of what is taken from a file's metadata.
 constexpr size_t MaxColourProfileBytes = 4 << 20;
 constexpr size_t MaxExifBytes = 4 << 20;
-
-struct HandleRelease
-{
-    void operator()(heif_image_handle *handle) const { heif_image_handle_release(handle); }
-};
-struct ImageRelease
-{
-    void operator()(heif_image *image) const { heif_image_release(image); }
-};
-struct EncoderRelease
-{
-    void operator()(heif_encoder *encoder) const { heif_encoder_release(encoder); }
-};
-struct ContextFree
-{
-    void operator()(heif_context *ctx) const { heif_context_free(ctx); }
-};
-
-using HandlePtr = std::unique_ptr<heif_image_handle, HandleRelease>;
-using ImagePtr = std::unique_ptr<heif_image, ImageRelease>;
-using EncoderPtr = std::unique_ptr<heif_encoder, EncoderRelease>;
-using ContextPtr = std::unique_ptr<heif_context, ContextFree>;
-
-bool failed(const heif_error &err)
-{
-    return err.code != heif_error_Ok;
-}
 
 // The colour space of an nclx description, for the transfer curves that have an SDR meaning.
 // Video transfer codes (BT.709 and its relatives) are shown with the sRGB curve, as displays
@@ -133,7 +107,7 @@ QColorSpace colourSpaceOf(const heif_image_handle *handle)
     const size_t iccSize = heif_image_handle_get_raw_color_profile_size(handle);
     if (iccSize > 0 && iccSize <= MaxColourProfileBytes) {
         QByteArray icc(int(iccSize), Qt::Uninitialized);
-        if (!failed(heif_image_handle_get_raw_color_profile(handle, icc.data()))) {
+        if (!heifFailed(heif_image_handle_get_raw_color_profile(handle, icc.data()))) {
             const QColorSpace space = QColorSpace::fromIccProfile(icc);
             if (space.isValid())
                 return space;
@@ -141,7 +115,7 @@ QColorSpace colourSpaceOf(const heif_image_handle *handle)
         }
     }
     heif_color_profile_nclx *nclx = nullptr;
-    if (failed(heif_image_handle_get_nclx_color_profile(handle, &nclx)) || !nclx)
+    if (heifFailed(heif_image_handle_get_nclx_color_profile(handle, &nclx)) || !nclx)
         return QColorSpace();
     const QColorSpace space = nclxColourSpace(*nclx);
     heif_nclx_color_profile_free(nclx);
@@ -159,7 +133,7 @@ QByteArray exifOf(const heif_image_handle *handle)
     if (size < 4 + 8 || size > MaxExifBytes)
         return {};
     QByteArray block(int(size), Qt::Uninitialized);
-    if (failed(heif_image_handle_get_metadata(handle, id, block.data())))
+    if (heifFailed(heif_image_handle_get_metadata(handle, id, block.data())))
         return {};
 
     const auto isTiffStart = [&block](qsizetype at) {
@@ -289,7 +263,7 @@ void QHeifHandler::loadContext() const
 
     heif_error err = heif_context_read_from_memory_without_copy(ctx.get(), data.constData(),
                                                                 static_cast<size_t>(data.size()), nullptr);
-    if (failed(err)) {
+    if (heifFailed(err)) {
         qCDebug(lcHeif, "QHeifHandler::loadContext() failed to read context: %s", err.message);
         return;
     }
@@ -301,7 +275,7 @@ void QHeifHandler::loadContext() const
 
     heif_item_id primary = 0;
     err = heif_context_get_primary_image_ID(ctx.get(), &primary);
-    if (failed(err)) {
+    if (heifFailed(err)) {
         qCDebug(lcHeif, "QHeifHandler::loadContext() failed to get primary ID: %s", err.message);
         return;
     }
@@ -335,8 +309,8 @@ bool QHeifHandler::read(QImage *image)
     heif_image_handle *rawHandle = nullptr;
     heif_error err = heif_context_get_image_handle(context->heifContext.get(),
                                                    context->imageIds.at(context->currentIndex), &rawHandle);
-    HandlePtr handle(rawHandle);
-    if (failed(err) || !handle) {
+    HeifHandlePtr handle(rawHandle);
+    if (heifFailed(err) || !handle) {
         qCDebug(lcHeif, "QHeifHandler::read() failed to get image handle: %s", err.message);
         return false;
     }
@@ -353,8 +327,8 @@ bool QHeifHandler::read(QImage *image)
         return false;
     }
 
-    ImagePtr decoded(HeifRgbaDecoder::decode(handle.get(), &err));
-    if (failed(err) || !decoded) {
+    HeifImagePtr decoded(HeifRgbaDecoder::decode(handle.get(), &err));
+    if (heifFailed(err) || !decoded) {
         qCDebug(lcHeif, "QHeifHandler::read() failed to decode image: %s", err.message);
         return false;
     }
@@ -429,15 +403,15 @@ bool QHeifHandler::write(const QImage &image)
 
     heif_image *rawImage = nullptr;
     heif_error err = heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, &rawImage);
-    ImagePtr heifImage(rawImage);
-    if (failed(err) || !heifImage) {
+    HeifImagePtr heifImage(rawImage);
+    if (heifFailed(err) || !heifImage) {
         qCWarning(lcHeif, "QHeifHandler::write() dest image creation failed: %s", err.message);
         return false;
     }
 
     // libheif counts the bit depth of an interleaved plane per component.
     err = heif_image_add_plane(heifImage.get(), heif_channel_interleaved, width, height, 8);
-    if (failed(err)) {
+    if (heifFailed(err)) {
         qCDebug(lcHeif, "QHeifHandler::write() failed to add image plane: %s", err.message);
         return false;
     }
@@ -472,19 +446,19 @@ bool QHeifHandler::write(const QImage &image)
 
     heif_encoder *rawEncoder = nullptr;
     err = heif_context_get_encoder_for_format(nullptr, heif_compression_HEVC, &rawEncoder);
-    EncoderPtr encoder(rawEncoder);
-    if (failed(err) || !encoder) {
+    HeifEncoderPtr encoder(rawEncoder);
+    if (heifFailed(err) || !encoder) {
         qCWarning(lcHeif, "QHeifHandler::write() failed to get encoder: %s", err.message);
         return false;
     }
 
     err = heif_encoder_set_lossy_quality(encoder.get(), quality);
-    if (failed(err)) {
+    if (heifFailed(err)) {
         qCWarning(lcHeif, "QHeifHandler::write() failed to set quality: %s", err.message);
         return false;
     }
 
-    ContextPtr ctx(heif_context_alloc());
+    HeifContextPtr ctx(heif_context_alloc());
     if (!ctx) {
         qCWarning(lcHeif, "QHeifHandler::write() failed to alloc context");
         return false;
@@ -492,8 +466,8 @@ bool QHeifHandler::write(const QImage &image)
 
     heif_image_handle *rawHandle = nullptr;
     err = heif_context_encode_image(ctx.get(), heifImage.get(), encoder.get(), nullptr, &rawHandle);
-    HandlePtr handle(rawHandle);
-    if (failed(err) || !handle) {
+    HeifHandlePtr handle(rawHandle);
+    if (heifFailed(err) || !handle) {
         qCWarning(lcHeif, "QHeifHandler::write() failed to encode image: %s", err.message);
         return false;
     }
@@ -502,7 +476,7 @@ bool QHeifHandler::write(const QImage &image)
     writer.writer_api_version = 1;
     writer.write = heifWriteToDevice;
     err = heif_context_write(ctx.get(), &writer, dev);
-    if (failed(err)) {
+    if (heifFailed(err)) {
         qCWarning(lcHeif, "QHeifHandler::write() failed to write image: %s", err.message);
         return false;
     }
@@ -524,8 +498,8 @@ QVariant QHeifHandler::option(ImageOption option) const
     heif_image_handle *rawHandle = nullptr;
     const heif_error err = heif_context_get_image_handle(context->heifContext.get(),
                                                          context->imageIds.at(context->currentIndex), &rawHandle);
-    HandlePtr handle(rawHandle);
-    if (failed(err) || !handle) {
+    HeifHandlePtr handle(rawHandle);
+    if (heifFailed(err) || !handle) {
         qCDebug(lcHeif, "QHeifHandler::option() failed to get image handle: %s", err.message);
         return QVariant();
     }

@@ -1,5 +1,6 @@
 #include "support/testregistry.h"
 
+#include "imageio/heifpointers.h"
 #include "imageio/heifrgbadecoder.h"
 #include "imageio/qheifhandler.h"
 
@@ -14,21 +15,6 @@ Q_DECLARE_METATYPE(HeifRgbaDecoder::Road)
 
 namespace {
 
-struct ContextFree
-{
-    void operator()(heif_context *ctx) const { heif_context_free(ctx); }
-};
-struct ImageRelease
-{
-    void operator()(heif_image *image) const { heif_image_release(image); }
-};
-struct HandleRelease
-{
-    void operator()(heif_image_handle *handle) const { heif_image_handle_release(handle); }
-};
-using ContextPtr = std::unique_ptr<heif_context, ContextFree>;
-using ImagePtr = std::unique_ptr<heif_image, ImageRelease>;
-using HandlePtr = std::unique_ptr<heif_image_handle, HandleRelease>;
 
 heif_error appendToByteArray(heif_context *, const void *data, size_t size, void *userdata)
 {
@@ -43,7 +29,7 @@ QByteArray encodeNoise(int width, int height, heif_chroma chroma, int matrix, bo
     heif_image *raw = nullptr;
     if (heif_image_create(width, height, heif_colorspace_YCbCr, chroma, &raw).code != heif_error_Ok)
         return {};
-    ImagePtr image(raw);
+    HeifImagePtr image(raw);
     const int chromaWidth = chroma == heif_chroma_420 ? (width + 1) / 2 : width;
     const int chromaHeight = chroma == heif_chroma_420 ? (height + 1) / 2 : height;
     QRandomGenerator random(quint32(width * 7919 + height * 31 + matrix * 3 + int(fullRange)));
@@ -65,7 +51,7 @@ QByteArray encodeNoise(int width, int height, heif_chroma chroma, int matrix, bo
     nclx->full_range_flag = fullRange ? 1 : 0;
     heif_image_set_nclx_color_profile(image.get(), nclx);
 
-    ContextPtr ctx(heif_context_alloc());
+    HeifContextPtr ctx(heif_context_alloc());
     heif_encoder *encoder = nullptr;
     if (heif_context_get_encoder_for_format(ctx.get(), heif_compression_HEVC, &encoder).code != heif_error_Ok) {
         heif_nclx_color_profile_free(nclx);
@@ -118,7 +104,7 @@ QString firstDifference(const heif_image *a, const heif_image *b)
 // converting road.
 void compareFile(const QByteArray &bytes, const QString &name, int *converted)
 {
-    ContextPtr ctx(heif_context_alloc());
+    HeifContextPtr ctx(heif_context_alloc());
     if (heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(), size_t(bytes.size()), nullptr).code
         != heif_error_Ok)
         return; // libheif cannot parse it: neither road is taken
@@ -129,7 +115,7 @@ void compareFile(const QByteArray &bytes, const QString &name, int *converted)
         heif_image_handle *rawHandle = nullptr;
         if (heif_context_get_image_handle(ctx.get(), id, &rawHandle).code != heif_error_Ok)
             continue;
-        HandlePtr handle(rawHandle);
+        HeifHandlePtr handle(rawHandle);
         // Huge declared sizes are refused before decoding by the handler; not our concern here.
         if (qint64(heif_image_handle_get_width(handle.get())) * heif_image_handle_get_height(handle.get())
             > (qint64(1) << 26))
@@ -137,10 +123,10 @@ void compareFile(const QByteArray &bytes, const QString &name, int *converted)
         heif_image *raw = nullptr;
         const heif_error libraryError =
             heif_decode_image(handle.get(), &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
-        ImagePtr reference(raw);
+        HeifImagePtr reference(raw);
         heif_error error;
         HeifRgbaDecoder::Road road;
-        ImagePtr ours(HeifRgbaDecoder::decode(handle.get(), &error, &road));
+        HeifImagePtr ours(HeifRgbaDecoder::decode(handle.get(), &error, &road));
         const QString what = QStringLiteral("%1, image %2").arg(name).arg(id);
         QVERIFY2((libraryError.code == heif_error_Ok) == bool(ours), qPrintable(what));
         QVERIFY2(bool(ours) == (error.code == heif_error_Ok), qPrintable(what));
@@ -208,22 +194,22 @@ void HeifRgbaDecoderTest::matchesLibheif()
 
     const QByteArray bytes = encodeNoise(width, height, heif_chroma(chroma), matrix, fullRange);
     QVERIFY2(!bytes.isEmpty(), "the HEVC encoder failed");
-    ContextPtr ctx(heif_context_alloc());
+    HeifContextPtr ctx(heif_context_alloc());
     QCOMPARE(heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(), size_t(bytes.size()), nullptr)
                  .code,
              heif_error_Ok);
     heif_image_handle *rawHandle = nullptr;
     QCOMPARE(heif_context_get_primary_image_handle(ctx.get(), &rawHandle).code, heif_error_Ok);
-    HandlePtr handle(rawHandle);
+    HeifHandlePtr handle(rawHandle);
 
     heif_image *raw = nullptr;
     QCOMPARE(heif_decode_image(handle.get(), &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code,
              heif_error_Ok);
-    ImagePtr reference(raw);
+    HeifImagePtr reference(raw);
 
     heif_error error;
     HeifRgbaDecoder::Road taken;
-    ImagePtr ours(HeifRgbaDecoder::decode(handle.get(), &error, &taken));
+    HeifImagePtr ours(HeifRgbaDecoder::decode(handle.get(), &error, &taken));
     QVERIFY2(ours, error.message);
     QCOMPARE(taken, road);
     QCOMPARE(heif_image_get_chroma_format(ours.get()), heif_chroma_interleaved_RGBA);
