@@ -9,7 +9,7 @@ set -euo pipefail
 PACKAGES=(
     build-essential cmake pkg-config
     qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
-    libyuv-dev
+    libyuv-dev libde265-dev
     zlib1g-dev
     qt5-image-formats-plugins
     imagemagick webp

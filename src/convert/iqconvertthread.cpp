@@ -8,6 +8,7 @@
 #include "convert/iqgifsavinghelper.h"
 #include "convert/iqimagesavinghelper.h"
 #include "convert/outputfile.h"
+#include "imageio/heifdecodingthreads.h"
 
 #include <QDir>
 #include <QFile>
@@ -511,6 +512,9 @@ void IQConvertThread::runParallel(int threads, int *counter, QSet<QString> *rese
         return e;
     };
 
+    const int cores = qMax(workerThreads(), threads);
+    std::atomic<int> started{0};
+
     QThreadPool pool;
     pool.setMaxThreadCount(threads);
     const int ahead = 2 * threads;
@@ -533,6 +537,11 @@ void IQConvertThread::runParallel(int threads, int *counter, QSet<QString> *rese
         for (const auto &[size, index] : entering) {
             const int priority = int(qMin<qint64>(size / 1024, INT_MAX));
             pool.start(QRunnable::create([&, index = index] {
+                // While other files keep the cores busy, an image's tiles are decoded on this
+                // thread; the last few files of the batch share the cores left idle.
+                const int inFlight = qMin(threads, count - started++);
+                const int spare = cores / qMax(inFlight, 1);
+                HeifDecodingThreads decodingThreads(spare >= 2 ? spare : 0);
                 IQConvertEngine *e = takeEngine();
                 Prepared prepared = prepare(index, e, budget);
                 std::lock_guard<std::mutex> lock(mutex);

@@ -2,6 +2,8 @@
 
 #include "common/imagelimits.h"
 #include "common/imagemetadata.h"
+#include "imageio/heifdecodingthreads.h"
+#include "imageio/heifhevcdecoder.h"
 #include "imageio/heifpointers.h"
 #include "imageio/heifrgbadecoder.h"
 #include "imageio/imageiologging.h"
@@ -20,7 +22,7 @@ namespace {
 
 // The codecs are plug-ins of libheif, found in its plug-in folder (or the folders named by
 // LIBHEIF_PLUGIN_PATH). When that finds no HEVC decoder, the folder of the libheif we were built
-// against is tried as well.
+// against is tried as well. HEVC is decoded by our own plug-in, registered ahead of those.
 struct HeifLibrary
 {
     HeifLibrary()
@@ -36,6 +38,7 @@ struct HeifLibrary
                           loaded.message);
         }
 #endif
+        HeifHevcDecoder::registerWithLibheif();
         if (!heif_have_decoder_for_format(heif_compression_HEVC))
             qCWarning(lcHeif, "libheif has no HEVC decoder: HEIC images cannot be decoded");
     }
@@ -253,6 +256,8 @@ void QHeifHandler::loadContext() const
         qCDebug(lcHeif, "QHeifHandler::loadContext() failed to alloc context");
         return;
     }
+    if (HeifDecodingThreads::current() >= 0)
+        heif_context_set_max_decoding_threads(ctx.get(), HeifDecodingThreads::current());
 
     // libheif refuses anything beyond the program's pixel limit while it parses and decodes, so
     // no buffer is sized by a file's claim past that.

@@ -1,0 +1,19 @@
+#pragma once
+
+// HEVC decoding for libheif, over libde265, as a decoder plug-in registered with libheif at
+// start-up.
+//
+// libheif makes a new decoder for every tile of a grid image (a 12-megapixel phone photo has
+// 48). libheif's own libde265 plug-in starts a libde265 worker thread for each and then only
+// waits for it, so every tile also costs a thread start and its stack. This plug-in decodes
+// on the thread that asks, with the same pixels as a result.
+class HeifHevcDecoder
+{
+public:
+    // The name that selects this decoder in heif_decoding_options::decoder_id.
+    static const char *id();
+
+    // Registers the plug-in with libheif, ahead of the other HEVC decoders. Called once, after
+    // heif_init(). False when libheif refused it; its own decoders are used then.
+    static bool registerWithLibheif();
+};

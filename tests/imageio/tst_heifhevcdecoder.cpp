@@ -1,0 +1,273 @@
+#include "support/testregistry.h"
+
+#include "imageio/heifdecodingthreads.h"
+#include "imageio/heifhevcdecoder.h"
+#include "imageio/heifnoise.h"
+#include "imageio/heifpointers.h"
+#include "imageio/qheifhandler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+
+#include <cstring>
+#include <thread>
+
+namespace {
+
+// libheif's own plug-in over libde265, the reference for ours.
+const char kLibheifDecoder[] = "libde265";
+
+struct Decoded
+{
+    HeifImagePtr image;
+    heif_error error{};
+};
+
+// The image as its decoder delivers it: planes in the coded colour space, no conversion.
+Decoded decodeWith(const heif_image_handle *handle, const char *decoderId)
+{
+    heif_decoding_options *options = heif_decoding_options_alloc();
+    options->decoder_id = decoderId;
+    heif_image *raw = nullptr;
+    Decoded decoded;
+    decoded.error = heif_decode_image(handle, &raw, heif_colorspace_undefined, heif_chroma_undefined, options);
+    decoded.image.reset(raw);
+    heif_decoding_options_free(options);
+    return decoded;
+}
+
+// Where two decoded images first differ: their layout, any plane's bytes or their colour
+// description. Empty when they are the same.
+QString firstDifference(const heif_image *a, const heif_image *b)
+{
+    if (heif_image_get_colorspace(a) != heif_image_get_colorspace(b)
+        || heif_image_get_chroma_format(a) != heif_image_get_chroma_format(b))
+        return QStringLiteral("layouts differ");
+    for (heif_channel channel : {heif_channel_Y, heif_channel_Cb, heif_channel_Cr, heif_channel_R, heif_channel_G,
+                                 heif_channel_B, heif_channel_Alpha, heif_channel_interleaved}) {
+        const QString name = QStringLiteral("channel %1").arg(int(channel));
+        if (heif_image_has_channel(a, channel) != heif_image_has_channel(b, channel))
+            return name + QStringLiteral(" is in only one");
+        if (!heif_image_has_channel(a, channel))
+            continue;
+        int width = heif_image_get_width(a, channel);
+        int height = heif_image_get_height(a, channel);
+        const int bits = heif_image_get_bits_per_pixel(a, channel);
+        if (width != heif_image_get_width(b, channel) || height != heif_image_get_height(b, channel)
+            || bits != heif_image_get_bits_per_pixel(b, channel)
+            || heif_image_get_bits_per_pixel_range(a, channel) != heif_image_get_bits_per_pixel_range(b, channel))
+            return name + QStringLiteral(": sizes or depths differ");
+        // libheif's crop can leave a chroma plane a row or column larger than the luma plane
+        // needs, holding whatever the decoder's buffer held there: only what is used counts.
+        if (channel == heif_channel_Cb || channel == heif_channel_Cr) {
+            const heif_chroma chroma = heif_image_get_chroma_format(a);
+            const int lumaWidth = heif_image_get_width(a, heif_channel_Y);
+            const int lumaHeight = heif_image_get_height(a, heif_channel_Y);
+            if (chroma == heif_chroma_420 || chroma == heif_chroma_422)
+                width = qMin(width, (lumaWidth + 1) / 2);
+            if (chroma == heif_chroma_420)
+                height = qMin(height, (lumaHeight + 1) / 2);
+        }
+        int strideA = 0, strideB = 0;
+        const uint8_t *pa = heif_image_get_plane_readonly(a, channel, &strideA);
+        const uint8_t *pb = heif_image_get_plane_readonly(b, channel, &strideB);
+        const size_t rowBytes = size_t(width) * size_t((bits + 7) / 8);
+        for (int y = 0; y < height; ++y)
+            if (std::memcmp(pa + size_t(y) * size_t(strideA), pb + size_t(y) * size_t(strideB), rowBytes) != 0)
+                return name + QStringLiteral(": row %1 differs").arg(y);
+    }
+    heif_color_profile_nclx *na = nullptr;
+    heif_color_profile_nclx *nb = nullptr;
+    const bool hasA = heif_image_get_nclx_color_profile(a, &na).code == heif_error_Ok;
+    const bool hasB = heif_image_get_nclx_color_profile(b, &nb).code == heif_error_Ok;
+    QString difference;
+    if (hasA != hasB)
+        difference = QStringLiteral("only one has a colour description");
+    else if (hasA
+             && (na->color_primaries != nb->color_primaries
+                 || na->transfer_characteristics != nb->transfer_characteristics
+                 || na->matrix_coefficients != nb->matrix_coefficients || na->full_range_flag != nb->full_range_flag))
+        difference = QStringLiteral("colour descriptions differ");
+    heif_nclx_color_profile_free(na);
+    heif_nclx_color_profile_free(nb);
+    return difference;
+}
+
+// Decodes every top-level image of a file with both decoders. The outcomes must agree: the same
+// pixels and colour description, or a failure both ways. Counts the images decoded.
+//
+// Where coded data is damaged, libde265 leaves the blocks it could not decode as its buffer
+// was, with either plug-in; such pictures are compared by outcome only.
+enum class Pixels { Compared, Undefined };
+void compareDecoders(const QByteArray &bytes, const QString &name, int *decoded, int *failed,
+                     Pixels pixels = Pixels::Compared)
+{
+    HeifContextPtr ctx(heif_context_alloc());
+    if (heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(), size_t(bytes.size()), nullptr).code
+        != heif_error_Ok)
+        return; // nothing for a decoder to do
+    const int count = heif_context_get_number_of_top_level_images(ctx.get());
+    QVector<heif_item_id> ids(count);
+    heif_context_get_list_of_top_level_image_IDs(ctx.get(), ids.data(), count);
+    for (heif_item_id id : ids) {
+        heif_image_handle *rawHandle = nullptr;
+        if (heif_context_get_image_handle(ctx.get(), id, &rawHandle).code != heif_error_Ok)
+            continue;
+        HeifHandlePtr handle(rawHandle);
+        if (qint64(heif_image_handle_get_width(handle.get())) * heif_image_handle_get_height(handle.get())
+            > (qint64(1) << 26))
+            continue; // refused by the handler before decoding
+        const QString what = QStringLiteral("%1, image %2").arg(name).arg(id);
+        const Decoded reference = decodeWith(handle.get(), kLibheifDecoder);
+        const Decoded ours = decodeWith(handle.get(), HeifHevcDecoder::id());
+        QVERIFY2(bool(reference.image) == bool(ours.image),
+                 qPrintable(what + QStringLiteral(": libheif's decoder says \"%1\", ours \"%2\"")
+                                       .arg(QString::fromUtf8(reference.error.message),
+                                            QString::fromUtf8(ours.error.message))));
+        if (!ours.image) {
+            QVERIFY2(ours.error.code != heif_error_Ok, qPrintable(what));
+            ++*failed;
+            continue;
+        }
+        if (pixels == Pixels::Compared) {
+            const QString difference = firstDifference(ours.image.get(), reference.image.get());
+            QVERIFY2(difference.isEmpty(), qPrintable(what + QStringLiteral(": ") + difference));
+        }
+        ++*decoded;
+    }
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class HeifHevcDecoderTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void chosenByDefault();
+    void everyFixtureDecodesAsLibheif();
+    void damagedCodedData_data();
+    void damagedCodedData();
+    void decodingThreadsPerThread();
+};
+
+void HeifHevcDecoderTest::initTestCase()
+{
+    heifLibraryInit();
+    const heif_decoder_descriptor *descriptors[16];
+    const int count = heif_get_decoder_descriptors(heif_compression_HEVC, descriptors, 16);
+    bool reference = false;
+    for (int i = 0; i < count; ++i)
+        reference |= qstrcmp(heif_decoder_descriptor_get_id_name(descriptors[i]), kLibheifDecoder) == 0;
+    if (!reference)
+        QSKIP("libheif's libde265 plug-in is not installed: nothing to compare with");
+}
+
+// Every HEVC image the program reads goes through our decoder unless a decode names another.
+void HeifHevcDecoderTest::chosenByDefault()
+{
+    const heif_decoder_descriptor *first = nullptr;
+    QVERIFY(heif_get_decoder_descriptors(heif_compression_HEVC, &first, 1) == 1);
+    QCOMPARE(QByteArray(heif_decoder_descriptor_get_id_name(first)), QByteArray(HeifHevcDecoder::id()));
+}
+
+// Every committed fixture and every real photo (grids, alpha, 10 bits, damaged files among
+// them): what libheif's decoder gives, ours gives.
+void HeifHevcDecoderTest::everyFixtureDecodesAsLibheif()
+{
+    QStringList paths;
+    const QDir data(LumoraTest::dataPath(QString()));
+    for (const QString &name : data.entryList({QStringLiteral("*.heic"), QStringLiteral("*.heif")}, QDir::Files))
+        paths << data.filePath(name);
+    const QString real = LumoraTest::realFixture(QString());
+    if (!real.isEmpty()) {
+        const QDir realDir(real);
+        for (const QString &name :
+             realDir.entryList({QStringLiteral("*.heic"), QStringLiteral("*.heif")}, QDir::Files))
+            paths << realDir.filePath(name);
+    }
+    int decoded = 0, failed = 0;
+    for (const QString &path : paths) {
+        compareDecoders(readFile(path), QFileInfo(path).fileName(), &decoded, &failed);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QVERIFY(decoded > 10);
+    QVERIFY2(failed > 0, "no fixture fails to decode: the damaged ones should");
+}
+
+// Coded data that is cut, overlong or garbage: nothing read past the data (the sanitizer build
+// watches), and the same outcome as libheif's decoder.
+void HeifHevcDecoderTest::damagedCodedData_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("mustFail");
+    QTest::newRow("NAL length past the end") << QStringLiteral("overlong") << true;
+    QTest::newRow("NAL length cut off") << QStringLiteral("cut length") << true;
+    QTest::newRow("empty NAL unit") << QStringLiteral("empty") << false;
+    QTest::newRow("garbage slice data") << QStringLiteral("garbage") << false;
+    QTest::newRow("no slice data") << QStringLiteral("zeroes") << false;
+}
+
+void HeifHevcDecoderTest::damagedCodedData()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, mustFail);
+
+    QByteArray bytes = encodeNoise(64, 48, heif_chroma_420, 6, true);
+    QVERIFY(!bytes.isEmpty());
+    // The image's NAL units are the payload of the file's one mdat box, which libheif writes last.
+    const int box = bytes.indexOf("mdat") - 4;
+    QVERIFY(box >= 0);
+    const int payload = box + 8;
+    const int payloadSize = bytes.size() - payload;
+    QVERIFY(payloadSize > 32);
+    uchar *p = reinterpret_cast<uchar *>(bytes.data()) + payload;
+    if (damage == QLatin1String("overlong"))
+        qToBigEndian<quint32>(0x7ffffff0u, p);
+    else if (damage == QLatin1String("cut length"))
+        qToBigEndian<quint32>(quint32(payloadSize - 4 - 2), p); // two bytes left for the next length
+    else if (damage == QLatin1String("empty"))
+        qToBigEndian<quint32>(0u, p);
+    else if (damage == QLatin1String("garbage"))
+        std::memset(p + 12, 0xa5, size_t(payloadSize - 12));
+    else if (damage == QLatin1String("zeroes"))
+        std::memset(p + 6, 0, size_t(payloadSize - 6));
+
+    int decoded = 0, failed = 0;
+    compareDecoders(bytes, damage, &decoded, &failed, Pixels::Undefined);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(decoded + failed, 1);
+    if (mustFail)
+        QCOMPARE(failed, 1);
+}
+
+void HeifHevcDecoderTest::decodingThreadsPerThread()
+{
+    QCOMPARE(HeifDecodingThreads::current(), -1);
+    {
+        HeifDecodingThreads none(0);
+        QCOMPARE(HeifDecodingThreads::current(), 0);
+        int elsewhere = 0;
+        std::thread([&] { elsewhere = HeifDecodingThreads::current(); }).join();
+        QCOMPARE(elsewhere, -1);
+        {
+            HeifDecodingThreads four(4);
+            QCOMPARE(HeifDecodingThreads::current(), 4);
+        }
+        QCOMPARE(HeifDecodingThreads::current(), 0);
+    }
+    QCOMPARE(HeifDecodingThreads::current(), -1);
+}
+
+LUMORA_TEST(HeifHevcDecoderTest)
+#include "tst_heifhevcdecoder.moc"
