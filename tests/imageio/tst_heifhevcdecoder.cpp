@@ -21,7 +21,9 @@ const char kLibheifDecoder[] = "libde265";
 struct Decoded
 {
     HeifImagePtr image;
-    heif_error error{};
+    heif_error_code code = heif_error_Ok;
+    // Copied at once: libheif may free the text of a failed decode's error when it returns.
+    QString message;
 };
 
 // The image as its decoder delivers it: planes in the coded colour space, no conversion.
@@ -31,7 +33,9 @@ Decoded decodeWith(const heif_image_handle *handle, const char *decoderId)
     options->decoder_id = decoderId;
     heif_image *raw = nullptr;
     Decoded decoded;
-    decoded.error = heif_decode_image(handle, &raw, heif_colorspace_undefined, heif_chroma_undefined, options);
+    const heif_error error = heif_decode_image(handle, &raw, heif_colorspace_undefined, heif_chroma_undefined, options);
+    decoded.code = error.code;
+    decoded.message = QString::fromUtf8(error.message);
     decoded.image.reset(raw);
     heif_decoding_options_free(options);
     return decoded;
@@ -123,10 +127,9 @@ void compareDecoders(const QByteArray &bytes, const QString &name, int *decoded,
         const Decoded ours = decodeWith(handle.get(), HeifHevcDecoder::id());
         QVERIFY2(bool(reference.image) == bool(ours.image),
                  qPrintable(what + QStringLiteral(": libheif's decoder says \"%1\", ours \"%2\"")
-                                       .arg(QString::fromUtf8(reference.error.message),
-                                            QString::fromUtf8(ours.error.message))));
+                                       .arg(reference.message, ours.message)));
         if (!ours.image) {
-            QVERIFY2(ours.error.code != heif_error_Ok, qPrintable(what));
+            QVERIFY2(ours.code != heif_error_Ok, qPrintable(what));
             ++*failed;
             continue;
         }
