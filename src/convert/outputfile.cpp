@@ -151,6 +151,9 @@ QString writeTemporary(const QString &folder, const QByteArray &bytes)
     if (fd < 0)
         return QString();
     bool ok = writeAll(fd, bytes.constData(), bytes.size());
+    // Put on the disk by the thread that wrote it, which in a batch is one of many; publishing
+    // then finds little left to flush on the thread that names the files one by one.
+    ok = ok && ::fdatasync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok) {
         ::unlink(path.constData());

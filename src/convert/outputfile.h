@@ -14,8 +14,8 @@ namespace OutputFile {
 // a new file gets, and returns its path; empty when it cannot be created.
 QString createTemporary(const QString &folder);
 
-// Writes bytes into a new temporary file in folder; its path, or empty when anything failed
-// (nothing is left behind then).
+// Writes bytes into a new temporary file in folder and puts them on the disk; its path, or
+// empty when anything failed (nothing is left behind then).
 QString writeTemporary(const QString &folder, const QByteArray &bytes);
 
 // Gives the complete temporary file the name path. With replace, whatever is at path is
