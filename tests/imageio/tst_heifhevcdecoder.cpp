@@ -2,7 +2,7 @@
 
 #include "imageio/heifdecodingthreads.h"
 #include "imageio/heifhevcdecoder.h"
-#include "imageio/heifnoise.h"
+#include "imageio/heiftestfiles.h"
 #include "imageio/heifpointers.h"
 #include "imageio/qheifhandler.h"
 
@@ -186,17 +186,7 @@ void HeifHevcDecoderTest::chosenByDefault()
 // them): what libheif's decoder gives, ours gives.
 void HeifHevcDecoderTest::everyFixtureDecodesAsLibheif()
 {
-    QStringList paths;
-    const QDir data(LumoraTest::dataPath(QString()));
-    for (const QString &name : data.entryList({QStringLiteral("*.heic"), QStringLiteral("*.heif")}, QDir::Files))
-        paths << data.filePath(name);
-    const QString real = LumoraTest::realFixture(QString());
-    if (!real.isEmpty()) {
-        const QDir realDir(real);
-        for (const QString &name :
-             realDir.entryList({QStringLiteral("*.heic"), QStringLiteral("*.heif")}, QDir::Files))
-            paths << realDir.filePath(name);
-    }
+    const QStringList paths = heifFixturePaths();
     int decoded = 0, failed = 0;
     for (const QString &path : paths) {
         compareDecoders(readFile(path), QFileInfo(path).fileName(), &decoded, &failed);

@@ -1,6 +1,6 @@
 #include "support/testregistry.h"
 
-#include "imageio/heifnoise.h"
+#include "imageio/heiftestfiles.h"
 #include "imageio/heifpointers.h"
 #include "imageio/heifrgbadecoder.h"
 #include "imageio/qheifhandler.h"
@@ -161,17 +161,7 @@ void HeifRgbaDecoderTest::matchesLibheif()
 // same failure) both ways.
 void HeifRgbaDecoderTest::everyFixtureMatchesLibheif()
 {
-    QStringList paths;
-    const QDir data(LumoraTest::dataPath(QString()));
-    for (const QString &name : data.entryList({QStringLiteral("*.heic"), QStringLiteral("*.heif")}, QDir::Files))
-        paths << data.filePath(name);
-    const QString real = LumoraTest::realFixture(QString());
-    if (!real.isEmpty()) {
-        const QDir realDir(real);
-        for (const QString &name :
-             realDir.entryList({QStringLiteral("*.heic"), QStringLiteral("*.heif")}, QDir::Files))
-            paths << realDir.filePath(name);
-    }
+    const QStringList paths = heifFixturePaths();
     int converted = 0;
     for (const QString &path : paths) {
         QFile file(path);

@@ -1,7 +1,9 @@
-#include "imageio/heifnoise.h"
+#include "imageio/heiftestfiles.h"
 
 #include "imageio/heifpointers.h"
+#include "support/testregistry.h"
 
+#include <QDir>
 #include <QRandomGenerator>
 
 namespace {
@@ -63,4 +65,20 @@ QByteArray encodeNoise(int width, int height, heif_chroma chroma, int matrix, bo
     if (heif_context_write(ctx.get(), &writer, &bytes).code != heif_error_Ok)
         return {};
     return bytes;
+}
+
+QStringList heifFixturePaths()
+{
+    const QStringList patterns{QStringLiteral("*.heic"), QStringLiteral("*.heif")};
+    QStringList paths;
+    const QDir data(LumoraTest::dataPath(QString()));
+    for (const QString &name : data.entryList(patterns, QDir::Files))
+        paths << data.filePath(name);
+    const QString real = LumoraTest::realFixture(QString());
+    if (!real.isEmpty()) {
+        const QDir realDir(real);
+        for (const QString &name : realDir.entryList(patterns, QDir::Files))
+            paths << realDir.filePath(name);
+    }
+    return paths;
 }
