@@ -1,13 +1,16 @@
 #include "imageio/heifhevcdecoder.h"
 
+#include "common/imagelimits.h"
 #include "imageio/imageiologging.h"
 
 #include <libde265/de265.h>
 #include <libheif/heif.h>
 #include <libheif/heif_plugin.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,6 +27,71 @@ heif_error failure(heif_suberror_code sub, const char *message)
 {
     return {heif_error_Decoder_plugin_error, sub, message};
 }
+
+constexpr int kSequenceParameterSet = 33;
+
+// Reads the payload of a NAL unit bit by bit, without its emulation prevention bytes.
+class BitReader
+{
+public:
+    BitReader(const uint8_t *payload, size_t size)
+    {
+        // Far more than any parameter set needs before the picture size.
+        size = std::min<size_t>(size, 512);
+        rbsp.reserve(size);
+        int zeroes = 0;
+        for (size_t i = 0; i < size; ++i) {
+            if (zeroes >= 2 && payload[i] == 3) {
+                zeroes = 0;
+                continue;
+            }
+            rbsp.push_back(payload[i]);
+            zeroes = payload[i] == 0 ? zeroes + 1 : 0;
+        }
+    }
+
+    bool skip(size_t bits)
+    {
+        if (bits > rbsp.size() * 8 - position)
+            return false;
+        position += bits;
+        return true;
+    }
+
+    bool read(int bits, uint32_t *value)
+    {
+        uint32_t v = 0;
+        for (int i = 0; i < bits; ++i) {
+            if (position >= rbsp.size() * 8)
+                return false;
+            v = v << 1 | uint32_t(rbsp[position / 8] >> (7 - position % 8) & 1);
+            ++position;
+        }
+        *value = v;
+        return true;
+    }
+
+    // Unsigned Exp-Golomb code; no value of a parameter set needs more than 32 bits.
+    bool readCode(uint32_t *value)
+    {
+        int zeroes = 0;
+        uint32_t bit = 0;
+        while (read(1, &bit) && bit == 0)
+            if (++zeroes > 31)
+                return false;
+        if (bit != 1)
+            return false;
+        uint32_t rest = 0;
+        if (!read(zeroes, &rest))
+            return false;
+        *value = uint32_t((uint64_t(1) << zeroes) - 1 + rest);
+        return true;
+    }
+
+private:
+    std::vector<uint8_t> rbsp;
+    size_t position = 0;
+};
 
 struct Decoder
 {
@@ -86,6 +154,13 @@ heif_error pushData(void *raw, const void *data, size_t size)
         at += 4;
         if (length > size - at || length > uint32_t(INT32_MAX))
             return failure(heif_suberror_End_of_data, "a NAL unit runs past the end of the data");
+        uint32_t width = 0, height = 0;
+        if (HeifHevcDecoder::sequencePictureSize(bytes + at, length, &width, &height)
+            && !withinPixelLimit(width, height)) {
+            qCWarning(lcHeif, "HEVC parameter set refused: %u x %u pixels", width, height);
+            return {heif_error_Memory_allocation_error, heif_suberror_Security_limit_exceeded,
+                    "the coded picture is larger than the pixel limit"};
+        }
         const de265_error err = de265_push_NAL(d->ctx, bytes + at, int(length), 0, nullptr);
         if (!de265_isOK(err))
             return failure(heif_suberror_Unspecified, de265_get_error_text(err));
@@ -209,4 +284,35 @@ bool HeifHevcDecoder::registerWithLibheif()
         return false;
     }
     return true;
+}
+
+bool HeifHevcDecoder::sequencePictureSize(const uint8_t *nal, size_t size, uint32_t *width, uint32_t *height)
+{
+    if (size < 2 || (nal[0] >> 1 & 0x3f) != kSequenceParameterSet)
+        return false;
+    BitReader in(nal + 2, size - 2);
+    uint32_t subLayersMinus1 = 0, value = 0;
+    // Video parameter set id, sub-layers, temporal nesting; then the profile, tier and level:
+    // 88 bits of general profile and 8 of general level, then per sub-layer.
+    if (!in.skip(4) || !in.read(3, &subLayersMinus1) || !in.skip(1) || !in.skip(96))
+        return false;
+    bool profilePresent[8] = {}, levelPresent[8] = {};
+    for (uint32_t i = 0; i < subLayersMinus1; ++i) {
+        uint32_t profile = 0, level = 0;
+        if (!in.read(1, &profile) || !in.read(1, &level))
+            return false;
+        profilePresent[i] = profile != 0;
+        levelPresent[i] = level != 0;
+    }
+    if (subLayersMinus1 > 0 && !in.skip(2 * (8 - subLayersMinus1)))
+        return false;
+    for (uint32_t i = 0; i < subLayersMinus1; ++i)
+        if (!in.skip((profilePresent[i] ? 88 : 0) + (levelPresent[i] ? 8 : 0)))
+            return false;
+    uint32_t chromaFormat = 0;
+    if (!in.readCode(&value) || !in.readCode(&chromaFormat))
+        return false;
+    if (chromaFormat == 3 && !in.skip(1))
+        return false;
+    return in.readCode(width) && in.readCode(height);
 }

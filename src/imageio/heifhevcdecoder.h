@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 // HEVC decoding for libheif, over libde265, as a decoder plug-in registered with libheif at
 // start-up.
 //
@@ -16,4 +19,12 @@ public:
     // Registers the plug-in with libheif, ahead of the other HEVC decoders. Called once, after
     // heif_init(). False when libheif refused it; its own decoders are used then.
     static bool registerWithLibheif();
+
+    // The picture size that an HEVC sequence parameter set (a whole NAL unit, header included)
+    // declares. False when the unit is no such set or ends before the size.
+    //
+    // libde265 allocates whatever size a parameter set declares before decoding anything, so a
+    // file of a few bytes could claim gigabytes; the plug-in refuses a set beyond the program's
+    // pixel limit before libde265 sees it.
+    static bool sequencePictureSize(const uint8_t *nal, size_t size, uint32_t *width, uint32_t *height);
 };

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QtEndian>
 
 namespace {
 
@@ -81,4 +82,184 @@ QStringList heifFixturePaths()
             paths << realDir.filePath(name);
     }
     return paths;
+}
+
+namespace {
+
+class BitWriter
+{
+public:
+    void put(quint32 value, int bits)
+    {
+        for (int i = bits - 1; i >= 0; --i)
+            bitsWritten.push_back(char('0' + (value >> i & 1)));
+    }
+    void putCode(quint32 value)
+    {
+        const quint64 v = quint64(value) + 1;
+        int length = 0;
+        while ((v >> (length + 1)) != 0)
+            ++length;
+        put(0, length);
+        for (int i = length; i >= 0; --i)
+            put(quint32(v >> i & 1), 1);
+    }
+    // The bytes, with emulation prevention bytes where three of them would look like a start code.
+    QByteArray payload()
+    {
+        while (bitsWritten.size() % 8 != 0)
+            bitsWritten.push_back('0');
+        QByteArray out;
+        int zeroes = 0;
+        for (int i = 0; i < bitsWritten.size(); i += 8) {
+            const auto byte = char(bitsWritten.mid(i, 8).toUInt(nullptr, 2));
+            if (zeroes >= 2 && uchar(byte) <= 3) {
+                out.append('\x03');
+                zeroes = 0;
+            }
+            out.append(byte);
+            zeroes = byte == 0 ? zeroes + 1 : 0;
+        }
+        return out;
+    }
+
+private:
+    QByteArray bitsWritten;
+};
+
+quint32 big32(const QByteArray &bytes, int at)
+{
+    return qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(bytes.constData()) + at);
+}
+
+void putBig(QByteArray &bytes, int at, quint64 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes[at + i] = char(value >> (8 * (size - 1 - i)));
+}
+
+quint64 bigN(const QByteArray &bytes, int at, int size)
+{
+    quint64 v = 0;
+    for (int i = 0; i < size; ++i)
+        v = v << 8 | uchar(bytes.at(at + i));
+    return v;
+}
+
+// Where the NAL unit of a type sits in the hvcC box at box: its length field's offset, or -1.
+int findHvcCUnit(const QByteArray &file, int box, int nalType)
+{
+    const int end = box + int(big32(file, box));
+    int at = box + 8 + 22;
+    if (at >= end)
+        return -1;
+    const int arrays = uchar(file.at(at++));
+    for (int a = 0; a < arrays && at + 3 <= end; ++a) {
+        const int type = uchar(file.at(at)) & 0x3f;
+        const int count = int(bigN(file, at + 1, 2));
+        at += 3;
+        for (int n = 0; n < count && at + 2 <= end; ++n) {
+            const int length = int(bigN(file, at, 2));
+            if (type == nalType)
+                return at;
+            at += 2 + length;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+QByteArray sequenceParameterSet(quint32 width, quint32 height, int subLayers, int chromaFormat)
+{
+    BitWriter w;
+    w.put(0, 4); // video parameter set
+    w.put(quint32(subLayers - 1), 3);
+    w.put(1, 1); // temporal nesting
+    w.put(0, 32); // general profile: space, tier, idc, then compatibility flags
+    w.put(0x60000000, 32);
+    w.put(0, 32); // the constraint flags and general level
+    for (int i = 0; i < subLayers - 1; ++i)
+        w.put(3, 2); // profile and level present
+    if (subLayers > 1)
+        w.put(0, 2 * (8 - (subLayers - 1)));
+    for (int i = 0; i < subLayers - 1; ++i) {
+        w.put(0, 32);
+        w.put(0, 32);
+        w.put(0, 24);
+        w.put(90, 8);
+    }
+    w.putCode(0); // sequence parameter set id
+    w.putCode(quint32(chromaFormat));
+    if (chromaFormat == 3)
+        w.put(0, 1);
+    w.putCode(width);
+    w.putCode(height);
+    w.put(0x2a, 8);
+    return QByteArray("\x42\x01", 2) + w.payload();
+}
+
+QByteArray hvcCParameterSet(const QByteArray &file, int nalType)
+{
+    const int box = file.indexOf("hvcC") - 4;
+    if (box < 0)
+        return {};
+    const int at = findHvcCUnit(file, box, nalType);
+    return at < 0 ? QByteArray() : file.mid(at + 2, int(bigN(file, at, 2)));
+}
+
+QByteArray withHvcCParameterSet(const QByteArray &file, int nalType, const QByteArray &nal)
+{
+    const int box = file.indexOf("hvcC") - 4;
+    if (box < 0)
+        return {};
+    const int at = findHvcCUnit(file, box, nalType);
+    if (at < 0)
+        return {};
+    const int oldLength = int(bigN(file, at, 2));
+    const int delta = nal.size() - oldLength;
+    QByteArray out = file.left(at) + QByteArray(2, '\0') + nal + file.mid(at + 2 + oldLength);
+    putBig(out, at, quint64(nal.size()), 2);
+
+    // The boxes around it (meta, iprp, ipco and the hvcC itself) grow by delta.
+    for (const char *type : {"meta", "iprp", "ipco", "hvcC"}) {
+        const int b = out.indexOf(type) - 4;
+        if (b < 0 || b > box)
+            return {};
+        putBig(out, b, big32(out, b) + quint32(delta), 4);
+    }
+
+    // The item locations are absolute; what lies behind the change moves by delta.
+    const int iloc = out.indexOf("iloc") - 4;
+    if (iloc < 0 || iloc > box)
+        return {};
+    int p = iloc + 8;
+    const int version = uchar(out.at(p));
+    p += 4;
+    const int offsetSize = uchar(out.at(p)) >> 4, lengthSize = uchar(out.at(p)) & 15;
+    const int baseSize = uchar(out.at(p + 1)) >> 4, indexSize = version >= 1 ? uchar(out.at(p + 1)) & 15 : 0;
+    p += 2;
+    const int idSize = version < 2 ? 2 : 4;
+    const int items = int(bigN(out, p, idSize));
+    p += idSize;
+    for (int i = 0; i < items; ++i) {
+        p += idSize;
+        // Offsets into the file itself move; offsets into an 'idat' box do not.
+        const bool inFile = version == 0 || (bigN(out, p, 2) & 15) == 0;
+        p += (version >= 1 ? 2 : 0) + 2;
+        const quint64 base = bigN(out, p, baseSize);
+        if (inFile && baseSize > 0 && base > quint64(at))
+            putBig(out, p, base + quint64(qint64(delta)), baseSize);
+        p += baseSize;
+        const int extents = int(bigN(out, p, 2));
+        p += 2;
+        for (int e = 0; e < extents; ++e) {
+            p += indexSize;
+            const quint64 offset = bigN(out, p, offsetSize);
+            if (inFile && baseSize == 0 && offset > quint64(at))
+                putBig(out, p, offset + quint64(qint64(delta)), offsetSize);
+            p += offsetSize + lengthSize;
+        }
+    }
+    return out;
 }

@@ -12,3 +12,16 @@ QByteArray encodeNoise(int width, int height, heif_chroma chroma, int matrix, bo
 
 // Every committed HEIF fixture, then every real photo of ../shared/fixtures/real/ when it is there.
 QStringList heifFixturePaths();
+
+// An HEVC sequence parameter set NAL unit (header included) declaring width x height, with
+// subLayers sub-layers (1 to 8) whose profile and level flags are all set, and chroma format
+// chromaFormat (3 adds its colour plane flag). Only what comes before the picture size is
+// real; the rest is a few filler bits.
+QByteArray sequenceParameterSet(quint32 width, quint32 height, int subLayers = 1, int chromaFormat = 1);
+
+// The first NAL unit of the given type in the file's first 'hvcC' box, or empty.
+QByteArray hvcCParameterSet(const QByteArray &file, int nalType);
+
+// The file with that NAL unit replaced by nal, the sizes of the boxes around it and the item
+// locations behind it moved to match. Empty when the file is not laid out as libheif writes it.
+QByteArray withHvcCParameterSet(const QByteArray &file, int nalType, const QByteArray &nal);

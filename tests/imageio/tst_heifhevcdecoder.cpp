@@ -159,6 +159,10 @@ private slots:
     void everyFixtureDecodesAsLibheif();
     void damagedCodedData_data();
     void damagedCodedData();
+    void sequencePictureSize_data();
+    void sequencePictureSize();
+    void oversizedParameterSetRefused_data();
+    void oversizedParameterSetRefused();
     void decodingThreadsPerThread();
 };
 
@@ -242,6 +246,97 @@ void HeifHevcDecoderTest::damagedCodedData()
     QCOMPARE(decoded + failed, 1);
     if (mustFail)
         QCOMPARE(failed, 1);
+}
+
+void HeifHevcDecoderTest::sequencePictureSize_data()
+{
+    QTest::addColumn<QByteArray>("nal");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<quint32>("width");
+    QTest::addColumn<quint32>("height");
+
+    QTest::newRow("phone photo tile") << sequenceParameterSet(512, 512) << true << 512u << 512u;
+    QTest::newRow("12 megapixels") << sequenceParameterSet(4032, 3024) << true << 4032u << 3024u;
+    // Profile and level of every sub-layer come before the size.
+    QTest::newRow("eight sub-layers") << sequenceParameterSet(640, 480, 8) << true << 640u << 480u;
+    QTest::newRow("two sub-layers") << sequenceParameterSet(640, 480, 2) << true << 640u << 480u;
+    QTest::newRow("4:4:4, one flag more") << sequenceParameterSet(33, 17, 1, 3) << true << 33u << 17u;
+    // Zero bytes in a row take emulation prevention bytes, which are not part of the values.
+    QTest::newRow("emulation prevention") << sequenceParameterSet(0, 0) << true << 0u << 0u;
+    QTest::newRow("largest code") << sequenceParameterSet(0xfffffffeu, 1) << true << 0xfffffffeu << 1u;
+    QTest::newRow("beyond the limit") << sequenceParameterSet(65528, 65528) << true << 65528u << 65528u;
+    const QByteArray whole = sequenceParameterSet(4032, 3024);
+    QTest::newRow("cut before the size") << whole.left(14) << false << 0u << 0u;
+    QTest::newRow("header only") << whole.left(2) << false << 0u << 0u;
+    QByteArray picture = whole;
+    picture[0] = char(1 << 1); // a coded slice, not a parameter set
+    QTest::newRow("not a parameter set") << picture << false << 0u << 0u;
+    // What the encoder writes: the coded size, in whole coding blocks, before the crop.
+    const QByteArray encoded = hvcCParameterSet(encodeNoise(64, 48, heif_chroma_420, 6, true), 33);
+    QTest::newRow("from the encoder") << encoded << true << 64u << 64u;
+}
+
+void HeifHevcDecoderTest::sequencePictureSize()
+{
+    QFETCH(QByteArray, nal);
+    QFETCH(bool, read);
+    QFETCH(quint32, width);
+    QFETCH(quint32, height);
+
+    QVERIFY(!nal.isEmpty());
+    uint32_t w = 0, h = 0;
+    QCOMPARE(HeifHevcDecoder::sequencePictureSize(reinterpret_cast<const uint8_t *>(nal.constData()),
+                                                  size_t(nal.size()), &w, &h),
+             read);
+    if (read) {
+        QCOMPARE(w, width);
+        QCOMPARE(h, height);
+    }
+}
+
+// A file of a few kilobytes whose parameter set claims a huge picture: libde265 would allocate
+// it all before decoding a thing. It is refused before libde265 sees it; within the limit the
+// same file decodes.
+void HeifHevcDecoderTest::oversizedParameterSetRefused_data()
+{
+    QTest::addColumn<quint32>("width");
+    QTest::addColumn<quint32>("height");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("as coded") << 64u << 64u << false;
+    QTest::newRow("65528 x 65528") << 65528u << 65528u << true;
+    QTest::newRow("one row beyond the limit") << 16384u << 16385u << true;
+    QTest::newRow("a line 2^28 + 8 wide") << (1u << 28) + 8 << 8u << true;
+}
+
+void HeifHevcDecoderTest::oversizedParameterSetRefused()
+{
+    QFETCH(quint32, width);
+    QFETCH(quint32, height);
+    QFETCH(bool, refused);
+
+    const QByteArray original = encodeNoise(64, 48, heif_chroma_420, 6, true);
+    QByteArray sps = hvcCParameterSet(original, 33);
+    QVERIFY(!sps.isEmpty());
+    // The encoder's own set with a trailing zero byte moves the coded data by one byte, which
+    // shows the file's boxes were mended around the change.
+    sps = refused ? sequenceParameterSet(width, height) : sps + '\0';
+    const QByteArray file = withHvcCParameterSet(original, 33, sps);
+    QVERIFY(!file.isEmpty());
+
+    HeifContextPtr ctx(heif_context_alloc());
+    QCOMPARE(heif_context_read_from_memory_without_copy(ctx.get(), file.constData(), size_t(file.size()), nullptr).code,
+             heif_error_Ok);
+    heif_image_handle *rawHandle = nullptr;
+    QCOMPARE(heif_context_get_primary_image_handle(ctx.get(), &rawHandle).code, heif_error_Ok);
+    HeifHandlePtr handle(rawHandle);
+    const Decoded decoded = decodeWith(handle.get(), HeifHevcDecoder::id());
+    if (refused) {
+        QVERIFY(!decoded.image);
+        QCOMPARE(decoded.code, heif_error_Memory_allocation_error);
+    } else {
+        QVERIFY2(decoded.image, qPrintable(decoded.message));
+        QCOMPARE(heif_image_get_width(decoded.image.get(), heif_channel_Y), 64);
+    }
 }
 
 void HeifHevcDecoderTest::decodingThreadsPerThread()
