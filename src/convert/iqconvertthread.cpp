@@ -593,10 +593,15 @@ void IQConvertThread::run()
     peakReserved = 0;
     MemoryBudget budget(memoryBudget(), &peakReserved);
     const int threads = qMin(workerThreads(), files.size());
-    if (threads > 1)
+    if (threads > 1) {
         runParallel(threads, &counter, &reserved, &budget);
-    else
+    } else if (workerThreads() > 1) {
+        // One file: its decoding may use every core.
+        HeifDecodingThreads decodingThreads(workerThreads());
         runSequential(&counter, &reserved, &budget);
+    } else {
+        runSequential(&counter, &reserved, &budget);
+    }
 
     emit convertEnd(files);
 }

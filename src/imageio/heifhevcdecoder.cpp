@@ -1,6 +1,7 @@
 #include "imageio/heifhevcdecoder.h"
 
 #include "common/imagelimits.h"
+#include "imageio/heifdecodingthreads.h"
 #include "imageio/imageiologging.h"
 
 #include <libde265/de265.h>
@@ -121,10 +122,14 @@ int supportsFormat(heif_compression_format format)
 
 heif_error newDecoder(void **out)
 {
-    // No worker threads: the image is decoded on the thread that asks for it.
+    // The image is decoded on the thread that asks for it, unless that thread may use more:
+    // then libde265 decodes rows of blocks side by side, where the stream allows it.
     de265_decoder_context *ctx = de265_new_decoder();
     if (!ctx)
         return failure(heif_suberror_Unspecified, "libde265 could not make a decoder");
+    const int threads = HeifDecodingThreads::current();
+    if (threads >= 2)
+        de265_start_worker_threads(ctx, threads);
     *out = new Decoder{ctx};
     return ok();
 }

@@ -11,6 +11,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -156,6 +157,7 @@ class HeifHevcDecoderTest : public QObject
 private slots:
     void initTestCase();
     void chosenByDefault();
+    void everyFixtureDecodesAsLibheif_data();
     void everyFixtureDecodesAsLibheif();
     void damagedCodedData_data();
     void damagedCodedData();
@@ -188,8 +190,20 @@ void HeifHevcDecoderTest::chosenByDefault()
 
 // Every committed fixture and every real photo (grids, alpha, 10 bits, damaged files among
 // them): what libheif's decoder gives, ours gives.
+void HeifHevcDecoderTest::everyFixtureDecodesAsLibheif_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("on the calling thread") << -1;
+    // Images whose coded rows allow it are decoded by several libde265 threads at once.
+    QTest::newRow("with worker threads") << 4;
+}
+
 void HeifHevcDecoderTest::everyFixtureDecodesAsLibheif()
 {
+    QFETCH(int, threads);
+    std::unique_ptr<HeifDecodingThreads> scope;
+    if (threads >= 0)
+        scope = std::make_unique<HeifDecodingThreads>(threads);
     const QStringList paths = heifFixturePaths();
     int decoded = 0, failed = 0;
     for (const QString &path : paths) {
