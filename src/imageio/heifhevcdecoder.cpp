@@ -101,7 +101,7 @@ struct Decoder
 
 const char *pluginName()
 {
-    static std::string name = std::string("libde265 HEVC decoder on the calling thread, version ") + de265_get_version();
+    static const std::string name = std::string("libde265 HEVC decoder of Orvalen Lumora, version ") + de265_get_version();
     return name.c_str();
 }
 

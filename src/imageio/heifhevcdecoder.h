@@ -9,7 +9,8 @@
 // libheif makes a new decoder for every tile of a grid image (a 12-megapixel phone photo has
 // 48). libheif's own libde265 plug-in starts a libde265 worker thread for each and then only
 // waits for it, so every tile also costs a thread start and its stack. This plug-in decodes
-// on the thread that asks, with the same pixels as a result.
+// on the thread that asks, with the same pixels as a result; only where HeifDecodingThreads
+// gives that thread more does libde265 get worker threads.
 class HeifHevcDecoder
 {
 public:
