@@ -4,6 +4,7 @@
 #include "support/testregistry.h"
 
 #include <QDir>
+#include <QVector>
 #include <QRandomGenerator>
 #include <QtEndian>
 
@@ -66,6 +67,30 @@ QByteArray encodeNoise(int width, int height, heif_chroma chroma, int matrix, bo
     if (heif_context_write(ctx.get(), &writer, &bytes).code != heif_error_Ok)
         return {};
     return bytes;
+}
+
+std::vector<TopLevelImage> topLevelImages(const QByteArray &bytes, HeifContextPtr *ctx)
+{
+    std::vector<TopLevelImage> images;
+    ctx->reset(heif_context_alloc());
+    if (heif_context_read_from_memory_without_copy(ctx->get(), bytes.constData(), size_t(bytes.size()), nullptr).code
+        != heif_error_Ok) {
+        ctx->reset();
+        return images;
+    }
+    const int count = heif_context_get_number_of_top_level_images(ctx->get());
+    QVector<heif_item_id> ids(count);
+    heif_context_get_list_of_top_level_image_IDs(ctx->get(), ids.data(), count);
+    for (heif_item_id id : ids) {
+        heif_image_handle *raw = nullptr;
+        if (heif_context_get_image_handle(ctx->get(), id, &raw).code != heif_error_Ok)
+            continue;
+        HeifHandlePtr handle(raw);
+        if (qint64(heif_image_handle_get_width(raw)) * heif_image_handle_get_height(raw) > (qint64(1) << 26))
+            continue;
+        images.push_back({id, std::move(handle)});
+    }
+    return images;
 }
 
 QStringList heifFixturePaths()

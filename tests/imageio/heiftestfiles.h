@@ -2,13 +2,28 @@
 
 #include <libheif/heif.h>
 
+#include "imageio/heifpointers.h"
+
 #include <QByteArray>
 #include <QStringList>
+
+#include <vector>
 
 // A HEVC-coded file of random YCbCr samples with the given matrix, range and chroma layout
 // (4:2:0 or 4:4:4). Random samples reach far outside the RGB cube, so every clamp of a
 // conversion gets its turn. Empty when the encoder failed.
 QByteArray encodeNoise(int width, int height, heif_chroma chroma, int matrix, bool fullRange);
+
+struct TopLevelImage
+{
+    heif_item_id id = 0;
+    HeifHandlePtr handle;
+};
+
+// The top-level images of a file in bytes (which must outlive ctx), leaving out those too large
+// to decode in a test: the handler refuses them before decoding. Empty, with ctx empty too,
+// when libheif cannot read the file.
+std::vector<TopLevelImage> topLevelImages(const QByteArray &bytes, HeifContextPtr *ctx);
 
 // Every committed HEIF fixture, then every real photo of ../shared/fixtures/real/ when it is there.
 QStringList heifFixturePaths();

@@ -108,24 +108,11 @@ enum class Pixels { Compared, Undefined };
 void compareDecoders(const QByteArray &bytes, const QString &name, int *decoded, int *failed,
                      Pixels pixels = Pixels::Compared)
 {
-    HeifContextPtr ctx(heif_context_alloc());
-    if (heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(), size_t(bytes.size()), nullptr).code
-        != heif_error_Ok)
-        return; // nothing for a decoder to do
-    const int count = heif_context_get_number_of_top_level_images(ctx.get());
-    QVector<heif_item_id> ids(count);
-    heif_context_get_list_of_top_level_image_IDs(ctx.get(), ids.data(), count);
-    for (heif_item_id id : ids) {
-        heif_image_handle *rawHandle = nullptr;
-        if (heif_context_get_image_handle(ctx.get(), id, &rawHandle).code != heif_error_Ok)
-            continue;
-        HeifHandlePtr handle(rawHandle);
-        if (qint64(heif_image_handle_get_width(handle.get())) * heif_image_handle_get_height(handle.get())
-            > (qint64(1) << 26))
-            continue; // refused by the handler before decoding
-        const QString what = QStringLiteral("%1, image %2").arg(name).arg(id);
-        const Decoded reference = decodeWith(handle.get(), kLibheifDecoder);
-        const Decoded ours = decodeWith(handle.get(), HeifHevcDecoder::id());
+    HeifContextPtr ctx;
+    for (const TopLevelImage &image : topLevelImages(bytes, &ctx)) {
+        const QString what = QStringLiteral("%1, image %2").arg(name).arg(image.id);
+        const Decoded reference = decodeWith(image.handle.get(), kLibheifDecoder);
+        const Decoded ours = decodeWith(image.handle.get(), HeifHevcDecoder::id());
         QVERIFY2(bool(reference.image) == bool(ours.image),
                  qPrintable(what + QStringLiteral(": libheif's decoder says \"%1\", ours \"%2\"")
                                        .arg(reference.message, ours.message)));

@@ -44,30 +44,17 @@ QString firstDifference(const heif_image *a, const heif_image *b)
 // converting road.
 void compareFile(const QByteArray &bytes, const QString &name, int *converted)
 {
-    HeifContextPtr ctx(heif_context_alloc());
-    if (heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(), size_t(bytes.size()), nullptr).code
-        != heif_error_Ok)
-        return; // libheif cannot parse it: neither road is taken
-    const int count = heif_context_get_number_of_top_level_images(ctx.get());
-    QVector<heif_item_id> ids(count);
-    heif_context_get_list_of_top_level_image_IDs(ctx.get(), ids.data(), count);
-    for (heif_item_id id : ids) {
-        heif_image_handle *rawHandle = nullptr;
-        if (heif_context_get_image_handle(ctx.get(), id, &rawHandle).code != heif_error_Ok)
-            continue;
-        HeifHandlePtr handle(rawHandle);
-        // Huge declared sizes are refused before decoding by the handler; not our concern here.
-        if (qint64(heif_image_handle_get_width(handle.get())) * heif_image_handle_get_height(handle.get())
-            > (qint64(1) << 26))
-            continue;
+    HeifContextPtr ctx;
+    for (const TopLevelImage &image : topLevelImages(bytes, &ctx)) {
+        const heif_image_handle *handle = image.handle.get();
         heif_image *raw = nullptr;
         const heif_error libraryError =
-            heif_decode_image(handle.get(), &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
+            heif_decode_image(handle, &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
         HeifImagePtr reference(raw);
         heif_error error;
         HeifRgbaDecoder::Road road;
-        HeifImagePtr ours(HeifRgbaDecoder::decode(handle.get(), &error, &road));
-        const QString what = QStringLiteral("%1, image %2").arg(name).arg(id);
+        HeifImagePtr ours(HeifRgbaDecoder::decode(handle, &error, &road));
+        const QString what = QStringLiteral("%1, image %2").arg(name).arg(image.id);
         QVERIFY2((libraryError.code == heif_error_Ok) == bool(ours), qPrintable(what));
         QVERIFY2(bool(ours) == (error.code == heif_error_Ok), qPrintable(what));
         if (!ours)
