@@ -512,7 +512,7 @@ void IQConvertThread::runParallel(int threads, int *counter, QSet<QString> *rese
         return e;
     };
 
-    const int cores = qMax(workerThreads(), threads);
+    const int cores = workerThreads();
     std::atomic<int> started{0};
 
     QThreadPool pool;
@@ -537,8 +537,8 @@ void IQConvertThread::runParallel(int threads, int *counter, QSet<QString> *rese
         for (const auto &[size, index] : entering) {
             const int priority = int(qMin<qint64>(size / 1024, INT_MAX));
             pool.start(QRunnable::create([&, index = index] {
-                // While other files keep the cores busy, an image's tiles are decoded on this
-                // thread; the last few files of the batch share the cores left idle.
+                // While other files keep the cores busy, each image is decoded on this thread
+                // alone; the last few files of the batch share the cores left idle.
                 const int inFlight = qMin(threads, count - started++);
                 const int spare = cores / qMax(inFlight, 1);
                 HeifDecodingThreads decodingThreads(spare >= 2 ? spare : 0);
