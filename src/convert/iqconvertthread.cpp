@@ -42,13 +42,39 @@ QString outputName(const QString &base, bool baseIsSourceName, int counter,
     return name;
 }
 
+// The file a path reaches, after links, as its device and inode: the same for every name of
+// one file, whether another link, a hard link, or another spelling on a file system that
+// ignores letter case. Empty when nothing is there.
+QString fileIdentity(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return QString();
+    return QStringLiteral("file:%1:%2").arg(quint64(info.st_dev)).arg(quint64(info.st_ino));
+}
+
+// Keeps a path from being replaced: its entry, and the file it reaches.
+void reserve(const QString &path, QSet<QString> *reserved)
+{
+    reserved->insert(IQConvertThread::entryKey(path));
+    const QString identity = fileIdentity(path);
+    if (!identity.isEmpty())
+        reserved->insert(identity);
+}
+
 bool pathTaken(const QString &path, const BatchOptions *options, const QSet<QString> *reserved)
 {
     if (!OutputFile::exists(path))
         return false;
     // Overwriting replaces files and links only: a folder or a pipe of that name keeps it.
-    return !options->overwrite || !OutputFile::replaceable(path)
-           || (reserved && reserved->contains(IQConvertThread::entryKey(path)));
+    if (!options->overwrite || !OutputFile::replaceable(path))
+        return true;
+    if (!reserved)
+        return false;
+    if (reserved->contains(IQConvertThread::entryKey(path)))
+        return true;
+    const QString identity = fileIdentity(path);
+    return !identity.isEmpty() && reserved->contains(identity);
 }
 
 // Opens path for reading only when it is a regular file (after links): a pipe, device or
@@ -304,24 +330,45 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
     // The edits' size is judged both ways round: a header may give the size before the
     // file's own rotation. The engine refuses an edited size beyond the limit in any case.
     const QSize declared = reader.size();
+    QSize largest = declared;
     QSize edited;
     if (declared.isValid()) {
         if (!withinPixelLimit(declared))
             return prepared;
         const QSize asTold = outputSize(declared.width(), declared.height(), options);
         const QSize turned = outputSize(declared.height(), declared.width(), options);
-        edited = qint64(asTold.width()) * asTold.height() >= qint64(turned.width()) * turned.height()
-                     ? asTold
-                     : turned;
         if (!withinPixelLimit(asTold) && !withinPixelLimit(turned))
             return prepared;
+        // Every image of a multi-image file is decoded and edited in turn, so the largest one
+        // the reader can tell of decides the bytes, whichever is primary. One beyond the limit
+        // fails on its own when its turn comes.
+        const int count = reader.imageCount();
+        if (count > 1) {
+            const int primary = reader.currentImageNumber();
+            bool moved = false;
+            for (int i = 0; i < count && reader.jumpToImage(i); ++i) {
+                moved = true;
+                const QSize size = reader.size();
+                if (size.isValid() && withinPixelLimit(size)
+                    && qint64(size.width()) * size.height() > qint64(largest.width()) * largest.height())
+                    largest = size;
+            }
+            if (moved && !reader.jumpToImage(primary))
+                return prepared;
+        }
+        const QSize largestAsTold = outputSize(largest.width(), largest.height(), options);
+        const QSize largestTurned = outputSize(largest.height(), largest.width(), options);
+        edited = qint64(largestAsTold.width()) * largestAsTold.height()
+                         >= qint64(largestTurned.width()) * largestTurned.height()
+                     ? largestAsTold
+                     : largestTurned;
     }
 
     // Waits here until the file fits beside the others in flight; a size the header does not
     // tell is taken as the whole budget.
     BudgetShare share(budget);
     share.take(declared.isValid()
-                   ? estimatedBytes(declared, edited, source.size(), options->format == FormatGif)
+                   ? estimatedBytes(largest, edited, source.size(), options->format == FormatGif)
                    : memoryBudget());
     if (stopRequested || abandoned) {
         prepared.failed = false;
@@ -455,7 +502,7 @@ bool IQConvertThread::commit(int index, Prepared &prepared, int *counter,
             if (temporary.isEmpty())
                 continue;
             if (OutputFile::publish(temporary, path, options->overwrite))
-                reserved->insert(entryKey(path));
+                reserve(path, reserved);
             else
                 ok = false;
             temporary.clear();
@@ -587,7 +634,7 @@ void IQConvertThread::run()
     // The batch's own sources are never replaced by its outputs.
     QSet<QString> reserved;
     for (const QString &file : files)
-        reserved.insert(entryKey(file));
+        reserve(file, &reserved);
 
     abandoned = false;
     peakReserved = 0;

@@ -48,7 +48,8 @@ public:
     // Output path of one source: "<folder>/<name>.<extension>", numbered "<name>_<n>" while
     // the name is taken. base is the source's base name when baseIsSourceName, else the
     // record's new name, which is followed by "_<counter>". A name is taken when anything is
-    // at its path and overwriting is off, or when its entry is in reserved.
+    // at its path and overwriting is off, or when its entry, or the file it reaches under any
+    // name, is in reserved.
     static QString outputPath(const QString &base, const QString &extension,
                               bool baseIsSourceName, int counter, const BatchOptions *options,
                               const QSet<QString> *reserved = nullptr);

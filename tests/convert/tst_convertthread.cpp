@@ -228,6 +228,8 @@ private slots:
     void overwriteReplaces();
     void ownFilesNeverReplaced_data();
     void ownFilesNeverReplaced();
+    void sourceUnderAnotherNameKept_data();
+    void sourceUnderAnotherNameKept();
     void linksAndFolders();
     void onlyRegularFilesRead();
     void sizeLimit_data();
@@ -240,6 +242,7 @@ private slots:
     void parallelMatchesSequential_data();
     void parallelMatchesSequential();
     void memoryBudgetHonoured();
+    void memoryBudgetCountsLargestImage();
     void tallAndWideToGif();
     void photoMetadataEndToEnd_data();
     void photoMetadataEndToEnd();
@@ -469,6 +472,47 @@ void ConvertThreadTest::ownFilesNeverReplaced()
     options.overwrite = true;
     runBatch({files.first()}, &options);
     QCOMPARE(readFile(files.first()), gifBefore);
+}
+
+void ConvertThreadTest::sourceUnderAnotherNameKept_data()
+{
+    QTest::addColumn<bool>("symbolic");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("symbolic link, one thread") << true << 1;
+    QTest::newRow("symbolic link, four threads") << true << 4;
+    QTest::newRow("hard link, one thread") << false << 1;
+    QTest::newRow("hard link, four threads") << false << 4;
+}
+
+// A source given by a link to a file in the output folder: the file it reaches is the user's,
+// and an output of the same name never replaces it, overwriting on or not.
+void ConvertThreadTest::sourceUnderAnotherNameKept()
+{
+    QFETCH(bool, symbolic);
+    QFETCH(int, threads);
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    const QStringList real = makeSources(tmp.path(), {"out/anim.gif=animated-3frames.gif"});
+    const QByteArray before = readFile(real.first());
+    const QString link = tmp.path() + QStringLiteral("/src/anim.gif");
+    QDir().mkpath(tmp.path() + QStringLiteral("/src"));
+    if (symbolic)
+        QVERIFY(QFile::link(real.first(), link));
+    else
+        QCOMPARE(::link(QFile::encodeName(real.first()).constData(), QFile::encodeName(link).constData()), 0);
+
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = FormatGif;
+    options.overwrite = true;
+    QStringList log;
+    runBatch({link, tmp.path() + QStringLiteral("/src/../src/anim.gif")}, &options, &log, threads);
+
+    QCOMPARE(readFile(real.first()), before);
+    QCOMPARE(listing(out), (QStringList{"anim.gif", "anim_1.gif", "anim_2.gif"}));
+    QCOMPARE(QImageReader(out + QStringLiteral("/anim_2.gif")).imageCount(), 3);
+    for (const QString &line : log)
+        QVERIFY2(!line.startsWith(QLatin1String("failed")), qPrintable(line));
 }
 
 void ConvertThreadTest::linksAndFolders()
@@ -878,6 +922,24 @@ void ConvertThreadTest::memoryBudgetHonoured()
     QVERIFY(peaks[2] <= 3 * peaks[0]);
     QCOMPARE(results[1], results[0]);
     QCOMPARE(results[2], results[0]);
+}
+
+// The images of a multi-image file are decoded in turn; the budget holds room for the largest,
+// not only for the primary one.
+void ConvertThreadTest::memoryBudgetCountsLargestImage()
+{
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files = makeSources(tmp.path(), {"src/pair.heic=small-primary-large-second.heic"});
+    BatchOptions options;
+    plainOptions(&options, out);
+    qint64 peak = 0;
+    runBatch(files, &options, nullptr, 1, 0, &peak);
+    QCOMPARE(listing(out), (QStringList{"pair_1.jpg", "pair_2.jpg"}));
+    QCOMPARE(QImage(out + QStringLiteral("/pair_1.jpg")).size(), QSize(64, 48));
+    QCOMPARE(QImage(out + QStringLiteral("/pair_2.jpg")).size(), QSize(2048, 1536));
+    QVERIFY2(peak >= qint64(2048) * 1536 * 4, qPrintable(QString::number(peak)));
 }
 
 void ConvertThreadTest::signalOrder_data()

@@ -30,6 +30,10 @@ heif-enc -q 90 -o "$out/collection-primary-first.heic" "$work/a.png" "$work/b.pn
 # The same three images with the second one primary.
 "$work/mkheif" collection "$out/collection-primary-second.heic" 1
 
+# A small primary, 64x48 red, before a large image, 2048x1536 blue.
+"$IM" -size 2048x1536 xc:'#0000ff' PNG24:"$work/large.png"
+heif-enc -q 90 -o "$out/small-primary-large-second.heic" "$work/a.png" "$work/large.png" >/dev/null
+
 # Alpha: 64x64, left half opaque red, right half fully transparent.
 "$IM" -size 64x64 xc:none -fill '#ff0000' -draw 'rectangle 0,0 31,63' PNG32:"$work/alpha.png"
 heif-enc -q 90 -o "$out/alpha-64x64.heic" "$work/alpha.png" >/dev/null
