@@ -24,6 +24,7 @@
 #include <QListWidgetItem>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QProgressDialog>
 
 namespace {
@@ -58,11 +59,16 @@ void runWhileWorking(QDialog &dialog, QThread *worker)
 {
     HoldOpen hold;
     dialog.installEventFilter(&hold);
+    QPointer<QThread> running(worker);
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     QObject::connect(worker, &QThread::finished, &dialog, [&dialog]() { dialog.done(0); });
     worker->start(QThread::InheritPriority);
     dialog.exec();
     dialog.removeEventFilter(&hold);
+    // Quitting the application ends every event loop, this dialog's too, while the worker may
+    // still be using the page's data and writing the user's file: it is let finish.
+    if (running && !running->isFinished())
+        running->wait();
 }
 
 QString sizeText(int width, int height)

@@ -677,6 +677,42 @@ private slots:
         QCOMPARE(survived, 3);
         QCOMPARE(fileSize(folder->filePath("noise.png")), QSize(2400, 1800));
     }
+
+    // Quitting the application while an export runs (the window closed by the system, a
+    // signal) ends every event loop at once: the export still finishes before the page goes
+    // on, so the file is whole and no temporary file is left behind.
+    void quitWhileExporting()
+    {
+        PageFixture page;
+        page->setItems({bigImage}, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(page->image().size(), QSize(2400, 1800), 30000);
+        bool accepted = false;
+        bool quitDuringWork = false;
+        {
+            ModalDriver driver([&](QWidget *modal) {
+                if (!accepted) {
+                    accepted = exportDialogHandler([](IQExportDialog *dialog) {
+                        child<QComboBox>(dialog, "formatComboBox")->setCurrentIndex(1);
+                    })(modal);
+                    return false;
+                }
+                if (!qobject_cast<QProgressDialog *>(modal))
+                    return false;
+                quitDuringWork = true;
+                QCoreApplication::exit(0);
+                return true;
+            }, 60000, 0);
+            page->exportCurrentFile();
+            QVERIFY(driver.done());
+        }
+        QVERIFY(quitDuringWork);
+        const QStringList left = QDir(folder->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        // Event loops refuse to run after an exit until the application's own loop has run.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        qApp->exec();
+        QCOMPARE(left, QStringList{"noise.png"});
+        QCOMPARE(fileSize(folder->filePath("noise.png")), QSize(2400, 1800));
+    }
 };
 
 LUMORA_TEST(TestEditingFrame)
