@@ -59,8 +59,10 @@ void IQIconReadThread::run()
 
     QSize originalSize;
     QImage image;
-    if (!regular) {
-        // Nothing to read: the sizes an unreadable file of its kind reports.
+    if (!regular || !withinPixelLimit(reader)) {
+        // Nothing to read, or refused like the picture itself (nothing beyond the pixel limit is
+        // decoded, whatever the name says: Qt falls back to the content): the tile and sizes of
+        // an unreadable file of its kind.
         if (isHeifFile(path))
             originalSize = QSize(0, 0);
     } else if (isHeifFile(path)) {
@@ -78,9 +80,6 @@ void IQIconReadThread::run()
                 target = fitted;
             image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
-    } else if (!withinPixelLimit(reader)) {
-        // Refused like the picture itself, with the tile of an unreadable file: nothing beyond
-        // the pixel limit is decoded.
     } else {
         const QSize storedSize = reader.size();
         if (storedSize.isValid()) {

@@ -263,6 +263,8 @@ void ReadWorkersTest::initTestCase()
         QVERIFY(!beyond.isNull());
         beyond.fill(0);
         QVERIFY(beyond.save(dir.filePath("beyond-limit-16385x16385.png")));
+        // The same PNG under a HEIF name: Qt finds the PNG decoder by the content.
+        QVERIFY(beyond.save(dir.filePath("beyond-limit-16385x16385.heic"), "PNG"));
     }
     QFile garbage(dir.filePath("garbage.png"));
     QVERIFY(garbage.open(QIODevice::WriteOnly));
@@ -326,6 +328,8 @@ void ReadWorkersTest::readEmitsOnce_data()
     QTest::newRow("garbage png") << "garbage.png" << 0 << QSize() << QColor() << 0 << false;
     QTest::newRow("png beyond the pixel limit")
         << "beyond-limit-16385x16385.png" << 0 << QSize() << QColor() << 0 << false;
+    QTest::newRow("png named heic, beyond the pixel limit")
+        << "beyond-limit-16385x16385.heic" << 0 << QSize() << QColor() << 0 << false;
     QTest::newRow("missing file") << "missing.heic" << 0 << QSize() << QColor() << 0 << false;
     QTest::newRow("named pipe") << "pipe.heic" << 0 << QSize() << QColor() << 0 << false;
     QTest::newRow("folder") << "." << 0 << QSize() << QColor() << 0 << false;
@@ -587,6 +591,8 @@ void ReadWorkersTest::tileOfUnreadableFile_data()
     QTest::newRow("garbage png") << "garbage.png" << QSize(-1, -1);
     QTest::newRow("missing png") << "missing.png" << QSize(-1, -1);
     QTest::newRow("png beyond the pixel limit") << "beyond-limit-16385x16385.png" << QSize(-1, -1);
+    QTest::newRow("png named heic, beyond the pixel limit")
+        << "beyond-limit-16385x16385.heic" << QSize(0, 0);
     QTest::newRow("heif, named pipe") << "pipe.heic" << QSize(0, 0);
     QTest::newRow("png, named pipe") << "pipe.png" << QSize(-1, -1);
 }
