@@ -1,6 +1,7 @@
 #include "imageio/qheicmovie.h"
 
 #include "common/fileutils.h"
+#include "common/imagelimits.h"
 
 #include <QImageReader>
 
@@ -60,7 +61,10 @@ bool QHEICMovie::open(const QString &path)
     if (!isRegularFile(path))
         return false;
     reader->setFileName(path);
-    valid = reader->canRead() && reader->imageCount() > 0;
+    // Qt falls back to whatever decoder recognises the content; only the HEIF one is taken (the
+    // others allocate whatever size a header claims).
+    valid = reader->canRead() && heifSuffixes().contains(QString::fromLatin1(reader->format()))
+            && reader->imageCount() > 0;
     // The reader starts at the primary image, which need not be the first one; report the
     // frame that currentImage() really delivers.
     if (valid)
@@ -72,12 +76,14 @@ QRect QHEICMovie::frameRect() const
 {
     if (!isValid())
         return QRect();
-    return QRect(QPoint(0, 0), reader->size());
+    const QSize size = reader->size();
+    return withinPixelLimit(size) ? QRect(QPoint(0, 0), size) : QRect();
 }
 
 QImage QHEICMovie::currentImage() const
 {
-    if (!isValid())
+    // A frame beyond the pixel limit is never decoded.
+    if (!isValid() || !withinPixelLimit(*reader))
         return QImage();
     return reader->read();
 }

@@ -7,7 +7,8 @@
 class QImageReader;
 
 // Plays the top-level images of a HEIF file, 100 ms each, looping endlessly. Every frame is
-// decoded when asked for.
+// decoded when asked for. Content that is not HEIF is refused whatever the name; a frame
+// beyond the pixel limit has an empty rectangle and no image.
 class QHEICMovie : public QMovieProxy
 {
 public:

@@ -2,10 +2,12 @@
 
 #include "imageio/qheicmovie.h"
 #include "imageio/qstdmovie.h"
+#include "imageio/tiffpages.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QVariant>
 
@@ -82,6 +84,8 @@ private slots:
     void deleteThroughProxyClosesFile();
     void copiesAreIndependent();
     void copiesThroughMetaType();
+    void refusedFiles_data();
+    void refusedFiles();
 
 private:
     QTemporaryDir dir;
@@ -90,6 +94,37 @@ private:
 void HeicMovieTest::initTestCase()
 {
     qRegisterMetaType<QHEICMovie>("QHEICMovie");
+    QVERIFY(dir.isValid());
+
+    // Two TIFF pages under a HEIF name, the second one pixel more each way than the limit
+    // allows: a few tens of kB on disk, 33 MB as a one-bit picture.
+    QFile tiff(dir.filePath(QStringLiteral("two-pages-tiff.heic")));
+    QVERIFY(tiff.open(QIODevice::WriteOnly));
+    tiff.write(blankTiffPages({QSize(40, 30), QSize(16385, 16385)}));
+    tiff.close();
+    {
+        QImageReader reader(tiff.fileName());
+        QCOMPARE(reader.format(), QByteArray("tiff"));
+        QCOMPARE(reader.imageCount(), 2);
+        QVERIFY(reader.jumpToImage(1));
+        QCOMPARE(reader.size(), QSize(16385, 16385));
+    }
+    QVERIFY(QFile::copy(LumoraTest::dataPath("animated-3frames.gif"),
+                        dir.filePath(QStringLiteral("animated-gif.heic"))));
+
+    // A collection whose second image declares 17000x17000 in its 'ispe' box (version and
+    // flags, then width and height, big-endian) instead of 2048x1536.
+    QFile source(LumoraTest::dataPath("small-primary-large-second.heic"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    const QByteArray declared = QByteArray("ispe") + QByteArray::fromHex("00000000" "00000800" "00000600");
+    const int at = bytes.indexOf(declared);
+    QVERIFY(at >= 0);
+    QCOMPARE(bytes.indexOf(declared, at + 1), -1);
+    bytes.replace(at + 8, 8, QByteArray::fromHex("00004268" "00004268"));
+    QFile patched(dir.filePath(QStringLiteral("second-declared-17000x17000.heic")));
+    QVERIFY(patched.open(QIODevice::WriteOnly));
+    patched.write(bytes);
 }
 
 void HeicMovieTest::playsTopLevelImages()
@@ -351,6 +386,40 @@ void HeicMovieTest::copiesThroughMetaType()
 
     // The original is untouched by all the copies made and destroyed above.
     QVERIFY(frameIs(movie.currentImage(), collection[1].size, collection[1].colour));
+}
+
+void HeicMovieTest::refusedFiles_data()
+{
+    QTest::addColumn<QString>("path");
+    // Qt recognises these by the content, whatever the name, and would play their images.
+    QTest::newRow("PNG named heic") << LumoraTest::dataPath("png-named.heic");
+    QTest::newRow("animated GIF named heic") << dir.filePath(QStringLiteral("animated-gif.heic"));
+    QTest::newRow("two-page TIFF named heic, second beyond the limit")
+        << dir.filePath(QStringLiteral("two-pages-tiff.heic"));
+    // HEIF files that declare an image beyond the limit are refused whole.
+    QTest::newRow("HEIF beyond the limit") << LumoraTest::dataPath("declared-17000x17000.heic");
+    QTest::newRow("HEIF collection, second beyond the limit")
+        << dir.filePath(QStringLiteral("second-declared-17000x17000.heic"));
+}
+
+void HeicMovieTest::refusedFiles()
+{
+    QFETCH(QString, path);
+
+    QHEICMovie movie;
+    QVERIFY(!movie.open(path));
+    QVERIFY(!movie.isValid());
+    QCOMPARE(movie.frameCount(), 0);
+    for (int frame = 0; frame < 3; ++frame) {
+        QVERIFY(!movie.jumpToFrame(frame));
+        QVERIFY(movie.frameRect().isEmpty());
+        QVERIFY(movie.currentImage().isNull());
+    }
+    QVERIFY(!movie.jumpToNextFrame());
+
+    const QHEICMovie copy(movie);
+    QVERIFY(!copy.isValid());
+    QVERIFY(copy.currentImage().isNull());
 }
 
 class StdMovieTest : public QObject

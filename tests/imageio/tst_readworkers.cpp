@@ -12,6 +12,7 @@
 #include "imageio/iqimagefile.h"
 #include "imageio/iqimagereadthread.h"
 #include "imageio/qmovieproxy.h"
+#include "imageio/tiffpages.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -266,6 +267,12 @@ void ReadWorkersTest::initTestCase()
         // The same PNG under a HEIF name: Qt finds the PNG decoder by the content.
         QVERIFY(beyond.save(dir.filePath("beyond-limit-16385x16385.heic"), "PNG"));
     }
+    {
+        // Two TIFF pages under a HEIF name, the second beyond the pixel limit.
+        QFile tiff(dir.filePath("two-pages-tiff.heic"));
+        QVERIFY(tiff.open(QIODevice::WriteOnly));
+        tiff.write(blankTiffPages({QSize(40, 30), QSize(16385, 16385)}));
+    }
     QFile garbage(dir.filePath("garbage.png"));
     QVERIFY(garbage.open(QIODevice::WriteOnly));
     garbage.write(QByteArray(300, 'x'));
@@ -312,6 +319,9 @@ void ReadWorkersTest::readEmitsOnce_data()
     QTest::newRow("heif still") << "still-101x61.heic" << 1 << QSize(101, 61) << QColor() << 0 << true;
     QTest::newRow("heif with alpha") << "alpha-64x64.heic" << 1 << QSize(64, 64) << QColor() << 0 << false;
     QTest::newRow("png named heic") << "png-named.heic" << 1 << QSize(101, 61) << QColor() << 0 << true;
+    // Not played as a HEIF sequence: shown as a still, its first page.
+    QTest::newRow("two-page tiff named heic")
+        << "two-pages-tiff.heic" << 1 << QSize(40, 30) << QColor(0, 0, 0) << 0 << true;
     QTest::newRow("jpeg, orientation applied")
         << "exif-orientation6-40x20.jpg" << 1 << QSize(20, 40) << QColor() << 0 << true;
     QTest::newRow("webp still") << "still.webp" << 1 << QSize(40, 30) << QColor(255, 0, 0) << 0 << true;
