@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class QFile;
 class QWidget;
 
 // File-name tests, the modal file dialogs of the program and size-fitting arithmetic.
@@ -17,6 +18,12 @@ QStringList heifSuffixes();
 // and devices are not; nothing is opened to find out. Every reader of a file asks this first: a
 // pipe would block the reader, a device could feed it without end.
 bool isRegularFile(const QString &path);
+
+// Opens path for reading into file only when it is a regular file (after links): a pipe, device
+// or folder is never opened at all (opening a device can have effects of its own), and what is
+// opened is checked again in case the name changed hands in between. The file is opened from
+// its descriptor and so has no name: nothing that reads it can open the path again.
+bool openRegularFile(const QString &path, QFile *file);
 
 // The suffix after the last dot of the file name is a HEIF suffix, in any case.
 bool isHeifFile(const QString &path);

@@ -24,7 +24,6 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,29 +74,6 @@ bool pathTaken(const QString &path, const BatchOptions *options, const QSet<QStr
         return true;
     const QString identity = fileIdentity(path);
     return !identity.isEmpty() && reserved->contains(identity);
-}
-
-// Opens path for reading only when it is a regular file (after links): a pipe, device or
-// folder is never opened at all (opening a device can have effects of its own), and what is
-// opened is checked again in case the name changed hands in between.
-bool openRegularFile(const QString &path, QFile *file)
-{
-    if (!isRegularFile(path))
-        return false;
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
 }
 
 void discard(const IQConvertThread::Prepared &prepared)

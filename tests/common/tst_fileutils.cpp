@@ -199,6 +199,17 @@ void FileUtilsTest::regularFile()
     QFETCH(QString, path);
     QFETCH(bool, regular);
     QCOMPARE(isRegularFile(path), regular);
+
+    QFile file;
+    QCOMPARE(openRegularFile(path, &file), regular);
+    QCOMPARE(file.isOpen(), regular);
+    if (regular) {
+        // The bytes of the file the path reaches, through a file without a name.
+        QFile byName(path);
+        QVERIFY(byName.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), byName.readAll());
+        QVERIFY(file.fileName().isEmpty());
+    }
 }
 
 void FileUtilsTest::supportedFile()
