@@ -10,9 +10,9 @@
 QStdMovie::QStdMovie(const QStdMovie &other)
     : QMovieProxy(other)
 {
-    if (!other.movie)
+    // The path may no longer lead to a regular file: the copy then stays invalid.
+    if (!other.movie || !open(other.movie->fileName(), other.movie->format()))
         return;
-    open(other.movie->fileName(), other.movie->format());
     // QMovie only steps forward one frame at a time (or back to the first one).
     const int frame = other.movie->currentFrameNumber();
     while (movie->currentFrameNumber() < frame && movie->jumpToNextFrame()) {

@@ -14,7 +14,8 @@ class QStdMovie : public QMovieProxy
 public:
     QStdMovie() = default;
     // A copy makes its own QMovie on the same file and format at the same frame; it never
-    // shares the QMovie of the original.
+    // shares the QMovie of the original. It is invalid when the path no longer leads to a
+    // regular file.
     QStdMovie(const QStdMovie &other);
     QStdMovie &operator=(const QStdMovie &other);
     QStdMovie(QStdMovie &&other) noexcept;

@@ -437,6 +437,8 @@ private slots:
     void neverOpened();
     void deleteThroughProxyClosesFile();
     void copiesAreIndependent();
+    void copyAfterFileReplaced_data();
+    void copyAfterFileReplaced();
     void handedOverFromWorkerThread();
 
 private:
@@ -633,6 +635,42 @@ void StdMovieTest::copiesAreIndependent()
 
     const QStdMovie emptyCopy{QStdMovie()};
     QVERIFY(!emptyCopy.isValid());
+}
+
+void StdMovieTest::copyAfterFileReplaced_data()
+{
+    QTest::addColumn<QString>("replacement"); // "pipe" or "folder"
+    QTest::newRow("named pipe") << "pipe";
+    QTest::newRow("folder") << "folder";
+}
+
+void StdMovieTest::copyAfterFileReplaced()
+{
+    QFETCH(QString, replacement);
+
+    const QString path = dir.filePath(QStringLiteral("replaced-%1.gif").arg(replacement));
+    QVERIFY(QFile::copy(LumoraTest::dataPath("animated-3frames.gif"), path));
+    QStdMovie movie;
+    QVERIFY(movie.open(path, "gif"));
+    QVERIFY(movie.jumpToNextFrame());
+
+    QVERIFY(QFile::remove(path));
+    if (replacement == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkdir(path));
+
+    const QStdMovie copy(movie);
+    QVERIFY(!copy.isValid());
+    QCOMPARE(copy.frameCount(), 0);
+    QCOMPARE(copy.currentFrameNumber(), 0);
+    QVERIFY(copy.currentImage().isNull());
+
+    QStdMovie assigned;
+    QVERIFY(assigned.open(LumoraTest::dataPath("one-frame.gif"), "gif"));
+    assigned = movie;
+    QVERIFY(!assigned.isValid());
+    QVERIFY(assigned.currentImage().isNull());
 }
 
 void StdMovieTest::handedOverFromWorkerThread()
