@@ -1,17 +1,20 @@
 #include "imageio/qstdmovie.h"
 
 #include "common/fileutils.h"
+#include "imageio/imageiologging.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMovie>
 
+#include <memory>
 #include <utility>
 
 QStdMovie::QStdMovie(const QStdMovie &other)
     : QMovieProxy(other)
 {
     // The path may no longer lead to a regular file: the copy then stays invalid.
-    if (!other.movie || !open(other.movie->fileName(), other.movie->format()))
+    if (!other.movie || !open(other.path, other.movie->format()))
         return;
     // QMovie only steps forward one frame at a time (or back to the first one).
     const int frame = other.movie->currentFrameNumber();
@@ -48,19 +51,32 @@ QStdMovie::~QStdMovie()
 void QStdMovie::swap(QStdMovie &other) noexcept
 {
     std::swap(movie, other.movie);
+    std::swap(path, other.path);
 }
 
 bool QStdMovie::open(const QString &path, const QByteArray &format)
 {
     delete movie;
     movie = nullptr;
-    // Only a regular file is opened (a pipe would block, a device could feed without end); the
-    // source then stays invalid. A missing file is QMovie's to report.
-    if (QFileInfo::exists(path) && !isRegularFile(path))
-        return false;
+    this->path = path;
+    // The file is opened once and QMovie reads it through the device: going back to the first
+    // frame it seeks instead of opening the path again, which by then may be a pipe.
+    auto file = std::make_unique<QFile>();
+    if (!openRegularFile(path, file.get())) {
+        // Only a regular file is opened (a pipe would block, a device could feed without end);
+        // the source then stays invalid. A missing or unreadable file is QMovie's to report: it
+        // gets no device at all.
+        if (QFileInfo::exists(path) && !isRegularFile(path))
+            return false;
+        qCDebug(lcImageIo) << "cannot open:" << path;
+        file.reset();
+    }
     movie = new QMovie;
-    movie->setFileName(path);
     movie->setFormat(format);
+    if (file) {
+        file->setParent(movie);
+        movie->setDevice(file.release());
+    }
     movie->jumpToFrame(0);
     return true;
 }

@@ -4,11 +4,13 @@
 
 #include <QByteArray>
 #include <QMetaType>
+#include <QString>
 
 class QMovie;
 
 // Plays what QMovie plays itself (GIF, APNG, animated WebP). The QMovie is never started:
-// the owner steps through the frames.
+// the owner steps through the frames. The file is opened once: playback goes on reading it
+// whatever becomes of the path.
 class QStdMovie : public QMovieProxy
 {
 public:
@@ -39,7 +41,10 @@ public:
     void swap(QStdMovie &other) noexcept;
 
 private:
+    // Owns the file it reads.
     QMovie *movie = nullptr;
+    // As given to open(); a copy opens it again.
+    QString path;
 };
 
 Q_DECLARE_METATYPE(QStdMovie)

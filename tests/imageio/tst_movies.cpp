@@ -11,10 +11,15 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <thread>
+#include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -439,6 +444,8 @@ private slots:
     void copiesAreIndependent();
     void copyAfterFileReplaced_data();
     void copyAfterFileReplaced();
+    void loopsAfterFileReplaced_data();
+    void loopsAfterFileReplaced();
     void handedOverFromWorkerThread();
 
 private:
@@ -671,6 +678,79 @@ void StdMovieTest::copyAfterFileReplaced()
     assigned = movie;
     QVERIFY(!assigned.isValid());
     QVERIFY(assigned.currentImage().isNull());
+}
+
+void StdMovieTest::loopsAfterFileReplaced_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<bool>("pipe"); // replaced by a named pipe, or only removed
+
+    QTest::newRow("GIF, removed") << "animated-3frames.gif" << QByteArray("gif") << false;
+    QTest::newRow("GIF, replaced by a named pipe") << "animated-3frames.gif" << QByteArray("gif") << true;
+    QTest::newRow("WebP, replaced by a named pipe")
+        << "animated-3frames.webp" << QByteArray("webp") << true;
+}
+
+void StdMovieTest::loopsAfterFileReplaced()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
+    QFETCH(bool, pipe);
+
+    const QString path = dir.filePath(QStringLiteral("%1-%2").arg(pipe ? "pipe" : "removed", name));
+    QVERIFY(QFile::copy(LumoraTest::dataPath(name), path));
+    QStdMovie movie;
+    QVERIFY(movie.open(path, format));
+    // Once round with the file in place: wrapping goes back to the first frame.
+    for (const int expected : {1, 2, 0, 1, 2}) {
+        QVERIFY(movie.jumpToNextFrame());
+        QCOMPARE(movie.currentFrameNumber(), expected);
+    }
+
+    QVERIFY(QFile::remove(path));
+    if (pipe)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+
+    // Stepped on a thread of its own: opening the pipe would block that thread until a writer
+    // comes.
+    struct Step
+    {
+        bool moved;
+        int frame;
+        QImage image;
+    };
+    std::vector<Step> steps;
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    std::thread player([&] {
+        for (int i = 0; i < 4; ++i) {
+            const bool moved = movie.jumpToNextFrame();
+            steps.push_back({moved, movie.currentFrameNumber(), movie.currentImage()});
+        }
+        done.set_value();
+    });
+    const bool inTime = finished.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!inTime) {
+        // Lets the blocked open return, so the thread can end.
+        const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    player.join();
+    QVERIFY2(inTime, "stepping did not come back within 10 s");
+
+    // Played on from the file that was opened: the frames, their count and their delays.
+    const int expected[] = {0, 1, 2, 0};
+    QCOMPARE(int(steps.size()), 4);
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY2(steps[i].moved, qPrintable(QStringLiteral("step %1").arg(i)));
+        QCOMPARE(steps[i].frame, expected[i]);
+        QVERIFY(frameIs(steps[i].image, QSize(40, 30), rgb[expected[i]], 2));
+    }
+    QCOMPARE(movie.frameCount(), 3);
+    QVERIFY2(movie.nextFrameDelay() >= 0 && movie.nextFrameDelay() <= 100,
+             qPrintable(QString::number(movie.nextFrameDelay())));
 }
 
 void StdMovieTest::handedOverFromWorkerThread()
