@@ -5,14 +5,17 @@
 
 #include <QImage>
 
+#include <climits>
 #include <cstdlib>
 #include <libyuv.h>
 
 namespace {
 
+// The ARGB rows of a conversion are width * 4 bytes, a stride libyuv takes as int.
 bool usable(const YuvBuffer *buffer)
 {
-    return buffer && buffer->plane0 && buffer->width > 0 && buffer->height > 0;
+    return buffer && buffer->plane0 && buffer->width > 0 && buffer->height > 0
+           && buffer->width <= INT_MAX / 4;
 }
 
 // ARGB rows (libyuv's byte order) into the buffer's own layout.

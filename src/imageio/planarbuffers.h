@@ -8,6 +8,8 @@ struct YuvBuffer;
 
 // Conversions between 32-bit pixels (B, G, R, A in memory, as QImage::Format_ARGB32 on
 // little-endian machines), 24-bit B, G, R rows and the YuvBuffer layouts, all done by libyuv.
+// A buffer wider than INT_MAX / 4 pixels is refused: its 32-bit rows do not fit libyuv's int
+// strides.
 
 // Writes image into buffer as YUY2 or I420 at the buffer's width and height. The image must
 // cover that size; other 32-bit layouts than ARGB32/RGB32 are converted first. Returns the

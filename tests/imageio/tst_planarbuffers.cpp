@@ -7,9 +7,11 @@
 
 #include <QImage>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -84,6 +86,8 @@ private slots:
     void bgrRoundTrip_data();
     void bgrRoundTrip();
     void refusals();
+    void tooWideForArgbRows_data();
+    void tooWideForArgbRows();
 };
 
 void PlanarBuffersTest::packedSizes()
@@ -313,6 +317,72 @@ void PlanarBuffersTest::refusals()
     unknown.width = unknown.height = 4;
     QVERIFY(!unknown.allocate());
     QVERIFY(!unknown.plane0);
+}
+
+namespace {
+
+enum Conversion { YuvToArgb, YuvToBgr, BgrToYuv };
+
+} // namespace
+
+void PlanarBuffersTest::tooWideForArgbRows_data()
+{
+    QTest::addColumn<int>("conversion");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("width");
+
+    // Every conversion goes through rows of width * 4 bytes, whose stride libyuv takes as int.
+    const int justTooWide = INT_MAX / 4 + 1;
+    QTest::newRow("YUY2 to ARGB") << int(YuvToArgb) << int(YuvFormatYUY2) << justTooWide;
+    QTest::newRow("I420 to ARGB") << int(YuvToArgb) << int(YuvFormatI420) << justTooWide;
+    QTest::newRow("NV21 to ARGB, widest") << int(YuvToArgb) << int(YuvFormatNV21) << INT_MAX;
+    QTest::newRow("I420 to BGR") << int(YuvToBgr) << int(YuvFormatI420) << justTooWide;
+    QTest::newRow("BGR to YUY2") << int(BgrToYuv) << int(YuvFormatYUY2) << justTooWide;
+    QTest::newRow("BGR to I420") << int(BgrToYuv) << int(YuvFormatI420) << justTooWide;
+}
+
+void PlanarBuffersTest::tooWideForArgbRows()
+{
+    QFETCH(int, conversion);
+    QFETCH(int, format);
+    QFETCH(int, width);
+
+    // One row that claims the width over small blocks: a conversion that ran would read and
+    // write far past them.
+    std::vector<uint8_t> block(64, 0x5a);
+    YuvBuffer yuv;
+    yuv.format = format;
+    yuv.width = width;
+    yuv.height = 1;
+    yuv.plane0 = block.data();
+    yuv.plane1 = block.data() + 16;
+    yuv.plane2 = block.data() + 32;
+    yuv.stride0 = yuv.stride1 = yuv.stride2 = 16;
+
+    IQBGRData bgr;
+    bgr.pixels = static_cast<uint8_t *>(malloc(64));
+    QVERIFY(bgr.pixels);
+    memset(bgr.pixels, 0x5a, 64);
+    bgr.width = width;
+    bgr.height = 1;
+    bgr.stride = 64;
+
+    std::vector<uint8_t> argb(64, 0x5a);
+    switch (conversion) {
+    case YuvToArgb:
+        QVERIFY(!yuvToArgb(argb.data(), &yuv));
+        break;
+    case YuvToBgr:
+        QVERIFY(!yuvToBgr(&yuv, &bgr));
+        break;
+    case BgrToYuv:
+        QVERIFY(!bgrToYuv(&bgr, &yuv));
+        break;
+    }
+    // Nothing was written.
+    QCOMPARE(block, std::vector<uint8_t>(64, 0x5a));
+    QCOMPARE(argb, std::vector<uint8_t>(64, 0x5a));
+    QCOMPARE(std::vector<uint8_t>(bgr.pixels, bgr.pixels + 64), std::vector<uint8_t>(64, 0x5a));
 }
 
 LUMORA_TEST(PlanarBuffersTest)
