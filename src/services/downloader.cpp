@@ -357,6 +357,16 @@ void Downloader::finished()
         return;
     }
 
+    // Only a plain 200 carries the whole file: a partial answer, one without content or a
+    // redirect that names no target is not an installer.
+    if (status != 200) {
+        qCWarning(lumoraServices) << "Downloader: the server answered" << status
+                                  << "instead of the file";
+        clearUp();
+        failDownload();
+        return;
+    }
+
     // Whatever is still buffered goes to the file before it gets its final name.
     writeFile();
     // A whole body: every byte read, the encoded stream (if any) ended properly, and as many

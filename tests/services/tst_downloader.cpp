@@ -557,6 +557,13 @@ void DownloaderTest::failures_data()
     QTest::newRow("redirect to another scheme") << QByteArray("/elsewhere") << QString() << false;
     QTest::newRow("part file cannot be written") << QByteArray("/good") << QStringLiteral(".part") << false;
     QTest::newRow("final name taken") << QByteArray("/good") << QStringLiteral("") << false;
+    // Answers Qt does not count as errors, yet none of them is the installer.
+    QTest::newRow("203 non-authoritative") << QByteArray("/status/203") << QString() << false;
+    QTest::newRow("204 no content") << QByteArray("/status/204") << QString() << false;
+    QTest::newRow("206 never asked for") << QByteArray("/status/206") << QString() << false;
+    QTest::newRow("206 never asked for, mandatory") << QByteArray("/status/206") << QString() << true;
+    QTest::newRow("300 without Location") << QByteArray("/status/300") << QString() << false;
+    QTest::newRow("302 without Location") << QByteArray("/status/302") << QString() << false;
 }
 
 void DownloaderTest::failures()
@@ -574,6 +581,15 @@ void DownloaderTest::failures()
     TestRoute good;
     good.body = payload(1000);
     server->setRoute("/good", good);
+    for (const int status : { 203, 204, 206, 300, 302 }) {
+        TestRoute answer = good;
+        answer.status = status;
+        if (status == 204)
+            answer.body.clear();
+        if (status == 206)
+            answer.headers.append(qMakePair(QByteArray("Content-Range"), QByteArray("bytes 0-999/5000")));
+        server->setRoute("/status/" + QByteArray::number(status), answer);
+    }
 
     makeDownloader(QStringLiteral("setup.exe"), false);
     downloader->setMandatoryUpdate(mandatory);
