@@ -86,6 +86,11 @@ void Downloader::setOrigin(const QUrl &address)
     origin = address;
 }
 
+void Downloader::setTransferTimeout(int milliseconds)
+{
+    transferTimeout = milliseconds;
+}
+
 bool Downloader::getCustomInstallProcedures() const
 {
     return customInstall;
@@ -213,6 +218,7 @@ void Downloader::beginDownload(const QUrl &url, int redirectCount)
     decoder.reset();
     writeFailed = false;
     installDeclined = false;
+    cancelledByUser = false;
     if (fileName.isEmpty())
         fileName = QString::fromLatin1(defaultFileName);
 
@@ -222,6 +228,8 @@ void Downloader::beginDownload(const QUrl &url, int redirectCount)
     // Left to itself Qt asks for gzip and then cannot tell a body cut short from a whole one;
     // asked for the bytes as they are, the declared length says when the installer is whole.
     request.setRawHeader("Accept-Encoding", "identity");
+    // A server that stops sending would otherwise keep the download open for ever.
+    request.setTransferTimeout(transferTimeout);
     reply = manager->get(request);
 
     startTime = QDateTime::currentSecsSinceEpoch();
@@ -336,9 +344,10 @@ void Downloader::finished()
 
     if (reply->error() != QNetworkReply::NoError || writeFailed) {
         qCDebug(lumoraServices) << "finished" << reply->errorString();
-        const bool cancelled = reply->error() == QNetworkReply::OperationCanceledError;
         clearUp();
-        if (!cancelled || writeFailed)
+        // Only the user's own cancel ends a download without a word; Qt reports a transfer
+        // timeout as a cancel too.
+        if (!cancelledByUser || writeFailed)
             failDownload();
         return;
     }
@@ -478,6 +487,7 @@ void Downloader::cancelDownload()
     box.setText(question);
     if (box.exec() == QMessageBox::Yes) {
         hide();
+        cancelledByUser = true;
         if (reply)
             reply->abort();
         if (mandatoryUpdate)

@@ -26,6 +26,8 @@ class Downloader : public QWidget
 public:
     // Redirects followed in a row before a download counts as failed.
     static constexpr int maxRedirects = 10;
+    // Milliseconds a download may go without receiving anything before it counts as failed.
+    static constexpr int defaultTransferTimeout = 30000;
 
     explicit Downloader(QWidget *parent = nullptr);
     ~Downloader() override;
@@ -37,6 +39,7 @@ public:
     // The address that named the download (the update document's). A download address less
     // secure than it is refused, as a redirect would be.
     void setOrigin(const QUrl &origin);
+    void setTransferTimeout(int milliseconds);
     bool getCustomInstallProcedures() const;
     static qreal roundToHundredths(qreal value);
 
@@ -97,4 +100,6 @@ private:
     std::unique_ptr<ContentDecoder> decoder;
     bool writeFailed = false;
     bool installDeclined = false;
+    int transferTimeout = defaultTransferTimeout;
+    bool cancelledByUser = false;
 };

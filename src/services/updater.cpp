@@ -92,6 +92,12 @@ void Updater::setDownloadDir(const QString &downloadDir)
     downloader->setDownloadDir(downloadDir);
 }
 
+void Updater::setTransferTimeout(int milliseconds)
+{
+    transferTimeout = milliseconds;
+    downloader->setTransferTimeout(milliseconds);
+}
+
 bool Updater::isVersionNewer(const QString &latest, const QString &installed)
 {
     const QStringList a = latest.split(QLatin1Char('.'));
@@ -117,6 +123,8 @@ void Updater::sendRequest()
     QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
     if (!userAgent.isEmpty())
         request.setRawHeader("User-Agent", userAgent.toUtf8());
+    // A server that accepts the request and never answers it must not hold the check open.
+    request.setTransferTimeout(transferTimeout);
     QNetworkReply *reply = manager->get(request);
     // The document is kept in memory whole; one larger than any update document is dropped
     // (counted as decoded, so a small compressed body cannot unfold without end either).

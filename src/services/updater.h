@@ -19,6 +19,8 @@ public:
     static constexpr int maxRedirects = 10;
     // The largest update document read (decoded bytes); a larger one fails the check.
     static constexpr qint64 maxDocumentSize = qint64(1) << 20;
+    // Milliseconds a check may go without receiving anything before it counts as failed.
+    static constexpr int defaultTransferTimeout = 30000;
 
     explicit Updater(QObject *parent = nullptr);
     ~Updater() override;
@@ -40,6 +42,8 @@ public:
     QString getModuleVersion() const;
     QString getLatestVersion() const;
     bool getCustomInstallProcedures() const;
+    // For the check and for the download it starts.
+    void setTransferTimeout(int milliseconds);
 
     static bool isVersionNewer(const QString &latest, const QString &installed);
 
@@ -92,5 +96,6 @@ private:
     QNetworkAccessManager *manager;
 
     int redirects = 0;
+    int transferTimeout = defaultTransferTimeout;
     QUrl documentUrl; // where the last update document came from
 };

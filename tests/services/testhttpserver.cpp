@@ -112,6 +112,8 @@ void TestHttpServer::answer(QTcpSocket *socket, const QByteArray &head)
         route.status = 404;
         route.body = "not found";
     }
+    if (route.noAnswer)
+        return;
 
     QByteArray response = "HTTP/1.1 " + QByteArray::number(route.status)
                           + (route.status == 200 ? " OK" : route.status == 404 ? " Not Found" : " Status")
@@ -138,6 +140,11 @@ void TestHttpServer::answer(QTcpSocket *socket, const QByteArray &head)
         if (!route.dropLastChunk)
             coded += "0\r\n\r\n";
         body = coded;
+    }
+
+    if (route.stallAt >= 0) {
+        socket->write(body.left(route.stallAt));
+        return;
     }
 
     if (route.chunkSize <= 0) {

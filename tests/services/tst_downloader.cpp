@@ -257,6 +257,9 @@ void DownloaderTest::partFileGrowsUntilComplete()
     { QFile f(final); QVERIFY(f.open(QIODevice::WriteOnly)); f.write("old"); }
     { QFile f(part); QVERIFY(f.open(QIODevice::WriteOnly)); f.write("leftover"); }
 
+    // A download that keeps coming is not cut short, however long it takes in all.
+    downloader->setTransferTimeout(400);
+
     QSignalSpy finished(downloader, &Downloader::downloadFinished);
     downloader->startDownload(QUrl(server->url(QStringLiteral("/files/setup.exe"))));
     QVERIFY(downloader->isVisible());
@@ -564,6 +567,11 @@ void DownloaderTest::failures_data()
     QTest::newRow("206 never asked for, mandatory") << QByteArray("/status/206") << QString() << true;
     QTest::newRow("300 without Location") << QByteArray("/status/300") << QString() << false;
     QTest::newRow("302 without Location") << QByteArray("/status/302") << QString() << false;
+    // A server that goes quiet: the transfer timeout ends the download as a failure, not as
+    // a silent cancel.
+    QTest::newRow("no answer") << QByteArray("/silent") << QString() << false;
+    QTest::newRow("stalls mid-body") << QByteArray("/stalled") << QString() << false;
+    QTest::newRow("stalls mid-body, mandatory") << QByteArray("/stalled") << QString() << true;
 }
 
 void DownloaderTest::failures()
@@ -590,9 +598,17 @@ void DownloaderTest::failures()
             answer.headers.append(qMakePair(QByteArray("Content-Range"), QByteArray("bytes 0-999/5000")));
         server->setRoute("/status/" + QByteArray::number(status), answer);
     }
+    TestRoute silent;
+    silent.noAnswer = true;
+    server->setRoute("/silent", silent);
+    TestRoute stalled;
+    stalled.body = payload(100000);
+    stalled.stallAt = 30000;
+    server->setRoute("/stalled", stalled);
 
     makeDownloader(QStringLiteral("setup.exe"), false);
     downloader->setMandatoryUpdate(mandatory);
+    downloader->setTransferTimeout(500);
     const QString final = saved(QStringLiteral("setup.exe"));
     if (!obstacle.isNull()) {
         // A non-empty folder under the name: neither removed nor replaced.

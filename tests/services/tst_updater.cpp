@@ -84,6 +84,8 @@ private slots:
     void downloadNoLessSecure_data();
     void downloadNoLessSecure();
     void notifyOnFinish();
+    void quietServerTimesOut_data();
+    void quietServerTimesOut();
     void facade();
 
 private:
@@ -611,6 +613,61 @@ void UpdaterTest::notifyOnFinish()
     QCOMPARE(appcast.count(), 1);
     QCOMPARE(appcast.at(0).at(1).toByteArray(), document({ entry("Orvalen Lumora", "1", "1.0") }));
     QCOMPARE(answerer.seen.size(), 1);
+}
+
+void UpdaterTest::quietServerTimesOut_data()
+{
+    QTest::addColumn<QByteArray>("quiet"); // the path that gets no whole answer
+    QTest::addColumn<bool>("noAnswer");    // not even a status line; else stops mid-body
+    QTest::newRow("document, no answer") << QByteArray("/u.json") << true;
+    QTest::newRow("document, stops mid-body") << QByteArray("/u.json") << false;
+    QTest::newRow("installer, no answer") << QByteArray("/setup.bin") << true;
+    QTest::newRow("installer, stops mid-body") << QByteArray("/setup.bin") << false;
+}
+
+void UpdaterTest::quietServerTimesOut()
+{
+    // A server that accepts the request and then goes quiet ends the check or the download
+    // as a failure after the transfer timeout, instead of holding it open for ever.
+    QFETCH(QByteArray, quiet);
+    QFETCH(bool, noAnswer);
+
+    TestRoute installer;
+    installer.body = QByteArray(50000, 'i');
+    TestRoute doc = TestHttpServer::json(document({ entry(
+        "Orvalen Lumora", "1", "1.4",
+        "\"download-url\": \"" + server->url(QStringLiteral("/setup.bin")).toUtf8() + "\"") }));
+    TestRoute &stopped = quiet == "/u.json" ? doc : installer;
+    stopped.noAnswer = noAnswer;
+    stopped.stallAt = noAnswer ? -1 : stopped.body.size() / 2;
+    server->setRoute("/u.json", doc);
+    server->setRoute("/setup.bin", installer);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Updater *updater = makeUpdater(server->url(QStringLiteral("/u.json")));
+    updater->setDownloadDir(folder.path());
+    updater->setUseCustomInstallProcedures(true);
+    updater->setTransferTimeout(500);
+    BoxAnswerer answerer({ QMessageBox::Yes });
+    QSignalSpy checked(updater, &Updater::checkingFinished);
+    QSignalSpy downloaded(updater, &Updater::downloadFinished);
+    updater->checkForUpdates();
+
+    if (quiet == "/u.json") {
+        QVERIFY(checked.wait(10000));
+        QTest::qWait(100);
+        QVERIFY(!updater->getUpdateAvailable());
+        QCOMPARE(answerer.seen.size(), 0);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), 2, 10000);
+        QCOMPARE(answerer.seen.at(1).title, QStringLiteral("Error"));
+        QCOMPARE(answerer.seen.at(1).text, QStringLiteral("Cannot execute downloaded package!"));
+        QCOMPARE(downloaded.count(), 0);
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("updates/setup.bin"))));
+    }
+    QCOMPARE(server->requestCount(QString::fromLatin1(quiet)), 1);
+    QCOMPARE(quitCount, 0);
 }
 
 void UpdaterTest::facade()
