@@ -231,6 +231,7 @@ void Downloader::beginDownload(const QUrl &url, int redirectCount)
     // A server that stops sending would otherwise keep the download open for ever.
     request.setTransferTimeout(transferTimeout);
     reply = manager->get(request);
+    reply->setReadBufferSize(readBufferSize);
 
     startTime = QDateTime::currentSecsSinceEpoch();
 
@@ -238,6 +239,7 @@ void Downloader::beginDownload(const QUrl &url, int redirectCount)
     // A file already under the final name stays until a complete download replaces it.
     QFile::remove(partPath());
 
+    connect(reply, &QNetworkReply::readyRead, this, &Downloader::onReadyRead);
     connect(reply, &QNetworkReply::downloadProgress, this, &Downloader::updateProgress);
     connect(reply, &QNetworkReply::finished, this, &Downloader::finished);
     connect(reply, &QNetworkReply::errorOccurred, this, &Downloader::onError);
@@ -296,6 +298,13 @@ void Downloader::writeFile()
 {
     if (!reply || writeFailed || !reply->isOpen())
         return;
+    // The body of a redirect or of another answer than 200 is not the file. It is read away
+    // so that it cannot fill the read buffer and hold the transfer up.
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200
+        || reply->hasRawHeader("Location")) {
+        reply->skip(reply->bytesAvailable());
+        return;
+    }
     if (!decoder) {
         decoder = std::make_unique<ContentDecoder>(reply->rawHeader("Content-Encoding"));
         if (!decoder->isSupported()) {
@@ -497,7 +506,9 @@ void Downloader::cancelDownload()
 
 void Downloader::onReadyRead()
 {
-    qCDebug(lumoraServices) << "onReadyRead";
+    // Progress comes at most every 100 ms; the data is taken as soon as it arrives, so that
+    // the read buffer does not fill up in between.
+    writeFile();
 }
 
 void Downloader::onError(QNetworkReply::NetworkError error)

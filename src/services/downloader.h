@@ -28,6 +28,9 @@ public:
     static constexpr int maxRedirects = 10;
     // Milliseconds a download may go without receiving anything before it counts as failed.
     static constexpr int defaultTransferTimeout = 30000;
+    // Bytes of a download held in memory on their way to the file; when the file cannot take
+    // them the transfer waits.
+    static constexpr qint64 readBufferSize = qint64(1) << 20;
 
     explicit Downloader(QWidget *parent = nullptr);
     ~Downloader() override;

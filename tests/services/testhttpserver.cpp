@@ -85,6 +85,7 @@ void TestHttpServer::incomingConnection(qintptr handle)
             return;
         }
     }
+    connect(socket, &QTcpSocket::bytesWritten, this, [this](qint64 bytes) { bytesSent += bytes; });
     auto buffer = std::make_shared<QByteArray>();
     connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer]() {
         buffer->append(socket->readAll());

@@ -49,6 +49,7 @@ public:
 
     QList<QByteArray> requestHeads; // request line and headers of every request
     QStringList requestedPaths;
+    qint64 bytesSent = 0; // everything handed to the system, heads and bodies of all requests
     int requestCount(const QString &path) const { return requestedPaths.count(path); }
 
 protected:

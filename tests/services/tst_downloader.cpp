@@ -29,7 +29,7 @@ QByteArray payload(int size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
     for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 7919) >> 3);
+        bytes[i] = char((quint32(i) * 7919u) >> 3);
     return bytes;
 }
 
@@ -75,6 +75,9 @@ private slots:
     void programFilesUntouched();
     void debugLinesGoThroughCategory();
     void relativeRedirect();
+    void largeBodiesFlow_data();
+    void largeBodiesFlow();
+    void unwritablePartHoldsTransferBack();
     void httpsRedirects_data();
     void httpsRedirects();
     void failures_data();
@@ -500,6 +503,58 @@ void DownloaderTest::relativeRedirect()
     QCOMPARE(finished.at(0).at(1).toString(), nested + QStringLiteral("/updates/setup.exe"));
     QCOMPARE(fileHash(nested + QStringLiteral("/updates/setup.exe")), sha256(route.body));
     QCOMPARE(server->requestedPaths, (QStringList{ QStringLiteral("/old/setup.exe"), QStringLiteral("/new/setup.exe") }));
+}
+
+void DownloaderTest::largeBodiesFlow_data()
+{
+    QTest::addColumn<bool>("redirected"); // first a redirect that has a large body of its own
+    QTest::newRow("sent at once") << false;
+    QTest::newRow("after a redirect with a large body") << true;
+}
+
+void DownloaderTest::largeBodiesFlow()
+{
+    // The reply holds at most a bounded amount of data: what arrives goes to the file as it
+    // comes, and a body that is not the file is read away, so the transfer never waits on a
+    // full buffer (a short timeout would end it as a failure).
+    QFETCH(bool, redirected);
+    TestRoute route;
+    route.body = payload(24 << 20);
+    server->setRoute("/big.bin", route);
+    TestRoute moved = TestHttpServer::redirect("/big.bin", 301);
+    moved.body = QByteArray(8 << 20, 'r');
+    server->setRoute("/moved", moved);
+    makeDownloader(QStringLiteral("big.bin"));
+    downloader->setTransferTimeout(1000);
+
+    BoxAnswerer answerer;
+    QSignalSpy finished(downloader, &Downloader::downloadFinished);
+    downloader->startDownload(QUrl(server->url(redirected ? QStringLiteral("/moved") : QStringLiteral("/big.bin"))));
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(answerer.seen.size(), 0);
+    QCOMPARE(fileHash(saved(QStringLiteral("big.bin"))), sha256(route.body));
+}
+
+void DownloaderTest::unwritablePartHoldsTransferBack()
+{
+    // When the file cannot be opened the data waits in the reply, which takes no more than
+    // its bounded buffer: the server is held back, and the timeout ends the download.
+    TestRoute route;
+    route.body = payload(64 << 20);
+    server->setRoute("/huge.bin", route);
+    makeDownloader(QStringLiteral("huge.bin"));
+    downloader->setTransferTimeout(500);
+    QVERIFY(QDir().mkpath(saved(QStringLiteral("huge.bin.part/inside"))));
+
+    BoxAnswerer answerer;
+    QSignalSpy finished(downloader, &Downloader::downloadFinished);
+    downloader->startDownload(QUrl(server->url(QStringLiteral("/huge.bin"))));
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), 1, 20000);
+    QCOMPARE(answerer.seen.first().text, QStringLiteral("Cannot execute downloaded package!"));
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(!QFile::exists(saved(QStringLiteral("huge.bin"))));
+    // Socket buffers on both sides take some megabytes; the rest never left the server.
+    QVERIFY2(server->bytesSent < route.body.size() / 2, QByteArray::number(server->bytesSent).constData());
 }
 
 void DownloaderTest::httpsRedirects_data()
