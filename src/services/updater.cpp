@@ -1,5 +1,6 @@
 #include "services/updater.h"
 
+#include "services/contentdecoder.h"
 #include "services/downloader.h"
 #include "services/serviceslog.h"
 #include "services/updateplatform.h"
@@ -18,10 +19,34 @@
 
 namespace {
 
+// Bytes of the update document that wait in a reply until they are taken from it.
+const qint64 replyBufferSize = 64 * 1024;
+
 // Addresses taken from the update document are used only when they are web addresses.
 bool isWebUrl(const QString &text)
 {
     return isWebAddress(QUrl(text, QUrl::StrictMode));
+}
+
+// Undoes a content encoding a server applied although the document was asked for as it is.
+// False when the encoding is unknown, the data is not one whole stream of it, or the decoded
+// document would be larger than the limit.
+bool decodeDocument(const QByteArray &encoding, QByteArray &body)
+{
+    ContentDecoder decoder(encoding);
+    if (decoder.isIdentity())
+        return true;
+    QByteArray decoded;
+    const bool fed = decoder.feed(body, [&decoded](const char *data, qint64 size) {
+        if (decoded.size() + size > Updater::maxDocumentSize)
+            return false;
+        decoded.append(data, int(size));
+        return true;
+    });
+    if (!fed || !decoder.isComplete())
+        return false;
+    body = decoded;
+    return true;
 }
 
 } // namespace
@@ -123,23 +148,41 @@ void Updater::sendRequest()
     QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
     if (!userAgent.isEmpty())
         request.setRawHeader("User-Agent", userAgent.toUtf8());
+    // Left to itself Qt asks for gzip and unpacks the body into memory without any bound; the
+    // document is asked for as it is, and a compressed one is undone under the limit here.
+    request.setRawHeader("Accept-Encoding", "identity");
     // A server that accepts the request and never answers it must not hold the check open.
     request.setTransferTimeout(transferTimeout);
     QNetworkReply *reply = manager->get(request);
-    // The document is kept in memory whole; one larger than any update document is dropped
-    // (counted as decoded, so a small compressed body cannot unfold without end either).
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received <= maxDocumentSize && total <= maxDocumentSize)
+    // The document is kept in memory whole. It is taken from the reply as it comes, which
+    // holds no more than a small buffer of it, and dropped as soon as it outgrows the limit.
+    // (A reply left to fill its buffer up to the limit may stop short of it and wait.)
+    reply->setReadBufferSize(replyBufferSize);
+    documents.insert(reply, QByteArray());
+    const auto abandon = [reply]() {
+        if (reply->isFinished())
             return;
         qCWarning(lumoraServices) << "Updater: the update document is larger than"
                                   << maxDocumentSize << "bytes; abandoned";
         reply->abort();
+    };
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply, abandon]() {
+        QByteArray &body = documents[reply];
+        body += reply->read(maxDocumentSize + 1 - body.size());
+        if (body.size() > maxDocumentSize)
+            abandon(); // finishes the reply at once
+    });
+    // A declared length over the limit ends the transfer before the body comes in.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [abandon](qint64, qint64 total) {
+        if (total > maxDocumentSize)
+            abandon();
     });
 }
 
 void Updater::onReply(QNetworkReply *reply)
 {
     reply->deleteLater();
+    QByteArray body = documents.take(reply);
 
     const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
     if (target.isValid()) {
@@ -166,10 +209,18 @@ void Updater::onReply(QNetworkReply *reply)
     }
 
     // Whatever came in before the reply could be stopped is not read beyond the limit.
-    const QByteArray body = reply->read(maxDocumentSize + 1);
+    body += reply->read(maxDocumentSize + 1 - body.size());
     if (body.size() > maxDocumentSize) {
         qCWarning(lumoraServices) << "Updater: the update document is larger than"
                                   << maxDocumentSize << "bytes; ignored";
+        setUpdateAvailable(false);
+        emit checkingFinished(url);
+        return;
+    }
+    if (!decodeDocument(reply->rawHeader("Content-Encoding"), body)) {
+        qCWarning(lumoraServices) << "Updater: the update document in the encoding"
+                                  << reply->rawHeader("Content-Encoding")
+                                  << "cannot be read within" << maxDocumentSize << "bytes; ignored";
         setUpdateAvailable(false);
         emit checkingFinished(url);
         return;

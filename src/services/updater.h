@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -98,4 +99,5 @@ private:
     int redirects = 0;
     int transferTimeout = defaultTransferTimeout;
     QUrl documentUrl; // where the last update document came from
+    QHash<QNetworkReply *, QByteArray> documents; // what each reply has brought so far
 };

@@ -69,6 +69,7 @@ private slots:
     void check();
     void documentSizeBounded_data();
     void documentSizeBounded();
+    void oversizedDocumentHoldsServerBack();
     void requestHeaders();
     void openUrlWins();
     void unsafeAddressesAreNotUsed();
@@ -246,6 +247,8 @@ void UpdaterTest::documentSizeBounded_data()
     QTest::newRow("over the limit") << limit + 1 << false << false << false;
     QTest::newRow("far over the limit, chunked") << 8 * limit << true << false << false;
     QTest::newRow("far over the limit once decompressed") << 8 * limit << false << true << false;
+    QTest::newRow("compressed, just under the limit") << limit - 4096 << false << true << true;
+    QTest::newRow("compressed, one byte over the limit") << limit + 1 << false << true << false;
 }
 
 void UpdaterTest::documentSizeBounded()
@@ -276,6 +279,26 @@ void UpdaterTest::documentSizeBounded()
     QCOMPARE(answerer.seen.size(), offered ? 1 : 0);
 }
 
+void UpdaterTest::oversizedDocumentHoldsServerBack()
+{
+    // A document without a declared length that comes faster than progress is reported: the
+    // check takes little more than the limit into memory before it gives up.
+    const QByteArray doc = document({ entry("Orvalen Lumora", "1", "1.4") });
+    TestRoute route = TestHttpServer::json(doc + QByteArray(64 << 20, ' '));
+    route.sendLength = false; // the body ends when the connection closes
+    server->setRoute("/huge.json", route);
+    Updater *updater = makeUpdater(server->url(QStringLiteral("/huge.json")));
+
+    BoxAnswerer answerer({ QMessageBox::No });
+    QSignalSpy finished(updater, &Updater::checkingFinished);
+    updater->checkForUpdates();
+    QVERIFY(finished.wait(15000));
+    QVERIFY(!updater->getUpdateAvailable());
+    QCOMPARE(answerer.seen.size(), 0);
+    // Socket buffers on both sides take some megabytes; the rest never left the server.
+    QVERIFY2(server->bytesSent < route.body.size() / 2, QByteArray::number(server->bytesSent).constData());
+}
+
 void UpdaterTest::requestHeaders()
 {
     server->setRoute("/u.json", TestHttpServer::json("{}"));
@@ -292,6 +315,9 @@ void UpdaterTest::requestHeaders()
     QVERIFY(server->requestHeads.at(0).startsWith("GET /u.json "));
     const QByteArray agent = "\r\nUser-Agent: " + QCoreApplication::applicationName().toUtf8() + "/1.3.0.80";
     QVERIFY2(server->requestHeads.at(0).contains(agent), server->requestHeads.at(0).constData());
+    // The document as it is: Qt would otherwise unpack a compressed one without a bound.
+    QVERIFY2(server->requestHeads.at(0).contains("\r\nAccept-Encoding: identity"),
+             server->requestHeads.at(0).constData());
 
     // An empty text sends no header of ours (Qt's network layer may put in its own).
     updater->setUserAgentString(QString());
