@@ -232,6 +232,12 @@ void Updater::onReply(QNetworkReply *reply)
         return;
     }
 
+    // What an earlier document said goes: a release withdrawn since is no longer offered.
+    latestVersion.clear();
+    downloadUrl.clear();
+    openUrl.clear();
+    changelog.clear();
+
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (document.isNull()) {
         setUpdateAvailable(false);

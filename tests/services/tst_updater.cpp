@@ -75,6 +75,8 @@ private slots:
     void unsafeAddressesAreNotUsed();
     void htmlFromTheNetworkIsEscaped();
     void mandatoryDeclinedQuits();
+    void withdrawnReleaseNotOffered_data();
+    void withdrawnReleaseNotOffered();
     void redirectRules_data();
     void redirectRules();
     void redirects_data();
@@ -404,6 +406,45 @@ void UpdaterTest::mandatoryDeclinedQuits()
     QVERIFY(finished.wait(15000));
     QVERIFY(updater->getMandatoryUpdate());
     QCOMPARE(quitCount, 2);
+}
+
+void UpdaterTest::withdrawnReleaseNotOffered_data()
+{
+    QTest::addColumn<QByteArray>("second"); // the document of the next check
+    QTest::newRow("entry removed") << document({ entry("Other", "1", "9.0") });
+    QTest::newRow("only another channel left") << document({ entry("Orvalen Lumora", "2", "1.4") });
+    QTest::newRow("empty list") << document({});
+    QTest::newRow("not JSON") << QByteArray("<html>maintenance</html>");
+}
+
+void UpdaterTest::withdrawnReleaseNotOffered()
+{
+    // A release offered by one check and withdrawn before the next is not offered again, and
+    // nothing of its entry is left behind.
+    QFETCH(QByteArray, second);
+    server->setRoute("/u.json", TestHttpServer::json(document({ entry(
+        "Orvalen Lumora", "1", "1.4",
+        "\"download-url\": \"https://www.orvalen.example/setup-1.4.exe\", "
+        "\"open-url\": \"https://www.orvalen.example/1.4\"") })));
+    Updater *updater = makeUpdater(server->url(QStringLiteral("/u.json")));
+    BoxAnswerer answerer({ QMessageBox::No, QMessageBox::No });
+    QSignalSpy finished(updater, &Updater::checkingFinished);
+    updater->checkForUpdates();
+    QVERIFY(finished.wait(15000));
+    QVERIFY(updater->getUpdateAvailable());
+    QCOMPARE(updater->getDownloadUrl(), QStringLiteral("https://www.orvalen.example/setup-1.4.exe"));
+    QCOMPARE(answerer.seen.size(), 1);
+
+    server->setRoute("/u.json", TestHttpServer::json(second));
+    updater->checkForUpdates();
+    QVERIFY(finished.wait(15000));
+    QTest::qWait(50);
+    QVERIFY(!updater->getUpdateAvailable());
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(updater->getLatestVersion(), QString());
+    QCOMPARE(updater->getDownloadUrl(), QString());
+    QCOMPARE(updater->getOpenUrl(), QString());
+    QCOMPARE(updater->getChangelog(), QString());
 }
 
 void UpdaterTest::redirectRules_data()
