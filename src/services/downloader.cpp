@@ -350,6 +350,11 @@ void Downloader::finished()
 {
     if (!reply)
         return;
+    // The user's answer to the open cancel question decides what becomes of the download.
+    if (askingToCancel) {
+        finishHeld = true;
+        return;
+    }
 
     if (reply->error() != QNetworkReply::NoError || writeFailed) {
         qCDebug(lumoraServices) << "finished" << reply->errorString();
@@ -494,13 +499,21 @@ void Downloader::cancelDownload()
     box.setIcon(QMessageBox::Question);
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setText(question);
-    if (box.exec() == QMessageBox::Yes) {
+    askingToCancel = true;
+    finishHeld = false;
+    const bool cancel = box.exec() == QMessageBox::Yes;
+    askingToCancel = false;
+    if (cancel) {
         hide();
         cancelledByUser = true;
-        if (reply)
+        if (reply && !reply->isFinished())
             reply->abort();
+        // One that ended while the question was open is dropped all the same.
+        clearUp();
         if (mandatoryUpdate)
             UpdatePlatform::quitApplication();
+    } else if (finishHeld) {
+        finished();
     }
 }
 

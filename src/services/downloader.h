@@ -105,4 +105,6 @@ private:
     bool installDeclined = false;
     int transferTimeout = defaultTransferTimeout;
     bool cancelledByUser = false;
+    bool askingToCancel = false; // the "cancel the download?" question is open
+    bool finishHeld = false;     // the download ended while it was
 };

@@ -238,6 +238,8 @@ BoxAnswerer::~BoxAnswerer() = default;
 
 void BoxAnswerer::poll()
 {
+    if (holdWhile && holdWhile())
+        return;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         auto *box = qobject_cast<QMessageBox *>(widget);
         if (!box || !box->isVisible())

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
+
 struct TestRoute
 {
     int status = 200;
@@ -95,6 +97,8 @@ public:
         QMessageBox::Icon icon;
     };
     QList<Seen> seen;
+    // While this returns true, open boxes are left as they are.
+    std::function<bool()> holdWhile;
 
 private:
     void poll();

@@ -85,6 +85,8 @@ private slots:
     void install_data();
     void install();
     void cancel();
+    void finishedWhileAskingToCancel_data();
+    void finishedWhileAskingToCancel();
 
 private:
     Downloader *makeDownloader(const QString &name, bool customInstall = true);
@@ -775,6 +777,76 @@ void DownloaderTest::cancel()
     QVERIFY(!downloader->isVisible());
     QCOMPARE(finished.count(), 0);
     QVERIFY(!QFile::exists(saved(QStringLiteral("slow.bin"))));
+    QCOMPARE(quitCount, 0);
+}
+
+void DownloaderTest::finishedWhileAskingToCancel_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("yes: cancelled after all") << true;
+    QTest::newRow("no: finished as usual") << false;
+}
+
+void DownloaderTest::finishedWhileAskingToCancel()
+{
+    // The download ends while the cancel question is open: nothing comes of it until the
+    // user answers, and the answer decides.
+    QFETCH(bool, cancel);
+    TestRoute route;
+    route.body = payload(60000);
+    route.chunkSize = 20000;
+    route.chunkDelayMs = 100;
+    server->setRoute("/setup.bin", route);
+    makeDownloader(QStringLiteral("setup.bin"), false);
+    const QString final = saved(QStringLiteral("setup.bin"));
+    const QString part = final + QStringLiteral(".part");
+
+    QSignalSpy finished(downloader, &Downloader::downloadFinished);
+    downloader->startDownload(QUrl(server->url(QStringLiteral("/setup.bin"))));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(part).size() > 0, 15000);
+    QVERIFY(QFileInfo(part).size() < route.body.size());
+
+    BoxAnswerer answerer(cancel ? QList<QMessageBox::StandardButton>{ QMessageBox::Yes }
+                                : QList<QMessageBox::StandardButton>{ QMessageBox::No, QMessageBox::Cancel });
+    // The question stays open until the whole body has come and a while longer, for the
+    // reply to finish.
+    QElapsedTimer sinceComplete;
+    QElapsedTimer sinceAsked;
+    sinceAsked.start();
+    int finishedAtAnswer = -1;
+    int boxesAtAnswer = -1;
+    answerer.holdWhile = [&]() {
+        if (finishedAtAnswer >= 0)
+            return false;
+        if (!sinceComplete.isValid() && (QFileInfo(part).size() == route.body.size() || QFile::exists(final)))
+            sinceComplete.start();
+        if ((!sinceComplete.isValid() || sinceComplete.elapsed() < 300) && sinceAsked.elapsed() < 10000)
+            return true;
+        finishedAtAnswer = finished.count();
+        boxesAtAnswer = 0;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox *>(widget) && widget->isVisible())
+                ++boxesAtAnswer;
+        return false;
+    };
+    button("stopButton")->click();
+    QTest::qWait(200);
+
+    QVERIFY(sinceComplete.isValid());
+    QCOMPARE(finishedAtAnswer, 0);
+    QCOMPARE(boxesAtAnswer, 1);
+    QCOMPARE(answerer.seen.first().text, QStringLiteral("Are you sure you want to cancel the download?"));
+    if (cancel) {
+        QCOMPARE(answerer.seen.size(), 1); // neither an install question nor an error
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(!QFile::exists(final));
+        QVERIFY(!downloader->isVisible());
+    } else {
+        QCOMPARE(answerer.seen.size(), 2);
+        QVERIFY(answerer.seen.at(1).text.startsWith(QLatin1String("<h3>In order to install the update")));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(fileHash(final), sha256(route.body));
+    }
     QCOMPARE(quitCount, 0);
 }
 
