@@ -82,7 +82,7 @@ private slots:
         QTest::newRow("German") << "de_DE" << "Datei" << "Beenden";
         QTest::newRow("Japanese") << "ja_JP" << QString::fromUtf8("ファイル")
                                   << QString::fromUtf8("終了");
-        QTest::newRow("Brazilian Portuguese") << "pt_BR" << "Arquivo" << "Sair";
+        QTest::newRow("Portuguese of Brazil gets Portugal's") << "pt_BR" << "Ficheiro" << "Sair";
         QTest::newRow("Korean gets English") << "ko_KR" << "File" << "Quit";
         QTest::newRow("C gets English") << "C" << "File" << "Quit";
     }

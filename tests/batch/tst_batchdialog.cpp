@@ -107,7 +107,7 @@ private slots:
         QVERIFY(edit->isReadOnly());
         QVERIFY(child<QCheckBox>(&dialog, "overwriteCheck")->isChecked());
         QCOMPARE(child<QCheckBox>(&dialog, "overwriteCheck")->text(),
-                 QStringLiteral("Overwrites exist files"));
+                 QStringLiteral("Overwrite existing files"));
         QCOMPARE(child<QPushButton>(&dialog, "convertButton")->text(), QStringLiteral("Convert"));
         QCOMPARE(child<QLabel>(&dialog, "label")->text(), QStringLiteral("ms"));
         QVERIFY(child<QFrame>(&dialog, "bacthBox"));

@@ -140,7 +140,7 @@ private slots:
         QVERIFY(remove->isEnabled());
         QVERIFY(convert->menu());
         QCOMPARE(convert->menu()->actions().size(), 2);
-        QCOMPARE(convert->menu()->actions().at(0)->text(), QStringLiteral("Convert Selectd Photos"));
+        QCOMPARE(convert->menu()->actions().at(0)->text(), QStringLiteral("Convert Selected Photos"));
         QCOMPARE(convert->menu()->actions().at(1)->text(), QStringLiteral("Convert All Photos"));
 
         tiles(screen)->clearSelection();
@@ -336,7 +336,7 @@ private slots:
         QTest::addColumn<QStringList>("written");
         const QStringList all = {"a.jpg", "b.jpg", "c.jpg"};
         QTest::newRow("click, nothing selected") << "click" << QList<int>{} << all;
-        QTest::newRow("selected photos") << "Convert Selectd Photos" << QList<int>{1, 2}
+        QTest::newRow("selected photos") << "Convert Selected Photos" << QList<int>{1, 2}
                                          << QStringList{"b.jpg", "c.jpg"};
         QTest::newRow("all photos with a selection") << "Convert All Photos" << QList<int>{1}
                                                      << all;

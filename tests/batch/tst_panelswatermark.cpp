@@ -325,7 +325,7 @@ void TextPanelTest::englishTexts()
     QCOMPARE(child<QLabel>(&frame, "styleDescLabel")->text(), QStringLiteral("Style:"));
     QCOMPARE(child<QLabel>(&frame, "colorDescLabel")->text(), QStringLiteral("Color:"));
     QCOMPARE(child<QLabel>(&frame, "sizeDescLabel")->text(), QStringLiteral("Size:"));
-    QCOMPARE(child<QLabel>(&frame, "angelDescLabel")->text(), QStringLiteral("Angel:"));
+    QCOMPARE(child<QLabel>(&frame, "angelDescLabel")->text(), QStringLiteral("Angle:"));
     QCOMPARE(child<QLabel>(&frame, "positionDescLabel")->text(), QStringLiteral("Position:"));
     QCOMPARE(child<QLabel>(&frame, "xDescLabel")->text(), QStringLiteral("X:"));
     QCOMPARE(child<QLabel>(&frame, "yDescLabel")->text(), QStringLiteral("Y:"));
@@ -580,7 +580,7 @@ void ImageStampPanelTest::englishTexts()
     QCOMPARE(child<QPushButton>(&frame, "selectButn")->text(), QStringLiteral("Open"));
     QCOMPARE(child<QLabel>(&frame, "opacitylDescLabel")->text(), QStringLiteral("Opacity:"));
     QCOMPARE(child<QLabel>(&frame, "scaleDescLabel")->text(), QStringLiteral("Scale:"));
-    QCOMPARE(child<QLabel>(&frame, "angelDescLabel")->text(), QStringLiteral("Angel:"));
+    QCOMPARE(child<QLabel>(&frame, "angelDescLabel")->text(), QStringLiteral("Angle:"));
     QCOMPARE(child<QLabel>(&frame, "positionDescLabel")->text(), QStringLiteral("Position:"));
     QCOMPARE(child<QComboBox>(&frame, "positionComboBox")->itemText(5), QStringLiteral("Top Center"));
     QCOMPARE(child<QLabel>(&frame, "moduleNameLabel")->text(), QStringLiteral("Image Watermark"));

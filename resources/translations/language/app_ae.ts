@@ -87,4 +87,11 @@
         <translation>اسحب صورك إلى هنا</translation>
     </message>
 </context>
+<context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <translation>RTL</translation>
+    </message>
+</context>
 </TS>

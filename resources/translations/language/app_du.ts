@@ -84,7 +84,14 @@
     </message>
     <message>
         <source>IDS_DARGDROP</source>
-        <translation>Sleep je foto's hierheen</translation>
+        <translation>Sleep uw foto's hierheen</translation>
+    </message>
+</context>
+<context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <translation>LTR</translation>
     </message>
 </context>
 </TS>

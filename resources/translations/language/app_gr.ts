@@ -87,4 +87,11 @@
         <translation>Σύρετε τις φωτογραφίες σας εδώ</translation>
     </message>
 </context>
+<context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <translation>LTR</translation>
+    </message>
+</context>
 </TS>

@@ -1,11 +1,11 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
-<TS version="2.1" language="pt_BR">
+<TS version="2.1" language="pt_PT">
 <context>
     <name>MainWindow</name>
     <message>
         <source>IDS_FILE</source>
-        <translation>Arquivo</translation>
+        <translation>Ficheiro</translation>
     </message>
     <message>
         <source>IDS_OPEN</source>
@@ -21,7 +21,7 @@
     </message>
     <message>
         <source>IDS_VIEW</source>
-        <translation>Exibir</translation>
+        <translation>Ver</translation>
     </message>
     <message>
         <source>IDS_MENU_ACTUALSIZE</source>
@@ -65,11 +65,11 @@
     </message>
     <message>
         <source>IDS_MENU_CCS</source>
-        <translation>Fale com o atendimento ao cliente</translation>
+        <translation>Contactar o apoio ao cliente</translation>
     </message>
     <message>
         <source>IDS_ABOUT</source>
-        <translation>Sobre</translation>
+        <translation>Acerca de</translation>
     </message>
 </context>
 <context>
@@ -84,7 +84,14 @@
     </message>
     <message>
         <source>IDS_DARGDROP</source>
-        <translation>Arraste suas fotos para cá</translation>
+        <translation>Arraste as suas fotografias para aqui</translation>
+    </message>
+</context>
+<context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <translation>LTR</translation>
     </message>
 </context>
 </TS>

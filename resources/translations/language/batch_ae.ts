@@ -1,6 +1,6 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
-<TS version="2.1" language="ar_SA">
+<TS version="2.1" language="ar_AE">
 <context>
     <name>IQImageBrowserFrame</name>
     <message>

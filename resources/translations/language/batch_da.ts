@@ -87,7 +87,7 @@
     <name>IQBatchOptionFrame</name>
     <message>
         <source>IDS_RESIZE</source>
-        <translation>Skift størrelse</translation>
+        <translation>Tilpas størrelse</translation>
     </message>
     <message>
         <source>IDS_RENAME</source>
@@ -95,7 +95,7 @@
     </message>
     <message>
         <source>IDS_ROTATE</source>
-        <translation>Roter</translation>
+        <translation>Rotér</translation>
     </message>
     <message>
         <source>IDS_BORDER</source>

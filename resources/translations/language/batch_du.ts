@@ -48,11 +48,11 @@
     </message>
     <message>
         <source>IDS_SELECT</source>
-        <translation>Kiezen</translation>
+        <translation>Selecteren</translation>
     </message>
     <message>
         <source>IDS_FORMAT</source>
-        <translation>Formaat:</translation>
+        <translation>Indeling:</translation>
     </message>
     <message>
         <source>IDS_QUALITY</source>

@@ -17,7 +17,7 @@
     </message>
     <message>
         <source>IDS_CONVERT_SELECT</source>
-        <translation>Convert Selectd Photos</translation>
+        <translation>Convert Selected Photos</translation>
     </message>
     <message>
         <source>IDS_CONVERT_ALL</source>
@@ -64,7 +64,7 @@
     </message>
     <message>
         <source>IDS_OVERWRITE</source>
-        <translation>Overwrites exist files</translation>
+        <translation>Overwrite existing files</translation>
     </message>
     <message>
         <source>IDS_CANCEL</source>

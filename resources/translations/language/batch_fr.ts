@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>IDS_REMOVE_PHOTOS</source>
-        <translation>Supprimer les photos</translation>
+        <translation>Retirer les photos</translation>
     </message>
     <message>
         <source>IDS_START_CONVERT</source>
@@ -48,7 +48,7 @@
     </message>
     <message>
         <source>IDS_SELECT</source>
-        <translation>Choisir</translation>
+        <translation>Sélectionner</translation>
     </message>
     <message>
         <source>IDS_FORMAT</source>
@@ -95,7 +95,7 @@
     </message>
     <message>
         <source>IDS_ROTATE</source>
-        <translation>Faire pivoter</translation>
+        <translation>Rotation</translation>
     </message>
     <message>
         <source>IDS_BORDER</source>

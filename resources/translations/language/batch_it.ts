@@ -44,11 +44,11 @@
     </message>
     <message>
         <source>IDS_OUTPUT</source>
-        <translation>Destinazione:</translation>
+        <translation>Salva in:</translation>
     </message>
     <message>
         <source>IDS_SELECT</source>
-        <translation>Scegli</translation>
+        <translation>Seleziona</translation>
     </message>
     <message>
         <source>IDS_FORMAT</source>
@@ -80,7 +80,7 @@
     </message>
     <message>
         <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
-        <translation>Non si dispone dei permessi di scrittura per la cartella selezionata.</translation>
+        <translation>Non hai i permessi di scrittura per la cartella selezionata.</translation>
     </message>
 </context>
 <context>

@@ -103,11 +103,11 @@
     </message>
     <message>
         <source>IDS_TEXT_STAMP</source>
-        <translation>テキストの透かし</translation>
+        <translation>テキスト透かし</translation>
     </message>
     <message>
         <source>IDS_IMAGE_STAMP</source>
-        <translation>画像の透かし</translation>
+        <translation>画像透かし</translation>
     </message>
 </context>
 </TS>

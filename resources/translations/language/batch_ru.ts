@@ -44,7 +44,7 @@
     </message>
     <message>
         <source>IDS_OUTPUT</source>
-        <translation>Вывод:</translation>
+        <translation>Папка:</translation>
     </message>
     <message>
         <source>IDS_SELECT</source>
@@ -60,7 +60,7 @@
     </message>
     <message>
         <source>IDS_DURATION</source>
-        <translation>Длительность:</translation>
+        <translation>Задержка:</translation>
     </message>
     <message>
         <source>IDS_OVERWRITE</source>
@@ -87,15 +87,15 @@
     <name>IQBatchOptionFrame</name>
     <message>
         <source>IDS_RESIZE</source>
-        <translation>Изменить размер</translation>
+        <translation>Изменение размера</translation>
     </message>
     <message>
         <source>IDS_RENAME</source>
-        <translation>Переименовать</translation>
+        <translation>Переименование</translation>
     </message>
     <message>
         <source>IDS_ROTATE</source>
-        <translation>Повернуть</translation>
+        <translation>Поворот</translation>
     </message>
     <message>
         <source>IDS_BORDER</source>

@@ -1,11 +1,11 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
-<TS version="2.1" language="pt_BR">
+<TS version="2.1" language="pt_PT">
 <context>
     <name>QObject</name>
     <message>
         <source>Open File</source>
-        <translation>Abrir arquivo</translation>
+        <translation>Abrir ficheiro</translation>
     </message>
     <message>
         <source>IDS_SELECT_FOLDER</source>
@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>IDS_SAVE_FILE</source>
-        <translation>Salvar arquivo</translation>
+        <translation>Guardar ficheiro</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,6 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
-<TS version="2.1" language="ar_SA">
+<TS version="2.1" language="ar_AE">
 <context>
     <name>IQEditingFrame</name>
     <message>
@@ -60,7 +60,7 @@
     </message>
     <message>
         <source>IDS_FORMAT</source>
-        <translation>التنسيق:</translation>
+        <translation>الصيغة:</translation>
     </message>
     <message>
         <source>IDS_QUALITY</source>
@@ -84,7 +84,7 @@
     </message>
     <message>
         <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
-        <translation>ليس لديك أذونات الكتابة في المجلد الذي حددته.</translation>
+        <translation>لا تملك صلاحية الكتابة في المجلد الذي حددته.</translation>
     </message>
 </context>
 </TS>

@@ -84,7 +84,7 @@
     </message>
     <message>
         <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
-        <translation>您选择的文件夹没有写入权限。</translation>
+        <translation>所选文件夹没有写入权限。</translation>
     </message>
 </context>
 </TS>

@@ -60,7 +60,7 @@
     </message>
     <message>
         <source>IDS_FORMAT</source>
-        <translation>Format:</translation>
+        <translation>Filformat:</translation>
     </message>
     <message>
         <source>IDS_QUALITY</source>
@@ -84,7 +84,7 @@
     </message>
     <message>
         <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
-        <translation>Du har ikke skrivetilladelse til den valgte mappe.</translation>
+        <translation>Du har ikke skriveadgang til den valgte mappe.</translation>
     </message>
 </context>
 </TS>

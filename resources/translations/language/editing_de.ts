@@ -60,7 +60,7 @@
     </message>
     <message>
         <source>IDS_FORMAT</source>
-        <translation>Format:</translation>
+        <translation>Dateiformat:</translation>
     </message>
     <message>
         <source>IDS_QUALITY</source>

@@ -17,7 +17,7 @@
     </message>
     <message>
         <source>IDS_PIX</source>
-        <translation>px</translation>
+        <translation>πίξελ</translation>
     </message>
     <message>
         <source>Failed to export file.</source>
@@ -84,7 +84,7 @@
     </message>
     <message>
         <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
-        <translation>Δεν έχετε δικαίωμα εγγραφής στον φάκελο που επιλέξατε.</translation>
+        <translation>Δεν έχετε δικαίωμα εγγραφής στον επιλεγμένο φάκελο.</translation>
     </message>
 </context>
 </TS>

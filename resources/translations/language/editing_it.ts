@@ -32,7 +32,7 @@
     </message>
     <message>
         <source>IDS_OUTPUT</source>
-        <translation>Destinazione:</translation>
+        <translation>Salva in:</translation>
     </message>
     <message>
         <source>IDS_SELECT</source>

@@ -17,7 +17,7 @@
     </message>
     <message>
         <source>IDS_PIX</source>
-        <translation>ピクセル</translation>
+        <translation>px</translation>
     </message>
     <message>
         <source>Failed to export file.</source>
@@ -32,7 +32,7 @@
     </message>
     <message>
         <source>IDS_OUTPUT</source>
-        <translation>出力先：</translation>
+        <translation>出力先:</translation>
     </message>
     <message>
         <source>IDS_SELECT</source>
@@ -40,11 +40,11 @@
     </message>
     <message>
         <source>IDS_NAME</source>
-        <translation>名前：</translation>
+        <translation>名前:</translation>
     </message>
     <message>
         <source>IDS_OPTION</source>
-        <translation>オプション：</translation>
+        <translation>オプション:</translation>
     </message>
     <message>
         <source>IDS_EXPORT_CURRENT_FRAME</source>
@@ -60,15 +60,15 @@
     </message>
     <message>
         <source>IDS_FORMAT</source>
-        <translation>形式：</translation>
+        <translation>形式:</translation>
     </message>
     <message>
         <source>IDS_QUALITY</source>
-        <translation>品質：</translation>
+        <translation>品質:</translation>
     </message>
     <message>
         <source>IDS_DURATION</source>
-        <translation>表示時間：</translation>
+        <translation>表示時間:</translation>
     </message>
     <message>
         <source>IDS_APPLY_SETTINGS</source>
@@ -84,7 +84,7 @@
     </message>
     <message>
         <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
-        <translation>選択したフォルダーには書き込み権限がありません。</translation>
+        <translation>選択したフォルダーへの書き込み権限がありません。</translation>
     </message>
 </context>
 </TS>

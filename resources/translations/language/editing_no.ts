@@ -32,7 +32,7 @@
     </message>
     <message>
         <source>IDS_OUTPUT</source>
-        <translation>Utdata:</translation>
+        <translation>Lagre i:</translation>
     </message>
     <message>
         <source>IDS_SELECT</source>
@@ -48,11 +48,11 @@
     </message>
     <message>
         <source>IDS_EXPORT_CURRENT_FRAME</source>
-        <translation>Eksporter gjeldende bilde</translation>
+        <translation>Eksporter gjeldende enkeltbilde</translation>
     </message>
     <message>
         <source>IDS_EXPORT_ALL_FRAME</source>
-        <translation>Eksporter alle bilder</translation>
+        <translation>Eksporter alle enkeltbilder</translation>
     </message>
     <message>
         <source>IDS_EXPORT_AS_ANIMATION</source>
@@ -60,7 +60,7 @@
     </message>
     <message>
         <source>IDS_FORMAT</source>
-        <translation>Format:</translation>
+        <translation>Filformat:</translation>
     </message>
     <message>
         <source>IDS_QUALITY</source>
@@ -84,7 +84,7 @@
     </message>
     <message>
         <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
-        <translation>Du har ikke skrivetilgang til mappen du valgte.</translation>
+        <translation>Du har ikke skrivetilgang til den valgte mappen.</translation>
     </message>
 </context>
 </TS>

@@ -32,7 +32,7 @@
     </message>
     <message>
         <source>IDS_OUTPUT</source>
-        <translation>Saída:</translation>
+        <translation>Destino:</translation>
     </message>
     <message>
         <source>IDS_SELECT</source>

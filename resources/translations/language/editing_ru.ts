@@ -32,7 +32,7 @@
     </message>
     <message>
         <source>IDS_OUTPUT</source>
-        <translation>Папка вывода:</translation>
+        <translation>Папка:</translation>
     </message>
     <message>
         <source>IDS_SELECT</source>
@@ -68,7 +68,7 @@
     </message>
     <message>
         <source>IDS_DURATION</source>
-        <translation>Длительность:</translation>
+        <translation>Задержка:</translation>
     </message>
     <message>
         <source>IDS_APPLY_SETTINGS</source>

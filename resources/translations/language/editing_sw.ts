@@ -32,7 +32,7 @@
     </message>
     <message>
         <source>IDS_OUTPUT</source>
-        <translation>Utdata:</translation>
+        <translation>Spara i:</translation>
     </message>
     <message>
         <source>IDS_SELECT</source>
@@ -60,7 +60,7 @@
     </message>
     <message>
         <source>IDS_FORMAT</source>
-        <translation>Format:</translation>
+        <translation>Filformat:</translation>
     </message>
     <message>
         <source>IDS_QUALITY</source>
@@ -84,7 +84,7 @@
     </message>
     <message>
         <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
-        <translation>Du har inte skrivbehörighet till den valda mappen.</translation>
+        <translation>Du saknar skrivbehörighet till den valda mappen.</translation>
     </message>
 </context>
 </TS>

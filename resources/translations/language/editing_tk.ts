@@ -84,7 +84,7 @@
     </message>
     <message>
         <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
-        <translation>Seçtiğiniz klasör için yazma izniniz yok.</translation>
+        <translation>Seçtiğiniz klasöre yazma izniniz yok.</translation>
     </message>
 </context>
 </TS>

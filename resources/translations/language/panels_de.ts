@@ -28,7 +28,7 @@
     <name>IQImageStampFrame</name>
     <message>
         <source>IDS_IMAGE_STAMP</source>
-        <translation>Bild-Wasserzeichen</translation>
+        <translation>Bildwasserzeichen</translation>
     </message>
     <message>
         <source>IDS_OPEN</source>
@@ -212,7 +212,7 @@
     <name>IQTextFrame</name>
     <message>
         <source>IDS_TEXT_STAMP</source>
-        <translation>Text-Wasserzeichen</translation>
+        <translation>Textwasserzeichen</translation>
     </message>
     <message>
         <source>IDS_TEXT</source>

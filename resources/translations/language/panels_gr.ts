@@ -80,7 +80,7 @@
     </message>
     <message>
         <source>IDS_CUSTOM</source>
-        <translation>Προσαρμογή</translation>
+        <translation>Προσαρμοσμένη</translation>
     </message>
     <message>
         <source>IDS_X</source>
@@ -166,7 +166,7 @@
     </message>
     <message>
         <source>IDS_RESOLUTION_DPI</source>
-        <translation>Εικονοστοιχεία/ίντσα</translation>
+        <translation>πίξελ/ίντσα</translation>
     </message>
     <message>
         <source>IDS_ENLARGE_SMALL</source>
@@ -292,7 +292,7 @@
     </message>
     <message>
         <source>IDS_CUSTOM</source>
-        <translation>Προσαρμογή</translation>
+        <translation>Προσαρμοσμένη</translation>
     </message>
     <message>
         <source>IDS_X</source>

@@ -5,19 +5,19 @@
     <name>IQBorderFrame</name>
     <message>
         <source>IDS_BORDER_WIDTH</source>
-        <translation>幅：</translation>
+        <translation>幅:</translation>
     </message>
     <message>
         <source>IDS_PIXEL</source>
-        <translation>ピクセル</translation>
+        <translation>px</translation>
     </message>
     <message>
         <source>IDS_BORDER_COLOR</source>
-        <translation>色：</translation>
+        <translation>色:</translation>
     </message>
     <message>
         <source>IDS_OPACITY</source>
-        <translation>不透明度：</translation>
+        <translation>不透明度:</translation>
     </message>
     <message>
         <source>IDS_BASIC_BORDER</source>
@@ -36,19 +36,19 @@
     </message>
     <message>
         <source>IDS_IMAGE_OPACITY</source>
-        <translation>不透明度：</translation>
+        <translation>不透明度:</translation>
     </message>
     <message>
         <source>IDS_IMAGE_SCALE</source>
-        <translation>拡大率：</translation>
+        <translation>拡大率:</translation>
     </message>
     <message>
         <source>IDS_IMAGE_ANGEL</source>
-        <translation>角度：</translation>
+        <translation>角度:</translation>
     </message>
     <message>
         <source>IDS_IMAGE_POSITION</source>
-        <translation>位置：</translation>
+        <translation>位置:</translation>
     </message>
     <message>
         <source>IDS_TOP_LEFT</source>
@@ -84,11 +84,11 @@
     </message>
     <message>
         <source>IDS_X</source>
-        <translation>X：</translation>
+        <translation>X:</translation>
     </message>
     <message>
         <source>IDS_Y</source>
-        <translation>Y：</translation>
+        <translation>Y:</translation>
     </message>
     <message>
         <source>IDS_OPEN_FAILED</source>
@@ -103,23 +103,23 @@
     <name>IQRenameFrame</name>
     <message>
         <source>IDS_BASIC_PREFIX</source>
-        <translation>接頭辞：</translation>
+        <translation>接頭辞:</translation>
     </message>
     <message>
         <source>IDS_BASIC_SUFFIX</source>
-        <translation>接尾辞：</translation>
+        <translation>接尾辞:</translation>
     </message>
     <message>
         <source>IDS_BASIC_NEWNAME</source>
-        <translation>新しい名前：</translation>
+        <translation>新しい名前:</translation>
     </message>
     <message>
         <source>IDS_BASIC_START_WITH</source>
-        <translation>開始番号：</translation>
+        <translation>開始番号:</translation>
     </message>
     <message>
         <source>IDS_SAMPLE_NAME</source>
-        <translation>サンプル：</translation>
+        <translation>サンプル:</translation>
     </message>
     <message>
         <source>IDS_BASIC_RENAME</source>
@@ -130,7 +130,7 @@
     <name>IQResizeFrame</name>
     <message>
         <source>IDS_MODE</source>
-        <translation>モード：</translation>
+        <translation>モード:</translation>
     </message>
     <message>
         <source>IDS_BY_WIDTH</source>
@@ -150,19 +150,19 @@
     </message>
     <message>
         <source>IDS_WIDTH</source>
-        <translation>幅：</translation>
+        <translation>幅:</translation>
     </message>
     <message>
         <source>IDS_PIXEL</source>
-        <translation>ピクセル</translation>
+        <translation>px</translation>
     </message>
     <message>
         <source>IDS_HEIGHT</source>
-        <translation>高さ：</translation>
+        <translation>高さ:</translation>
     </message>
     <message>
         <source>IDS_RESOLUTION</source>
-        <translation>解像度：</translation>
+        <translation>解像度:</translation>
     </message>
     <message>
         <source>IDS_RESOLUTION_DPI</source>
@@ -178,7 +178,7 @@
     </message>
     <message>
         <source>IDS_PERCENTAGE</source>
-        <translation>パーセント：</translation>
+        <translation>パーセント:</translation>
     </message>
     <message>
         <source>%</source>
@@ -216,15 +216,15 @@
     </message>
     <message>
         <source>IDS_TEXT</source>
-        <translation>テキスト：</translation>
+        <translation>テキスト:</translation>
     </message>
     <message>
         <source>IDS_TEXT_FONT</source>
-        <translation>フォント：</translation>
+        <translation>フォント:</translation>
     </message>
     <message>
         <source>IDS_STYLE</source>
-        <translation>スタイル：</translation>
+        <translation>スタイル:</translation>
     </message>
     <message>
         <source>IDS_NORMAL</source>
@@ -240,11 +240,11 @@
     </message>
     <message>
         <source>IDS_TEXT_COLOR</source>
-        <translation>色：</translation>
+        <translation>色:</translation>
     </message>
     <message>
         <source>IDS_TEXT_SIZE</source>
-        <translation>サイズ：</translation>
+        <translation>サイズ:</translation>
     </message>
     <message>
         <source>IDS_FREE</source>
@@ -256,11 +256,11 @@
     </message>
     <message>
         <source>IDS_TEXT_ANGEL</source>
-        <translation>角度：</translation>
+        <translation>角度:</translation>
     </message>
     <message>
         <source>IDS_TEXT_POSITION</source>
-        <translation>位置：</translation>
+        <translation>位置:</translation>
     </message>
     <message>
         <source>IDS_TOP_LEFT</source>
@@ -296,11 +296,11 @@
     </message>
     <message>
         <source>IDS_X</source>
-        <translation>X：</translation>
+        <translation>X:</translation>
     </message>
     <message>
         <source>IDS_Y</source>
-        <translation>Y：</translation>
+        <translation>Y:</translation>
     </message>
 </context>
 </TS>

@@ -21,7 +21,7 @@
     </message>
     <message>
         <source>IDS_BASIC_BORDER</source>
-        <translation>Contorno</translation>
+        <translation>Moldura</translation>
     </message>
 </context>
 <context>

@@ -174,7 +174,7 @@
     </message>
     <message>
         <source>IDS_RESIZE_UPPER</source>
-        <translation>Redimensionar</translation>
+        <translation>Cambiar tamaño</translation>
     </message>
     <message>
         <source>IDS_PERCENTAGE</source>

@@ -28,7 +28,7 @@
     <name>IQImageStampFrame</name>
     <message>
         <source>IDS_IMAGE_STAMP</source>
-        <translation>Görüntü Filigranı</translation>
+        <translation>Resim filigranı</translation>
     </message>
     <message>
         <source>IDS_OPEN</source>
@@ -123,7 +123,7 @@
     </message>
     <message>
         <source>IDS_BASIC_RENAME</source>
-        <translation>Yeniden Adlandır</translation>
+        <translation>Yeniden adlandır</translation>
     </message>
 </context>
 <context>
@@ -174,7 +174,7 @@
     </message>
     <message>
         <source>IDS_RESIZE_UPPER</source>
-        <translation>Yeniden Boyutlandır</translation>
+        <translation>Yeniden boyutlandır</translation>
     </message>
     <message>
         <source>IDS_PERCENTAGE</source>
@@ -212,7 +212,7 @@
     <name>IQTextFrame</name>
     <message>
         <source>IDS_TEXT_STAMP</source>
-        <translation>Metin Filigranı</translation>
+        <translation>Metin filigranı</translation>
     </message>
     <message>
         <source>IDS_TEXT</source>

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -144,6 +145,89 @@ QSet<Key> keysOf(const TsFile &ts)
     for (auto it = ts.entries.cbegin(); it != ts.entries.cend(); ++it)
         keys.insert(it.key());
     return keys;
+}
+
+// Where a language's catalogues may leave the script of the language: shortcut key names, the
+// layout direction, units and format names that are written in Latin letters in every language.
+const QStringList latinWordsEverywhere = {"Ctrl", "Shift", "Alt", "LTR", "RTL", "OK",
+                                          "JPEG", "JPG", "PNG", "BMP", "GIF", "HEIC", "HEIF",
+                                          "DPI", "px", "ms", "KB", "MB", "GB", "byte", "bytes",
+                                          "X", "Y", "Q", "H", "O"};
+
+// The scripts each language is written in; Common and Inherited (digits, punctuation, marks)
+// belong to every language.
+QList<QChar::Script> scriptsOf(const QString &suffix)
+{
+    if (suffix == QLatin1String("ae"))
+        return {QChar::Script_Arabic};
+    if (suffix == QLatin1String("cn"))
+        return {QChar::Script_Han};
+    if (suffix == QLatin1String("jp"))
+        return {QChar::Script_Han, QChar::Script_Hiragana, QChar::Script_Katakana};
+    if (suffix == QLatin1String("gr"))
+        return {QChar::Script_Greek};
+    if (suffix == QLatin1String("ru"))
+        return {QChar::Script_Cyrillic};
+    return {QChar::Script_Latin};
+}
+
+// The words of a text that mix in a script foreign to the language: a Cyrillic letter in a
+// Greek word, or a Latin word in a Japanese sentence other than the few written so everywhere.
+QStringList foreignWords(const QString &text, const QString &suffix)
+{
+    const QList<QChar::Script> own = scriptsOf(suffix);
+    QStringList found;
+    static const QRegularExpression word(QStringLiteral("\\w+"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        const QString w = it.next().captured();
+        bool foreign = false;
+        bool latinOnly = true;
+        for (const QChar c : w) {
+            const QChar::Script script = c.script();
+            if (script == QChar::Script_Common || script == QChar::Script_Inherited)
+                continue;
+            if (script != QChar::Script_Latin)
+                latinOnly = false;
+            if (!own.contains(script))
+                foreign = true;
+        }
+        if (foreign && !(latinOnly && latinWordsEverywhere.contains(w)))
+            found << w;
+    }
+    return found;
+}
+
+// The colon that ends a label: "Name:" or, in French, "Nom :" or, in Chinese, "名称：".
+QString labelColon(const QString &text)
+{
+    if (text.endsWith(QChar(0xff1a)))
+        return QStringLiteral("full-width");
+    if (text.endsWith(QLatin1String(" :")) || text.endsWith(QStringLiteral("\u00a0:")))
+        return QStringLiteral("spaced");
+    if (text.endsWith(QLatin1Char(':')))
+        return QStringLiteral("plain");
+    return QString();
+}
+
+// Keys that name one thing under two names: the batch screen's selector and the panel's title.
+const QList<QPair<QString, QString>> sameConcept = {
+    {"IDS_RESIZE", "IDS_RESIZE_UPPER"},
+    {"IDS_RENAME", "IDS_BASIC_RENAME"},
+    {"IDS_ROTATE", "IDS_ROTATE_UPPER"},
+    {"IDS_BORDER", "IDS_BASIC_BORDER"},
+};
+
+// Every language file of a suffix, language and updater catalogues alike.
+QStringList filesOfSuffix(const QString &suffix)
+{
+    QStringList files;
+    const auto all = groups();
+    for (auto group = all.cbegin(); group != all.cend(); ++group) {
+        if (group.value().contains(suffix))
+            files << group.value().value(suffix);
+    }
+    return files;
 }
 
 } // namespace
@@ -317,6 +401,155 @@ private slots:
             }
         }
         QVERIFY(checked > 0);
+    }
+
+    void oneLanguagePerSuffix_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        for (const QString &suffix : allSuffixes)
+            QTest::newRow(qPrintable(suffix)) << suffix;
+    }
+
+    // All files of one language are one language: the same language attribute in each (a
+    // "pt_BR" beside a "pt_PT" once meant two kinds of Portuguese in one interface).
+    void oneLanguagePerSuffix()
+    {
+        QFETCH(QString, suffix);
+        QMap<QString, QStringList> byLanguage;
+        for (const QString &path : filesOfSuffix(suffix))
+            byLanguage[readTs(path).language] << QFileInfo(path).fileName();
+        QVERIFY(!byLanguage.isEmpty());
+        QStringList described;
+        for (auto it = byLanguage.cbegin(); it != byLanguage.cend(); ++it)
+            described << it.key() + QStringLiteral(": ") + it.value().join(QLatin1Char(' '));
+        QVERIFY2(byLanguage.size() == 1, qPrintable(described.join(QStringLiteral("; "))));
+    }
+
+    void layoutDirection_data() { oneLanguagePerSuffix_data(); }
+
+    // Qt lays the interface out from right to left when the installed catalogue translates
+    // QT_LAYOUT_DIRECTION as "RTL": Arabic does, every other language says "LTR".
+    void layoutDirection()
+    {
+        QFETCH(QString, suffix);
+        const bool rightToLeft = suffix == QLatin1String("ae");
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral(":/qm/language_") + suffix));
+        QCOMPARE(translator.translate("QGuiApplication", "QT_LAYOUT_DIRECTION"),
+                 rightToLeft ? QStringLiteral("RTL") : QStringLiteral("LTR"));
+
+        QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+        QCoreApplication::installTranslator(&translator);
+        const Qt::LayoutDirection installed = QGuiApplication::layoutDirection();
+        QCoreApplication::removeTranslator(&translator);
+        QCOMPARE(installed, rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+    }
+
+    void scriptsOfTheLanguage_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("foreign");
+        // The check itself: these must be caught, those let through.
+        QTest::newRow("Cyrillic o in a Greek word") << "gr" << QStringLiteral("\u03a0\u03bb\u03ac\u0442\u03bf\u03c2:")
+                                                    << QStringList{QStringLiteral("\u03a0\u03bb\u03ac\u0442\u03bf\u03c2")};
+        QTest::newRow("Latin word in Japanese") << "jp" << QStringLiteral("Pixel\u3092\u9078\u629e")
+                                                << QStringList{QStringLiteral("Pixel\u3092\u9078\u629e")};
+        QTest::newRow("Greek in German") << "de" << QStringLiteral("Gr\u03bf\u00dfe") << QStringList{QStringLiteral("Gr\u03bf\u00dfe")};
+        QTest::newRow("format name in Japanese") << "jp" << QStringLiteral("JPEG \u306e\u54c1\u8cea %1")
+                                                 << QStringList();
+        QTest::newRow("unit in Russian") << "ru" << QStringLiteral("%1 ms") << QStringList();
+        QTest::newRow("accents in Turkish") << "tk" << QStringLiteral("Yeniden boyutland\u0131r") << QStringList();
+    }
+
+    void scriptsOfTheLanguage()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QString, text);
+        QFETCH(QStringList, foreign);
+        QCOMPARE(foreignWords(text, suffix), foreign);
+    }
+
+    void noEntryMixesScripts_data() { oneLanguagePerSuffix_data(); }
+
+    void noEntryMixesScripts()
+    {
+        QFETCH(QString, suffix);
+        QStringList problems;
+        for (const QString &path : filesOfSuffix(suffix)) {
+            const TsFile ts = readTs(path);
+            for (auto it = ts.entries.cbegin(); it != ts.entries.cend(); ++it) {
+                const QStringList words = foreignWords(it.value().translation, suffix);
+                if (!words.isEmpty())
+                    problems << QFileInfo(path).fileName() + QStringLiteral(": ") + it.key().second
+                                    + QStringLiteral(" \"") + it.value().translation
+                                    + QStringLiteral("\" has ") + words.join(QLatin1Char(' '));
+            }
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    void oneKindOfColon_data() { oneLanguagePerSuffix_data(); }
+
+    // A language ends its labels with one kind of colon (Japanese once had full-width colons
+    // on the editing page and half-width ones on the batch screen).
+    void oneKindOfColon()
+    {
+        QFETCH(QString, suffix);
+        QMap<QString, QStringList> byColon;
+        for (const QString &path : filesOfSuffix(suffix)) {
+            if (!path.contains(QLatin1String("/language/")))
+                continue;
+            const TsFile ts = readTs(path);
+            for (auto it = ts.entries.cbegin(); it != ts.entries.cend(); ++it) {
+                const QString colon = labelColon(it.value().translation);
+                if (!colon.isEmpty())
+                    byColon[colon] << it.value().translation;
+            }
+        }
+        QVERIFY(!byColon.isEmpty());
+        QStringList described;
+        for (auto it = byColon.cbegin(); it != byColon.cend(); ++it)
+            described << it.key() + QStringLiteral(": ") + it.value().join(QLatin1Char(' '));
+        QVERIFY2(byColon.size() == 1, qPrintable(described.join(QStringLiteral("; "))));
+    }
+
+    void oneTermPerConcept_data() { oneLanguagePerSuffix_data(); }
+
+    // A key shown on several screens reads the same on each, and the batch screen's name for an
+    // edit is the panel's title.
+    void oneTermPerConcept()
+    {
+        QFETCH(QString, suffix);
+        QMap<QString, QMap<QString, QString>> byKey; // key -> context -> translation
+        for (const QString &path : filesOfSuffix(suffix)) {
+            if (!path.contains(QLatin1String("/language/")))
+                continue;
+            const TsFile ts = readTs(path);
+            for (auto it = ts.entries.cbegin(); it != ts.entries.cend(); ++it)
+                byKey[it.key().second][it.key().first] = it.value().translation;
+        }
+        QStringList problems;
+        for (auto it = byKey.cbegin(); it != byKey.cend(); ++it) {
+            const QStringList texts = it.value().values();
+            if (QSet<QString>(texts.cbegin(), texts.cend()).size() > 1) {
+                QStringList described;
+                for (auto c = it.value().cbegin(); c != it.value().cend(); ++c)
+                    described << c.key() + QStringLiteral("=\"") + c.value() + QLatin1Char('"');
+                problems << it.key() + QStringLiteral(": ") + described.join(QStringLiteral(", "));
+            }
+        }
+        for (const auto &pair : sameConcept) {
+            QVERIFY2(byKey.contains(pair.first) && byKey.contains(pair.second),
+                     qPrintable(pair.first + QLatin1Char('/') + pair.second));
+            const QString first = byKey.value(pair.first).first();
+            const QString second = byKey.value(pair.second).first();
+            if (first != second)
+                problems << QStringLiteral("%1 \"%2\" and %3 \"%4\"")
+                                .arg(pair.first, first, pair.second, second);
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
     void sourcesUseNoKeyMissingFromEnglish()
