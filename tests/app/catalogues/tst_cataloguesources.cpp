@@ -210,6 +210,19 @@ QString labelColon(const QString &text)
     return QString();
 }
 
+// The words of the register a language's catalogues do not use: the interface addresses the
+// user formally in these languages (Italian informally), so a "je" among "u" reads wrong.
+const QMap<QString, QString> otherRegister = {
+    {"du", "\\b(je|jij|jouw|jullie)\\b"},
+    {"de", "\\b(du|dein|deine|deinen|deiner|dich|dir)\\b"},
+    {"fr", "\\b(tu|ton|ta|tes|toi)\\b"},
+    {"sp", "\\b(tu|tus|t\u00fa|contigo)\\b"},
+    {"pr", "\\b(tu|teu|tua|teus|tuas|contigo)\\b"},
+    {"ru", "\\b(\u0442\u044b|\u0442\u0435\u0431\u044f|\u0442\u0435\u0431\u0435|\u0442\u0432\u043e\u0439|\u0442\u0432\u043e\u0438|\u0442\u0432\u043e\u044f)\\b"},
+    {"gr", "\\b(\u03c3\u03bf\u03c5|\u03b5\u03c3\u03cd)\\b"},
+    {"it", "(?-i)\\b(Lei|Suo|Sua|Suoi|Sue)\\b"},
+};
+
 // Keys that name one thing under two names: the batch screen's selector and the panel's title.
 const QList<QPair<QString, QString>> sameConcept = {
     {"IDS_RESIZE", "IDS_RESIZE_UPPER"},
@@ -513,6 +526,34 @@ private slots:
         for (auto it = byColon.cbegin(); it != byColon.cend(); ++it)
             described << it.key() + QStringLiteral(": ") + it.value().join(QLatin1Char(' '));
         QVERIFY2(byColon.size() == 1, qPrintable(described.join(QStringLiteral("; "))));
+    }
+
+    void oneRegister_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        for (auto it = otherRegister.cbegin(); it != otherRegister.cend(); ++it)
+            QTest::newRow(qPrintable(it.key())) << it.key();
+    }
+
+    void oneRegister()
+    {
+        QFETCH(QString, suffix);
+        const QRegularExpression other(otherRegister.value(suffix),
+                                       QRegularExpression::CaseInsensitiveOption
+                                           | QRegularExpression::UseUnicodePropertiesOption);
+        QVERIFY2(other.isValid(), qPrintable(other.errorString()));
+        QStringList problems;
+        for (const QString &path : filesOfSuffix(suffix)) {
+            const TsFile ts = readTs(path);
+            for (auto it = ts.entries.cbegin(); it != ts.entries.cend(); ++it) {
+                const auto match = other.match(it.value().translation);
+                if (match.hasMatch())
+                    problems << QFileInfo(path).fileName() + QStringLiteral(": ") + it.key().second
+                                    + QStringLiteral(" \"") + it.value().translation
+                                    + QStringLiteral("\" says ") + match.captured();
+            }
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
     void oneTermPerConcept_data() { oneLanguagePerSuffix_data(); }
