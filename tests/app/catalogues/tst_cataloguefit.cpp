@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -216,23 +217,36 @@ std::vector<Screen> screens()
                         }});
     }
     list.push_back({"batch-dialog", [](auto &) { return new IQBatchDialog; }});
+    // With GIF chosen the dialog shows the frame duration instead of the quality.
+    list.push_back({"batch-dialog-gif", [](auto &) {
+                        auto *w = new IQBatchDialog;
+                        if (auto *format = w->findChild<QComboBox *>(QStringLiteral("formatComboBox")))
+                            format->setCurrentIndex(format->findText(QStringLiteral("GIF")));
+                        return w;
+                    }});
     list.push_back({"viewing", [](auto &) {
                         auto *w = new IQEditingFrame;
                         w->resize(windowSize);
                         return w;
                     }});
-    list.push_back({"export-dialog", [](auto &keep) {
-                        auto file = std::make_unique<IQImageFile>(
-                            LumoraTest::dataPath(QStringLiteral("collection-primary-first.heic")));
-                        file->setKind(2);
-                        ExportOptions options;
-                        options.quality = 80;
-                        options.duration = 150;
-                        options.name = QStringLiteral("IMG_0001");
-                        auto *w = new IQExportDialog(file.get(), options);
-                        keep.push_back(std::shared_ptr<IQImageFile>(std::move(file)));
-                        return w;
-                    }});
+    static const char *const exportNames[] = {"export-dialog", "export-animation"};
+    for (int option : {0, 2}) {
+        list.push_back({exportNames[option / 2], [option](auto &keep) {
+                            auto file = std::make_unique<IQImageFile>(
+                                LumoraTest::dataPath(QStringLiteral("collection-primary-first.heic")));
+                            file->setKind(2);
+                            ExportOptions options;
+                            options.quality = 80;
+                            options.duration = 150;
+                            options.name = QStringLiteral("IMG_0001");
+                            auto *w = new IQExportDialog(file.get(), options);
+                            keep.push_back(std::shared_ptr<IQImageFile>(std::move(file)));
+                            // The animation is exported as GIF, with its frame duration.
+                            if (auto *what = w->findChild<QComboBox *>(QStringLiteral("optionComboBox")))
+                                what->setCurrentIndex(option);
+                            return w;
+                        }});
+    }
     list.push_back({"guide", [](auto &) { return new IQGuideDialog; }});
     return list;
 }
