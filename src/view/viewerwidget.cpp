@@ -192,6 +192,12 @@ void ViewerWidget::setFrameHook(FrameHook hook, void *context)
     viewer->setFrameHook(hook, context);
 }
 
+void ViewerWidget::showCurrentFrameAgain()
+{
+    if (inactive == 0 && viewer->hasAnimation())
+        viewer->showCurrentFrameAgain();
+}
+
 double ViewerWidget::currentScale() const
 {
     return inactive == 0 ? double(viewer->currentScale()) : 1.0;

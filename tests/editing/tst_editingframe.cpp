@@ -408,6 +408,68 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(page->image().size(), QSize(40, 30), 30000);
     }
 
+    // A paused sequence shows its frame edited, or not, as soon as apply-settings is switched,
+    // without waiting for another frame.
+    void pausedSequenceFollowsApplySettings()
+    {
+        batchOptions()->rotateEnabled = true;
+        batchOptions()->rotateMode = RotateRight;
+        PageFixture page;
+        page->setItems({data("animated-3frames.gif")}, 0);
+        QTest::mouseClick(page.button("pauseButton"), Qt::LeftButton);
+        QVERIFY(showsIcon(page.button("pauseButton"), ":/wc/icon/play24.png"));
+        QCOMPARE(page->image().size(), QSize(40, 30));
+        const QString position = page.label("positionLabel");
+        auto *apply = child<QCheckBox>(page.get(), "applyCheckBox");
+        QSignalSpy frames(page.view(), &ViewerWidget::frameChanged);
+
+        apply->setChecked(true);
+        QCOMPARE(page->image().size(), QSize(30, 40));
+        QCOMPARE(page.view()->sourceSize(), QSize(30, 40));
+        QCOMPARE(page.label("sizeLabel"), QString("30 x 40 Pix"));
+        apply->setChecked(false);
+        QCOMPARE(page->image().size(), QSize(40, 30));
+        QCOMPARE(page.view()->sourceSize(), QSize(40, 30));
+        QCOMPARE(page.label("sizeLabel"), QString("40 x 30 Pix"));
+
+        // The same frame all along, and the sequence stays paused.
+        QTest::qWait(300);
+        QCOMPARE(frames.size(), 2);
+        QCOMPARE(frames.at(0).at(0).toInt(), frames.at(1).at(0).toInt());
+        QCOMPARE(page.label("positionLabel"), QString::number(frames.at(0).at(0).toInt() + 1));
+        if (!position.isEmpty())
+            QCOMPARE(page.label("positionLabel"), position);
+        QVERIFY(showsIcon(page.button("pauseButton"), ":/wc/icon/play24.png"));
+    }
+
+    // The export dialog's own apply-settings box starts as the page's switch stands.
+    void exportDialogStartsWithThePagesSwitch_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("still, off") << "still-101x61.heic" << false;
+        QTest::newRow("still, on") << "still-101x61.heic" << true;
+        QTest::newRow("sequence, off") << "animated-3frames.gif" << false;
+        QTest::newRow("sequence, on") << "animated-3frames.gif" << true;
+    }
+    void exportDialogStartsWithThePagesSwitch()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, on);
+        PageFixture page;
+        page->setItems({data(qPrintable(file))}, 0);
+        child<QCheckBox>(page.get(), "applyCheckBox")->setChecked(on);
+        Qt::CheckState shown = Qt::PartiallyChecked;
+        ModalDriver driver(exportDialogHandler(
+            [&](IQExportDialog *dialog) {
+                shown = child<QCheckBox>(dialog, "applyCheckBox")->checkState();
+            },
+            true));
+        QVERIFY(!page->exportCurrentFile());
+        QVERIFY(driver.done());
+        QCOMPARE(shown, on ? Qt::Checked : Qt::Unchecked);
+    }
+
     // A movie the view refuses is the view's to free; the page then shows nothing rather than
     // the previous file under the new name, and there is nothing to export.
     void refusedMovie()
