@@ -498,7 +498,8 @@ bool IQEditingFrame::exportCurrentFile()
     options.quality = settings->batchQuality();
     options.webpQuality = settings->batchWebpQuality();
     options.duration = file->frameDuration();
-    options.name = file->baseName();
+    // Everything before the last dot: "trip.day1.heic" and "trip.day2.heic" keep their names.
+    options.name = QFileInfo(file->fileName()).completeBaseName();
     // The dialog starts from what the page shows: edited or not.
     options.applySettings = applySettings;
 

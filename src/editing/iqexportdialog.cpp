@@ -3,6 +3,7 @@
 #include "common/fileutils.h"
 #include "common/iqsettings.h"
 #include "convert/batchoptions.h"
+#include "editing/iqexportthread.h"
 #include "imageio/iqimagefile.h"
 
 #include "ui_iqexportdialog.h"
@@ -185,7 +186,25 @@ void IQExportDialog::on_convertButton_clicked()
         warn(tr("IDS_DIRECTORY_NOT_WRITEABLE"));
         return;
     }
+    if (replacesSource()) {
+        warn(tr("IDS_EXPORT_REPLACES_SOURCE"));
+        return;
+    }
     accept();
+}
+
+bool IQExportDialog::replacesSource() const
+{
+    if (!file)
+        return false;
+    const QString source = file->filePath();
+    if (exportOptions.option != ExportOptions::ExportAllFrames)
+        return IQExportThread::replacesFile(IQExportThread::outputPath(exportOptions), source);
+    for (int image = 1; image <= qMax(1, file->frameCount()); ++image) {
+        if (IQExportThread::replacesFile(IQExportThread::outputPath(exportOptions, image), source))
+            return true;
+    }
+    return false;
 }
 
 void IQExportDialog::on_cancelButton_clicked()

@@ -110,6 +110,12 @@ ModalDriver::Handler exportDialogHandler(std::function<void(IQExportDialog *)> a
     };
 }
 
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestEditingFrame : public QObject
@@ -468,6 +474,76 @@ private slots:
         QVERIFY(!page->exportCurrentFile());
         QVERIFY(driver.done());
         QCOMPARE(shown, on ? Qt::Checked : Qt::Unchecked);
+    }
+
+    // The export proposes everything before the last dot of the file name, so files whose
+    // names differ after the first dot get outputs of their own.
+    void exportProposesTheCompleteBaseName()
+    {
+        IQSettings::instance()->setLastSaveDir(QString());
+        const QStringList sources = {folder->filePath("trip.day1.heic"),
+                                     folder->filePath("trip.day2.heic")};
+        for (const QString &source : sources)
+            QVERIFY(QFile::copy(data("still-101x61.heic"), source));
+        PageFixture page;
+        page->setItems(sources, 0);
+        QStringList proposed;
+        for (int row = 0; row < sources.size(); ++row) {
+            page.strip()->setCurrentRow(row);
+            ModalDriver driver(exportDialogHandler([&](IQExportDialog *dialog) {
+                proposed << child<QLineEdit>(dialog, "nameEdit")->text();
+            }));
+            QVERIFY(page->exportCurrentFile());
+            QVERIFY(driver.done());
+        }
+        QCOMPARE(proposed, (QStringList{"trip.day1", "trip.day2"}));
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"trip.day1.heic", "trip.day1.jpg", "trip.day2.heic",
+                              "trip.day2.jpg"}));
+        QCOMPARE(fileSize(folder->filePath("trip.day2.jpg")), QSize(101, 61));
+    }
+
+    // A HEIF file named like a JPEG, exported next to itself with the proposed name and
+    // format: the dialog says that the export would replace it and stays open; the file stays.
+    void exportNeverReplacesItsSource()
+    {
+        IQSettings::instance()->setLastSaveDir(QString());
+        const QString source = folder->filePath("x.jpg");
+        QVERIFY(QFile::copy(data("collection-primary-first.heic"), source));
+        const QByteArray bytes = contents(source);
+        PageFixture page;
+        page->setItems({source}, 0);
+        QVERIFY(!page->image().isNull());
+        QString proposed;
+        QString warning;
+        int step = 0;
+        ModalDriver driver([&](QWidget *modal) {
+            auto *dialog = qobject_cast<IQExportDialog *>(modal);
+            if (step == 0 && dialog) {
+                ++step;
+                proposed = child<QLineEdit>(dialog, "nameEdit")->text();
+                QTimer::singleShot(0, dialog, [dialog]() {
+                    QTest::mouseClick(child<QPushButton>(dialog, "convertButton"), Qt::LeftButton);
+                });
+                return false;
+            }
+            if (step == 1 && ModalDriver::closeMessageBox(&warning)(modal)) {
+                ++step;
+                return false;
+            }
+            if (step == 2 && dialog) {
+                QTest::mouseClick(child<QPushButton>(dialog, "cancelButton"), Qt::LeftButton);
+                return true;
+            }
+            return false;
+        });
+        QVERIFY(!page->exportCurrentFile());
+        QVERIFY(driver.done());
+        QCOMPARE(proposed, QString("x"));
+        QCOMPARE(warning, QString("The export would replace the file it is made from. "
+                                  "Choose another name or folder."));
+        QCOMPARE(contents(source), bytes);
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"x.jpg"});
     }
 
     // A movie the view refuses is the view's to free; the page then shows nothing rather than
