@@ -219,6 +219,37 @@ private slots:
         QVERIFY(exportButton->isEnabled());
     }
 
+    // A proposed name with characters the filter refuses loses them, and the edit still takes
+    // what the user types.
+    void proposedNameFiltered_data()
+    {
+        QTest::addColumn<QString>("proposed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("colon") << "a:b" << "ab";
+        QTest::newRow("every refused character") << "a/b\\c:d*e?f\"g<h>i|j" << "abcdefghij";
+        QTest::newRow("nothing left") << "::" << "";
+        QTest::newRow("accepted as it is") << "trip.day1 (2) é😀" << "trip.day1 (2) é😀";
+    }
+    void proposedNameFiltered()
+    {
+        QFETCH(QString, proposed);
+        QFETCH(QString, shown);
+        auto file = record(1);
+        IQExportDialog dialog(file.get(), pageOptions(proposed), nullptr);
+        dialog.show();
+        auto *name = child<QLineEdit>(&dialog, "nameEdit");
+        auto *exportButton = child<QPushButton>(&dialog, "convertButton");
+        QCOMPARE(name->text(), shown);
+        QCOMPARE(dialog.options().name, shown);
+        QCOMPARE(exportButton->isEnabled(), !shown.isEmpty());
+        name->setFocus();
+        name->end(false);
+        QTest::keyClicks(name, "_x");
+        QCOMPARE(name->text(), shown + "_x");
+        QCOMPARE(dialog.options().name, shown + "_x");
+        QVERIFY(exportButton->isEnabled());
+    }
+
     // Export is refused while any file it would write is the file it is made from, under
     // whatever name; the dialog says so and stays open.
     void refusesToReplaceTheSource_data()
