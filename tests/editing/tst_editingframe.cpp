@@ -110,6 +110,25 @@ ModalDriver::Handler exportDialogHandler(std::function<void(IQExportDialog *)> a
     };
 }
 
+// Notes the range of every progress dialog as it comes up.
+class ProgressRanges : public QObject
+{
+public:
+    ProgressRanges() { qApp->installEventFilter(this); }
+    ~ProgressRanges() override { qApp->removeEventFilter(this); }
+    QList<QPair<int, int>> ranges;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *progress = qobject_cast<QProgressDialog *>(watched))
+                ranges << qMakePair(progress->minimum(), progress->maximum());
+        }
+        return false;
+    }
+};
+
 QByteArray contents(const QString &path)
 {
     QFile file(path);
@@ -474,6 +493,39 @@ private slots:
         QVERIFY(!page->exportCurrentFile());
         QVERIFY(driver.done());
         QCOMPARE(shown, on ? Qt::Checked : Qt::Unchecked);
+    }
+
+    // The progress of an export runs over the file's frames: 0 … 0 (a busy bar) for a still,
+    // 0 … the number of frames for a sequence.
+    void progressRange_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("movieFrames"); // a movie of this many frames shown instead
+        QTest::addColumn<int>("maximum");
+        QTest::newRow("still") << "still-101x61.heic" << 0 << 0;
+        QTest::newRow("GIF of three frames") << "animated-3frames.gif" << 0 << 3;
+        QTest::newRow("HEIF of three images") << "collection-primary-first.heic" << 0 << 3;
+        QTest::newRow("sequence of ten frames") << "animated-3frames.gif" << 10 << 10;
+    }
+    void progressRange()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, movieFrames);
+        QFETCH(int, maximum);
+        PageFixture page;
+        page->setItems({data(qPrintable(file))}, 0);
+        if (movieFrames > 0) {
+            page->onReadAnimationFinished(
+                page->currentFile(),
+                new SolidFramesMovie(SolidFramesMovie::palette(movieFrames), QSize(48, 36), 15));
+        }
+        ProgressRanges progress;
+        ModalDriver driver(exportDialogHandler(nullptr));
+        QVERIFY(page->exportCurrentFile());
+        QVERIFY(driver.done());
+        QVERIFY(!progress.ranges.isEmpty());
+        for (const auto &range : progress.ranges)
+            QCOMPARE(range, qMakePair(0, maximum));
     }
 
     // The export proposes everything before the last dot of the file name, so files whose
