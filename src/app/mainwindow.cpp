@@ -9,13 +9,13 @@
 #include "services/appconstants.h"
 #include "services/ovenv.h"
 #include "services/qsimpleupdater.h"
+#include "services/webaddress.h"
 #include "services/webpathtable.h"
 
 #include "ui_mainwindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -266,17 +266,17 @@ void MainWindow::updateChangelog(QString url)
 
 void MainWindow::onlineHelp()
 {
-    QDesktopServices::openUrl(QUrl(environment()->webPaths->guideUrl(), QUrl::TolerantMode));
+    openWebAddress(QUrl(environment()->webPaths->guideUrl(), QUrl::TolerantMode), this);
 }
 
 void MainWindow::faq()
 {
-    QDesktopServices::openUrl(QUrl(environment()->webPaths->faqUrl(), QUrl::TolerantMode));
+    openWebAddress(QUrl(environment()->webPaths->faqUrl(), QUrl::TolerantMode), this);
 }
 
 void MainWindow::ccs()
 {
-    QDesktopServices::openUrl(QUrl(environment()->webPaths->supportUrl(), QUrl::TolerantMode));
+    openWebAddress(QUrl(environment()->webPaths->supportUrl(), QUrl::TolerantMode), this);
 }
 
 void MainWindow::about()

@@ -109,6 +109,14 @@ void IQResizeFrame::on_modeComboBox_currentIndexChanged(int index)
     // field; an empty edit writes nothing.
     ui->widthEdit->clear();
     ui->widthPixelLabel->setText(unitText);
+
+    // Other modes write the width and the height too, so the free row's numbers are taken
+    // again from what it shows: an emptied width and the height edit as it stands.
+    if (index == ResizeFree) {
+        BatchOptions *options = batchOptions();
+        options->width = editNumber(ui->widthEdit->text());
+        options->height = editNumber(ui->heightEdit->text());
+    }
 }
 
 void IQResizeFrame::on_widthEdit_textChanged(const QString &text)

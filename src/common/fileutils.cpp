@@ -90,6 +90,14 @@ bool isRegularFile(const QString &path)
     return QFileInfo(path).isFile();
 }
 
+QString fileIdentity(const QString &path)
+{
+    struct stat info;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return QString();
+    return QStringLiteral("file:%1:%2").arg(quint64(info.st_dev)).arg(quint64(info.st_ino));
+}
+
 bool openRegularFile(const QString &path, QFile *file)
 {
     if (!isRegularFile(path))

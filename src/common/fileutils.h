@@ -25,6 +25,11 @@ bool isRegularFile(const QString &path);
 // its descriptor and so has no name: nothing that reads it can open the path again.
 bool openRegularFile(const QString &path, QFile *file);
 
+// The file a path reaches, after links, as its device and inode: the same for every name of
+// one file, whether another link, a hard link, or another spelling on a file system that
+// ignores letter case. Empty when nothing is there.
+QString fileIdentity(const QString &path);
+
 // The suffix after the last dot of the file name is a HEIF suffix, in any case.
 bool isHeifFile(const QString &path);
 // Qt's MIME database (name and, for an existing file, content) names a HEIF type, or

@@ -24,7 +24,6 @@
 #include <utility>
 #include <vector>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -39,17 +38,6 @@ QString outputName(const QString &base, bool baseIsSourceName, int counter,
     if (!baseIsSourceName)
         name += QLatin1Char('_') + QString::number(counter);
     return name;
-}
-
-// The file a path reaches, after links, as its device and inode: the same for every name of
-// one file, whether another link, a hard link, or another spelling on a file system that
-// ignores letter case. Empty when nothing is there.
-QString fileIdentity(const QString &path)
-{
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return QString();
-    return QStringLiteral("file:%1:%2").arg(quint64(info.st_dev)).arg(quint64(info.st_ino));
 }
 
 // Keeps a path from being replaced: its entry, and the file it reaches.

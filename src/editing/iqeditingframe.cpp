@@ -421,13 +421,15 @@ void IQEditingFrame::animationPaused(bool paused)
 void IQEditingFrame::on_applyCheckBox_stateChanged(int state)
 {
     IQImageFile *file = currentFile();
-    if (state != Qt::Checked) {
-        applySettings = false;
+    applySettings = state == Qt::Checked;
+    // A sequence's frame on screen follows the switch at once, also while it is paused.
+    if (file && file->kind() == 2 && viewer)
+        viewer->showCurrentFrameAgain();
+    if (!applySettings) {
         if (file && file->kind() != 2)
             showSourceImage();
         return;
     }
-    applySettings = true;
     if (!file || file->kind() == 2)
         return;
     QWaitingDialog dialog(this);
@@ -496,8 +498,10 @@ bool IQEditingFrame::exportCurrentFile()
     options.quality = settings->batchQuality();
     options.webpQuality = settings->batchWebpQuality();
     options.duration = file->frameDuration();
-    options.name = file->baseName();
-    options.applySettings = true;
+    // Everything before the last dot: "trip.day1.heic" and "trip.day2.heic" keep their names.
+    options.name = QFileInfo(file->fileName()).completeBaseName();
+    // The dialog starts from what the page shows: edited or not.
+    options.applySettings = applySettings;
 
     const QString lastSaveDir = settings->lastSaveDir();
     exportFolder = lastSaveDir.isEmpty() ? file->absolutePath() : lastSaveDir;

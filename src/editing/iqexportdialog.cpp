@@ -3,6 +3,7 @@
 #include "common/fileutils.h"
 #include "common/iqsettings.h"
 #include "convert/batchoptions.h"
+#include "editing/iqexportthread.h"
 #include "imageio/iqimagefile.h"
 
 #include "ui_iqexportdialog.h"
@@ -12,6 +13,25 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+
+namespace {
+
+// What of name the filter lets through, one character at a time: the characters it refuses
+// are left out, as if the name had been typed.
+QString filteredName(const QString &name, const QValidator *filter)
+{
+    QString kept;
+    const QVector<uint> characters = name.toUcs4();
+    for (const uint character : characters) {
+        QString one = QString::fromUcs4(&character, 1);
+        int position = 0;
+        if (filter->validate(one, position) == QValidator::Acceptable)
+            kept += one;
+    }
+    return kept;
+}
+
+} // namespace
 
 IQExportDialog::IQExportDialog(IQImageFile *file, const ExportOptions &options, QWidget *parent)
     : QDialog(parent)
@@ -66,11 +86,15 @@ void IQExportDialog::initUi()
     ui->durationFrame->hide();
 
     ui->nameLabel->setText(tr("IDS_NAME"));
+    auto *nameFilter = new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral(R"([^\\/:*?"<>|]*)")), this);
+    ui->nameEdit->setValidator(nameFilter);
+    // A name that the filter refuses (a colon is allowed on Linux) would keep the edit from
+    // taking any change, so the proposed name goes through the filter too.
+    exportOptions.name = filteredName(exportOptions.name, nameFilter);
     ui->nameEdit->setText(exportOptions.name);
     // setText does not signal when the name is empty from the start.
     ui->convertButton->setEnabled(!exportOptions.name.isEmpty());
-    ui->nameEdit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral(R"([^\\/:*?"<>|]*)")), this));
 
     ui->outputLabel->setText(tr("IDS_OUTPUT"));
     ui->outputEdit->setText(exportFolder);
@@ -185,7 +209,25 @@ void IQExportDialog::on_convertButton_clicked()
         warn(tr("IDS_DIRECTORY_NOT_WRITEABLE"));
         return;
     }
+    if (replacesSource()) {
+        warn(tr("IDS_EXPORT_REPLACES_SOURCE"));
+        return;
+    }
     accept();
+}
+
+bool IQExportDialog::replacesSource() const
+{
+    if (!file)
+        return false;
+    const QString source = file->filePath();
+    if (exportOptions.option != ExportOptions::ExportAllFrames)
+        return IQExportThread::replacesFile(IQExportThread::outputPath(exportOptions), source);
+    for (int image = 1; image <= qMax(1, file->frameCount()); ++image) {
+        if (IQExportThread::replacesFile(IQExportThread::outputPath(exportOptions, image), source))
+            return true;
+    }
+    return false;
 }
 
 void IQExportDialog::on_cancelButton_clicked()

@@ -12,7 +12,8 @@ class IQExportDialog;
 
 // Chooses what the viewing page exports: the current frame, all frames or an animation, the
 // format with its quality or frame duration, the name, the folder (the shared exportFolder)
-// and whether the edit chain is applied. Accepted only when the folder exists and is writable.
+// and whether the edit chain is applied. Accepted only when the folder exists and is writable
+// and the export would not replace the file it is made from.
 class IQExportDialog : public QDialog
 {
     Q_OBJECT
@@ -38,6 +39,8 @@ private:
     void initUi();
     void updateFormatOptions();
     void warn(const QString &text);
+    // Any file the export would write is the file it is made from, under whatever name.
+    bool replacesSource() const;
 
     Ui::IQExportDialog *ui;
     IQImageFile *file;

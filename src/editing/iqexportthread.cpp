@@ -1,5 +1,6 @@
 #include "editing/iqexportthread.h"
 
+#include "common/fileutils.h"
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
 #include "convert/iqgifsavinghelper.h"
@@ -37,6 +38,17 @@ QString IQExportThread::exportExtension(int format)
                                            QStringLiteral("bmp"), QStringLiteral("gif"),
                                            QStringLiteral("webp")};
     return format >= 0 && format < extensions.size() ? extensions.at(format) : QString();
+}
+
+bool IQExportThread::replacesFile(const QString &path, const QString &source)
+{
+    const QString identity = fileIdentity(source);
+    return !identity.isEmpty() && fileIdentity(path) == identity;
+}
+
+bool IQExportThread::replacesSource(const QString &path) const
+{
+    return replacesFile(path, file->filePath());
 }
 
 void IQExportThread::run()
@@ -79,18 +91,20 @@ bool IQExportThread::saveStill(const QImage &still, const QString &path) const
     return saver.save(still, path);
 }
 
-QString IQExportThread::singlePath() const
+QString IQExportThread::outputPath(const ExportOptions &options, int image)
 {
+    const QString extension = exportExtension(options.format);
     // Plain concatenation: a "%" in the folder or the name stays as it is.
-    return exportFolder + QLatin1Char('/') + options.name + QLatin1Char('.')
-           + exportExtension(options.format);
+    if (image <= 0)
+        return exportFolder + QLatin1Char('/') + options.name + QLatin1Char('.') + extension;
+    return exportFolder + QLatin1Char('/') + options.name + QLatin1Char('_')
+           + QString::number(image) + QLatin1Char('.') + extension;
 }
 
 void IQExportThread::exportCurrentFrame()
 {
-    const QImage edited = edit(image);
-    const QString path = singlePath();
-    const bool success = saveStill(edited, path);
+    const QString path = outputPath(options);
+    const bool success = !replacesSource(path) && saveStill(edit(image), path);
     emit saving(1);
     emit saveFinished(file, path, success);
 }
@@ -107,15 +121,13 @@ void IQExportThread::exportAllFrames()
     if (count == 0)
         count = 1;
 
-    const QString extension = exportExtension(options.format);
     QString path;
     bool success = true;
     for (int i = 0; i < count; ++i) {
-        // One pass over the pattern, so nothing in the folder or name is taken for a marker.
-        path = QStringLiteral("%1/%2_%3.%4")
-                   .arg(exportFolder, options.name, QString::number(i + 1), extension);
-        const QImage frame = edit(readImageAt(reader, i));
-        if (!saveStill(frame, path))
+        path = outputPath(options, i + 1);
+        // Every image is read, in order, so that readers that cannot jump stay in step.
+        const QImage frame = readImageAt(reader, i);
+        if (replacesSource(path) || !saveStill(edit(frame), path))
             success = false;
         emit saving(i + 1);
     }
@@ -124,12 +136,12 @@ void IQExportThread::exportAllFrames()
 
 void IQExportThread::exportAnimation()
 {
-    const QString path = singlePath();
+    const QString path = outputPath(options);
     QImageReader reader(file->filePath());
     reader.setAutoTransform(true);
     const int count = reader.imageCount();
     QImage first = readImageAt(reader, 0);
-    if (first.isNull() || options.format != FormatGif) {
+    if (first.isNull() || options.format != FormatGif || replacesSource(path)) {
         emit saveFinished(file, path, false);
         return;
     }

@@ -26,6 +26,13 @@ public:
 
     // The file extension of an OutputFormat code; empty for a code that is not one.
     static QString exportExtension(int format);
+    // Where the export writes, in exportFolder: "<name>.<extension>" for the current frame and
+    // the animation (image 0), "<name>_<image>.<extension>" for each image (from 1) of all
+    // frames.
+    static QString outputPath(const ExportOptions &options, int image = 0);
+    // Writing path would replace the file at source, under this name or another one (a link,
+    // a hard link, another letter case): both reach the same device and inode.
+    static bool replacesFile(const QString &path, const QString &source);
 
 signals:
     void saving(int index);
@@ -37,7 +44,8 @@ private:
     void exportAnimation();
     QImage edit(const QImage &image) const;
     bool saveStill(const QImage &image, const QString &path) const;
-    QString singlePath() const;
+    // An export never replaces the file it is made from.
+    bool replacesSource(const QString &path) const;
 
     IQImageFile *file; // borrowed from the page
     ExportOptions options;

@@ -7,7 +7,6 @@
 #include "services/webaddress.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -310,7 +309,7 @@ void Updater::acceptUpdate()
 {
     if (!openUrl.isEmpty()) {
         if (isWebUrl(openUrl))
-            QDesktopServices::openUrl(QUrl(openUrl));
+            openWebAddress(QUrl(openUrl), nullptr);
         else
             qCWarning(lumoraServices) << "Updater: ignoring open-url that is not a web address:"
                                       << openUrl;
@@ -329,6 +328,6 @@ void Updater::acceptUpdate()
         downloader->setOrigin(documentUrl);
         downloader->startDownload(QUrl(downloadUrl));
     } else {
-        QDesktopServices::openUrl(QUrl(downloadUrl));
+        openWebAddress(QUrl(downloadUrl), nullptr);
     }
 }

@@ -56,6 +56,10 @@ ImageViewerV2 *BAViewerWidget::createViewer()
     connect(viewer, &ImageViewerV2::positionChanged, this, &BAViewerWidget::onPositionChanged);
     connect(this, &BAViewerWidget::setFilterNearest, viewer, &ImageViewerV2::setFilterNearest);
     connect(this, &BAViewerWidget::setFilterBilinear, viewer, &ImageViewerV2::setFilterBilinear);
+    // The locks are toggles: made once here, they stay when the inputs are disconnected and
+    // connected again.
+    connect(this, &BAViewerWidget::toggleLockZoom, viewer, &ImageViewerV2::toggleLockZoom);
+    connect(this, &BAViewerWidget::toggleLockView, viewer, &ImageViewerV2::toggleLockView);
     viewer->hide();
     return viewer;
 }
@@ -98,8 +102,6 @@ void BAViewerWidget::setShowBoth(bool both)
 
 void BAViewerWidget::connectInputs(ImageViewerV2 *viewer)
 {
-    connect(this, &BAViewerWidget::toggleLockZoom, viewer, &ImageViewerV2::toggleLockZoom);
-    connect(this, &BAViewerWidget::toggleLockView, viewer, &ImageViewerV2::toggleLockView);
     connect(this, &BAViewerWidget::zoomIn, viewer, &ImageViewerV2::zoomIn);
     connect(this, &BAViewerWidget::zoomOut, viewer, &ImageViewerV2::zoomOut);
     connect(this, &BAViewerWidget::zoomInCursor, viewer, &ImageViewerV2::zoomInCursor);
@@ -118,7 +120,7 @@ void BAViewerWidget::connectInputs(ImageViewerV2 *viewer)
 
 void BAViewerWidget::disconnectInputs(ImageViewerV2 *viewer)
 {
-    // The two lock connections stay.
+    // The two lock connections stay (createViewer).
     disconnect(this, &BAViewerWidget::zoomIn, viewer, &ImageViewerV2::zoomIn);
     disconnect(this, &BAViewerWidget::zoomOut, viewer, &ImageViewerV2::zoomOut);
     disconnect(this, &BAViewerWidget::zoomInCursor, viewer, &ImageViewerV2::zoomInCursor);

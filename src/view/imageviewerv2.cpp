@@ -889,6 +889,12 @@ void ImageViewerV2::showMovieFrame()
         setPixmap(new QPixmap(frame));
 }
 
+void ImageViewerV2::showCurrentFrameAgain()
+{
+    if (movie)
+        showMovieFrame();
+}
+
 void ImageViewerV2::onAnimationTimer()
 {
     if (!movie)

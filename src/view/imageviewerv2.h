@@ -63,6 +63,9 @@ public:
     virtual QWidget *widget();
 
     void setFrameHook(FrameHook hook, void *context);
+    // Shows the movie's current frame once more, through the frame hook as any frame, so that
+    // a change of what the hook does is seen at once, also while playback is paused.
+    void showCurrentFrameAgain();
     bool hasAnimation() const;
     void togglePlayback();
     void setZoomAnchor(const QPoint &viewportPoint);

@@ -31,6 +31,10 @@ ViewerWidget::ViewerWidget(QWidget *parent)
     connect(viewer, &ImageViewerV2::playbackFinished, this, &ViewerWidget::onAnimationPlaybackFinished);
     connect(this, &ViewerWidget::setFilterNearest, viewer, &ImageViewerV2::setFilterNearest);
     connect(this, &ViewerWidget::setFilterBilinear, viewer, &ImageViewerV2::setFilterBilinear);
+    // The locks are toggles: made once here, they stay when the inputs are disconnected and
+    // connected again.
+    connect(this, &ViewerWidget::toggleLockZoom, viewer, &ImageViewerV2::toggleLockZoom);
+    connect(this, &ViewerWidget::toggleLockView, viewer, &ImageViewerV2::toggleLockView);
 
     activateViewer();
     connectViewerInputs();
@@ -80,8 +84,6 @@ void ViewerWidget::ensureViewerActive()
 
 void ViewerWidget::connectViewerInputs()
 {
-    connect(this, &ViewerWidget::toggleLockZoom, viewer, &ImageViewerV2::toggleLockZoom);
-    connect(this, &ViewerWidget::toggleLockView, viewer, &ImageViewerV2::toggleLockView);
     connect(this, &ViewerWidget::zoomIn, viewer, &ImageViewerV2::zoomIn);
     connect(this, &ViewerWidget::zoomOut, viewer, &ImageViewerV2::zoomOut);
     connect(this, &ViewerWidget::zoomInCursor, viewer, &ImageViewerV2::zoomInCursor);
@@ -188,6 +190,12 @@ void ViewerWidget::startCursorTimerIfIdle()
 void ViewerWidget::setFrameHook(FrameHook hook, void *context)
 {
     viewer->setFrameHook(hook, context);
+}
+
+void ViewerWidget::showCurrentFrameAgain()
+{
+    if (inactive == 0 && viewer->hasAnimation())
+        viewer->showCurrentFrameAgain();
 }
 
 double ViewerWidget::currentScale() const

@@ -25,6 +25,8 @@ public:
     // Takes ownership; a movie that the view refuses is deleted here.
     bool displayAnimation(QMovieProxy *movie);
     void setFrameHook(FrameHook hook, void *context);
+    // The sequence's frame on screen is shown again through the hook; nothing for a still.
+    void showCurrentFrameAgain();
 
     double currentScale() const;
     double maximumScale() const;

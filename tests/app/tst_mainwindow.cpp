@@ -23,6 +23,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -551,6 +552,53 @@ private slots:
                                              QUrl(prefix + record->faqPath),
                                              QUrl(prefix + record->supportPath)}));
         QCOMPARE(recorder.urls.first().scheme(), QStringLiteral("https"));
+    }
+
+    // Without a browser each help link shows its address in a warning, selectable.
+    void helpLinksWithoutBrowser()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QSKIP("needs the offscreen platform, where no browser can open");
+        auto window = makeWindow();
+        struct Box
+        {
+            QString title;
+            QString text;
+            QMessageBox::Icon icon;
+            Qt::TextInteractionFlags flags;
+            QWidget *parent;
+        };
+        QList<Box> boxes;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            boxes << Box{box->windowTitle(), box->text(), box->icon(),
+                         box->textInteractionFlags(), box->parentWidget()};
+            box->accept();
+        });
+        poll.start();
+        action(window.get(), "Help", "Online Help")->trigger();
+        action(window.get(), "Help", "Product FAQ")->trigger();
+        action(window.get(), "Help", "Contact Customer Service")->trigger();
+        poll.stop();
+
+        const WebPathTable *table = environment()->webPaths;
+        const QStringList addresses = {table->guideUrl(), table->faqUrl(), table->supportUrl()};
+        QCOMPARE(boxes.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const Box &box = boxes.at(i);
+            QCOMPARE(box.title, QGuiApplication::applicationDisplayName());
+            QCOMPARE(box.icon, QMessageBox::Warning);
+            QVERIFY(box.flags & Qt::TextSelectableByMouse);
+            QCOMPARE(box.parent, window.get());
+            QVERIFY2(box.text.startsWith(QStringLiteral("No web browser could be opened.")),
+                     qPrintable(box.text));
+            const QString address = QUrl(addresses.at(i), QUrl::TolerantMode).toString();
+            QVERIFY2(box.text.endsWith(QLatin1Char('\n') + address), qPrintable(box.text));
+        }
     }
 
     void showGuideRunsGuideModally()

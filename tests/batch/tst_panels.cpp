@@ -10,6 +10,7 @@
 #include "batch/iqrotateframe.h"
 #include "batch/iqtextframe.h"
 #include "convert/batchoptions.h"
+#include "convert/iqconvertengine.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -281,6 +282,8 @@ private slots:
     void validators();
     void groupSeparatorsRefusedInAnyLocale();
     void enlargeKeptWhileHidden();
+    void freeRowIsWhatIsApplied_data();
+    void freeRowIsWhatIsApplied();
 };
 
 void ResizePanelTest::opensInWidthModeWithStoredDpi()
@@ -523,6 +526,53 @@ void ResizePanelTest::enlargeKeptWhileHidden()
     QCOMPARE(batchOptions()->enlarge, true);
     enlarge->setChecked(false);
     QCOMPARE(batchOptions()->enlarge, false);
+}
+
+void ResizePanelTest::freeRowIsWhatIsApplied_data()
+{
+    // Steps: "m<mode>" picks a mode, "w<text>" types into the value edit (emptied first),
+    // "h<text>" into the height edit. The steps end in the free mode.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QSize>("output");
+    QTest::newRow("by height typed in between")
+        << QStringList{"m3", "w800", "h600", "m1", "w300", "m3", "w800"} << QSize(800, 600);
+    QTest::newRow("by height visited only")
+        << QStringList{"m3", "w800", "h600", "m1", "m3", "w800"} << QSize(800, 600);
+    QTest::newRow("width left behind by another mode")
+        << QStringList{"m3", "w800", "h600", "m1", "m0", "m3"} << QSize(1600, 1200);
+    QTest::newRow("by width typed in between")
+        << QStringList{"m3", "h600", "m0", "w500", "m3", "w640"} << QSize(640, 600);
+    QTest::newRow("percentage typed in between")
+        << QStringList{"m3", "w800", "h600", "m2", "w50", "m3", "w400"} << QSize(400, 600);
+    QTest::newRow("height emptied")
+        << QStringList{"m3", "w800", "h600", "m1", "w300", "m3", "h", "w800"} << QSize(1600, 1200);
+}
+
+// Whatever the other modes wrote, the free row applies the width and height it shows.
+void ResizePanelTest::freeRowIsWhatIsApplied()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QSize, output);
+
+    IQResizeFrame frame;
+    auto *combo = child<QComboBox>(&frame, "modeComboBox");
+    auto *widthEdit = child<QLineEdit>(&frame, "widthEdit");
+    auto *heightEdit = child<QLineEdit>(&frame, "heightEdit");
+    for (const QString &step : steps) {
+        const QString value = step.mid(1);
+        if (step.startsWith(QLatin1Char('m'))) {
+            combo->setCurrentIndex(value.toInt());
+        } else {
+            QLineEdit *edit = step.startsWith(QLatin1Char('w')) ? widthEdit : heightEdit;
+            edit->clear();
+            QTest::keyClicks(edit, value);
+        }
+    }
+    QCOMPARE(batchOptions()->resizeMode, int(ResizeFree));
+    QVERIFY(!heightEdit->isHidden());
+    QCOMPARE(batchOptions()->width, widthEdit->text().toInt());
+    QCOMPARE(batchOptions()->height, heightEdit->text().toInt());
+    QCOMPARE(outputSize(1600, 1200, batchOptions()), output);
 }
 
 // The rotate panel: four exclusive choices.

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -102,6 +103,7 @@ private slots:
     void supportedFile();
     void regularFile_data();
     void regularFile();
+    void identity();
     void rawFile_data();
     void rawFile();
     void writerMimeType();
@@ -210,6 +212,32 @@ void FileUtilsTest::regularFile()
         QCOMPARE(file.readAll(), byName.readAll());
         QVERIFY(file.fileName().isEmpty());
     }
+}
+
+// Every name of one file has its identity; another file, even with the same bytes, has
+// another one, and nothing at all has none.
+void FileUtilsTest::identity()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString original = folder.filePath("a.heic");
+    touch(original);
+    touch(folder.filePath("copy.heic"));
+    QCOMPARE(::link(QFile::encodeName(original).constData(),
+                    QFile::encodeName(folder.filePath("hard.heic")).constData()),
+             0);
+    QVERIFY(QFile::link(original, folder.filePath("soft.heic")));
+    QVERIFY(QDir().mkdir(folder.filePath("sub")));
+
+    const QString id = fileIdentity(original);
+    QVERIFY(!id.isEmpty());
+    QCOMPARE(fileIdentity(folder.filePath("hard.heic")), id);
+    QCOMPARE(fileIdentity(folder.filePath("soft.heic")), id);
+    QCOMPARE(fileIdentity(folder.filePath("sub/../a.heic")), id);
+    QVERIFY(fileIdentity(folder.filePath("copy.heic")) != id);
+    QVERIFY(!fileIdentity(folder.filePath("copy.heic")).isEmpty());
+    QVERIFY(fileIdentity(folder.filePath("missing.heic")).isEmpty());
+    QVERIFY(fileIdentity(QString()).isEmpty());
 }
 
 void FileUtilsTest::supportedFile()

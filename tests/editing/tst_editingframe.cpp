@@ -110,6 +110,31 @@ ModalDriver::Handler exportDialogHandler(std::function<void(IQExportDialog *)> a
     };
 }
 
+// Notes the range of every progress dialog as it comes up.
+class ProgressRanges : public QObject
+{
+public:
+    ProgressRanges() { qApp->installEventFilter(this); }
+    ~ProgressRanges() override { qApp->removeEventFilter(this); }
+    QList<QPair<int, int>> ranges;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *progress = qobject_cast<QProgressDialog *>(watched))
+                ranges << qMakePair(progress->minimum(), progress->maximum());
+        }
+        return false;
+    }
+};
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestEditingFrame : public QObject
@@ -406,6 +431,171 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(page.label("sizeLabel"), QString("30 x 40 Pix"), 30000);
         child<QCheckBox>(page.get(), "applyCheckBox")->setChecked(false);
         QTRY_COMPARE_WITH_TIMEOUT(page->image().size(), QSize(40, 30), 30000);
+    }
+
+    // A paused sequence shows its frame edited, or not, as soon as apply-settings is switched,
+    // without waiting for another frame.
+    void pausedSequenceFollowsApplySettings()
+    {
+        batchOptions()->rotateEnabled = true;
+        batchOptions()->rotateMode = RotateRight;
+        PageFixture page;
+        page->setItems({data("animated-3frames.gif")}, 0);
+        QTest::mouseClick(page.button("pauseButton"), Qt::LeftButton);
+        QVERIFY(showsIcon(page.button("pauseButton"), ":/wc/icon/play24.png"));
+        QCOMPARE(page->image().size(), QSize(40, 30));
+        const QString position = page.label("positionLabel");
+        auto *apply = child<QCheckBox>(page.get(), "applyCheckBox");
+        QSignalSpy frames(page.view(), &ViewerWidget::frameChanged);
+
+        apply->setChecked(true);
+        QCOMPARE(page->image().size(), QSize(30, 40));
+        QCOMPARE(page.view()->sourceSize(), QSize(30, 40));
+        QCOMPARE(page.label("sizeLabel"), QString("30 x 40 Pix"));
+        apply->setChecked(false);
+        QCOMPARE(page->image().size(), QSize(40, 30));
+        QCOMPARE(page.view()->sourceSize(), QSize(40, 30));
+        QCOMPARE(page.label("sizeLabel"), QString("40 x 30 Pix"));
+
+        // The same frame all along, and the sequence stays paused.
+        QTest::qWait(300);
+        QCOMPARE(frames.size(), 2);
+        QCOMPARE(frames.at(0).at(0).toInt(), frames.at(1).at(0).toInt());
+        QCOMPARE(page.label("positionLabel"), QString::number(frames.at(0).at(0).toInt() + 1));
+        if (!position.isEmpty())
+            QCOMPARE(page.label("positionLabel"), position);
+        QVERIFY(showsIcon(page.button("pauseButton"), ":/wc/icon/play24.png"));
+    }
+
+    // The export dialog's own apply-settings box starts as the page's switch stands.
+    void exportDialogStartsWithThePagesSwitch_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("still, off") << "still-101x61.heic" << false;
+        QTest::newRow("still, on") << "still-101x61.heic" << true;
+        QTest::newRow("sequence, off") << "animated-3frames.gif" << false;
+        QTest::newRow("sequence, on") << "animated-3frames.gif" << true;
+    }
+    void exportDialogStartsWithThePagesSwitch()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, on);
+        PageFixture page;
+        page->setItems({data(qPrintable(file))}, 0);
+        child<QCheckBox>(page.get(), "applyCheckBox")->setChecked(on);
+        Qt::CheckState shown = Qt::PartiallyChecked;
+        ModalDriver driver(exportDialogHandler(
+            [&](IQExportDialog *dialog) {
+                shown = child<QCheckBox>(dialog, "applyCheckBox")->checkState();
+            },
+            true));
+        QVERIFY(!page->exportCurrentFile());
+        QVERIFY(driver.done());
+        QCOMPARE(shown, on ? Qt::Checked : Qt::Unchecked);
+    }
+
+    // The progress of an export runs over the file's frames: 0 … 0 (a busy bar) for a still,
+    // 0 … the number of frames for a sequence.
+    void progressRange_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("movieFrames"); // a movie of this many frames shown instead
+        QTest::addColumn<int>("maximum");
+        QTest::newRow("still") << "still-101x61.heic" << 0 << 0;
+        QTest::newRow("GIF of three frames") << "animated-3frames.gif" << 0 << 3;
+        QTest::newRow("HEIF of three images") << "collection-primary-first.heic" << 0 << 3;
+        QTest::newRow("sequence of ten frames") << "animated-3frames.gif" << 10 << 10;
+    }
+    void progressRange()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, movieFrames);
+        QFETCH(int, maximum);
+        PageFixture page;
+        page->setItems({data(qPrintable(file))}, 0);
+        if (movieFrames > 0) {
+            page->onReadAnimationFinished(
+                page->currentFile(),
+                new SolidFramesMovie(SolidFramesMovie::palette(movieFrames), QSize(48, 36), 15));
+        }
+        ProgressRanges progress;
+        ModalDriver driver(exportDialogHandler(nullptr));
+        QVERIFY(page->exportCurrentFile());
+        QVERIFY(driver.done());
+        QVERIFY(!progress.ranges.isEmpty());
+        for (const auto &range : progress.ranges)
+            QCOMPARE(range, qMakePair(0, maximum));
+    }
+
+    // The export proposes everything before the last dot of the file name, so files whose
+    // names differ after the first dot get outputs of their own.
+    void exportProposesTheCompleteBaseName()
+    {
+        IQSettings::instance()->setLastSaveDir(QString());
+        const QStringList sources = {folder->filePath("trip.day1.heic"),
+                                     folder->filePath("trip.day2.heic")};
+        for (const QString &source : sources)
+            QVERIFY(QFile::copy(data("still-101x61.heic"), source));
+        PageFixture page;
+        page->setItems(sources, 0);
+        QStringList proposed;
+        for (int row = 0; row < sources.size(); ++row) {
+            page.strip()->setCurrentRow(row);
+            ModalDriver driver(exportDialogHandler([&](IQExportDialog *dialog) {
+                proposed << child<QLineEdit>(dialog, "nameEdit")->text();
+            }));
+            QVERIFY(page->exportCurrentFile());
+            QVERIFY(driver.done());
+        }
+        QCOMPARE(proposed, (QStringList{"trip.day1", "trip.day2"}));
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"trip.day1.heic", "trip.day1.jpg", "trip.day2.heic",
+                              "trip.day2.jpg"}));
+        QCOMPARE(fileSize(folder->filePath("trip.day2.jpg")), QSize(101, 61));
+    }
+
+    // A HEIF file named like a JPEG, exported next to itself with the proposed name and
+    // format: the dialog says that the export would replace it and stays open; the file stays.
+    void exportNeverReplacesItsSource()
+    {
+        IQSettings::instance()->setLastSaveDir(QString());
+        const QString source = folder->filePath("x.jpg");
+        QVERIFY(QFile::copy(data("collection-primary-first.heic"), source));
+        const QByteArray bytes = contents(source);
+        PageFixture page;
+        page->setItems({source}, 0);
+        QVERIFY(!page->image().isNull());
+        QString proposed;
+        QString warning;
+        int step = 0;
+        ModalDriver driver([&](QWidget *modal) {
+            auto *dialog = qobject_cast<IQExportDialog *>(modal);
+            if (step == 0 && dialog) {
+                ++step;
+                proposed = child<QLineEdit>(dialog, "nameEdit")->text();
+                QTimer::singleShot(0, dialog, [dialog]() {
+                    QTest::mouseClick(child<QPushButton>(dialog, "convertButton"), Qt::LeftButton);
+                });
+                return false;
+            }
+            if (step == 1 && ModalDriver::closeMessageBox(&warning)(modal)) {
+                ++step;
+                return false;
+            }
+            if (step == 2 && dialog) {
+                QTest::mouseClick(child<QPushButton>(dialog, "cancelButton"), Qt::LeftButton);
+                return true;
+            }
+            return false;
+        });
+        QVERIFY(!page->exportCurrentFile());
+        QVERIFY(driver.done());
+        QCOMPARE(proposed, QString("x"));
+        QCOMPARE(warning, QString("The export would replace the file it is made from. "
+                                  "Choose another name or folder."));
+        QCOMPARE(contents(source), bytes);
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"x.jpg"});
     }
 
     // A movie the view refuses is the view's to free; the page then shows nothing rather than

@@ -33,7 +33,8 @@ private slots:
              {"IDS_EXPORT", "IDS_OUTPUT", "IDS_SELECT", "IDS_NAME", "IDS_OPTION",
               "IDS_EXPORT_CURRENT_FRAME", "IDS_EXPORT_ALL_FRAME", "IDS_EXPORT_AS_ANIMATION",
               "IDS_FORMAT", "IDS_QUALITY", "IDS_DURATION", "IDS_APPLY_SETTINGS", "IDS_CANCEL",
-              "IDS_DIRECTORY_NOT_EXIST", "IDS_DIRECTORY_NOT_WRITEABLE"}}};
+              "IDS_DIRECTORY_NOT_EXIST", "IDS_DIRECTORY_NOT_WRITEABLE",
+              "IDS_EXPORT_REPLACES_SOURCE"}}};
         int sameAsEnglish = 0;
         int total = 0;
         for (const auto &context : keys) {

@@ -219,6 +219,100 @@ private slots:
         QVERIFY(exportButton->isEnabled());
     }
 
+    // A proposed name with characters the filter refuses loses them, and the edit still takes
+    // what the user types.
+    void proposedNameFiltered_data()
+    {
+        QTest::addColumn<QString>("proposed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("colon") << "a:b" << "ab";
+        QTest::newRow("every refused character") << "a/b\\c:d*e?f\"g<h>i|j" << "abcdefghij";
+        QTest::newRow("nothing left") << "::" << "";
+        QTest::newRow("accepted as it is") << "trip.day1 (2) é😀" << "trip.day1 (2) é😀";
+    }
+    void proposedNameFiltered()
+    {
+        QFETCH(QString, proposed);
+        QFETCH(QString, shown);
+        auto file = record(1);
+        IQExportDialog dialog(file.get(), pageOptions(proposed), nullptr);
+        dialog.show();
+        auto *name = child<QLineEdit>(&dialog, "nameEdit");
+        auto *exportButton = child<QPushButton>(&dialog, "convertButton");
+        QCOMPARE(name->text(), shown);
+        QCOMPARE(dialog.options().name, shown);
+        QCOMPARE(exportButton->isEnabled(), !shown.isEmpty());
+        name->setFocus();
+        name->end(false);
+        QTest::keyClicks(name, "_x");
+        QCOMPARE(name->text(), shown + "_x");
+        QCOMPARE(dialog.options().name, shown + "_x");
+        QVERIFY(exportButton->isEnabled());
+    }
+
+    // Export is refused while any file it would write is the file it is made from, under
+    // whatever name; the dialog says so and stays open.
+    void refusesToReplaceTheSource_data()
+    {
+        QTest::addColumn<QString>("sourceName");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("option");
+        QTest::addColumn<int>("formatRow");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reach");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("same name") << "x.jpg" << 1 << 0 << 0 << "x" << "name" << true;
+        QTest::newRow("other format") << "x.jpg" << 1 << 0 << 1 << "x" << "name" << false;
+        QTest::newRow("other name") << "x.jpg" << 1 << 0 << 0 << "y" << "name" << false;
+        QTest::newRow("hard link") << "x.heic" << 1 << 0 << 1 << "x" << "hard" << true;
+        QTest::newRow("symbolic link") << "x.heic" << 1 << 0 << 1 << "x" << "symbolic" << true;
+        QTest::newRow("animation") << "x.gif" << 2 << 2 << 0 << "x" << "name" << true;
+        QTest::newRow("all frames") << "x_3.jpg" << 2 << 1 << 0 << "x" << "name" << true;
+        QTest::newRow("all frames past the last")
+            << "x_4.jpg" << 2 << 1 << 0 << "x" << "name" << false;
+    }
+    void refusesToReplaceTheSource()
+    {
+        QFETCH(QString, sourceName);
+        QFETCH(int, kind);
+        QFETCH(int, option);
+        QFETCH(int, formatRow);
+        QFETCH(QString, name);
+        QFETCH(QString, reach);
+        QFETCH(bool, refused);
+        const QString sources = reach == "name" ? folder->path() : folder->path() + "/sources";
+        QVERIFY(QDir().mkpath(sources));
+        const QString source = sources + "/" + sourceName;
+        QVERIFY(QFile::copy(LumoraTest::dataPath("collection-primary-first.heic"), source));
+        const QString target = folder->path() + "/x.png";
+        if (reach == "hard")
+            QCOMPARE(::link(QFile::encodeName(source).constData(),
+                            QFile::encodeName(target).constData()),
+                     0);
+        else if (reach == "symbolic")
+            QVERIFY(QFile::link(source, target));
+
+        IQImageFile file(source);
+        file.setKind(kind);
+        file.setFrameCount(kind == 2 ? 3 : 0);
+        QTranslator english;
+        QVERIFY(english.load(":/qm/language_en"));
+        qApp->installTranslator(&english);
+        IQExportDialog dialog(&file, pageOptions(name), nullptr);
+        dialog.show();
+        child<QComboBox>(&dialog, "optionComboBox")->setCurrentIndex(option);
+        child<QComboBox>(&dialog, "formatComboBox")->setCurrentIndex(formatRow);
+        QString shown;
+        ModalDriver driver(ModalDriver::closeMessageBox(&shown));
+        QTest::mouseClick(child<QPushButton>(&dialog, "convertButton"), Qt::LeftButton);
+        qApp->removeTranslator(&english);
+        QCOMPARE(dialog.isVisible(), refused);
+        QCOMPARE(dialog.result() == QDialog::Accepted, !refused);
+        QCOMPARE(shown, refused ? QString("The export would replace the file it is made from. "
+                                          "Choose another name or folder.")
+                                : QString());
+    }
+
     // A file whose base name is empty (".heic") opens with Export disabled.
     void emptyNameFromThePage()
     {

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 Q_DECLARE_METATYPE(ExportOptions)
 
 namespace {
@@ -396,6 +398,86 @@ private slots:
         QVERIFY(outcome.success);
         QCOMPARE(outcome.path, odd + "/%1.bmp");
         QVERIFY(QFileInfo(odd + "/%1.bmp").isFile());
+    }
+
+    // The file an export is made from is never replaced, whatever name reaches it; the other
+    // outputs are written and the export reports the loss.
+    void neverReplacesItsSource_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("sourceName");
+        QTest::addColumn<QString>("reach"); // how the output name reaches the source
+        QTest::addColumn<QStringList>("written");
+        QTest::newRow("current frame, the source's name")
+            << 0 << int(FormatJpeg) << "x.jpg" << "name" << QStringList();
+        QTest::newRow("current frame, a hard link")
+            << 0 << int(FormatPng) << "x.heic" << "hard" << QStringList();
+        QTest::newRow("current frame, a symbolic link")
+            << 0 << int(FormatJpeg) << "x.heic" << "symbolic" << QStringList();
+        QTest::newRow("animation") << 2 << int(FormatGif) << "x.gif" << "name" << QStringList();
+        QTest::newRow("all frames")
+            << 1 << int(FormatJpeg) << "x_2.jpg" << "name" << QStringList{"x_1.jpg", "x_3.jpg"};
+    }
+    void neverReplacesItsSource()
+    {
+        QFETCH(int, option);
+        QFETCH(int, format);
+        QFETCH(QString, sourceName);
+        QFETCH(QString, reach);
+        QFETCH(QStringList, written);
+
+        // A three-image HEIF file under a name of the output's kind.
+        const QString sources = reach == "name" ? folder->path() : folder->filePath("sources");
+        QVERIFY(QDir().mkpath(sources));
+        const QString source = sources + "/" + sourceName;
+        QVERIFY(QFile::copy(LumoraTest::dataPath("collection-primary-first.heic"), source));
+        QFile original(source);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+        original.close();
+        const QString target = folder->filePath(
+            "x." + IQExportThread::exportExtension(format));
+        if (reach == "hard")
+            QCOMPARE(::link(QFile::encodeName(source).constData(),
+                            QFile::encodeName(target).constData()),
+                     0);
+        else if (reach == "symbolic")
+            QVERIFY(QFile::link(source, target));
+
+        IQImageFile file(source);
+        const Outcome outcome = runExport(&file, solid(QSize(20, 20), Qt::red),
+                                          baseOptions(option, format, "x"));
+        QCOMPARE(outcome.reports, 1);
+        QVERIFY(!outcome.success);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(original.readAll(), bytes);
+        if (reach == "symbolic")
+            QCOMPARE(QFileInfo(target).symLinkTarget(), source);
+        QStringList expected = written;
+        expected << (reach == "name" ? sourceName : QFileInfo(target).fileName());
+        if (reach != "name")
+            expected << "sources";
+        expected.sort();
+        QCOMPARE(filesIn(folder->path()), expected);
+        if (!written.isEmpty()) {
+            QCOMPARE(fileSize(folder->filePath(written.first())), QSize(64, 48));
+            QCOMPARE(fileSize(folder->filePath(written.last())), QSize(96, 32));
+        }
+    }
+
+    // Another file of the output's name is replaced without a question.
+    void replacesAnotherFile()
+    {
+        QFile other(folder->filePath("x.png"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        QVERIFY(other.write("not a picture") > 0);
+        other.close();
+        IQImageFile file(LumoraTest::dataPath("still-101x61.heic"));
+        const Outcome outcome =
+            runExport(&file, solid(QSize(30, 20), Qt::red), baseOptions(0, FormatPng, "x"));
+        QVERIFY(outcome.success);
+        QCOMPARE(fileSize(folder->filePath("x.png")), QSize(30, 20));
     }
 };
 

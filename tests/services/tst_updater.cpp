@@ -72,6 +72,7 @@ private slots:
     void oversizedDocumentHoldsServerBack();
     void requestHeaders();
     void openUrlWins();
+    void openUrlWithoutBrowser();
     void unsafeAddressesAreNotUsed();
     void htmlFromTheNetworkIsEscaped();
     void mandatoryDeclinedQuits();
@@ -347,6 +348,32 @@ void UpdaterTest::openUrlWins()
     QCOMPARE(recorder.opened, QList<QUrl>{ QUrl(QStringLiteral("https://www.orvalen.example/news")) });
     QCOMPARE(server->requestCount(QStringLiteral("/setup.exe")), 0);
     QCOMPARE(updater->getDownloadUrl(), QString::fromUtf8(download));
+}
+
+// Without a browser the page the update points to is named in a warning, to be copied.
+void UpdaterTest::openUrlWithoutBrowser()
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QSKIP("needs the offscreen platform, where no browser can open");
+    server->setRoute("/u.json", TestHttpServer::json(document({ entry(
+        "Orvalen Lumora", "1", "1.4", "\"open-url\": \"https://www.orvalen.example/news\"") })));
+    Updater *updater = makeUpdater(server->url(QStringLiteral("/u.json")));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    BoxAnswerer answerer({ QMessageBox::Yes });
+    QSignalSpy finished(updater, &Updater::checkingFinished);
+    updater->checkForUpdates();
+    const bool checked = finished.wait(15000);
+    QTest::qWait(100);
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+    QVERIFY(checked);
+    QCOMPARE(answerer.seen.size(), 2);
+    QCOMPARE(answerer.seen.at(1).icon, QMessageBox::Warning);
+    QCOMPARE(answerer.seen.at(1).title, QGuiApplication::applicationDisplayName());
+    QVERIFY2(answerer.seen.at(1).text.endsWith(QStringLiteral("\nhttps://www.orvalen.example/news")),
+             qPrintable(answerer.seen.at(1).text));
+    QCOMPARE(server->requestCount(QStringLiteral("/setup.exe")), 0);
 }
 
 void UpdaterTest::unsafeAddressesAreNotUsed()

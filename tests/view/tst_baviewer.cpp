@@ -61,6 +61,7 @@ private slots:
     void commandsReachBothViews();
     void notVisibleRelaysNothing();
     void inputsDisconnectKeepsLocks();
+    void locksToggleOnceAfterReconnecting();
     void deactivateAndShowBoth();
     void grabLooksRight();
 };
@@ -292,6 +293,32 @@ void BAViewerTest::inputsDisconnectKeepsLocks()
     w.slotZoom(0.7);
     QCOMPARE(w.beforeView()->currentScale(), 0.7f);
     QCOMPARE(w.afterView()->currentScale(), 0.7f);
+}
+
+// The inputs are disconnected and connected again; each lock still toggles once per request
+// in both views.
+void BAViewerTest::locksToggleOnceAfterReconnecting()
+{
+    Shown s(true);
+    BAViewerWidget &w = s.widget;
+    QVERIFY(w.displayPixmap(quarters(QSize(1000, 800))));
+    for (int round = 0; round < 3; ++round) {
+        w.disconnectViewerInputs();
+        w.ensureViewerInputs();
+        QVERIFY(w.viewerInputsConnected());
+        emit w.toggleLockZoom();
+        QVERIFY(w.beforeView()->lockZoomEnabled());
+        QVERIFY(w.afterView()->lockZoomEnabled());
+        emit w.toggleLockZoom();
+        QVERIFY(!w.beforeView()->lockZoomEnabled());
+        QVERIFY(!w.afterView()->lockZoomEnabled());
+        emit w.toggleLockView();
+        QVERIFY(w.beforeView()->lockViewEnabled());
+        QVERIFY(w.afterView()->lockViewEnabled());
+        emit w.toggleLockView();
+        QVERIFY(!w.beforeView()->lockViewEnabled());
+        QVERIFY(!w.afterView()->lockViewEnabled());
+    }
 }
 
 void BAViewerTest::deactivateAndShowBoth()

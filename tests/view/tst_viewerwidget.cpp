@@ -29,6 +29,7 @@ private slots:
     void destroyingDuringPlaybackEmitsNothing();
     void commandsReachTheView();
     void cursorTimerOnlyRunsOut();
+    void locksToggleOnceAfterReconnecting();
 };
 
 void ViewerWidgetTest::nullArgumentsLeaveViewAlone()
@@ -210,6 +211,30 @@ void ViewerWidgetTest::cursorTimerOnlyRunsOut()
     QVERIFY(widget.isCursorTimerActive());
     QTRY_VERIFY_WITH_TIMEOUT(!widget.isCursorTimerActive(), 20000);
     QVERIFY(widget.cursor().shape() != Qt::BlankCursor);
+}
+
+// The inputs are disconnected and connected again; each lock still toggles once per request.
+void ViewerWidgetTest::locksToggleOnceAfterReconnecting()
+{
+    ViewerWidget widget;
+    widget.resize(300, 200);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    widget.displayPixmap(solid(QSize(600, 400), Qt::red));
+    ImageViewerV2 *view = widget.imageViewer();
+    for (int round = 0; round < 3; ++round) {
+        widget.disconnectViewerInputs();
+        widget.ensureViewerInputs();
+        QVERIFY(widget.viewerInputsConnected());
+        emit widget.toggleLockZoom();
+        QVERIFY(view->lockZoomEnabled());
+        emit widget.toggleLockZoom();
+        QVERIFY(!view->lockZoomEnabled());
+        emit widget.toggleLockView();
+        QVERIFY(view->lockViewEnabled());
+        emit widget.toggleLockView();
+        QVERIFY(!view->lockViewEnabled());
+    }
 }
 
 LUMORA_TEST(ViewerWidgetTest)

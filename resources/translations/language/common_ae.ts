@@ -16,4 +16,11 @@
         <translation>حفظ الملف</translation>
     </message>
 </context>
+<context>
+    <name>WebAddress</name>
+    <message>
+        <source>No web browser could be opened. The address is:</source>
+        <translation>تعذّر فتح متصفح ويب. العنوان هو:</translation>
+    </message>
+</context>
 </TS>

@@ -16,4 +16,11 @@
         <translation>保存文件</translation>
     </message>
 </context>
+<context>
+    <name>WebAddress</name>
+    <message>
+        <source>No web browser could be opened. The address is:</source>
+        <translation>无法打开网页浏览器。地址为：</translation>
+    </message>
+</context>
 </TS>

@@ -16,4 +16,11 @@
         <translation>Gem fil</translation>
     </message>
 </context>
+<context>
+    <name>WebAddress</name>
+    <message>
+        <source>No web browser could be opened. The address is:</source>
+        <translation>Der kunne ikke åbnes en webbrowser. Adressen er:</translation>
+    </message>
+</context>
 </TS>

@@ -16,4 +16,11 @@
         <translation>Datei speichern</translation>
     </message>
 </context>
+<context>
+    <name>WebAddress</name>
+    <message>
+        <source>No web browser could be opened. The address is:</source>
+        <translation>Es konnte kein Webbrowser geöffnet werden. Die Adresse lautet:</translation>
+    </message>
+</context>
 </TS>

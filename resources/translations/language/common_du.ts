@@ -16,4 +16,11 @@
         <translation>Bestand opslaan</translation>
     </message>
 </context>
+<context>
+    <name>WebAddress</name>
+    <message>
+        <source>No web browser could be opened. The address is:</source>
+        <translation>Er kon geen webbrowser worden geopend. Het adres is:</translation>
+    </message>
+</context>
 </TS>

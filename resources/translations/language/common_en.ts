@@ -16,4 +16,11 @@
         <translation>Save File</translation>
     </message>
 </context>
+<context>
+    <name>WebAddress</name>
+    <message>
+        <source>No web browser could be opened. The address is:</source>
+        <translation>No web browser could be opened. The address is:</translation>
+    </message>
+</context>
 </TS>

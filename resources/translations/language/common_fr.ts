@@ -16,4 +16,11 @@
         <translation>Enregistrer le fichier</translation>
     </message>
 </context>
+<context>
+    <name>WebAddress</name>
+    <message>
+        <source>No web browser could be opened. The address is:</source>
+        <translation>Aucun navigateur web n'a pu être ouvert. L'adresse est :</translation>
+    </message>
+</context>
 </TS>

@@ -16,4 +16,11 @@
         <translation>Αποθήκευση αρχείου</translation>
     </message>
 </context>
+<context>
+    <name>WebAddress</name>
+    <message>
+        <source>No web browser could be opened. The address is:</source>
+        <translation>Δεν ήταν δυνατό να ανοίξει πρόγραμμα περιήγησης. Η διεύθυνση είναι:</translation>
+    </message>
+</context>
 </TS>

@@ -16,4 +16,11 @@
         <translation>Salva file</translation>
     </message>
 </context>
+<context>
+    <name>WebAddress</name>
+    <message>
+        <source>No web browser could be opened. The address is:</source>
+        <translation>Impossibile aprire un browser web. L'indirizzo è:</translation>
+    </message>
+</context>
 </TS>

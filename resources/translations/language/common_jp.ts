@@ -16,4 +16,11 @@
         <translation>ファイルの保存</translation>
     </message>
 </context>
+<context>
+    <name>WebAddress</name>
+    <message>
+        <source>No web browser could be opened. The address is:</source>
+        <translation>Web ブラウザーを開けませんでした。アドレス:</translation>
+    </message>
+</context>
 </TS>

@@ -16,4 +16,11 @@
         <translation>Lagre fil</translation>
     </message>
 </context>
+<context>
+    <name>WebAddress</name>
+    <message>
+        <source>No web browser could be opened. The address is:</source>
+        <translation>Ingen nettleser kunne åpnes. Adressen er:</translation>
+    </message>
+</context>
 </TS>

@@ -16,4 +16,11 @@
         <translation>Guardar ficheiro</translation>
     </message>
 </context>
+<context>
+    <name>WebAddress</name>
+    <message>
+        <source>No web browser could be opened. The address is:</source>
+        <translation>Não foi possível abrir um navegador. O endereço é:</translation>
+    </message>
+</context>
 </TS>

@@ -16,4 +16,11 @@
         <translation>Сохранить файл</translation>
     </message>
 </context>
+<context>
+    <name>WebAddress</name>
+    <message>
+        <source>No web browser could be opened. The address is:</source>
+        <translation>Не удалось открыть веб-браузер. Адрес:</translation>
+    </message>
+</context>
 </TS>

@@ -16,4 +16,11 @@
         <translation>Guardar archivo</translation>
     </message>
 </context>
+<context>
+    <name>WebAddress</name>
+    <message>
+        <source>No web browser could be opened. The address is:</source>
+        <translation>No se pudo abrir un navegador web. La dirección es:</translation>
+    </message>
+</context>
 </TS>

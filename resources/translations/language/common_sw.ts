@@ -16,4 +16,11 @@
         <translation>Spara fil</translation>
     </message>
 </context>
+<context>
+    <name>WebAddress</name>
+    <message>
+        <source>No web browser could be opened. The address is:</source>
+        <translation>Ingen webbläsare kunde öppnas. Adressen är:</translation>
+    </message>
+</context>
 </TS>

@@ -16,4 +16,11 @@
         <translation>Dosyayı Kaydet</translation>
     </message>
 </context>
+<context>
+    <name>WebAddress</name>
+    <message>
+        <source>No web browser could be opened. The address is:</source>
+        <translation>Web tarayıcısı açılamadı. Adres:</translation>
+    </message>
+</context>
 </TS>

@@ -86,5 +86,9 @@
         <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
         <translation>لا تملك صلاحية الكتابة في المجلد الذي حددته.</translation>
     </message>
+    <message>
+        <source>IDS_EXPORT_REPLACES_SOURCE</source>
+        <translation>سيؤدي التصدير إلى استبدال الملف الذي يُصدَّر منه. اختر اسمًا أو مجلدًا آخر.</translation>
+    </message>
 </context>
 </TS>

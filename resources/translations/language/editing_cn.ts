@@ -86,5 +86,9 @@
         <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
         <translation>所选文件夹没有写入权限。</translation>
     </message>
+    <message>
+        <source>IDS_EXPORT_REPLACES_SOURCE</source>
+        <translation>导出将覆盖其来源文件。请选择其他名称或文件夹。</translation>
+    </message>
 </context>
 </TS>

@@ -86,5 +86,9 @@
         <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
         <translation>Du har ikke skriveadgang til den valgte mappe.</translation>
     </message>
+    <message>
+        <source>IDS_EXPORT_REPLACES_SOURCE</source>
+        <translation>Eksporten ville erstatte den fil, den laves ud fra. Vælg et andet navn eller en anden mappe.</translation>
+    </message>
 </context>
 </TS>

@@ -86,5 +86,9 @@
         <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
         <translation>Für den ausgewählten Ordner fehlt die Schreibberechtigung.</translation>
     </message>
+    <message>
+        <source>IDS_EXPORT_REPLACES_SOURCE</source>
+        <translation>Der Export würde die Datei ersetzen, aus der er erstellt wird. Wählen Sie einen anderen Namen oder Ordner.</translation>
+    </message>
 </context>
 </TS>

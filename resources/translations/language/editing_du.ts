@@ -86,5 +86,9 @@
         <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
         <translation>U hebt geen schrijfrechten voor de geselecteerde map.</translation>
     </message>
+    <message>
+        <source>IDS_EXPORT_REPLACES_SOURCE</source>
+        <translation>De export zou het bestand vervangen waaruit hij wordt gemaakt. Kies een andere naam of map.</translation>
+    </message>
 </context>
 </TS>

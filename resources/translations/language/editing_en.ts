@@ -86,5 +86,9 @@
         <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
         <translation>The folder you selected does not have write permissions.</translation>
     </message>
+    <message>
+        <source>IDS_EXPORT_REPLACES_SOURCE</source>
+        <translation>The export would replace the file it is made from. Choose another name or folder.</translation>
+    </message>
 </context>
 </TS>

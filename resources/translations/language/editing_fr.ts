@@ -86,5 +86,9 @@
         <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
         <translation>Vous n'avez pas l'autorisation d'écrire dans le dossier sélectionné.</translation>
     </message>
+    <message>
+        <source>IDS_EXPORT_REPLACES_SOURCE</source>
+        <translation>L'exportation remplacerait le fichier dont elle est issue. Choisissez un autre nom ou un autre dossier.</translation>
+    </message>
 </context>
 </TS>

@@ -86,5 +86,9 @@
         <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
         <translation>Δεν έχετε δικαίωμα εγγραφής στον επιλεγμένο φάκελο.</translation>
     </message>
+    <message>
+        <source>IDS_EXPORT_REPLACES_SOURCE</source>
+        <translation>Η εξαγωγή θα αντικαθιστούσε το αρχείο από το οποίο δημιουργείται. Επιλέξτε άλλο όνομα ή φάκελο.</translation>
+    </message>
 </context>
 </TS>

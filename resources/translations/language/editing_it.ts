@@ -86,5 +86,9 @@
         <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
         <translation>Non hai i permessi di scrittura per la cartella selezionata.</translation>
     </message>
+    <message>
+        <source>IDS_EXPORT_REPLACES_SOURCE</source>
+        <translation>L'esportazione sostituirebbe il file da cui viene creata. Scegli un altro nome o un'altra cartella.</translation>
+    </message>
 </context>
 </TS>

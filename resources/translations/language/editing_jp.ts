@@ -86,5 +86,9 @@
         <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
         <translation>選択したフォルダーへの書き込み権限がありません。</translation>
     </message>
+    <message>
+        <source>IDS_EXPORT_REPLACES_SOURCE</source>
+        <translation>エクスポートすると元のファイルが置き換えられます。別の名前またはフォルダーを選択してください。</translation>
+    </message>
 </context>
 </TS>

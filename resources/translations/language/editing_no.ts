@@ -86,5 +86,9 @@
         <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
         <translation>Du har ikke skrivetilgang til den valgte mappen.</translation>
     </message>
+    <message>
+        <source>IDS_EXPORT_REPLACES_SOURCE</source>
+        <translation>Eksporten ville erstatte filen den lages fra. Velg et annet navn eller en annen mappe.</translation>
+    </message>
 </context>
 </TS>

@@ -86,5 +86,9 @@
         <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
         <translation>Não tem permissões de escrita na pasta selecionada.</translation>
     </message>
+    <message>
+        <source>IDS_EXPORT_REPLACES_SOURCE</source>
+        <translation>A exportação substituiria o ficheiro a partir do qual é feita. Escolha outro nome ou outra pasta.</translation>
+    </message>
 </context>
 </TS>

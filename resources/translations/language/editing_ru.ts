@@ -86,5 +86,9 @@
         <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
         <translation>Нет прав на запись в выбранную папку.</translation>
     </message>
+    <message>
+        <source>IDS_EXPORT_REPLACES_SOURCE</source>
+        <translation>Экспорт заменил бы файл, из которого он создаётся. Выберите другое имя или папку.</translation>
+    </message>
 </context>
 </TS>

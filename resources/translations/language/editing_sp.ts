@@ -86,5 +86,9 @@
         <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
         <translation>No tiene permisos de escritura en la carpeta seleccionada.</translation>
     </message>
+    <message>
+        <source>IDS_EXPORT_REPLACES_SOURCE</source>
+        <translation>La exportación reemplazaría el archivo a partir del cual se crea. Elija otro nombre u otra carpeta.</translation>
+    </message>
 </context>
 </TS>

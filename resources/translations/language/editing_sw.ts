@@ -86,5 +86,9 @@
         <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
         <translation>Du saknar skrivbehörighet till den valda mappen.</translation>
     </message>
+    <message>
+        <source>IDS_EXPORT_REPLACES_SOURCE</source>
+        <translation>Exporten skulle ersätta filen den skapas från. Välj ett annat namn eller en annan mapp.</translation>
+    </message>
 </context>
 </TS>

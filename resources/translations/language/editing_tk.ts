@@ -86,5 +86,9 @@
         <source>IDS_DIRECTORY_NOT_WRITEABLE</source>
         <translation>Seçtiğiniz klasöre yazma izniniz yok.</translation>
     </message>
+    <message>
+        <source>IDS_EXPORT_REPLACES_SOURCE</source>
+        <translation>Dışa aktarma, oluşturulduğu dosyanın yerine geçerdi. Başka bir ad veya klasör seçin.</translation>
+    </message>
 </context>
 </TS>
