@@ -20,7 +20,7 @@
     <name>WebAddress</name>
     <message>
         <source>No web browser could be opened. The address is:</source>
-        <translation>Web ブラウザーを開けませんでした。アドレス:</translation>
+        <translation>ブラウザーを開けませんでした。アドレス:</translation>
     </message>
 </context>
 </TS>
