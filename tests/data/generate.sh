@@ -94,6 +94,16 @@ for brand in mif1 msf1 heix hevc heim avif; do
     printf '%s' "$brand" | dd of="$out/brand-$brand.heic" bs=1 seek=8 conv=notrunc status=none
 done
 
+# An image sequence kept as a track: the msf1 still with a 'moov' box appended that holds one
+# 'trak' whose media handler is 'pict' (moov > trak > mdia > hdlr). It is not playable; libheif
+# sees only the cover image, a reader of tracks would see the sequence.
+{
+    cat "$out/brand-msf1.heic"
+    printf '\000\000\000\071moov\000\000\000\061trak\000\000\000\051mdia'
+    printf '\000\000\000\041hdlr\000\000\000\000\000\000\000\000pict'
+    printf '\000\000\000\000\000\000\000\000\000\000\000\000\000'
+} >"$out/sequence-track-msf1.heic"
+
 # Damaged and misnamed files.
 head -c 11 "$out/still-101x61.heic" >"$out/tiny-11bytes.heic"
 size=$(wc -c <"$out/still-101x61.heic")
