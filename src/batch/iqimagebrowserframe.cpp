@@ -202,10 +202,21 @@ void IQImageBrowserFrame::converting(int index, QString file)
     progressDialog->setValue(index);
 }
 
-void IQImageBrowserFrame::convertFailed(int index, QString file)
+void IQImageBrowserFrame::convertFailed(int index, QString file, int shortfall)
 {
     Q_UNUSED(index);
-    failedFiles << file;
+    QString line = QDir::toNativeSeparators(file);
+    switch (shortfall) {
+    case IQConvertThread::OnlyCoverImage:
+        line += QStringLiteral(" (") + tr("IDS_CONVERT_ONLY_COVER") + QLatin1Char(')');
+        break;
+    case IQConvertThread::FrameUnreadable:
+        line += QStringLiteral(" (") + tr("IDS_CONVERT_FRAME_UNREADABLE") + QLatin1Char(')');
+        break;
+    default:
+        break;
+    }
+    failedFiles << line;
 }
 
 void IQImageBrowserFrame::convertEnd(QStringList files)
@@ -219,7 +230,7 @@ void IQImageBrowserFrame::reportFailures(const QStringList &failed)
 {
     QStringList lines;
     for (int i = 0; i < failed.size() && i < FailuresNamed; ++i)
-        lines << QDir::toNativeSeparators(failed.at(i));
+        lines << failed.at(i);
     QString text = tr("IDS_CONVERT_FAILED") + QLatin1String("\n\n") + lines.join(QLatin1Char('\n'));
     if (failed.size() > FailuresNamed)
         text += QLatin1Char('\n') + tr("IDS_CONVERT_FAILED_MORE").arg(failed.size() - FailuresNamed);

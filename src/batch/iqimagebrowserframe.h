@@ -46,7 +46,9 @@ signals:
 public slots:
     void convertStart(int count);
     void converting(int index, QString file);
-    void convertFailed(int index, QString file);
+    // shortfall is an IQConvertThread::Shortfall: a file written short of what it holds is
+    // named with the reason.
+    void convertFailed(int index, QString file, int shortfall = 0);
     void convertEnd(QStringList files);
 
 private slots:
@@ -66,7 +68,8 @@ private:
     QMenu *convertMenu = nullptr;
     QAction *convertSelectedAction = nullptr;
     QAction *convertAllAction = nullptr;
-    // Files of the running batch that could not be converted.
+    // Files of the running batch that could not be converted fully, each with the reason
+    // when there is one.
     QStringList failedFiles;
     // The last batch's worker, until it has deleted itself.
     QPointer<IQConvertThread> worker;

@@ -9,6 +9,7 @@
 #include "convert/iqimagesavinghelper.h"
 #include "convert/outputfile.h"
 #include "imageio/heifdecodingthreads.h"
+#include "imageio/imagesequencetrack.h"
 
 #include <QDir>
 #include <QFile>
@@ -286,9 +287,19 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
     QFile source;
     if (!openRegularFile(file, &source))
         return prepared;
-    QImageReader reader(&source, QFileInfo(file).suffix().toLower().toLatin1());
+    // Of an image sequence kept as a track, only the cover image can be read.
+    if (ImageSequenceTrack::isIn(&source))
+        prepared.shortfall = OnlyCoverImage;
+    // The content chooses the decoder, as it chose the file for the batch: a HEIF file named
+    // *.jpg is read as HEIF. The suffix only serves a format the content does not tell.
+    QImageReader reader(&source);
     // Asked before the size: a handler may read the whole device to learn the size.
-    const bool readable = reader.canRead();
+    bool readable = reader.canRead();
+    if (!readable && source.seek(0)) {
+        reader.setDevice(&source);
+        reader.setFormat(QFileInfo(file).suffix().toLower().toLatin1());
+        readable = reader.canRead();
+    }
     // Refused before decoding when the header tells a size beyond the limit, or a size the
     // edits would take beyond it.
     // The edits' size is judged both ways round: a header may give the size before the
@@ -360,9 +371,11 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
             first = reader.read();
         return first;
     };
+    // A decoder that only reads in order (GIF, WebP) cannot jump; its next image is read when
+    // it stands on the one before.
     auto imageAt = [&](int i) -> QImage {
         QImage frame;
-        if (reader.jumpToImage(i))
+        if (reader.jumpToImage(i) || reader.currentImageNumber() == i - 1)
             frame = reader.read();
         return frame;
     };
@@ -373,6 +386,7 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
         QImage edited;
         if (first.isNull()) {
             // Image 0 did not decode: a black frame of the size the edits would give.
+            prepared.shortfall = FrameUnreadable;
             const QSize size = outputSize(image.width(), image.height(), options);
             if (withinPixelLimit(size)) {
                 edited = QImage(size, QImage::Format_RGBA8888);
@@ -397,9 +411,11 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
             edited = QImage();
             for (int i = 1; i < frames; ++i) {
                 QImage frame = engine->process(imageAt(i));
-                // A frame that fails to decode shows as black.
-                if (frame.isNull())
+                // A frame that fails to decode shows as black, and the file is reported.
+                if (frame.isNull()) {
+                    prepared.shortfall = FrameUnreadable;
                     frame = gif.letterbox(gif.width, gif.height, QImage());
+                }
                 written = gif.writeFrame(frame, delay) && written;
             }
         }
@@ -474,7 +490,9 @@ bool IQConvertThread::commit(int index, Prepared &prepared, int *counter,
         ++*counter;
     }
     if (!ok)
-        emit convertFailed(index, file);
+        emit convertFailed(index, file, NotWritten);
+    else if (prepared.converted && prepared.shortfall != NotWritten)
+        emit convertFailed(index, file, prepared.shortfall);
     return ok;
 }
 

@@ -67,15 +67,23 @@ signals:
     void convertStart(int count);
     void converting(int index, QString file);
     void convertEnd(QStringList files);
-    // A source that could not be decoded, or one of whose outputs could not be written;
-    // emitted once per such file, before convertEnd.
-    void convertFailed(int index, const QString &file);
+    // A source that could not be decoded, one of whose outputs could not be written, or one
+    // written short of what it holds; emitted once per such file, before convertEnd. shortfall
+    // is a Shortfall: what is missing.
+    void convertFailed(int index, const QString &file, int shortfall);
 
 public slots:
     // Ends the batch at the next file boundary.
     void stop();
 
 public:
+    // Why a file is reported as not converted fully.
+    enum Shortfall {
+        NotWritten = 0,     // nothing, or not every output, could be made or written
+        OnlyCoverImage = 1, // an image sequence kept as a track: only its cover image is read
+        FrameUnreadable = 2 // a frame of an animation could not be read and is black
+    };
+
     // One source made ready for naming: its outputs in temporary files.
     struct Prepared
     {
@@ -83,6 +91,9 @@ public:
         bool converted = false; // decoded and edited; the counter advances
         bool failed = false;    // something of it is lost
         bool frames = false;    // one output per image of a multi-image source
+        // Written in full, but short of what the source holds: a Shortfall, or NotWritten
+        // for nothing missing.
+        int shortfall = NotWritten;
         // Temporary files in output order; empty for an output that could not be made.
         QVector<QString> outputs;
     };

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidgetItem>
 #include <QMessageBox>
 #include <QPixmap>
@@ -147,6 +148,12 @@ void IQEditingFrame::initUi()
     ui->exportButton->setText(tr("IDS_EXPORT"));
     ui->exportButton->setFocusPolicy(Qt::NoFocus);
 
+    sequenceNoteLabel = new QLabel(this);
+    sequenceNoteLabel->setObjectName(QStringLiteral("sequenceNoteLabel"));
+    sequenceNoteLabel->setText(tr("IDS_ONLY_COVER_SHOWN"));
+    sequenceNoteLabel->hide();
+    ui->horizontalLayout_2->insertWidget(ui->horizontalLayout_2->indexOf(ui->sizeLabel) + 1, sequenceNoteLabel);
+
     updatePlayControls(nullptr);
     setupViewer(ui->graphicsLayout);
     setZoomSlider(ui->zoomSlider);
@@ -260,6 +267,11 @@ void IQEditingFrame::setSizeLabel(const QImage &image)
     ui->sizeLabel->setText(image.isNull() ? QString() : sizeText(image.width(), image.height()));
 }
 
+void IQEditingFrame::showSequenceNote(const IQImageFile *file)
+{
+    sequenceNoteLabel->setVisible(file && file->hasSequenceTrack());
+}
+
 void IQEditingFrame::onReadStaticFinished(IQImageFile *imageFile, QImage image,
                                           QImage convertedImage, bool update)
 {
@@ -275,6 +287,7 @@ void IQEditingFrame::onReadStaticFinished(IQImageFile *imageFile, QImage image,
         ui->sizeLabel->setText(QString::asprintf("%d x %d ", shown.width(), shown.height())
                                + tr("IDS_PIX"));
     }
+    showSequenceNote(image.isNull() ? nullptr : imageFile);
     updatePlayControls(imageFile);
     emit imageChanged(&currentImage);
 }
@@ -296,6 +309,7 @@ void IQEditingFrame::onReadAnimationFinished(IQImageFile *imageFile, QMovieProxy
     movie = nullptr;
 
     ui->nameLabel->setText(imageFile ? imageFile->fileName() : QString());
+    showSequenceNote(valid ? imageFile : nullptr);
     if (valid) {
         ui->sizeLabel->setText(sizeText(frameRect.width(), frameRect.height()));
         updatePlayControls(imageFile);
@@ -340,6 +354,7 @@ void IQEditingFrame::disposeRetiredTasks()
 void IQEditingFrame::clearItems()
 {
     closeImage();
+    showSequenceNote(nullptr);
     disconnect(ui->fileListWidget, SIGNAL(currentRowChanged(int)), this,
                SLOT(on_fileListWidget_currentRowChanged(int)));
     ++opening;

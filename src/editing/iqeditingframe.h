@@ -11,6 +11,7 @@
 
 class IQIconReadThread;
 class IQImageFile;
+class QLabel;
 class QMovieProxy;
 class QPixmap;
 
@@ -72,10 +73,14 @@ private:
     void initUi();
     void stopSequence();
     void setSizeLabel(const QImage &image);
+    // Says so beside the size when the file shown is a sequence of which only the cover
+    // image can be shown.
+    void showSequenceNote(const IQImageFile *file);
     void retireTask(IQIconReadThread *task);
     void disposeRetiredTasks();
 
     Ui::IQEditingFrame *ui;
+    QLabel *sequenceNoteLabel = nullptr;
     int currentRow;
     bool playing;
     QImage sourceImage;

@@ -1,6 +1,7 @@
 #include "imageio/documentinfo.h"
 
 #include "imageio/imageiologging.h"
+#include "imageio/imagesequencetrack.h"
 
 #include <QDebug>
 #include <QFile>
@@ -86,10 +87,16 @@ int DocumentInfo::transformation() const
     return m_transformation;
 }
 
+bool DocumentInfo::hasSequenceTrack() const
+{
+    return m_sequenceTrack;
+}
+
 void DocumentInfo::detect()
 {
     if (m_kind != 0)
         return;
+    m_sequenceTrack = ImageSequenceTrack::isInFile(m_fileInfo.absoluteFilePath());
 
     m_mimeType = QMimeDatabase().mimeTypeForFile(m_fileInfo, QMimeDatabase::MatchContent);
     const QString name = m_mimeType.name();

@@ -27,6 +27,8 @@ public:
     void refresh();
     // QImageIOHandler::Transformations that Qt's reader reports for the file.
     int transformation() const;
+    // A HEIF file whose image sequence is a track: only its cover image can be read.
+    bool hasSequenceTrack() const;
 
     void detect();
     void readTransformation();
@@ -40,6 +42,7 @@ private:
     QFileInfo m_fileInfo;
     int m_kind = 0;
     int m_transformation = 0;
+    bool m_sequenceTrack = false;
     QString m_format = QStringLiteral("");
     QMimeType m_mimeType;
 };

@@ -3,8 +3,11 @@
 #include "imageio/heifpointers.h"
 #include "imageio/imageiologging.h"
 
+#include <libheif/heif_properties.h>
+
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -178,6 +181,58 @@ bool codedAsConvertible(const heif_image_handle *handle)
     return space == heif_colorspace_YCbCr && chroma == heif_chroma_420;
 }
 
+// Whether libheif's crops, rotations and mirrors of the image keep every chroma sample beside
+// the luma samples it was coded with. libheif applies them to the YCbCr planes before it
+// converts; one that would split a 2x2 block (a crop at an odd left or top edge, a rotation or
+// mirror of an odd-sized picture) makes it resample the chroma, which the planes it hands out
+// in 4:2:0 cannot show. Those images are left to its own conversion.
+bool transformsKeepChromaSites(const heif_image_handle *handle)
+{
+    int width = heif_image_handle_get_ispe_width(handle);
+    int height = heif_image_handle_get_ispe_height(handle);
+    if (width <= 0 || height <= 0)
+        return false;
+    HeifContextPtr ctx(heif_image_handle_get_context(handle));
+    if (!ctx)
+        return false;
+    const heif_item_id id = heif_image_handle_get_item_id(handle);
+    constexpr int MaxTransformations = 16;
+    heif_property_id properties[MaxTransformations];
+    const int count = heif_item_get_transformation_properties(ctx.get(), id, nullptr, 0);
+    if (count > MaxTransformations)
+        return false;
+    if (count <= 0)
+        return true;
+    const int listed = heif_item_get_transformation_properties(ctx.get(), id, properties, count);
+    for (int i = 0; i < listed && i < count; ++i) {
+        const heif_item_property_type type = heif_item_get_property_type(ctx.get(), id, properties[i]);
+        if (type == heif_item_property_type_transform_crop) {
+            int left = 0, top = 0, right = 0, bottom = 0;
+            heif_item_get_property_transform_crop_borders(ctx.get(), id, properties[i], width, height, &left, &top,
+                                                          &right, &bottom);
+            if (left < 0 || top < 0 || right < 0 || bottom < 0 || left % 2 != 0 || top % 2 != 0
+                || int64_t(left) + right >= width || int64_t(top) + bottom >= height)
+                return false;
+            width -= left + right;
+            height -= top + bottom;
+        } else if (type == heif_item_property_type_transform_rotation
+                   || type == heif_item_property_type_transform_mirror) {
+            if (width % 2 != 0 || height % 2 != 0)
+                return false;
+            if (type == heif_item_property_type_transform_rotation) {
+                const int angle = heif_item_get_property_transform_rotation_ccw(ctx.get(), id, properties[i]);
+                if (angle != 0 && angle != 90 && angle != 180 && angle != 270)
+                    return false;
+                if (angle == 90 || angle == 270)
+                    std::swap(width, height);
+            }
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The RGBA image of a decoded YCbCr one, or null when it is not one we convert (error stays
 // untouched) or the new image cannot be made (error set).
 heif_image *convertDecoded(const heif_image *ycbcr, heif_error *error)
@@ -271,7 +326,7 @@ heif_image *HeifRgbaDecoder::decode(const heif_image_handle *handle, heif_error 
         error = &ignored;
     *error = heif_error{heif_error_Ok, heif_suberror_Unspecified, "Success"};
 
-    if (codedAsConvertible(handle)) {
+    if (codedAsConvertible(handle) && transformsKeepChromaSites(handle)) {
         heif_image *raw = nullptr;
         const heif_error err = heif_decode_image(handle, &raw, heif_colorspace_YCbCr, heif_chroma_420, nullptr);
         HeifImagePtr ycbcr(raw);

@@ -7,7 +7,9 @@
 //
 // The common case of a phone photo (8-bit 4:2:0 without alpha) is decoded to its YCbCr planes
 // and converted here, with the arithmetic libheif uses for that case but several pixels at a
-// time. Everything else is left to libheif's conversion.
+// time, unless its crop, rotation or mirror would make libheif resample the chroma (a crop at
+// an odd left or top edge, a rotation or mirror of an odd-sized picture). Everything else is
+// left to libheif's conversion.
 class HeifRgbaDecoder
 {
 public:

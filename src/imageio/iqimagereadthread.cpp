@@ -7,9 +7,11 @@
 #include "convert/iqconvertengine.h"
 #include "imageio/iqimagefile.h"
 #include "imageio/qheicmovie.h"
+#include "imageio/qheifhandler.h"
 #include "imageio/qstdmovie.h"
 
 #include <QColorSpace>
+#include <QFile>
 #include <QImageReader>
 #include <QMetaType>
 
@@ -27,6 +29,12 @@ bool allOpaque(const QImage &argb)
                 return false;
     }
     return true;
+}
+
+bool heifByContent(const QString &path)
+{
+    QFile file;
+    return openRegularFile(path, &file) && QHeifHandler::sniffBrand(&file) != 0;
 }
 
 } // namespace
@@ -106,7 +114,8 @@ void IQImageReadThread::run()
         emit readStaticFinished(imageFile, QImage(), QImage(), false);
         return;
     }
-    const bool isHeif = isHeifFile(path);
+    // A HEIF file is known by its name or by its content: one named *.jpg plays its images too.
+    const bool isHeif = isHeifFile(path) || heifByContent(path);
 
     if (!isAnimated(isHeif)) {
         readStill();

@@ -307,6 +307,69 @@ private slots:
         QVERIFY(!warnedAgain);
     }
 
+    // A file written short of what it holds is named among the failures, with what is missing;
+    // a plain failure stays a bare path.
+    void shortfallsNamedWithTheirReason()
+    {
+        IQImageBrowserFrame screen;
+        screen.show();
+        QString warning;
+        std::shared_ptr<bool> warned;
+        auto drove = whenModal<QProgressDialog>([&](QProgressDialog *) {
+            screen.convertFailed(0, QStringLiteral("/photos/seq.heic"), IQConvertThread::OnlyCoverImage);
+            screen.convertFailed(1, QStringLiteral("/photos/bad.heic"), IQConvertThread::NotWritten);
+            screen.convertFailed(2, QStringLiteral("/photos/anim.heic"), IQConvertThread::FrameUnreadable);
+            warned = whenModal<QMessageBox>([&](QMessageBox *box) {
+                warning = box->text();
+                box->accept();
+            });
+            screen.convertEnd({});
+        });
+        screen.convertStart(3);
+        QVERIFY(*drove);
+        QVERIFY(warned && *warned);
+        QCOMPARE(warning.split(QLatin1Char('\n')),
+                 (QStringList{QStringLiteral("These photos could not be converted:"), QString(),
+                              QStringLiteral("/photos/seq.heic (only the cover image could be converted)"),
+                              QStringLiteral("/photos/bad.heic"),
+                              QStringLiteral("/photos/anim.heic (a frame could not be read)")}));
+    }
+
+    // A whole batch from the screen: a sequence kept as a track is written (its cover) and
+    // named in the warning with the reason; a HEIF file named *.jpg, which the screen takes in
+    // by its content, is converted like any other.
+    void batchNamesFilesNotConvertedFully()
+    {
+        QTemporaryDir source;
+        QTemporaryDir output;
+        const QStringList paths = makeSources(
+            source.path(), {QStringLiteral("seq.heic=sequence-track-msf1.heic"),
+                            QStringLiteral("named.jpg=still-101x61.heic")});
+        QString warning;
+        {
+            IQImageBrowserFrame screen;
+            screen.show();
+            QVERIFY(screen.addFiles(paths));
+            QCOMPARE(tiles(screen)->count(), 2);
+            prepareBatch(output.path());
+
+            auto warned = whenModal<QMessageBox>([&](QMessageBox *box) {
+                warning = box->text();
+                box->accept();
+            });
+            auto accepted = acceptBatchDialog();
+            button(screen, "convertButton")->click();
+            QVERIFY(*accepted);
+            QTRY_VERIFY_WITH_TIMEOUT(*warned, 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(screen.findChildren<QProgressDialog *>().isEmpty(), 60000);
+        }
+        QCOMPARE(warning.split(QLatin1Char('\n')),
+                 (QStringList{QStringLiteral("These photos could not be converted:"), QString(),
+                              paths.first() + QStringLiteral(" (only the cover image could be converted)")}));
+        QCOMPARE(listing(output.path()), (QStringList{QStringLiteral("named.jpg"), QStringLiteral("seq.jpg")}));
+        QCOMPARE(QImage(output.filePath(QStringLiteral("named.jpg"))).size(), QSize(101, 61));
+    }
+
     void cancelledDialogStartsNothing()
     {
         QTemporaryDir source;

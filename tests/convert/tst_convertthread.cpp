@@ -99,8 +99,12 @@ void runBatch(const QStringList &files, BatchOptions *options, QStringList *log 
             Qt::DirectConnection);
         QObject::connect(
             thread, &IQConvertThread::convertFailed, thread,
-            [log](int index, const QString &file) {
-                log->append(QStringLiteral("failed %1 ").arg(index) + file);
+            [log](int index, const QString &file, int shortfall) {
+                // A shortfall is named; a plain failure keeps the plain line.
+                log->append(QStringLiteral("failed %1 ").arg(index) + file
+                            + (shortfall != IQConvertThread::NotWritten
+                                   ? QStringLiteral(" shortfall %1").arg(shortfall)
+                                   : QString()));
             },
             Qt::DirectConnection);
         QObject::connect(
@@ -251,6 +255,10 @@ private slots:
     void failuresReported_data();
     void failuresReported();
     void stopBeforeStart();
+    void shortfallsReported_data();
+    void shortfallsReported();
+    void contentChoosesTheReader_data();
+    void contentChoosesTheReader();
     void framesInFileOrder_data();
     void framesInFileOrder();
     void animatedGifInFileOrder();
@@ -1043,6 +1051,140 @@ void ConvertThreadTest::failuresReported()
     QCOMPARE(reported, expected);
     QVERIFY(log.last().startsWith(QLatin1String("end ")));
     QCOMPARE(listing(out).size(), written);
+}
+
+void ConvertThreadTest::shortfallsReported_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("brokenImage"); // -1: none
+    QTest::addColumn<int>("shortfall");   // -1: not reported
+    QTest::addColumn<QStringList>("written");
+
+    const int none = -1;
+    QTest::newRow("track sequence to JPEG")
+        << int(FormatJpeg) << "sequence-track-msf1.heic" << none << int(IQConvertThread::OnlyCoverImage)
+        << QStringList{"s.jpg"};
+    QTest::newRow("track sequence to GIF")
+        << int(FormatGif) << "sequence-track-msf1.heic" << none << int(IQConvertThread::OnlyCoverImage)
+        << QStringList{"s.gif"};
+    QTest::newRow("msf1 still without a track")
+        << int(FormatGif) << "brand-msf1.heic" << none << none << QStringList{"s.gif"};
+    QTest::newRow("GIF, middle frame lost") << int(FormatGif) << "collection-primary-first.heic" << 1
+                                            << int(IQConvertThread::FrameUnreadable) << QStringList{"s.gif"};
+    QTest::newRow("GIF, first frame lost") << int(FormatGif) << "collection-primary-second.heic" << 0
+                                           << int(IQConvertThread::FrameUnreadable) << QStringList{"s.gif"};
+    QTest::newRow("GIF, every frame read")
+        << int(FormatGif) << "collection-primary-first.heic" << none << none << QStringList{"s.gif"};
+    // GIF and WebP decoders read frames only in order.
+    QTest::newRow("animated GIF to GIF")
+        << int(FormatGif) << "animated-3frames.gif" << none << none << QStringList{"s.gif"};
+    QTest::newRow("animated WebP to GIF")
+        << int(FormatGif) << "animated-3frames.webp" << none << none << QStringList{"s.gif"};
+    // As separate files the lost image has no file: a plain failure, as before.
+    QTest::newRow("PNG frames, one lost") << int(FormatPng) << "collection-primary-first.heic" << 1
+                                          << int(IQConvertThread::NotWritten)
+                                          << QStringList{"s_1.png", "s_3.png"};
+}
+
+// A file written short of what it holds is reported, with what is missing, between its
+// converting and the end; what could be written is written.
+void ConvertThreadTest::shortfallsReported()
+{
+    QFETCH(int, format);
+    QFETCH(QString, fixture);
+    QFETCH(int, brokenImage);
+    QFETCH(int, shortfall);
+    QFETCH(QStringList, written);
+
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files =
+        makeSources(tmp.path() + QStringLiteral("/src"), {"s.heic=" + fixture, "t.heic=still-101x61.heic"});
+    if (brokenImage >= 0)
+        QVERIFY(breakImage(files.first(), brokenImage));
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = format;
+
+    QStringList log;
+    runBatch(files, &options, &log);
+    QStringList reported;
+    for (const QString &line : log)
+        if (line.startsWith(QLatin1String("failed ")))
+            reported << line;
+    QStringList expected;
+    if (shortfall == IQConvertThread::NotWritten)
+        expected << QStringLiteral("failed 0 ") + files.first();
+    else if (shortfall > 0)
+        expected << QStringLiteral("failed 0 %1 shortfall %2").arg(files.first()).arg(shortfall);
+    QCOMPARE(reported, expected);
+    if (!reported.isEmpty())
+        QVERIFY(log.indexOf(reported.first()) < log.indexOf(QStringLiteral("converting 1 ") + files.at(1)));
+    written << QStringLiteral("t.") + (format == FormatGif ? "gif" : format == FormatPng ? "png" : "jpg");
+    written.sort();
+    QCOMPARE(listing(out), written);
+    if (format == FormatGif && brokenImage >= 0)
+        QCOMPARE(QImageReader(out + QStringLiteral("/s.gif")).imageCount(), 3);
+    // Only a lost frame is black.
+    if (format == FormatGif) {
+        QImageReader gif(out + QStringLiteral("/s.gif"));
+        for (int i = 0; i < gif.imageCount(); ++i) {
+            const QImage frame = gif.read();
+            const QRgb centre = frame.pixel(frame.width() / 2, frame.height() / 2);
+            QCOMPARE(near(centre, qRgb(0, 0, 0), 8), i == brokenImage);
+        }
+    }
+}
+
+void ConvertThreadTest::contentChoosesTheReader_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("frames");
+
+    QTest::newRow("HEIF named .jpg to PNG")
+        << int(FormatPng) << "x.jpg=still-101x61.heic" << QStringList{"x.png"} << QSize(101, 61) << 1;
+    QTest::newRow("HEIF named .JPG to JPEG")
+        << int(FormatJpeg) << "x.JPG=heif-named.dat" << QStringList{"x.jpg"} << QSize(101, 61) << 1;
+    QTest::newRow("three-image HEIF named .jpg to GIF") << int(FormatGif) << "c.jpg=collection-primary-first.heic"
+                                                         << QStringList{"c.gif"} << QSize(64, 48) << 3;
+    QTest::newRow("three-image HEIF named .png to PNG")
+        << int(FormatPng) << "c.png=collection-primary-first.heic"
+        << QStringList{"c_1.png", "c_2.png", "c_3.png"} << QSize(64, 48) << 1;
+    QTest::newRow("PNG named .heic") << int(FormatJpeg) << "p.heic=png-named.heic" << QStringList{"p.jpg"}
+                                     << QSize(101, 61) << 1;
+    QTest::newRow("GIF as named") << int(FormatPng) << "g.gif=one-frame.gif" << QStringList{"g.png"}
+                                  << QSize(40, 30) << 1;
+}
+
+// The batch reads a file by its content, as the screen judged it, not by its suffix.
+void ConvertThreadTest::contentChoosesTheReader()
+{
+    QFETCH(int, format);
+    QFETCH(QString, source);
+    QFETCH(QStringList, written);
+    QFETCH(QSize, size);
+    QFETCH(int, frames);
+
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files = makeSources(tmp.path() + QStringLiteral("/src"), {source});
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = format;
+    QStringList log;
+    runBatch(files, &options, &log);
+    for (const QString &line : log)
+        QVERIFY2(!line.startsWith(QLatin1String("failed ")), qPrintable(line));
+    QCOMPARE(listing(out), written);
+    QImageReader reader(out + QLatin1Char('/') + written.first());
+    QCOMPARE(reader.imageCount() > 0 ? reader.imageCount() : 1, frames);
+    QCOMPARE(reader.read().size(), size);
 }
 
 void ConvertThreadTest::stopBeforeStart()

@@ -79,11 +79,30 @@ cp "$out/overlay-64x64.heic" "$out/damaged-overlay.heic"
 idat=$(grep -obUa idat "$out/damaged-overlay.heic" | head -n 1 | cut -d: -f1)
 printf '\001' | dd of="$out/damaged-overlay.heic" bs=1 seek=$((idat + 5)) conv=notrunc status=none
 
+# 64x64 pictures whose every 2x2 block has a chroma of its own, cropped by a clean aperture and
+# then rotated (degrees anticlockwise) and mirrored: at odd left and top edges libheif resamples
+# the chroma; at even ones it does not, unless the crop leaves an odd size to rotate.
+for spec in "odd-41x31:5 3 41 31 0 -1" "odd-rot90:5 3 41 31 90 -1" "odd-mirror:5 3 41 31 0 1" \
+    "odd-rot270-mirror:5 3 41 31 270 0" "even-rot90:4 2 40 30 90 -1" "even-41x31-rot180:4 2 41 31 180 -1"; do
+    # shellcheck disable=SC2086
+    "$work/mkheif" cropped "$out/cropped-${spec%%:*}.heic" ${spec#*:}
+done
+
 # Copies of the still with another major brand in the file-type box (bytes 8..11).
 for brand in mif1 msf1 heix hevc heim avif; do
     cp "$out/still-101x61.heic" "$out/brand-$brand.heic"
     printf '%s' "$brand" | dd of="$out/brand-$brand.heic" bs=1 seek=8 conv=notrunc status=none
 done
+
+# An image sequence kept as a track: the msf1 still with a 'moov' box appended that holds one
+# 'trak' whose media handler is 'pict' (moov > trak > mdia > hdlr). It is not playable; libheif
+# sees only the cover image, a reader of tracks would see the sequence.
+{
+    cat "$out/brand-msf1.heic"
+    printf '\000\000\000\071moov\000\000\000\061trak\000\000\000\051mdia'
+    printf '\000\000\000\041hdlr\000\000\000\000\000\000\000\000pict'
+    printf '\000\000\000\000\000\000\000\000\000\000\000\000\000'
+} >"$out/sequence-track-msf1.heic"
 
 # Damaged and misnamed files.
 head -c 11 "$out/still-101x61.heic" >"$out/tiny-11bytes.heic"

@@ -305,6 +305,47 @@ private slots:
         QCOMPARE(seekValues.mid(0, 11), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1}));
     }
 
+    // A sequence kept as a track shows its cover, and the page says that only the cover can
+    // be shown; the next file takes the note away.
+    void sequenceTrackShowsCoverOnly()
+    {
+        PageFixture page;
+        const QString named = folder->filePath("sequence.jpg");
+        QVERIFY(QFile::copy(data("sequence-track-msf1.heic"), named));
+        page->setItems({data("sequence-track-msf1.heic"), data("brand-msf1.heic"), named}, 0);
+        auto *note = child<QLabel>(page.get(), "sequenceNoteLabel");
+        QVERIFY(note);
+        QCOMPARE(page->image().size(), QSize(101, 61));
+        QCOMPARE(page.label("sizeLabel"), QString("101 x 61 Pix"));
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->text(), QString("Only the cover image of this sequence can be shown."));
+        page.strip()->setCurrentRow(1);
+        QCOMPARE(page->image().size(), QSize(101, 61));
+        QVERIFY(!note->isVisible());
+        // Found from the boxes, whatever the name.
+        page.strip()->setCurrentRow(2);
+        QCOMPARE(page->image().size(), QSize(101, 61));
+        QVERIFY(note->isVisible());
+        page->clearItems();
+        QVERIFY(!note->isVisible());
+    }
+
+    // A HEIF file under another format's suffix is read by its content: a multi-image one
+    // plays as a sequence.
+    void heifNamedJpegReadByContent()
+    {
+        PageFixture page;
+        const QString still = folder->filePath("still.jpg");
+        const QString sequence = folder->filePath("three.jpg");
+        QVERIFY(QFile::copy(data("still-101x61.heic"), still));
+        QVERIFY(QFile::copy(data("collection-primary-first.heic"), sequence));
+        page->setItems({still, sequence}, 0);
+        QCOMPARE(page->image().size(), QSize(101, 61));
+        page.strip()->setCurrentRow(1);
+        QVERIFY(!child<QWidget>(page.get(), "pageFrame")->isHidden());
+        QCOMPARE(page.label("durationLabel"), QString("3"));
+    }
+
     // Pause and play keep working after several sequences in a row; one press of next frame
     // moves exactly one frame.
     void pauseResumeAcrossSequences()

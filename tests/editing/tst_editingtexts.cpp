@@ -28,7 +28,8 @@ private slots:
         QVERIFY(translator.load(QStringLiteral(":/qm/language_") + suffix));
         const QList<QPair<const char *, QStringList>> keys = {
             {"IQEditingFrame",
-             {"IDS_APPLY_SETTINGS", "IDS_BACK", "IDS_EXPORT", "IDS_PIX", "Failed to export file."}},
+             {"IDS_APPLY_SETTINGS", "IDS_BACK", "IDS_EXPORT", "IDS_PIX", "Failed to export file.",
+              "IDS_ONLY_COVER_SHOWN"}},
             {"IQExportDialog",
              {"IDS_EXPORT", "IDS_OUTPUT", "IDS_SELECT", "IDS_NAME", "IDS_OPTION",
               "IDS_EXPORT_CURRENT_FRAME", "IDS_EXPORT_ALL_FRAME", "IDS_EXPORT_AS_ANIMATION",

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSize>
 
 #include <cstring>
 #include <memory>
@@ -77,6 +78,8 @@ private slots:
     void matchesLibheif_data();
     void matchesLibheif();
     void everyFixtureMatchesLibheif();
+    void transformedImagesMatchLibheif_data();
+    void transformedImagesMatchLibheif();
     void matrixTable();
 };
 
@@ -158,6 +161,60 @@ void HeifRgbaDecoderTest::everyFixtureMatchesLibheif()
             return;
     }
     QVERIFY2(converted > 0, "no fixture took the converting road");
+}
+
+// Cropped, rotated and mirrored pictures: libheif transforms the YCbCr planes before it converts,
+// and resamples the chroma when a transformation would split a 2x2 block. Those must come out
+// as libheif makes them; the others keep the converting road.
+void HeifRgbaDecoderTest::transformedImagesMatchLibheif_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<HeifRgbaDecoder::Road>("road");
+
+    using R = HeifRgbaDecoder::Road;
+    QTest::newRow("crop at odd offsets") << "cropped-odd-41x31.heic" << QSize(41, 31) << R::Library;
+    QTest::newRow("odd crop, rotated") << "cropped-odd-rot90.heic" << QSize(31, 41) << R::Library;
+    QTest::newRow("odd crop, mirrored") << "cropped-odd-mirror.heic" << QSize(41, 31) << R::Library;
+    QTest::newRow("odd crop, rotated and mirrored") << "cropped-odd-rot270-mirror.heic" << QSize(31, 41) << R::Library;
+    QTest::newRow("odd size rotated") << "cropped-even-41x31-rot180.heic" << QSize(41, 31) << R::Library;
+    QTest::newRow("even crop, rotated") << "cropped-even-rot90.heic" << QSize(30, 40) << R::Converted;
+    QTest::newRow("rotated") << "irot90-64x32.heic" << QSize(32, 64) << R::Converted;
+    QTest::newRow("cropped at the right and bottom") << "still-101x61.heic" << QSize(101, 61) << R::Converted;
+}
+
+void HeifRgbaDecoderTest::transformedImagesMatchLibheif()
+{
+    QFETCH(QString, file);
+    QFETCH(QSize, size);
+    QFETCH(HeifRgbaDecoder::Road, road);
+
+    QFile in(LumoraTest::dataPath(file));
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    HeifContextPtr ctx(heif_context_alloc());
+    QCOMPARE(heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(), size_t(bytes.size()), nullptr)
+                 .code,
+             heif_error_Ok);
+    heif_image_handle *rawHandle = nullptr;
+    QCOMPARE(heif_context_get_primary_image_handle(ctx.get(), &rawHandle).code, heif_error_Ok);
+    HeifHandlePtr handle(rawHandle);
+
+    heif_image *raw = nullptr;
+    QCOMPARE(heif_decode_image(handle.get(), &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code,
+             heif_error_Ok);
+    HeifImagePtr reference(raw);
+    QCOMPARE(QSize(heif_image_get_width(reference.get(), heif_channel_interleaved),
+                   heif_image_get_height(reference.get(), heif_channel_interleaved)),
+             size);
+
+    heif_error error;
+    HeifRgbaDecoder::Road taken;
+    HeifImagePtr ours(HeifRgbaDecoder::decode(handle.get(), &error, &taken));
+    QVERIFY2(ours, error.message);
+    const QString difference = firstDifference(ours.get(), reference.get());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(taken, road);
 }
 
 void HeifRgbaDecoderTest::matrixTable()

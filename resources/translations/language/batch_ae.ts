@@ -35,6 +35,14 @@
         <source>IDS_CONVERT_FAILED_MORE</source>
         <translation>و%1 أخرى</translation>
     </message>
+    <message>
+        <source>IDS_CONVERT_ONLY_COVER</source>
+        <translation>أمكن تحويل صورة الغلاف فقط</translation>
+    </message>
+    <message>
+        <source>IDS_CONVERT_FRAME_UNREADABLE</source>
+        <translation>تعذرت قراءة أحد الإطارات</translation>
+    </message>
 </context>
 <context>
     <name>IQBatchDialog</name>

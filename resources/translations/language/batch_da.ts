@@ -35,6 +35,14 @@
         <source>IDS_CONVERT_FAILED_MORE</source>
         <translation>og %1 mere</translation>
     </message>
+    <message>
+        <source>IDS_CONVERT_ONLY_COVER</source>
+        <translation>kun forsidebilledet kunne konverteres</translation>
+    </message>
+    <message>
+        <source>IDS_CONVERT_FRAME_UNREADABLE</source>
+        <translation>et enkeltbillede kunne ikke læses</translation>
+    </message>
 </context>
 <context>
     <name>IQBatchDialog</name>

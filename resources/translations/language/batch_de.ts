@@ -35,6 +35,14 @@
         <source>IDS_CONVERT_FAILED_MORE</source>
         <translation>und %1 weitere</translation>
     </message>
+    <message>
+        <source>IDS_CONVERT_ONLY_COVER</source>
+        <translation>nur das Titelbild konnte konvertiert werden</translation>
+    </message>
+    <message>
+        <source>IDS_CONVERT_FRAME_UNREADABLE</source>
+        <translation>ein Einzelbild konnte nicht gelesen werden</translation>
+    </message>
 </context>
 <context>
     <name>IQBatchDialog</name>

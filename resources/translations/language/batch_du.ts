@@ -35,6 +35,14 @@
         <source>IDS_CONVERT_FAILED_MORE</source>
         <translation>en nog %1</translation>
     </message>
+    <message>
+        <source>IDS_CONVERT_ONLY_COVER</source>
+        <translation>alleen de omslagafbeelding kon worden geconverteerd</translation>
+    </message>
+    <message>
+        <source>IDS_CONVERT_FRAME_UNREADABLE</source>
+        <translation>een frame kon niet worden gelezen</translation>
+    </message>
 </context>
 <context>
     <name>IQBatchDialog</name>

@@ -35,6 +35,14 @@
         <source>IDS_CONVERT_FAILED_MORE</source>
         <translation>et %1 de plus</translation>
     </message>
+    <message>
+        <source>IDS_CONVERT_ONLY_COVER</source>
+        <translation>seule l'image de couverture a pu être convertie</translation>
+    </message>
+    <message>
+        <source>IDS_CONVERT_FRAME_UNREADABLE</source>
+        <translation>une image n'a pas pu être lue</translation>
+    </message>
 </context>
 <context>
     <name>IQBatchDialog</name>

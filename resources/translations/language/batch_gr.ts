@@ -35,6 +35,14 @@
         <source>IDS_CONVERT_FAILED_MORE</source>
         <translation>και %1 ακόμη</translation>
     </message>
+    <message>
+        <source>IDS_CONVERT_ONLY_COVER</source>
+        <translation>μόνο η εικόνα εξωφύλλου μπόρεσε να μετατραπεί</translation>
+    </message>
+    <message>
+        <source>IDS_CONVERT_FRAME_UNREADABLE</source>
+        <translation>ένα καρέ δεν ήταν δυνατό να διαβαστεί</translation>
+    </message>
 </context>
 <context>
     <name>IQBatchDialog</name>

@@ -35,6 +35,14 @@
         <source>IDS_CONVERT_FAILED_MORE</source>
         <translation>e altre %1</translation>
     </message>
+    <message>
+        <source>IDS_CONVERT_ONLY_COVER</source>
+        <translation>è stato possibile convertire solo l'immagine di copertina</translation>
+    </message>
+    <message>
+        <source>IDS_CONVERT_FRAME_UNREADABLE</source>
+        <translation>non è stato possibile leggere un fotogramma</translation>
+    </message>
 </context>
 <context>
     <name>IQBatchDialog</name>

@@ -35,6 +35,14 @@
         <source>IDS_CONVERT_FAILED_MORE</source>
         <translation>他 %1 件</translation>
     </message>
+    <message>
+        <source>IDS_CONVERT_ONLY_COVER</source>
+        <translation>カバー画像のみ変換できました</translation>
+    </message>
+    <message>
+        <source>IDS_CONVERT_FRAME_UNREADABLE</source>
+        <translation>読み込めないフレームがありました</translation>
+    </message>
 </context>
 <context>
     <name>IQBatchDialog</name>

@@ -35,6 +35,14 @@
         <source>IDS_CONVERT_FAILED_MORE</source>
         <translation>og %1 til</translation>
     </message>
+    <message>
+        <source>IDS_CONVERT_ONLY_COVER</source>
+        <translation>bare forsidebildet kunne konverteres</translation>
+    </message>
+    <message>
+        <source>IDS_CONVERT_FRAME_UNREADABLE</source>
+        <translation>et enkeltbilde kunne ikke leses</translation>
+    </message>
 </context>
 <context>
     <name>IQBatchDialog</name>

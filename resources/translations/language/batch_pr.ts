@@ -35,6 +35,14 @@
         <source>IDS_CONVERT_FAILED_MORE</source>
         <translation>e mais %1</translation>
     </message>
+    <message>
+        <source>IDS_CONVERT_ONLY_COVER</source>
+        <translation>apenas a imagem de capa pôde ser convertida</translation>
+    </message>
+    <message>
+        <source>IDS_CONVERT_FRAME_UNREADABLE</source>
+        <translation>um quadro não pôde ser lido</translation>
+    </message>
 </context>
 <context>
     <name>IQBatchDialog</name>

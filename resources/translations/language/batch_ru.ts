@@ -35,6 +35,14 @@
         <source>IDS_CONVERT_FAILED_MORE</source>
         <translation>и ещё %1</translation>
     </message>
+    <message>
+        <source>IDS_CONVERT_ONLY_COVER</source>
+        <translation>удалось преобразовать только обложку</translation>
+    </message>
+    <message>
+        <source>IDS_CONVERT_FRAME_UNREADABLE</source>
+        <translation>не удалось прочитать кадр</translation>
+    </message>
 </context>
 <context>
     <name>IQBatchDialog</name>

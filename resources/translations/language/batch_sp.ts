@@ -35,6 +35,14 @@
         <source>IDS_CONVERT_FAILED_MORE</source>
         <translation>y %1 más</translation>
     </message>
+    <message>
+        <source>IDS_CONVERT_ONLY_COVER</source>
+        <translation>solo se pudo convertir la imagen de portada</translation>
+    </message>
+    <message>
+        <source>IDS_CONVERT_FRAME_UNREADABLE</source>
+        <translation>no se pudo leer un fotograma</translation>
+    </message>
 </context>
 <context>
     <name>IQBatchDialog</name>

@@ -35,6 +35,14 @@
         <source>IDS_CONVERT_FAILED_MORE</source>
         <translation>och %1 till</translation>
     </message>
+    <message>
+        <source>IDS_CONVERT_ONLY_COVER</source>
+        <translation>endast omslagsbilden kunde konverteras</translation>
+    </message>
+    <message>
+        <source>IDS_CONVERT_FRAME_UNREADABLE</source>
+        <translation>en bildruta kunde inte läsas</translation>
+    </message>
 </context>
 <context>
     <name>IQBatchDialog</name>

@@ -35,6 +35,14 @@
         <source>IDS_CONVERT_FAILED_MORE</source>
         <translation>ve %1 tane daha</translation>
     </message>
+    <message>
+        <source>IDS_CONVERT_ONLY_COVER</source>
+        <translation>yalnızca kapak görüntüsü dönüştürülebildi</translation>
+    </message>
+    <message>
+        <source>IDS_CONVERT_FRAME_UNREADABLE</source>
+        <translation>bir kare okunamadı</translation>
+    </message>
 </context>
 <context>
     <name>IQBatchDialog</name>

@@ -23,6 +23,10 @@
         <source>Failed to export file.</source>
         <translation>فشل تصدير الملف.</translation>
     </message>
+    <message>
+        <source>IDS_ONLY_COVER_SHOWN</source>
+        <translation>لا يمكن عرض سوى صورة الغلاف لهذا التسلسل.</translation>
+    </message>
 </context>
 <context>
     <name>IQExportDialog</name>

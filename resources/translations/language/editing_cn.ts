@@ -23,6 +23,10 @@
         <source>Failed to export file.</source>
         <translation>导出文件失败。</translation>
     </message>
+    <message>
+        <source>IDS_ONLY_COVER_SHOWN</source>
+        <translation>此序列只能显示封面图像。</translation>
+    </message>
 </context>
 <context>
     <name>IQExportDialog</name>

@@ -23,6 +23,10 @@
         <source>Failed to export file.</source>
         <translation>Filen kunne ikke eksporteres.</translation>
     </message>
+    <message>
+        <source>IDS_ONLY_COVER_SHOWN</source>
+        <translation>Kun forsidebilledet af denne sekvens kan vises.</translation>
+    </message>
 </context>
 <context>
     <name>IQExportDialog</name>

@@ -23,6 +23,10 @@
         <source>Failed to export file.</source>
         <translation>Die Datei konnte nicht exportiert werden.</translation>
     </message>
+    <message>
+        <source>IDS_ONLY_COVER_SHOWN</source>
+        <translation>Von dieser Sequenz kann nur das Titelbild angezeigt werden.</translation>
+    </message>
 </context>
 <context>
     <name>IQExportDialog</name>

@@ -23,6 +23,10 @@
         <source>Failed to export file.</source>
         <translation>Exporteren van bestand mislukt.</translation>
     </message>
+    <message>
+        <source>IDS_ONLY_COVER_SHOWN</source>
+        <translation>Van deze reeks kan alleen de omslagafbeelding worden getoond.</translation>
+    </message>
 </context>
 <context>
     <name>IQExportDialog</name>

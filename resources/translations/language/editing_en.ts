@@ -23,6 +23,10 @@
         <source>Failed to export file.</source>
         <translation>Failed to export file.</translation>
     </message>
+    <message>
+        <source>IDS_ONLY_COVER_SHOWN</source>
+        <translation>Only the cover image of this sequence can be shown.</translation>
+    </message>
 </context>
 <context>
     <name>IQExportDialog</name>

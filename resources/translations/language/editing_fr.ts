@@ -23,6 +23,10 @@
         <source>Failed to export file.</source>
         <translation>Échec de l'exportation du fichier.</translation>
     </message>
+    <message>
+        <source>IDS_ONLY_COVER_SHOWN</source>
+        <translation>Seule l'image de couverture de cette séquence peut être affichée.</translation>
+    </message>
 </context>
 <context>
     <name>IQExportDialog</name>

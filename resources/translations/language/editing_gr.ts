@@ -23,6 +23,10 @@
         <source>Failed to export file.</source>
         <translation>Αποτυχία εξαγωγής αρχείου.</translation>
     </message>
+    <message>
+        <source>IDS_ONLY_COVER_SHOWN</source>
+        <translation>Μόνο η εικόνα εξωφύλλου αυτής της ακολουθίας μπορεί να εμφανιστεί.</translation>
+    </message>
 </context>
 <context>
     <name>IQExportDialog</name>

@@ -23,6 +23,10 @@
         <source>Failed to export file.</source>
         <translation>Esportazione del file non riuscita.</translation>
     </message>
+    <message>
+        <source>IDS_ONLY_COVER_SHOWN</source>
+        <translation>Di questa sequenza è possibile mostrare solo l'immagine di copertina.</translation>
+    </message>
 </context>
 <context>
     <name>IQExportDialog</name>

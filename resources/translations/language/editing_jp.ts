@@ -23,6 +23,10 @@
         <source>Failed to export file.</source>
         <translation>ファイルのエクスポートに失敗しました。</translation>
     </message>
+    <message>
+        <source>IDS_ONLY_COVER_SHOWN</source>
+        <translation>このシーケンスはカバー画像のみ表示できます。</translation>
+    </message>
 </context>
 <context>
     <name>IQExportDialog</name>

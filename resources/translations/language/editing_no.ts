@@ -23,6 +23,10 @@
         <source>Failed to export file.</source>
         <translation>Kunne ikke eksportere filen.</translation>
     </message>
+    <message>
+        <source>IDS_ONLY_COVER_SHOWN</source>
+        <translation>Bare forsidebildet i denne sekvensen kan vises.</translation>
+    </message>
 </context>
 <context>
     <name>IQExportDialog</name>

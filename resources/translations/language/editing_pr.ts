@@ -23,6 +23,10 @@
         <source>Failed to export file.</source>
         <translation>Falha ao exportar o ficheiro.</translation>
     </message>
+    <message>
+        <source>IDS_ONLY_COVER_SHOWN</source>
+        <translation>Apenas a imagem de capa desta sequência pode ser mostrada.</translation>
+    </message>
 </context>
 <context>
     <name>IQExportDialog</name>

@@ -23,6 +23,10 @@
         <source>Failed to export file.</source>
         <translation>Не удалось экспортировать файл.</translation>
     </message>
+    <message>
+        <source>IDS_ONLY_COVER_SHOWN</source>
+        <translation>Из этой последовательности можно показать только обложку.</translation>
+    </message>
 </context>
 <context>
     <name>IQExportDialog</name>

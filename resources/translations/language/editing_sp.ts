@@ -23,6 +23,10 @@
         <source>Failed to export file.</source>
         <translation>No se pudo exportar el archivo.</translation>
     </message>
+    <message>
+        <source>IDS_ONLY_COVER_SHOWN</source>
+        <translation>De esta secuencia solo se puede mostrar la imagen de portada.</translation>
+    </message>
 </context>
 <context>
     <name>IQExportDialog</name>

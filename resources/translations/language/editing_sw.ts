@@ -23,6 +23,10 @@
         <source>Failed to export file.</source>
         <translation>Det gick inte att exportera filen.</translation>
     </message>
+    <message>
+        <source>IDS_ONLY_COVER_SHOWN</source>
+        <translation>Endast omslagsbilden i den här sekvensen kan visas.</translation>
+    </message>
 </context>
 <context>
     <name>IQExportDialog</name>

@@ -23,6 +23,10 @@
         <source>Failed to export file.</source>
         <translation>Dosya dışa aktarılamadı.</translation>
     </message>
+    <message>
+        <source>IDS_ONLY_COVER_SHOWN</source>
+        <translation>Bu diziden yalnızca kapak görüntüsü gösterilebilir.</translation>
+    </message>
 </context>
 <context>
     <name>IQExportDialog</name>

@@ -17,7 +17,12 @@
 //       opaque (0,0,255) canvas
 //   mkheif still <out.heic> <width> <height>
 //       a flat (255,0,0) image of the given size
+//   mkheif cropped <out.heic> <left> <top> <width> <height> <rotation> <mirror>
+//       a 64x64 4:2:0 picture whose every 2x2 block has a chroma of its own, with a clean
+//       aperture of width x height at left, top, then a rotation property (degrees
+//       anticlockwise, 0 for none) and a mirror property (axis 0 or 1, -1 for none), in this order
 #include <libheif/heif.h>
+#include <libheif/heif_properties.h>
 
 #include <QByteArray>
 #include <QColorSpace>
@@ -25,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -136,13 +142,65 @@ std::string exifBlock()
     return std::string("Exif\0\0", 6) + tiff + data;
 }
 
+// 64x64 YCbCr 4:2:0, full range BT.601: a luma ramp and chroma from a fixed pseudo-random
+// sequence, so that any shift of chroma against luma changes colours.
+heif_image *makeChromaNoise()
+{
+    const int size = 64;
+    heif_image *image = nullptr;
+    if (!check(heif_image_create(size, size, heif_colorspace_YCbCr, heif_chroma_420, &image), "create image"))
+        return nullptr;
+    unsigned state = 12345;
+    for (heif_channel channel : {heif_channel_Y, heif_channel_Cb, heif_channel_Cr}) {
+        const int side = channel == heif_channel_Y ? size : size / 2;
+        if (!check(heif_image_add_plane(image, channel, side, side, 8), "add plane")) {
+            heif_image_release(image);
+            return nullptr;
+        }
+        int stride = 0;
+        uint8_t *plane = heif_image_get_plane(image, channel, &stride);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                state = state * 1103515245u + 12345u;
+                plane[y * stride + x] =
+                    channel == heif_channel_Y ? uint8_t(40 + 2 * x + y) : uint8_t(48 + (state >> 16) % 160);
+            }
+    }
+    heif_color_profile_nclx *nclx = heif_nclx_color_profile_alloc();
+    if (nclx) {
+        nclx->matrix_coefficients = heif_matrix_coefficients_ITU_R_BT_601_6;
+        nclx->full_range_flag = 1;
+        heif_image_set_nclx_color_profile(image, nclx);
+        heif_nclx_color_profile_free(nclx);
+    }
+    return image;
+}
+
+// A property box's payload: big-endian 32-bit values.
+std::string bigValues(std::initializer_list<long> values)
+{
+    std::string out;
+    for (long v : values)
+        putBig32(out, unsigned(v));
+    return out;
+}
+
+bool addProperty(heif_context *ctx, heif_item_id id, const char *type, const std::string &payload)
+{
+    return check(heif_item_add_raw_property(ctx, id, heif_fourcc(type[0], type[1], type[2], type[3]), nullptr,
+                                            reinterpret_cast<const uint8_t *>(payload.data()), payload.size(), 1,
+                                            nullptr),
+                 type);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc < 3) {
         std::fprintf(stderr, "usage: mkheif collection <out> <primary> | rotated|tallwide|p3exif|nclxp3|overlay <out>"
-                             " | still <out> <width> <height>\n");
+                             " | still <out> <width> <height>"
+                             " | cropped <out> <left> <top> <width> <height> <rotation> <mirror>\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -216,6 +274,26 @@ int main(int argc, char **argv)
         const int height = std::atoi(argv[4]);
         heif_image *image = makeImage(width, height, {255, 0, 0}, {255, 0, 0}, width);
         ok = image && encode(ctx, encoder, image, heif_orientation_normal, nullptr);
+    } else if (ok && mode == "cropped" && argc == 9) {
+        const long left = std::atol(argv[3]), top = std::atol(argv[4]);
+        const long width = std::atol(argv[5]), height = std::atol(argv[6]);
+        const int rotation = std::atoi(argv[7]);
+        const int mirror = std::atoi(argv[8]);
+        heif_image *image = makeChromaNoise();
+        heif_image_handle *handle = nullptr;
+        ok = image && encode(ctx, encoder, image, heif_orientation_normal, &handle);
+        if (ok) {
+            // The aperture is told by its size and its centre's offset from the picture's
+            // centre: (2 * left + width - 64) / 2.
+            const heif_item_id id = heif_image_handle_get_item_id(handle);
+            ok = addProperty(ctx, id, "clap",
+                             bigValues({width, 1, height, 1, 2 * left + width - 64, 2, 2 * top + height - 64, 2}));
+            if (ok && rotation != 0)
+                ok = addProperty(ctx, id, "irot", std::string(1, char((rotation / 90) & 3)));
+            if (ok && mirror >= 0)
+                ok = addProperty(ctx, id, "imir", std::string(1, char(mirror & 1)));
+        }
+        heif_image_handle_release(handle);
     } else if (ok) {
         std::fprintf(stderr, "mkheif: unknown mode or arguments\n");
         ok = false;
