@@ -474,7 +474,7 @@ private slots:
         const QStringList written =
             QDir(output.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
         QVERIFY(!written.isEmpty());
-        QVERIFY2(written.size() < 2 * paths.size() / 2,
+        QVERIFY2(written.size() < paths.size(),
                  qPrintable(QStringLiteral("%1 outputs after the quit").arg(written.size())));
         QCOMPARE(written.size() % 2, 0);
         for (const QString &name : written)
