@@ -127,7 +127,10 @@ void BatchMemoryTest::peakWithinBudget()
     QVERIFY(helper.waitForFinished(120000));
     const QByteArray errors = helper.readAllStandardError();
     QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0, errors.constData());
-    const QList<QByteArray> words = helper.readAllStandardOutput().trimmed().split(' ');
+    const QByteArray said = helper.readAllStandardOutput().trimmed();
+    if (said == "unmeasurable")
+        QSKIP("the peak memory of a process cannot be reset here");
+    const QList<QByteArray> words = said.split(' ');
     QCOMPARE(words.size(), 4);
     const qint64 growth = words.at(1).toLongLong();
     const qint64 reserved = words.at(3).toLongLong();

@@ -8,7 +8,8 @@
 //       threads, under a square watermark of that side (0: none), and says
 //       "growth <bytes> reserved <bytes>": how much the process's resident memory grew at its
 //       peak while the batch ran, and the most the batch reserved. The warm-up file is
-//       converted first, so that the libraries' own start-up is not counted.
+//       converted first, so that the libraries' own start-up is not counted. Says
+//       "unmeasurable" where the peak cannot be reset.
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
 #include "convert/iqconvertthread.h"
@@ -92,8 +93,10 @@ int batch(const QStringList &args)
 
     // The peak is measured from here: writing 5 there resets it to the current size.
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
-        return 2;
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1 || !clear.flush()) {
+        report("unmeasurable");
+        return 0;
+    }
     clear.close();
     const qint64 before = statusBytes("VmRSS");
     const qint64 reserved = run(args.mid(5));
