@@ -85,6 +85,9 @@ void BatchMemoryTest::peakWithinBudget_data()
 
 void BatchMemoryTest::peakWithinBudget()
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    QSKIP("a sanitizer's own bookkeeping and quarantine of freed memory make the peak meaningless");
+#endif
     QFETCH(QString, kind);
     QFETCH(qint64, budget);
     QFETCH(qint64, oneFile);
