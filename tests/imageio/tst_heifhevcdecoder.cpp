@@ -158,6 +158,8 @@ private slots:
     void pictureLargerThanImageRefused_data();
     void pictureLargerThanImageRefused();
     void readerRefusesPictureLargerThanImage();
+    void expectedSizeOfFixtures_data();
+    void expectedSizeOfFixtures();
 };
 
 void HeifHevcDecoderTest::initTestCase()
@@ -413,6 +415,39 @@ void HeifHevcDecoderTest::readerRefusesPictureLargerThanImage()
     QCOMPARE(reader.size(), QSize(64, 64));
     QTest::ignoreMessage(QtWarningMsg, "HEVC parameter set refused: 512 x 512 pixels for a smaller image");
     QVERIFY(reader.read().isNull());
+}
+
+// What a handle lets its decode expect: a coded image its own size, its alpha image too, a grid
+// its tiles, each side rounded up to 64; anything else nothing.
+void HeifHevcDecoderTest::expectedSizeOfFixtures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("odd-size still") << LumoraTest::dataPath(QStringLiteral("still-101x61.heic")) << QSize(128, 64);
+    QTest::newRow("with alpha") << LumoraTest::dataPath(QStringLiteral("alpha-64x64.heic")) << QSize(64, 64);
+    QTest::newRow("wide primary") << LumoraTest::dataPath(QStringLiteral("tall-and-wide.heic")) << QSize(8192, 256);
+    QTest::newRow("overlay: nothing refused")
+        << LumoraTest::dataPath(QStringLiteral("overlay-64x64.heic")) << QSize(0, 0);
+    const QString grid = LumoraTest::realFixture(QStringLiteral("xiaomi.heic"));
+    if (!grid.isEmpty())
+        QTest::newRow("grid of 512 x 512 tiles") << grid << QSize(512, 512);
+}
+
+void HeifHevcDecoderTest::expectedSizeOfFixtures()
+{
+    QFETCH(QString, path);
+    QFETCH(QSize, expected);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    HeifContextPtr ctx(heif_context_alloc());
+    QCOMPARE(heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(), size_t(bytes.size()), nullptr).code,
+             heif_error_Ok);
+    heif_image_handle *rawHandle = nullptr;
+    QCOMPARE(heif_context_get_primary_image_handle(ctx.get(), &rawHandle).code, heif_error_Ok);
+    HeifHandlePtr handle(rawHandle);
+    HeifHevcDecoder::ExpectedPictures expectedPictures(handle.get());
+    QCOMPARE(QSize(int(expectedPictures.width), int(expectedPictures.height)), expected);
 }
 
 void HeifHevcDecoderTest::decodingThreadsPerThread()
