@@ -9,15 +9,25 @@
 //       "growth <bytes> reserved <bytes>": how much the process's resident memory grew at its
 //       peak while the batch ran, and the most the batch reserved. The warm-up file is
 //       converted first, so that the libraries' own start-up is not counted. Says
-//       "unmeasurable" where the peak cannot be reset.
+//       "unmeasurable" where the peak cannot be reset;
+//   screen <folder> <file>...
+//       runs the files as a JPEG batch into folder from the batch screen, as the program does,
+//       with the program's handling of SIGTERM, and says "writing" once the first output is
+//       there.
+#include "app/startup.h"
+#include "batch/iqbatchdialog.h"
+#include "batch/iqimagebrowserframe.h"
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
 #include "convert/iqconvertthread.h"
 #include "convert/outputfile.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
+#include <QPushButton>
+#include <QTimer>
 #include <QtPlugin>
 
 #include <cstdio>
@@ -107,16 +117,46 @@ int batch(const QStringList &args)
     return 0;
 }
 
+int screen(const QString &folder, const QStringList &files)
+{
+    quitOnTerminationSignals();
+    BatchOptions *options = batchOptions();
+    options->outputDir = folder;
+    options->overwrite = false;
+    options->renameEnabled = false;
+
+    IQImageBrowserFrame frame;
+    frame.show();
+    frame.addFiles(files);
+
+    // Accepts the batch dialog, and tells once the first output is there.
+    QTimer watch;
+    bool told = false;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<IQBatchDialog *>(QApplication::activeModalWidget()))
+            dialog->findChild<QPushButton *>(QStringLiteral("convertButton"))->click();
+        if (!told && !QDir(folder).entryList(QDir::Files).isEmpty()) {
+            told = true;
+            report("writing");
+        }
+    });
+    watch.start(5);
+    QTimer::singleShot(0, &frame, [&] { frame.startConvert(files); });
+    return QApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const QString mode = args.value(0);
     if (mode == QLatin1String("hold"))
         return hold(args.value(1), args.value(2) == QLatin1String("named"));
     if (mode == QLatin1String("batch"))
         return batch(args.mid(1));
+    if (mode == QLatin1String("screen"))
+        return screen(args.value(1), args.mid(2));
     return 3;
 }
