@@ -11,6 +11,7 @@
 #include "convert/iqconvertthread.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -70,9 +71,12 @@ IQImageBrowserFrame::IQImageBrowserFrame(QWidget *parent)
 IQImageBrowserFrame::~IQImageBrowserFrame()
 {
     // The worker has reported its end before the progress dialog let anyone close the
-    // screen, but it may still be returning from its run.
-    if (worker)
+    // screen, but it may still be returning from its run; at a quit it may still be running,
+    // and stops at the next file boundary.
+    if (worker) {
+        worker->stop();
         worker->wait();
+    }
     delete ui;
     delete convertMenu;
 }
@@ -158,6 +162,10 @@ void IQImageBrowserFrame::startConvert(const QStringList &files)
     connect(thread, &IQConvertThread::convertFailed, this, &IQImageBrowserFrame::convertFailed);
     connect(thread, &IQConvertThread::convertEnd, this, &IQImageBrowserFrame::convertEnd);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    // A quit (SIGTERM, a logout) ends the batch at the next file boundary rather than after
+    // every file.
+    connect(qApp, &QCoreApplication::aboutToQuit, thread, &IQConvertThread::stop,
+            Qt::DirectConnection);
     thread->start(QThread::InheritPriority);
 }
 

@@ -46,8 +46,7 @@ void putShort(GifEncoderState *state, int value)
 // Removes the temporary file of an unsuccessful stream; the target was never touched.
 void removeFailedFile(GifEncoderState *state)
 {
-    OutputFile::discardNative(QByteArray::fromStdString(state->temporaryPath));
-    state->temporaryPath.clear();
+    state->output.discard();
 }
 
 int gifSelectChangedPixels(const uint8_t *previous, const uint8_t *pixels, uint8_t *scratch,
@@ -487,24 +486,28 @@ bool gifBuildPalette(const uint8_t *previous, const uint8_t *pixels, int width, 
     return true;
 }
 
-bool gifOpenStream(GifEncoderState *state, const char *path, int width, int height, int delay)
+namespace {
+
+bool openInto(GifEncoderState *state, const QByteArray &folder, const char *path, int width,
+              int height, int delay)
 {
-    if (!state || !path || state->file || width < 1 || height < 1 || width > 0xFFFF
+    if (!state || state->file || width < 1 || height < 1 || width > 0xFFFF
         || height > 0xFFFF || int64_t(width) * height > INT32_MAX)
         return false;
 
     // The frames go to a temporary file beside the target, which takes the target's name when
     // the stream closes complete.
-    const QByteArray temporary =
-        OutputFile::createTemporaryNative(OutputFile::folderOfNative(QByteArray(path)));
-    if (temporary.isEmpty())
+    OutputFile::Temporary temporary = OutputFile::Temporary::create(folder);
+    if (temporary.isNull())
         return false;
-    FILE *file = std::fopen(temporary.constData(), "r+b");
+    const int fd = ::fcntl(temporary.descriptor(), F_DUPFD_CLOEXEC, 0);
+    FILE *file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!file) {
-        OutputFile::discardNative(temporary);
+        if (fd >= 0)
+            ::close(fd);
         return false;
     }
-    state->temporaryPath = temporary.toStdString();
+    state->output = std::move(temporary);
 
     try {
         state->previousFrame.assign(size_t(width) * size_t(height) * 4, 0);
@@ -514,7 +517,7 @@ bool gifOpenStream(GifEncoderState *state, const char *path, int width, int heig
         return false;
     }
     state->file = file;
-    state->path = path;
+    state->path = path ? path : "";
     state->firstFrame = true;
     state->failed = false;
     state->width = width;
@@ -536,6 +539,20 @@ bool gifOpenStream(GifEncoderState *state, const char *path, int width, int heig
         putBytes(state, loop, sizeof loop);
     }
     return true;
+}
+
+} // namespace
+
+bool gifOpenStream(GifEncoderState *state, const char *path, int width, int height, int delay)
+{
+    return path && *path
+           && openInto(state, OutputFile::folderOfNative(QByteArray(path)), path, width, height,
+                       delay);
+}
+
+bool gifOpenTemporary(GifEncoderState *state, const char *folder, int width, int height, int delay)
+{
+    return folder && *folder && openInto(state, QByteArray(folder), nullptr, width, height, delay);
 }
 
 bool gifAddFrame(GifEncoderState *state, const uint8_t *pixels, int width, int height, int delay,
@@ -590,9 +607,12 @@ bool gifCloseStream(GifEncoderState *state)
         removeFailedFile(state);
         return false;
     }
-    const bool published = OutputFile::publishNative(
-        QByteArray::fromStdString(state->temporaryPath), QByteArray::fromStdString(state->path),
-        true);
-    state->temporaryPath.clear();
-    return published;
+    if (::fdatasync(state->output.descriptor()) != 0 || !state->output.closeNamed()) {
+        removeFailedFile(state);
+        return false;
+    }
+    if (state->path.empty())
+        return true;
+    return OutputFile::publishNative(std::move(state->output), QByteArray::fromStdString(state->path),
+                                     true);
 }

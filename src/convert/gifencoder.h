@@ -1,5 +1,7 @@
 #pragma once
 
+#include "convert/outputfile.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -24,10 +26,10 @@ struct GifEncoderState
     int height = 0;
     // Set when any write to the file failed; the stream then closes with failure.
     bool failed = false;
-    // The target's file name, and the temporary file beside it that the frames are written to
-    // until the stream closes complete.
+    // The target's file name (empty for a stream opened with gifOpenTemporary), and the
+    // temporary file beside it that the frames are written to until the stream closes complete.
     std::string path;
-    std::string temporaryPath;
+    OutputFile::Temporary output;
 };
 
 // Palette and implicit k-d tree of one frame: node 1 is the root, node n has the children 2n
@@ -47,6 +49,9 @@ struct GifPaletteTree
 // that makes the animation repeat forever. False when the file cannot be created or the
 // sizes are outside 1..65535 (or the frame would not fit in memory).
 bool gifOpenStream(GifEncoderState *state, const char *path, int width, int height, int delay);
+// The same for a GIF that is to stay a temporary file in folder: a complete stream leaves it in
+// state->output at close, for the caller to publish.
+bool gifOpenTemporary(GifEncoderState *state, const char *folder, int width, int height, int delay);
 
 // pixels: width x height pixels of red, green, blue, alpha bytes (alpha is ignored); width
 // and height must be those given at open; delay in hundredths of a second (its low 16 bits
@@ -54,7 +59,8 @@ bool gifOpenStream(GifEncoderState *state, const char *path, int width, int heig
 bool gifAddFrame(GifEncoderState *state, const uint8_t *pixels, int width, int height, int delay,
                  int bitDepth = 8, bool dither = false);
 
-// Writes the trailer, closes the file and gives it the target's name, replacing what was there.
+// Writes the trailer, closes the file and gives it the target's name, replacing what was there
+// (or, opened by gifOpenTemporary, leaves it in state->output).
 // False when the stream was not open or when any write failed; a failed file is removed and the
 // target is left as it was.
 bool gifCloseStream(GifEncoderState *state);

@@ -395,32 +395,8 @@ void IQConvertEngine::drawImageStamp(QPainter &painter, const QImage &image)
     painter.setRenderHint(QPainter::Antialiasing, true);
 
     if (!stampCache) {
-        // Scaled and faded once; later images of the same engine reuse it.
-        const QImage &source = options->stampImage;
-        const float sw = float(qint64(source.width()) * options->stampScale) / 100;
-        const float sh = float(qint64(source.height()) * options->stampScale) / 100;
-        QImage prepared;
-        // A side beyond any image that could be allocated is left undrawn like an empty one.
-        const float largest = float(std::numeric_limits<int>::max());
-        QImage scaled = sw >= 1 && sh >= 1 && sw < largest && sh < largest
-                            ? source.scaled(int(sw), int(sh), Qt::IgnoreAspectRatio,
-                                            Qt::FastTransformation)
-                            : QImage();
-        // Drawn pixel for pixel, whatever pixel ratio the file name gave the watermark image.
-        scaled.setDevicePixelRatio(1);
-        if (!scaled.isNull()) {
-            prepared = QImage(scaled.size(), QImage::Format_ARGB32_Premultiplied);
-        }
-        if (!prepared.isNull()) {
-            prepared.fill(Qt::transparent);
-            QPainter stampPainter(&prepared);
-            stampPainter.setCompositionMode(QPainter::CompositionMode_Source);
-            stampPainter.drawImage(0, 0, scaled);
-            stampPainter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            stampPainter.fillRect(prepared.rect(),
-                                  QColor(0, 0, 0, qBound(0, options->stampOpacity, 255)));
-        }
-        stampCache = std::make_unique<QImage>(prepared);
+        // Prepared once; later images of the same engine reuse it.
+        stampCache = std::make_shared<const QImage>(preparedStamp(options));
     }
 
     if (!stampCache->isNull()) {
@@ -431,6 +407,40 @@ void IQConvertEngine::drawImageStamp(QPainter &painter, const QImage &image)
         painter.resetTransform();
     }
     painter.restore();
+}
+
+QImage IQConvertEngine::preparedStamp(const BatchOptions *options)
+{
+    const QImage &source = options->stampImage;
+    const float sw = float(qint64(source.width()) * options->stampScale) / 100;
+    const float sh = float(qint64(source.height()) * options->stampScale) / 100;
+    // A side beyond any image that could be allocated is left undrawn like an empty one.
+    const float largest = float(std::numeric_limits<int>::max());
+    if (!(sw >= 1 && sh >= 1 && sw < largest && sh < largest))
+        return QImage();
+    // At the watermark's own size the scaled image shares the source's pixels, and converting
+    // it makes the one copy the prepared watermark needs.
+    QImage scaled = source.scaled(int(sw), int(sh), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QImage prepared = std::move(scaled).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (prepared.isNull())
+        return QImage();
+    // Drawn pixel for pixel, whatever pixel ratio the file name gave the watermark image.
+    prepared.setDevicePixelRatio(1);
+    prepared.detach();
+    if (prepared.isNull())
+        return QImage();
+    const int opacity = qBound(0, options->stampOpacity, 255);
+    if (opacity < 255) {
+        QPainter fader(&prepared);
+        fader.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        fader.fillRect(prepared.rect(), QColor(0, 0, 0, opacity));
+    }
+    return prepared;
+}
+
+void IQConvertEngine::setPreparedStamp(std::shared_ptr<const QImage> stamp)
+{
+    stampCache = std::move(stamp);
 }
 
 QSize resizeTarget(int width, int height, const BatchOptions *options)

@@ -13,8 +13,8 @@ class QPainter;
 
 // Applies the edit chain of a BatchOptions record to one image: rotation and flips, resizing,
 // border, text watermark, image watermark and the output resolution. The record is read afresh
-// on every call; only the prepared image watermark is kept, for the life of the engine, so that
-// one engine per batch prepares it once.
+// on every call; only the prepared image watermark is kept, for the life of the engine (or
+// handed to it, shared by the engines of a batch), so that it is prepared once.
 class IQConvertEngine : public QObject
 {
     Q_OBJECT
@@ -38,9 +38,16 @@ public:
     static void fitTextSize(QPainter &painter, const QRect &rect, int targetWidth,
                             const QString &text, QFont &font);
 
+    // The image watermark of the record as drawn: scaled and faded. Null when there is none to
+    // draw.
+    static QImage preparedStamp(const BatchOptions *options);
+    // Draws this watermark instead of preparing its own, so that the engines of a batch share
+    // one; null goes back to preparing its own.
+    void setPreparedStamp(std::shared_ptr<const QImage> stamp);
+
 private:
     BatchOptions *options;
-    std::unique_ptr<QImage> stampCache;
+    std::shared_ptr<const QImage> stampCache;
 };
 
 // Target size of the resize step for an image of width x height (after rotation); each side is

@@ -65,11 +65,9 @@ bool pathTaken(const QString &path, const BatchOptions *options, const QSet<QStr
     return !identity.isEmpty() && reserved->contains(identity);
 }
 
-void discard(const IQConvertThread::Prepared &prepared)
+void discard(IQConvertThread::Prepared &prepared)
 {
-    for (const QString &temporary : prepared.outputs)
-        if (!temporary.isEmpty())
-            QFile::remove(temporary);
+    prepared.outputs.clear();
 }
 
 // Bytes a file may take while it is prepared, judged from its header: the file's bytes and the
@@ -95,32 +93,73 @@ qint64 physicalMemory()
 
 // Admits files in flight while their estimated bytes fit the budget together; one file is
 // always admitted, however large.
+//
+// A file is admitted in two steps: first for its bytes, before anything reads it, then, once its
+// header has told its size, for everything it will take. A file waiting for the second step
+// still holds its bytes, so the second step waits only for the others: when every file in
+// flight waits to grow, the one that asked first grows beyond the budget rather than waiting
+// for ever, which the budget plus that one file bounds.
 class IQConvertThread::MemoryBudget
 {
 public:
     MemoryBudget(qint64 limit, std::atomic<qint64> *peak) : limit(limit), peak(peak) {}
 
+    // Bytes held for the whole run (the shared watermark); they never keep a file waiting
+    // alone.
+    void holdForRun(qint64 bytes)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        held += bytes;
+        notePeak();
+    }
+
     void acquire(qint64 bytes)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        freed.wait(lock, [&] { return held == 0 || held + bytes <= limit; });
+        freed.wait(lock, [&] { return shares == 0 || (growing.empty() && held + bytes <= limit); });
         held += bytes;
-        if (held > peak->load())
-            peak->store(held);
+        ++shares;
+        notePeak();
+    }
+    // From bytes already held by one share to more.
+    void grow(qint64 from, qint64 to)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        const quint64 ticket = nextTicket++;
+        growing.push_back(ticket);
+        freed.wait(lock, [&] {
+            return shares == 1 || held - from + to <= limit
+                   || (int(growing.size()) == shares && growing.front() == ticket);
+        });
+        growing.erase(std::find(growing.begin(), growing.end(), ticket));
+        held += to - from;
+        notePeak();
+        lock.unlock();
+        freed.notify_all();
     }
     void release(qint64 bytes)
     {
         {
             std::lock_guard<std::mutex> lock(mutex);
             held -= bytes;
+            --shares;
         }
         freed.notify_all();
     }
 
 private:
+    void notePeak()
+    {
+        if (held > peak->load())
+            peak->store(held);
+    }
+
     std::mutex mutex;
     std::condition_variable freed;
     qint64 held = 0;
+    int shares = 0;
+    quint64 nextTicket = 0;
+    std::vector<quint64> growing;
     const qint64 limit;
     std::atomic<qint64> *peak;
 };
@@ -132,20 +171,31 @@ class BudgetShare
 {
 public:
     explicit BudgetShare(IQConvertThread::MemoryBudget *budget) : budget(budget) {}
-    ~BudgetShare() { take(0); }
+    ~BudgetShare()
+    {
+        if (held)
+            budget->release(bytes);
+    }
     BudgetShare(const BudgetShare &) = delete;
     BudgetShare &operator=(const BudgetShare &) = delete;
+    // The first call waits to be admitted; later ones only grow the share.
     void take(qint64 newBytes)
     {
-        if (bytes > 0)
-            budget->release(bytes);
+        newBytes = qMax<qint64>(newBytes, 1);
+        if (!held) {
+            budget->acquire(newBytes);
+            held = true;
+        } else if (newBytes > bytes) {
+            budget->grow(bytes, newBytes);
+        } else {
+            return;
+        }
         bytes = newBytes;
-        if (bytes > 0)
-            budget->acquire(bytes);
     }
 
 private:
     IQConvertThread::MemoryBudget *budget;
+    bool held = false;
     qint64 bytes = 0;
 };
 
@@ -287,6 +337,15 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
     QFile source;
     if (!openRegularFile(file, &source))
         return prepared;
+    // The file's bytes are counted before anything reads them: a handler may read the whole
+    // file to learn the size.
+    BudgetShare share(budget);
+    share.take(source.size());
+    if (stopRequested || abandoned) {
+        prepared.failed = false;
+        prepared.stopped = true;
+        return prepared;
+    }
     // Of an image sequence kept as a track, only the cover image can be read.
     if (ImageSequenceTrack::isIn(&source))
         prepared.shortfall = OnlyCoverImage;
@@ -340,8 +399,8 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
     }
 
     // Waits here until the file fits beside the others in flight; a size the header does not
-    // tell is taken as the whole budget.
-    BudgetShare share(budget);
+    // tell is taken as the whole budget. The estimate depends only on the file, wherever it is
+    // decoded.
     share.take(declared.isValid()
                    ? estimatedBytes(largest, edited, source.size(), options->format == FormatGif)
                    : memoryBudget());
@@ -402,10 +461,8 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
             return prepared;
         prepared.converted = true;
 
-        // The encoder writes a temporary file of its own and gives it this name when complete.
-        QString temporary = OutputFile::createTemporary(folder);
         IQGifSavingHelper gif;
-        bool written = !temporary.isEmpty() && gif.open(edited.width(), edited.height(), temporary, 10);
+        bool written = gif.openTemporary(edited.width(), edited.height(), folder, 10);
         if (written) {
             written = gif.writeFrame(edited, delay);
             edited = QImage();
@@ -419,12 +476,12 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
                 written = gif.writeFrame(frame, delay) && written;
             }
         }
+        if (!written)
+            gif.discard();
         written = gif.close() && written;
-        if (!written && !temporary.isEmpty()) {
-            QFile::remove(temporary);
-            temporary.clear();
-        }
-        prepared.outputs.append(temporary);
+        OutputFile::Temporary temporary = gif.takeOutput();
+        written = written && !temporary.isNull();
+        prepared.outputs.push_back(written ? std::move(temporary) : OutputFile::Temporary());
         prepared.failed = !written;
     } else if (options->format == FormatWebp) {
         // No WebP writer is offered for a batch: nothing is written.
@@ -433,9 +490,9 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
         IQImageSavingHelper saver;
         saver.author = options->author;
         saver.quality = options->quality;
-        auto encodeInto = [&](const QImage &edited) -> QString {
+        auto encodeInto = [&](const QImage &edited) -> OutputFile::Temporary {
             const QByteArray bytes = saver.encode(edited, extension);
-            return bytes.isEmpty() ? QString() : OutputFile::writeTemporary(folder, bytes);
+            return bytes.isEmpty() ? OutputFile::Temporary() : OutputFile::writeTemporary(folder, bytes);
         };
         if (frames >= 2) {
             prepared.frames = true;
@@ -445,9 +502,9 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
                 QImage source = i == 0 ? firstImage() : imageAt(i);
                 image = QImage();
                 const QImage edited = engine->process(std::move(source));
-                const QString temporary = encodeInto(edited);
-                written = written && !temporary.isEmpty();
-                prepared.outputs.append(temporary);
+                OutputFile::Temporary temporary = encodeInto(edited);
+                written = written && !temporary.isNull();
+                prepared.outputs.push_back(std::move(temporary));
             }
             prepared.failed = !written;
         } else {
@@ -455,9 +512,9 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
             if (edited.isNull())
                 return prepared;
             prepared.converted = true;
-            const QString temporary = encodeInto(edited);
-            prepared.outputs.append(temporary);
-            prepared.failed = temporary.isEmpty();
+            OutputFile::Temporary temporary = encodeInto(edited);
+            prepared.failed = temporary.isNull();
+            prepared.outputs.push_back(std::move(temporary));
         }
     }
     return prepared;
@@ -473,19 +530,18 @@ bool IQConvertThread::commit(int index, Prepared &prepared, int *counter,
 
     bool ok = !prepared.failed;
     if (prepared.converted) {
-        for (int i = 0; i < prepared.outputs.size(); ++i) {
+        for (int i = 0; i < int(prepared.outputs.size()); ++i) {
             const QString path =
                 prepared.frames
                     ? framePath(base, extension, baseIsSourceName, *counter, i + 1, options, reserved)
                     : outputPath(base, extension, baseIsSourceName, *counter, options, reserved);
-            QString &temporary = prepared.outputs[i];
-            if (temporary.isEmpty())
+            OutputFile::Temporary &temporary = prepared.outputs[size_t(i)];
+            if (temporary.isNull())
                 continue;
-            if (OutputFile::publish(temporary, path, options->overwrite))
+            if (OutputFile::publish(std::move(temporary), path, options->overwrite))
                 reserve(path, reserved);
             else
                 ok = false;
-            temporary.clear();
         }
         ++*counter;
     }
@@ -534,6 +590,7 @@ void IQConvertThread::runParallel(int threads, int *counter, QSet<QString> *rese
         std::lock_guard<std::mutex> lock(mutex);
         if (idleEngines.empty()) {
             ownEngines.push_back(std::make_unique<IQConvertEngine>(options));
+            ownEngines.back()->setPreparedStamp(stamp);
             return ownEngines.back().get();
         }
         IQConvertEngine *e = idleEngines.back();
@@ -621,6 +678,13 @@ void IQConvertThread::run()
     abandoned = false;
     peakReserved = 0;
     MemoryBudget budget(memoryBudget(), &peakReserved);
+    // One prepared watermark for every engine of the batch, counted for the whole run.
+    stamp.reset();
+    if (options->stampEnabled && !options->stampImage.isNull()) {
+        stamp = std::make_shared<const QImage>(IQConvertEngine::preparedStamp(options));
+        budget.holdForRun(stamp->sizeInBytes());
+    }
+    engine->setPreparedStamp(stamp);
     const int threads = qMin(workerThreads(), files.size());
     if (threads > 1) {
         runParallel(threads, &counter, &reserved, &budget);
@@ -632,5 +696,7 @@ void IQConvertThread::run()
         runSequential(&counter, &reserved, &budget);
     }
 
+    stamp.reset();
+    engine->setPreparedStamp(nullptr);
     emit convertEnd(files);
 }

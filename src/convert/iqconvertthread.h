@@ -7,10 +7,15 @@
 #include <QThread>
 #include <QVector>
 
+#include "convert/outputfile.h"
+
 #include <atomic>
+#include <memory>
+#include <vector>
 
 struct BatchOptions;
 class IQConvertEngine;
+class QImage;
 
 // Converts a list of files in a worker thread: each file is decoded through Qt's image
 // reader, edited by the engine and written under a name built from the record's renaming and
@@ -37,8 +42,10 @@ public:
     // thread, one after another. The outputs are the same either way.
     void setWorkerThreads(int threads);
     int workerThreads() const;
-    // Bytes of decoded and encoded images that files in flight may hold together, judged from
-    // each file's header before it is decoded; a file larger than the whole budget runs alone.
+    // Bytes of files, decoded and encoded images that files in flight may hold together, with
+    // the batch's watermark: each file's bytes are counted before it is read, and the rest is
+    // judged from its header before it is decoded; a file larger than the whole budget runs
+    // alone.
     // 0 (the default) takes a quarter of the physical memory.
     void setMemoryBudget(qint64 bytes);
     qint64 memoryBudget() const;
@@ -94,8 +101,8 @@ public:
         // Written in full, but short of what the source holds: a Shortfall, or NotWritten
         // for nothing missing.
         int shortfall = NotWritten;
-        // Temporary files in output order; empty for an output that could not be made.
-        QVector<QString> outputs;
+        // Temporary files in output order; null for an output that could not be made.
+        std::vector<OutputFile::Temporary> outputs;
     };
 
     class MemoryBudget;
@@ -116,6 +123,8 @@ private:
     int threadsWanted = 0;
     qint64 budgetBytes = 0;
     std::atomic<qint64> peakReserved{0};
+    // The image watermark as every engine of the running batch draws it.
+    std::shared_ptr<const QImage> stamp;
 };
 
 // File name extension of the record's output format.

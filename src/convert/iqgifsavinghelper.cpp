@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 constexpr int kMinSide = 16;
@@ -45,17 +46,35 @@ IQGifSavingHelper::~IQGifSavingHelper()
     close();
 }
 
-bool IQGifSavingHelper::open(int width, int height, const QString &path, int delay)
+bool IQGifSavingHelper::start(int width, int height)
 {
     if (!sideInRange(width) || !sideInRange(height) || !withinPixelLimit(width, height))
         return false;
     if (state)
         close();
+    completed = OutputFile::Temporary();
 
     state = new GifEncoderState;
     this->width = width;
     this->height = height;
-    return gifOpenStream(state, QFile::encodeName(path).constData(), width, height, delay);
+    return true;
+}
+
+bool IQGifSavingHelper::open(int width, int height, const QString &path, int delay)
+{
+    return start(width, height)
+           && gifOpenStream(state, QFile::encodeName(path).constData(), width, height, delay);
+}
+
+bool IQGifSavingHelper::openTemporary(int width, int height, const QString &folder, int delay)
+{
+    return start(width, height)
+           && gifOpenTemporary(state, QFile::encodeName(folder).constData(), width, height, delay);
+}
+
+OutputFile::Temporary IQGifSavingHelper::takeOutput()
+{
+    return std::move(completed);
 }
 
 bool IQGifSavingHelper::writeFrame(const QImage &image, int delay)
@@ -139,6 +158,8 @@ bool IQGifSavingHelper::close()
     if (!state)
         return false;
     const bool ok = gifCloseStream(state);
+    if (ok && state->path.empty())
+        completed = std::move(state->output);
     delete state;
     state = nullptr;
     return ok;

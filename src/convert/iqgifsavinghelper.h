@@ -1,6 +1,7 @@
 #pragma once
 
 #include "convert/iqsavingheler.h"
+#include "convert/outputfile.h"
 
 #include <QString>
 
@@ -20,6 +21,10 @@ public:
     // the GIF loop forever. When the file cannot be created the helper stays open without a
     // file: frames fail and close is false.
     bool open(int width, int height, const QString &path, int delay);
+    // The same for a GIF that stays a temporary file in folder: after a successful close it is
+    // taken with takeOutput().
+    bool openTemporary(int width, int height, const QString &folder, int delay);
+    OutputFile::Temporary takeOutput();
     // delay in hundredths of a second. A frame of another size is scaled to the GIF's width
     // and centred on a black canvas of the GIF's size.
     bool writeFrame(const QImage &image, int delay);
@@ -37,6 +42,10 @@ public:
     GifEncoderState *state = nullptr;
     int width = 0;
     int height = 0;
+
+private:
+    bool start(int width, int height);
+    OutputFile::Temporary completed;
 };
 
 // One-frame GIF of image (no loop block when delay is 0). False for a null image, a side

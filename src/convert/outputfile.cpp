@@ -4,25 +4,34 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace OutputFile {
 
 namespace {
 
-// Opens a new temporary file in folder; -1 when none can be made.
-int openTemporary(const QByteArray &folder, QByteArray *path)
+std::atomic<bool> unnamedAllowed{true};
+
+QByteArray hiddenName(const QByteArray &folder)
+{
+    return folder + "/.lumora-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36)
+           + ".part";
+}
+
+// Opens a new named temporary file in folder; -1 when none can be made.
+int openNamed(const QByteArray &folder, QByteArray *path)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name =
-            folder + "/.lumora-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36)
-            + ".part";
+        const QByteArray name = hiddenName(folder);
         // O_EXCL never follows a link; the mode gives the permissions a new file gets.
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             *path = name;
             return fd;
@@ -31,6 +40,47 @@ int openTemporary(const QByteArray &folder, QByteArray *path)
             return -1;
     }
     return -1;
+}
+
+// An unnamed file is given a name through its entry in /proc/self/fd; without /proc it could
+// never be linked (linking the descriptor itself needs a privilege), so none is made then.
+bool canLinkUnnamed()
+{
+    static const bool procMounted = ::access("/proc/self/fd", X_OK) == 0;
+    return procMounted;
+}
+
+// Opens an unnamed file in folder; -1 when the file system or the kernel has none.
+int openUnnamed(const QByteArray &folder)
+{
+#ifdef O_TMPFILE
+    if (!unnamedAllowed.load() || !canLinkUnnamed())
+        return -1;
+    // Not O_EXCL: the file is linked into the folder once it is complete.
+    return ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+#else
+    Q_UNUSED(folder);
+    return -1;
+#endif
+}
+
+// Gives an unnamed file a hidden name in folder; empty when it cannot be linked.
+QByteArray linkUnnamed(int fd, const QByteArray &folder)
+{
+    const QByteArray source = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = hiddenName(folder);
+        if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return name;
+        if (errno == EEXIST)
+            continue;
+        // Where /proc does not lead to the file, the descriptor itself, where permitted.
+        if (::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0)
+            return name;
+        if (errno != EEXIST)
+            return QByteArray();
+    }
+    return QByteArray();
 }
 
 // Whether what lstat() found may be replaced; present tells whether anything was there.
@@ -56,6 +106,65 @@ bool writeAll(int fd, const char *data, qint64 size)
 
 } // namespace
 
+void setUnnamedFilesAllowed(bool allowed)
+{
+    unnamedAllowed = allowed;
+}
+
+Temporary::~Temporary()
+{
+    discard();
+}
+
+Temporary::Temporary(Temporary &&other) noexcept
+    : fd(std::exchange(other.fd, -1)), folder(std::move(other.folder)), path(std::move(other.path))
+{
+    other.path.clear();
+}
+
+Temporary &Temporary::operator=(Temporary &&other) noexcept
+{
+    if (this != &other) {
+        discard();
+        fd = std::exchange(other.fd, -1);
+        folder = std::move(other.folder);
+        path = std::move(other.path);
+        other.path.clear();
+    }
+    return *this;
+}
+
+Temporary Temporary::create(const QByteArray &folder)
+{
+    Temporary temporary;
+    temporary.folder = folder;
+    temporary.fd = openUnnamed(folder);
+    if (temporary.fd < 0)
+        temporary.fd = openNamed(folder, &temporary.path);
+    if (temporary.fd < 0)
+        return Temporary();
+    return temporary;
+}
+
+bool Temporary::closeNamed()
+{
+    if (path.isEmpty() || fd < 0)
+        return true;
+    const bool closed = ::close(fd) == 0;
+    fd = -1;
+    return closed;
+}
+
+void Temporary::discard()
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+    if (!path.isEmpty())
+        ::unlink(path.constData());
+    path.clear();
+}
+
 QByteArray folderOfNative(const QByteArray &path)
 {
     const int slash = path.lastIndexOf('/');
@@ -64,25 +173,6 @@ QByteArray folderOfNative(const QByteArray &path)
     if (slash == 0)
         return QByteArrayLiteral("/");
     return path.left(slash);
-}
-
-QByteArray createTemporaryNative(const QByteArray &folder)
-{
-    QByteArray path;
-    const int fd = openTemporary(folder, &path);
-    if (fd < 0)
-        return QByteArray();
-    if (::close(fd) != 0) {
-        ::unlink(path.constData());
-        return QByteArray();
-    }
-    return path;
-}
-
-void discardNative(const QByteArray &temporaryPath)
-{
-    if (!temporaryPath.isEmpty())
-        ::unlink(temporaryPath.constData());
 }
 
 namespace {
@@ -139,41 +229,53 @@ bool publishNative(const QByteArray &temporaryPath, const QByteArray &path, bool
     return ok;
 }
 
-QString createTemporary(const QString &folder)
+Temporary writeTemporary(const QString &folder, const QByteArray &bytes)
 {
-    return QFile::decodeName(createTemporaryNative(QFile::encodeName(folder)));
-}
-
-QString writeTemporary(const QString &folder, const QByteArray &bytes)
-{
-    QByteArray path;
-    const int fd = openTemporary(QFile::encodeName(folder), &path);
-    if (fd < 0)
-        return QString();
-    bool ok = writeAll(fd, bytes.constData(), bytes.size());
+    Temporary temporary = Temporary::create(QFile::encodeName(folder));
+    if (temporary.isNull())
+        return temporary;
+    bool ok = writeAll(temporary.descriptor(), bytes.constData(), bytes.size());
     // Put on the disk by the thread that wrote it, which in a batch is one of many; publishing
     // then finds little left to flush on the thread that names the files one by one.
-    ok = ok && ::fdatasync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        ::unlink(path.constData());
-        return QString();
-    }
-    return QFile::decodeName(path);
+    ok = ok && ::fdatasync(temporary.descriptor()) == 0;
+    ok = temporary.closeNamed() && ok;
+    if (!ok)
+        return Temporary();
+    return temporary;
 }
 
-bool publish(const QString &temporaryPath, const QString &path, bool replace)
+bool publish(Temporary &&temporary, const QString &path, bool replace)
 {
-    return publishNative(QFile::encodeName(temporaryPath), QFile::encodeName(path), replace);
+    return publishNative(std::move(temporary), QFile::encodeName(path), replace);
+}
+
+bool publishNative(Temporary &&taken, const QByteArray &path, bool replace)
+{
+    Temporary temporary = std::move(taken);
+    if (temporary.isNull())
+        return false;
+    if (temporary.isUnnamed()) {
+        // Linked into the folder under a hidden name only now that it is complete, and renamed
+        // from there as a named one is.
+        temporary.path = linkUnnamed(temporary.fd, temporary.folder);
+        if (temporary.path.isEmpty())
+            return false;
+    }
+    if (!temporary.closeNamed()) {
+        temporary.discard();
+        return false;
+    }
+    const QByteArray named = std::exchange(temporary.path, QByteArray());
+    return publishNative(named, path, replace);
 }
 
 bool write(const QString &path, const QByteArray &bytes, bool replace)
 {
     const QByteArray native = QFile::encodeName(path);
-    const QString temporary = writeTemporary(QFile::decodeName(folderOfNative(native)), bytes);
-    if (temporary.isEmpty())
+    Temporary temporary = writeTemporary(QFile::decodeName(folderOfNative(native)), bytes);
+    if (temporary.isNull())
         return false;
-    return publish(temporary, path, replace);
+    return publish(std::move(temporary), path, replace);
 }
 
 bool exists(const QString &path)

@@ -8,20 +8,57 @@
 // nothing under the target's name, and a file that was there is only ever replaced by a
 // complete one. The target's name is replaced as a directory entry: a symbolic link there is
 // replaced itself, its target is never written.
+//
+// Where the file system offers unnamed files (Linux's O_TMPFILE), the temporary file has no name
+// at all until it is complete, so a process that is killed leaves nothing behind; elsewhere it
+// is a hidden file ending in ".part".
 namespace OutputFile {
 
-// Creates an empty temporary file (hidden, ending in ".part") in folder, with the permissions
-// a new file gets, and returns its path; empty when it cannot be created.
-QString createTemporary(const QString &folder);
+// A temporary file in the output folder, removed when it goes unless it was published.
+class Temporary
+{
+public:
+    Temporary() = default;
+    ~Temporary();
+    Temporary(Temporary &&other) noexcept;
+    Temporary &operator=(Temporary &&other) noexcept;
+    Temporary(const Temporary &) = delete;
+    Temporary &operator=(const Temporary &) = delete;
 
-// Writes bytes into a new temporary file in folder and puts them on the disk; its path, or
-// empty when anything failed (nothing is left behind then).
-QString writeTemporary(const QString &folder, const QByteArray &bytes);
+    // A new empty file in folder, with the permissions a new file gets; null when none can be
+    // made.
+    static Temporary create(const QByteArray &folder);
+
+    bool isNull() const { return fd < 0 && path.isEmpty(); }
+    // Without a name in the folder (until it is published).
+    bool isUnnamed() const { return fd >= 0 && path.isEmpty(); }
+    // The open file; -1 once a named file has been closed.
+    int descriptor() const { return fd; }
+    // The hidden name of a named temporary file; empty for an unnamed one.
+    QByteArray namedPath() const { return path; }
+    // Closes a named file, which keeps its name; an unnamed one stays open, as it would be
+    // lost otherwise. False when closing reported an error.
+    bool closeNamed();
+    // Removes the file; the object is null afterwards.
+    void discard();
+
+private:
+    friend bool publishNative(Temporary &&temporary, const QByteArray &path, bool replace);
+    int fd = -1;
+    QByteArray folder;
+    QByteArray path;
+};
+
+// Writes bytes into a new temporary file in folder and puts them on the disk; null when
+// anything failed (nothing is left behind then).
+Temporary writeTemporary(const QString &folder, const QByteArray &bytes);
 
 // Gives the complete temporary file the name path. With replace, whatever is at path is
-// replaced; without it the call fails when anything (a dangling link too) is there. The
-// temporary file is gone afterwards in every case.
-bool publish(const QString &temporaryPath, const QString &path, bool replace);
+// replaced (a regular file there passes its permissions on); without it the call fails when
+// anything (a dangling link too) is there. The temporary file is gone afterwards in every case.
+bool publish(Temporary &&temporary, const QString &path, bool replace);
+// The same on a native 8-bit path.
+bool publishNative(Temporary &&temporary, const QByteArray &path, bool replace);
 
 // writeTemporary() in the target's folder, then publish().
 bool write(const QString &path, const QByteArray &bytes, bool replace);
@@ -32,11 +69,14 @@ bool exists(const QString &path);
 // folder, pipe, socket or device is never replaced.
 bool replaceable(const QString &path);
 
-// The same as the above on native 8-bit paths, for writers that work on C files.
-QByteArray createTemporaryNative(const QByteArray &folder);
+// The publishing step on named files: renames temporaryPath to path as publish() does, and
+// removes temporaryPath in every case.
 bool publishNative(const QByteArray &temporaryPath, const QByteArray &path, bool replace);
-void discardNative(const QByteArray &temporaryPath);
 // The folder part of a native path: "." for a bare name, "/" for a name at the root.
 QByteArray folderOfNative(const QByteArray &path);
+
+// For tests: false makes every temporary file a named one, as on a file system without
+// unnamed files. True (the default) uses unnamed files where the folder allows them.
+void setUnnamedFilesAllowed(bool allowed);
 
 } // namespace OutputFile

@@ -6,10 +6,12 @@
 
 #include <libde265/de265.h>
 #include <libheif/heif.h>
+#include <libheif/heif_items.h>
 #include <libheif/heif_plugin.h>
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,62 @@ private:
     size_t position = 0;
 };
 
+// An HEVC picture is coded in whole coding blocks: its coded width and height are multiples of
+// the minimum coding block size that its parameter set gives (8 to 64 samples), and the
+// conformance window crops it to the image's size. An encoder may also pad to whole coding tree
+// blocks (at most 64 samples) and crop likewise. So the picture of an image of width x height
+// is never larger than each side rounded up to 64; a larger one is not that image's picture.
+constexpr uint32_t kLargestBlock = 64;
+
+uint32_t roundedUpToBlocks(uint32_t side)
+{
+    return uint32_t(std::min<uint64_t>((uint64_t(side) + kLargestBlock - 1) / kLargestBlock * kLargestBlock,
+                                       UINT32_MAX));
+}
+
+thread_local HeifHevcDecoder::ExpectedPictures *expectedOnThisThread = nullptr;
+
+// Every ExpectedPictures alive in the process, for libheif's tile threads.
+std::mutex expectedMutex;
+std::vector<const HeifHevcDecoder::ExpectedPictures *> &expectedEverywhere()
+{
+    static std::vector<const HeifHevcDecoder::ExpectedPictures *> all;
+    return all;
+}
+
+constexpr uint32_t fourcc(const char (&code)[5])
+{
+    return uint32_t(uint8_t(code[0])) << 24 | uint32_t(uint8_t(code[1])) << 16
+           | uint32_t(uint8_t(code[2])) << 8 | uint32_t(uint8_t(code[3]));
+}
+
+// The largest coded picture of one image: its stored size when it is HEVC-coded, its tile size
+// when it is a grid. False for anything else.
+bool largestPictureOf(const heif_image_handle *handle, uint32_t *width, uint32_t *height)
+{
+    heif_context *ctx = heif_image_handle_get_context(handle);
+    if (!ctx)
+        return false;
+    const uint32_t type = heif_item_get_item_type(ctx, heif_image_handle_get_item_id(handle));
+    heif_context_free(ctx);
+    int w = 0, h = 0;
+    if (type == fourcc("hvc1")) {
+        w = heif_image_handle_get_ispe_width(handle);
+        h = heif_image_handle_get_ispe_height(handle);
+    } else if (type == fourcc("grid")) {
+        heif_image_tiling tiling = {};
+        if (heif_image_handle_get_image_tiling(handle, 0, &tiling).code != heif_error_Ok)
+            return false;
+        w = int(std::min<uint32_t>(tiling.tile_width, INT32_MAX));
+        h = int(std::min<uint32_t>(tiling.tile_height, INT32_MAX));
+    }
+    if (w <= 0 || h <= 0)
+        return false;
+    *width = std::max(*width, uint32_t(w));
+    *height = std::max(*height, uint32_t(h));
+    return true;
+}
+
 struct Decoder
 {
     de265_decoder_context *ctx = nullptr;
@@ -160,11 +218,18 @@ heif_error pushData(void *raw, const void *data, size_t size)
         if (length > size - at || length > uint32_t(INT32_MAX))
             return failure(heif_suberror_End_of_data, "a NAL unit runs past the end of the data");
         uint32_t width = 0, height = 0;
-        if (HeifHevcDecoder::sequencePictureSize(bytes + at, length, &width, &height)
-            && !withinPixelLimit(width, height)) {
-            qCWarning(lcHeif, "HEVC parameter set refused: %u x %u pixels", width, height);
-            return {heif_error_Memory_allocation_error, heif_suberror_Security_limit_exceeded,
-                    "the coded picture is larger than the pixel limit"};
+        if (HeifHevcDecoder::sequencePictureSize(bytes + at, length, &width, &height)) {
+            if (!withinPixelLimit(width, height)) {
+                qCWarning(lcHeif, "HEVC parameter set refused: %u x %u pixels", width, height);
+                return {heif_error_Memory_allocation_error, heif_suberror_Security_limit_exceeded,
+                        "the coded picture is larger than the pixel limit"};
+            }
+            if (!HeifHevcDecoder::pictureExpected(width, height)) {
+                qCWarning(lcHeif, "HEVC parameter set refused: %u x %u pixels for a smaller image", width,
+                          height);
+                return {heif_error_Memory_allocation_error, heif_suberror_Security_limit_exceeded,
+                        "the coded picture is larger than the image it belongs to"};
+            }
         }
         const de265_error err = de265_push_NAL(d->ctx, bytes + at, int(length), 0, nullptr);
         if (!de265_isOK(err))
@@ -320,4 +385,58 @@ bool HeifHevcDecoder::sequencePictureSize(const uint8_t *nal, size_t size, uint3
     if (chromaFormat == 3 && !in.skip(1))
         return false;
     return in.readCode(width) && in.readCode(height);
+}
+
+HeifHevcDecoder::ExpectedPictures::ExpectedPictures(const heif_image_handle *handle)
+    : previous(expectedOnThisThread)
+{
+    uint32_t w = 0, h = 0;
+    bool known = handle && largestPictureOf(handle, &w, &h);
+    if (known) {
+        // libheif decodes the alpha image with the image; other auxiliary images are not
+        // decoded with it, but are allowed for as well.
+        const int count = heif_image_handle_get_number_of_auxiliary_images(handle, LIBHEIF_AUX_IMAGE_FILTER_OMIT_DEPTH);
+        std::vector<heif_item_id> ids(size_t(std::max(count, 0)));
+        if (!ids.empty())
+            heif_image_handle_get_list_of_auxiliary_image_IDs(handle, LIBHEIF_AUX_IMAGE_FILTER_OMIT_DEPTH, ids.data(),
+                                                              int(ids.size()));
+        for (heif_item_id id : ids) {
+            heif_image_handle *aux = nullptr;
+            if (heif_image_handle_get_auxiliary_image_handle(handle, id, &aux).code != heif_error_Ok || !aux) {
+                known = false;
+                break;
+            }
+            known = largestPictureOf(aux, &w, &h);
+            heif_image_handle_release(aux);
+            if (!known)
+                break;
+        }
+    }
+    if (known) {
+        width = roundedUpToBlocks(w);
+        height = roundedUpToBlocks(h);
+    }
+    expectedOnThisThread = this;
+    std::lock_guard<std::mutex> lock(expectedMutex);
+    expectedEverywhere().push_back(this);
+}
+
+HeifHevcDecoder::ExpectedPictures::~ExpectedPictures()
+{
+    expectedOnThisThread = previous;
+    std::lock_guard<std::mutex> lock(expectedMutex);
+    auto &all = expectedEverywhere();
+    all.erase(std::find(all.begin(), all.end(), this));
+}
+
+bool HeifHevcDecoder::pictureExpected(uint32_t width, uint32_t height)
+{
+    const auto fits = [&](const ExpectedPictures *expected) {
+        return expected->width == 0 || (width <= expected->width && height <= expected->height);
+    };
+    if (const ExpectedPictures *own = expectedOnThisThread)
+        return fits(own);
+    std::lock_guard<std::mutex> lock(expectedMutex);
+    const auto &all = expectedEverywhere();
+    return all.empty() || std::any_of(all.begin(), all.end(), fits);
 }

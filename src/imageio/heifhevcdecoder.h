@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct heif_image_handle;
+
 // HEVC decoding for libheif, over libde265, as a decoder plug-in registered with libheif at
 // start-up.
 //
@@ -28,4 +30,32 @@ public:
     // file of a few bytes could claim gigabytes; the plug-in refuses a set beyond the program's
     // pixel limit before libde265 sees it.
     static bool sequencePictureSize(const uint8_t *nal, size_t size, uint32_t *width, uint32_t *height);
+
+    // While an object of this class lives on a thread, the plug-in refuses a parameter set
+    // whose picture is larger than the images that decoding the handle may decode: the image
+    // itself, or its tiles for a grid, and its auxiliary images (alpha). The sizes come from
+    // the file's own boxes.
+    //
+    // libheif decodes the tiles of a grid on threads of its own; there a picture is held to the
+    // largest size that any such object alive in the process allows. Without any, only the
+    // pixel limit applies.
+    class ExpectedPictures
+    {
+    public:
+        explicit ExpectedPictures(const heif_image_handle *handle);
+        ~ExpectedPictures();
+        ExpectedPictures(const ExpectedPictures &) = delete;
+        ExpectedPictures &operator=(const ExpectedPictures &) = delete;
+
+        // Width and height of the largest coded picture the images may hold; 0 x 0 when the
+        // handle's images are not all HEVC-coded or grids of them, and nothing is refused then.
+        uint32_t width = 0;
+        uint32_t height = 0;
+
+    private:
+        ExpectedPictures *previous;
+    };
+
+    // Whether a coded picture of width x height may be decoded on the calling thread now.
+    static bool pictureExpected(uint32_t width, uint32_t height);
 };

@@ -332,7 +332,12 @@ bool QHeifHandler::read(QImage *image)
         return false;
     }
 
-    HeifImagePtr decoded(HeifRgbaDecoder::decode(handle.get(), &err));
+    HeifImagePtr decoded;
+    {
+        // A coded picture larger than the image it belongs to is refused before it is decoded.
+        HeifHevcDecoder::ExpectedPictures expected(handle.get());
+        decoded.reset(HeifRgbaDecoder::decode(handle.get(), &err));
+    }
     if (heifFailed(err) || !decoded) {
         qCDebug(lcHeif, "QHeifHandler::read() failed to decode image: %s", err.message);
         return false;

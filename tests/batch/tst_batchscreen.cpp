@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -490,6 +492,56 @@ private slots:
         QVERIFY(!warning.contains(paths.at(2)));
         QCOMPARE(listing(output.path()),
                  (QStringList{prefix + QStringLiteral("a.jpg"), prefix + QStringLiteral("c.jpg")}));
+    }
+
+    // A quit while a batch runs (SIGTERM or a logout end the event loops and announce the quit)
+    // ends the batch at the next file boundary: the files already written are complete, the
+    // rest are not started, and nothing half-made is left.
+    void quitStopsTheBatch()
+    {
+        const QByteArray threads = qgetenv("LUMORA_BATCH_THREADS");
+        qputenv("LUMORA_BATCH_THREADS", "1");
+        QTemporaryDir source;
+        QTemporaryDir output;
+        QStringList entries;
+        // Each gives two outputs, "<n>_1.jpg" and "<n>_2.jpg", the second 2048 x 1536.
+        for (int i = 0; i < 40; ++i)
+            entries << QStringLiteral("%1.heic=small-primary-large-second.heic").arg(i, 2, 10, QLatin1Char('0'));
+        const QStringList paths = makeSources(source.path(), entries);
+        bool quitSent = false;
+        {
+            IQImageBrowserFrame screen;
+            screen.show();
+            screen.addFiles(paths);
+            prepareBatch(output.path());
+            auto accepted = acceptBatchDialog();
+            auto drove = whenModal<QProgressDialog>([&](QProgressDialog *) {
+                QElapsedTimer clock;
+                clock.start();
+                while (listing(output.path()).isEmpty() && clock.elapsed() < 30000)
+                    QTest::qWait(5);
+                QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
+                quitSent = true;
+            });
+            button(screen, "convertButton")->click();
+            QVERIFY(*accepted);
+            QTRY_VERIFY_WITH_TIMEOUT(quitSent, 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(screen.findChildren<QProgressDialog *>().isEmpty(), 30000);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (threads.isNull())
+            qunsetenv("LUMORA_BATCH_THREADS");
+        else
+            qputenv("LUMORA_BATCH_THREADS", threads);
+
+        const QStringList written =
+            QDir(output.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        QVERIFY(!written.isEmpty());
+        QVERIFY2(written.size() < paths.size(),
+                 qPrintable(QStringLiteral("%1 outputs after the quit").arg(written.size())));
+        QCOMPARE(written.size() % 2, 0);
+        for (const QString &name : written)
+            QVERIFY2(!QImage(output.filePath(name)).isNull(), qPrintable(name));
     }
 
     void batchWithoutFailuresShowsNoWarning()

@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QFontDatabase>
+#include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -471,6 +473,7 @@ void ImageStampPanelTest::unreadableFileWarnsAndKeepsWatermark_data()
     QTest::newRow("missing") << "missing";
     QTest::newRow("fifo") << "fifo";
     QTest::newRow("huge header") << "huge";
+    QTest::newRow("beyond the pixel limit") << "beyond limit";
 }
 
 void ImageStampPanelTest::unreadableFileWarnsAndKeepsWatermark()
@@ -504,6 +507,16 @@ void ImageStampPanelTest::unreadableFileWarnsAndKeepsWatermark()
         QFile file(bad);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bmp);
+    } else if (kind == QLatin1String("beyond limit")) {
+        // 17000 x 17000 pixels, beyond the program's limit of 2^28, yet a PNG of one bit per
+        // pixel that Qt itself would read without complaint (36 MB of pixels).
+        bad = m_dir.filePath(QStringLiteral("beyond.png"));
+        QImage mono(17000, 17000, QImage::Format_Mono);
+        QVERIFY(!mono.isNull());
+        mono.fill(0);
+        QVERIFY(mono.save(bad, "PNG"));
+        QImageReader check(bad);
+        QCOMPARE(check.size(), QSize(17000, 17000));
     } else {
         bad = m_dir.filePath(QStringLiteral("gone.png"));
     }

@@ -915,7 +915,8 @@ void ConvertThreadTest::memoryBudgetHonoured()
         QDir().mkpath(out);
         options.outputDir = out;
         qint64 budget = budgets[run];
-        // Room for one file and a half: still never two at once.
+        // Room for one file and a half: never two decoded at once; beside the one in flight
+        // only the other threads' next files' bytes, counted before they are read.
         if (run == 1)
             budget = peaks[0] + peaks[0] / 2;
         // Room for exactly three.
@@ -926,7 +927,11 @@ void ConvertThreadTest::memoryBudgetHonoured()
         QCOMPARE(results[run].size(), files.size());
     }
     QVERIFY(peaks[0] > qint64(1200) * 900 * 4);
-    QCOMPARE(peaks[1], peaks[0]);
+    qint64 largestFile = 0;
+    for (const QString &file : qAsConst(files))
+        largestFile = qMax(largestFile, QFileInfo(file).size());
+    QVERIFY(peaks[1] >= peaks[0]);
+    QVERIFY2(peaks[1] <= peaks[0] + 3 * largestFile, qPrintable(QString::number(peaks[1] - peaks[0])));
     QVERIFY(peaks[2] <= 3 * peaks[0]);
     QCOMPARE(results[1], results[0]);
     QCOMPARE(results[2], results[0]);

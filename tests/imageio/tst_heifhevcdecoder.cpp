@@ -6,7 +6,9 @@
 #include "imageio/heifpointers.h"
 #include "imageio/qheifhandler.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImageReader>
 #include <QFile>
 #include <QtEndian>
 
@@ -153,6 +155,11 @@ private slots:
     void oversizedParameterSetRefused_data();
     void oversizedParameterSetRefused();
     void decodingThreadsPerThread();
+    void pictureLargerThanImageRefused_data();
+    void pictureLargerThanImageRefused();
+    void readerRefusesPictureLargerThanImage();
+    void expectedSizeOfFixtures_data();
+    void expectedSizeOfFixtures();
 };
 
 void HeifHevcDecoderTest::initTestCase()
@@ -338,6 +345,109 @@ void HeifHevcDecoderTest::oversizedParameterSetRefused()
         QVERIFY2(decoded.image, qPrintable(decoded.message));
         QCOMPARE(heif_image_get_width(decoded.image.get(), heif_channel_Y), 64);
     }
+}
+
+// A file that declares a 64 x 48 image whose parameter set claims a larger picture: while the
+// image's handle says what to expect, a picture beyond its size rounded up to 64 (the largest
+// HEVC coding block) is refused before libde265 sees it, on the reading thread and on a thread
+// of libheif's own. Without anything expected, only the pixel limit applies.
+void HeifHevcDecoderTest::pictureLargerThanImageRefused_data()
+{
+    QTest::addColumn<quint32>("width");
+    QTest::addColumn<quint32>("height");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("rounded up to whole blocks") << 64u << 64u << false;
+    QTest::newRow("one column beyond the blocks") << 65u << 48u << true;
+    QTest::newRow("one block row beyond") << 64u << 128u << true;
+    QTest::newRow("16384 x 16384") << 16384u << 16384u << true;
+}
+
+void HeifHevcDecoderTest::pictureLargerThanImageRefused()
+{
+    QFETCH(quint32, width);
+    QFETCH(quint32, height);
+    QFETCH(bool, refused);
+
+    const QByteArray original = encodeNoise(64, 48, heif_chroma_420, 6, true);
+    const QByteArray file = withHvcCParameterSet(original, 33, sequenceParameterSet(width, height));
+    QVERIFY(!file.isEmpty());
+    HeifContextPtr ctx(heif_context_alloc());
+    QCOMPARE(heif_context_read_from_memory_without_copy(ctx.get(), file.constData(), size_t(file.size()), nullptr).code,
+             heif_error_Ok);
+    heif_image_handle *rawHandle = nullptr;
+    QCOMPARE(heif_context_get_primary_image_handle(ctx.get(), &rawHandle).code, heif_error_Ok);
+    HeifHandlePtr handle(rawHandle);
+    const QString message = QStringLiteral("the coded picture is larger than the image it belongs to");
+
+    {
+        HeifHevcDecoder::ExpectedPictures expected(handle.get());
+        QCOMPARE(expected.width, 64u);
+        QCOMPARE(expected.height, 64u);
+        QCOMPARE(HeifHevcDecoder::pictureExpected(width, height), !refused);
+        const Decoded decoded = decodeWith(handle.get(), HeifHevcDecoder::id());
+        // The parameter set is made up past the picture size: one that passes fails later on.
+        QVERIFY(!decoded.image);
+        QVERIFY2(decoded.message.contains(message) == refused, qPrintable(decoded.message));
+
+        // libheif's threads for the tiles of a grid have no expectation of their own: the ones
+        // alive in the process decide.
+        bool expectedThere = !refused;
+        std::thread([&] { expectedThere = HeifHevcDecoder::pictureExpected(width, height); }).join();
+        QCOMPARE(expectedThere, !refused);
+    }
+    QVERIFY(HeifHevcDecoder::pictureExpected(width, height));
+    const Decoded unguarded = decodeWith(handle.get(), HeifHevcDecoder::id());
+    QVERIFY2(!unguarded.message.contains(message), qPrintable(unguarded.message));
+}
+
+// A real 512 x 512 picture in a file whose 'ispe' says 64 x 64: the reader refuses it before it
+// is decoded, not after.
+void HeifHevcDecoderTest::readerRefusesPictureLargerThanImage()
+{
+    QByteArray file = encodeNoise(512, 512, heif_chroma_420, 6, true);
+    const int ispe = file.indexOf("ispe");
+    QVERIFY(ispe > 0);
+    const char declared[8] = {0, 0, 0, 64, 0, 0, 0, 64};
+    file.replace(ispe + 8, 8, QByteArray(declared, 8));
+    QBuffer buffer(&file);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QImageReader reader(&buffer, "heic");
+    QCOMPARE(reader.size(), QSize(64, 64));
+    QTest::ignoreMessage(QtWarningMsg, "HEVC parameter set refused: 512 x 512 pixels for a smaller image");
+    QVERIFY(reader.read().isNull());
+}
+
+// What a handle lets its decode expect: a coded image its own size, its alpha image too, a grid
+// its tiles, each side rounded up to 64; anything else nothing.
+void HeifHevcDecoderTest::expectedSizeOfFixtures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("odd-size still") << LumoraTest::dataPath(QStringLiteral("still-101x61.heic")) << QSize(128, 64);
+    QTest::newRow("with alpha") << LumoraTest::dataPath(QStringLiteral("alpha-64x64.heic")) << QSize(64, 64);
+    QTest::newRow("wide primary") << LumoraTest::dataPath(QStringLiteral("tall-and-wide.heic")) << QSize(8192, 256);
+    QTest::newRow("overlay: nothing refused")
+        << LumoraTest::dataPath(QStringLiteral("overlay-64x64.heic")) << QSize(0, 0);
+    const QString grid = LumoraTest::realFixture(QStringLiteral("xiaomi.heic"));
+    if (!grid.isEmpty())
+        QTest::newRow("grid of 512 x 512 tiles") << grid << QSize(512, 512);
+}
+
+void HeifHevcDecoderTest::expectedSizeOfFixtures()
+{
+    QFETCH(QString, path);
+    QFETCH(QSize, expected);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    HeifContextPtr ctx(heif_context_alloc());
+    QCOMPARE(heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(), size_t(bytes.size()), nullptr).code,
+             heif_error_Ok);
+    heif_image_handle *rawHandle = nullptr;
+    QCOMPARE(heif_context_get_primary_image_handle(ctx.get(), &rawHandle).code, heif_error_Ok);
+    HeifHandlePtr handle(rawHandle);
+    HeifHevcDecoder::ExpectedPictures expectedPictures(handle.get());
+    QCOMPARE(QSize(int(expectedPictures.width), int(expectedPictures.height)), expected);
 }
 
 void HeifHevcDecoderTest::decodingThreadsPerThread()

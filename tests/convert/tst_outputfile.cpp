@@ -1,0 +1,203 @@
+#include "support/testregistry.h"
+
+#include "convert/outputfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Every entry of a folder, hidden ones included.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Unnamed temporary files where the test's folder has them, or the named ones.
+struct Road
+{
+    explicit Road(bool unnamed) { OutputFile::setUnnamedFilesAllowed(unnamed); }
+    ~Road() { OutputFile::setUnnamedFilesAllowed(true); }
+};
+
+} // namespace
+
+// Outputs are written to a temporary file and published under their name only when complete:
+// on both roads, the unnamed file of Linux and the hidden ".part" file elsewhere.
+class OutputFileTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void unnamedWhereTheFolderAllows();
+    void publishStep_data();
+    void publishStep();
+    void replacedFileKeepsItsPermissions_data();
+    void replacedFileKeepsItsPermissions();
+    void killedWriterLeavesNothing();
+};
+
+void OutputFileTest::unnamedWhereTheFolderAllows()
+{
+    QTemporaryDir dir;
+    OutputFile::Temporary temporary = OutputFile::writeTemporary(dir.path(), "bytes");
+    QVERIFY(!temporary.isNull());
+    if (!temporary.isUnnamed())
+        QSKIP("this file system has no unnamed files");
+    // Nothing in the folder shows it until it is published.
+    QCOMPARE(entries(dir.path()), QStringList());
+    QVERIFY(OutputFile::publish(std::move(temporary), dir.filePath(QStringLiteral("a.jpg")), false));
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("a.jpg")});
+    QCOMPARE(contents(dir.filePath(QStringLiteral("a.jpg"))), QByteArray("bytes"));
+
+    // The test seam gives the named road.
+    Road named(false);
+    OutputFile::Temporary hidden = OutputFile::writeTemporary(dir.path(), "more");
+    QVERIFY(!hidden.isUnnamed());
+    QVERIFY(QFileInfo(QFile::decodeName(hidden.namedPath())).fileName().startsWith(QLatin1String(".lumora-")));
+    QCOMPARE(entries(dir.path()).size(), 2);
+    hidden.discard();
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("a.jpg")});
+}
+
+void OutputFileTest::publishStep_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::addColumn<QString>("present"); // what is at the name before: "", "file", "folder", "dangling link"
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<bool>("published");
+
+    for (bool unnamed : {true, false}) {
+        const char *road = unnamed ? "unnamed" : "named";
+        QTest::addRow("%s: name free", road) << unnamed << QString() << false << true;
+        QTest::addRow("%s: name free, replace", road) << unnamed << QString() << true << true;
+        QTest::addRow("%s: file present", road) << unnamed << QStringLiteral("file") << false << false;
+        QTest::addRow("%s: file present, replace", road) << unnamed << QStringLiteral("file") << true << true;
+        QTest::addRow("%s: folder present", road) << unnamed << QStringLiteral("folder") << false << false;
+        QTest::addRow("%s: folder present, replace", road) << unnamed << QStringLiteral("folder") << true << false;
+        QTest::addRow("%s: dangling link present", road)
+            << unnamed << QStringLiteral("dangling link") << false << false;
+    }
+}
+
+// The name is given only when it is free or replacing is asked for, and then only over a file
+// or a link; the temporary file is gone afterwards whatever happened.
+void OutputFileTest::publishStep()
+{
+    QFETCH(bool, unnamed);
+    QFETCH(QString, present);
+    QFETCH(bool, replace);
+    QFETCH(bool, published);
+
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("photo.jpg"));
+    if (present == QLatin1String("file"))
+        QVERIFY(writeFile(target, "old bytes"));
+    else if (present == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(target));
+    else if (present == QLatin1String("dangling link"))
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), target));
+
+    Road road(unnamed);
+    OutputFile::Temporary temporary = OutputFile::writeTemporary(dir.path(), "new bytes");
+    QVERIFY(!temporary.isNull());
+    QCOMPARE(OutputFile::publish(std::move(temporary), target, replace), published);
+    QVERIFY(temporary.isNull());
+
+    // Only the name is left in the folder: no temporary file beside it.
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("photo.jpg")});
+    const QFileInfo info(target);
+    if (published) {
+        QVERIFY(info.isFile() && !info.isSymLink());
+        QCOMPARE(contents(target), QByteArray("new bytes"));
+    } else if (present == QLatin1String("file")) {
+        QCOMPARE(contents(target), QByteArray("old bytes"));
+    } else if (present == QLatin1String("folder")) {
+        QVERIFY(info.isDir());
+    } else {
+        QVERIFY(info.isSymLink());
+    }
+}
+
+void OutputFileTest::replacedFileKeepsItsPermissions_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::addColumn<int>("mode");
+    for (bool unnamed : {true, false}) {
+        const char *road = unnamed ? "unnamed" : "named";
+        QTest::addRow("%s: 0600", road) << unnamed << 0600;
+        QTest::addRow("%s: 0640", road) << unnamed << 0640;
+        QTest::addRow("%s: 0604", road) << unnamed << 0604;
+    }
+}
+
+// A replaced output keeps the permissions its owner gave it; a new one gets those of any new
+// file.
+void OutputFileTest::replacedFileKeepsItsPermissions()
+{
+    QFETCH(bool, unnamed);
+    QFETCH(int, mode);
+
+    const mode_t mask = ::umask(022);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("photo.jpg"));
+    QVERIFY(writeFile(target, "old bytes"));
+    QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(mode)), 0);
+
+    Road road(unnamed);
+    QVERIFY(OutputFile::write(target, "new bytes", true));
+    const QString fresh = dir.filePath(QStringLiteral("new.jpg"));
+    QVERIFY(OutputFile::write(fresh, "new bytes", false));
+    ::umask(mask);
+
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), mode);
+    QCOMPARE(contents(target), QByteArray("new bytes"));
+    QCOMPARE(::stat(QFile::encodeName(fresh).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), 0644);
+}
+
+// A process killed while it writes an output leaves nothing in the folder: the file it was
+// writing has no name yet.
+void OutputFileTest::killedWriterLeavesNothing()
+{
+    QTemporaryDir dir;
+    // Asked of the file system itself, not of the code under test.
+    const int probe = ::open(QFile::encodeName(dir.path()).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (probe < 0)
+        QSKIP("this file system has no unnamed files");
+    ::close(probe);
+    QProcess helper;
+    helper.start(QStringLiteral(LUMORA_CONVERT_HELPER), {QStringLiteral("hold"), dir.path(), QStringLiteral("unnamed")});
+    QVERIFY(helper.waitForStarted(10000));
+    QVERIFY2(helper.waitForReadyRead(20000), helper.readAllStandardError().constData());
+    QVERIFY(helper.readLine().startsWith("ready"));
+    ::kill(pid_t(helper.processId()), SIGKILL);
+    QVERIFY(helper.waitForFinished(10000));
+    QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(entries(dir.path()), QStringList());
+}
+
+LUMORA_TEST(OutputFileTest)
+#include "tst_outputfile.moc"
