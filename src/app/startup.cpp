@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
 #include <QMetaType>
 #include <QSocketNotifier>
 #include <QStyleFactory>
@@ -18,6 +19,7 @@
 // Created in this order before main runs, never freed.
 QTranslator *const languageTranslator = new QTranslator;
 QTranslator *const updateTranslator = new QTranslator;
+QTranslator *const qtTranslator = new QTranslator;
 
 QString languageSuffix(QLocale::Language language)
 {
@@ -57,10 +59,49 @@ QString languageSuffix(QLocale::Language language)
     }
 }
 
+QString qtCatalogueName(QLocale::Language language)
+{
+    // Qt's catalogue of the interface language. Debian ships none for Greek, Norwegian Bokmal
+    // (only Nynorsk), European Portuguese (only Brazilian) and Swedish: their dialogs stay in
+    // English rather than in a neighbouring language.
+    switch (language) {
+    case QLocale::Arabic:
+        return QStringLiteral("qtbase_ar");
+    case QLocale::Chinese:
+        return QStringLiteral("qtbase_zh_CN");
+    case QLocale::Danish:
+        return QStringLiteral("qtbase_da");
+    case QLocale::Dutch:
+        return QStringLiteral("qtbase_nl");
+    case QLocale::French:
+        return QStringLiteral("qtbase_fr");
+    case QLocale::German:
+        return QStringLiteral("qtbase_de");
+    case QLocale::Italian:
+        return QStringLiteral("qtbase_it");
+    case QLocale::Japanese:
+        return QStringLiteral("qtbase_ja");
+    case QLocale::Russian:
+        return QStringLiteral("qtbase_ru");
+    case QLocale::Spanish:
+        return QStringLiteral("qtbase_es");
+    case QLocale::Turkish:
+        return QStringLiteral("qtbase_tr");
+    default:
+        return QStringLiteral("qtbase_en");
+    }
+}
+
 void installTranslators()
 {
+    const QLocale::Language language = systemLanguage();
+    // Qt's own texts (standard buttons and dialogs, key names) first: the program's catalogues,
+    // installed after it, are asked first.
+    if (qtTranslator->load(qtCatalogueName(language),
+                           QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTranslator);
     // File names stay UTF-8: the local 8-bit codec is left as the system sets it.
-    const QString suffix = languageSuffix(systemLanguage());
+    const QString suffix = languageSuffix(language);
     if (languageTranslator->load(QStringLiteral(":/qm/language") + suffix))
         QCoreApplication::installTranslator(languageTranslator);
     if (updateTranslator->load(QStringLiteral(":/update/update") + suffix))
