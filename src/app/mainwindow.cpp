@@ -112,6 +112,20 @@ MainWindow::~MainWindow()
     delete wizard;
 }
 
+// Style sheets paint a horizontal slider's sub-page (the part from the minimum to the handle)
+// left of the handle whatever the layout direction. A right-to-left slider has its minimum on
+// the right, so there the two pages trade their looks.
+QString MainWindow::mirroredSliderPages(QString sheet)
+{
+    const QString addPage = QStringLiteral("QSlider::add-page:horizontal");
+    const QString subPage = QStringLiteral("QSlider::sub-page:horizontal");
+    const QString marker = QStringLiteral("QSlider::page-being-swapped:horizontal");
+    sheet.replace(addPage, marker);
+    sheet.replace(subPage, addPage);
+    sheet.replace(marker, subPage);
+    return sheet;
+}
+
 void MainWindow::loadStyleSheet()
 {
     QFile file(styleSheetPath);
@@ -122,7 +136,7 @@ void MainWindow::loadStyleSheet()
     const QColor background(sheet.mid(20, 7));
     if (background.isValid())
         QApplication::setPalette(QPalette(background));
-    qApp->setStyleSheet(sheet);
+    qApp->setStyleSheet(QGuiApplication::isRightToLeft() ? mirroredSliderPages(sheet) : sheet);
     file.close();
 }
 

@@ -68,8 +68,12 @@ private slots:
     void on_exportButton_clicked();
     void on_applyCheckBox_stateChanged(int state);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void initUi();
+    void updateBackIcon();
     void stopSequence();
     void setSizeLabel(const QImage &image);
     void retireTask(IQIconReadThread *task);

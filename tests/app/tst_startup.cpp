@@ -34,7 +34,7 @@ private slots:
         QCoreApplication::removeTranslator(updateTranslator);
         QCoreApplication::removeTranslator(qtTranslator);
         QLocale::setDefault(initialLocale);
-        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        QGuiApplication::setLayoutDirection(Qt::LayoutDirectionAuto);
     }
 
     void suffixByLocale_data()

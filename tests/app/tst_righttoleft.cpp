@@ -1,0 +1,130 @@
+#include "support/testregistry.h"
+
+#include "app/mainwindow.h"
+#include "common/embeddedresources.h"
+#include "common/iqsettings.h"
+#include "editing/iqeditingframe.h"
+#include "services/appconstants.h"
+
+#include <QDropEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+// Where a child lies along the page, in the page's own coordinates.
+int leftOf(QWidget *page, const char *name)
+{
+    QWidget *child = page->findChild<QWidget *>(QLatin1String(name));
+    return child ? child->mapTo(page, QPoint(0, 0)).x() : -1;
+}
+
+} // namespace
+
+// The batch screen and the viewing page laid out right to left, as the Arabic catalogue makes
+// them, beside the same pages left to right.
+class RightToLeftTest : public QObject
+{
+    Q_OBJECT
+
+    QLocale initialLocale;
+    QString initialSheet;
+
+private slots:
+    void initTestCase()
+    {
+        initEmbeddedResources();
+        applyApplicationVersion();
+        initialLocale = QLocale();
+        initialSheet = qApp->styleSheet();
+    }
+
+    void cleanup()
+    {
+        QGuiApplication::setLayoutDirection(Qt::LayoutDirectionAuto);
+        QLocale::setDefault(initialLocale);
+        qApp->setStyleSheet(initialSheet);
+    }
+
+    void pagesFollowTheDirection_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::newRow("English") << false;
+        QTest::newRow("Arabic") << true;
+    }
+
+    void pagesFollowTheDirection()
+    {
+        QFETCH(bool, arabic);
+        QLocale::setDefault(arabic ? QLocale(QStringLiteral("ar_AE")) : QLocale(QStringLiteral("en_US")));
+        QGuiApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+
+        auto window = std::make_unique<MainWindow>();
+        window->resize(1000, 700);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+        // A slider of the window's style sheet: filled from its minimum, which lies on the
+        // right in a right-to-left layout.
+        auto *slider = new QSlider(Qt::Horizontal, window.get());
+        slider->setRange(0, 100);
+        slider->setValue(25);
+        slider->setGeometry(10, 300, 200, 20);
+        slider->show();
+        const QImage grabbed = slider->grab().toImage();
+        const int middle = grabbed.height() / 2;
+        const QColor filled(0x43, 0x9C, 0xF3);
+        const QColor empty(0x48, 0x48, 0x48);
+        QCOMPARE(QColor(grabbed.pixel(10, middle)), arabic ? empty : filled);
+        QCOMPARE(QColor(grabbed.pixel(190, middle)), arabic ? filled : empty);
+
+        QList<QUrl> urls;
+        for (const char *name : {"still-101x61.heic", "collection-primary-first.heic"})
+            urls << QUrl::fromLocalFile(LumoraTest::dataPath(QLatin1String(name)));
+        QMimeData mime;
+        mime.setUrls(urls);
+        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject *>(window.get())->event(&drop);
+        auto *tiles = window->findChild<QListWidget *>(QStringLiteral("tileListView"));
+        QTRY_COMPARE_WITH_TIMEOUT(tiles->count(), 2, 30000);
+        const QRect second = tiles->visualItemRect(tiles->item(1));
+        QTest::mouseClick(tiles->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
+        QTest::mouseDClick(tiles->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
+        auto *page = window->findChild<IQEditingFrame *>();
+        QTRY_VERIFY(page && page->isVisible());
+        auto *duration = page->findChild<QLabel *>(QStringLiteral("durationLabel"));
+        QTRY_COMPARE_WITH_TIMEOUT(duration->text(), arabic ? QString::fromUtf8("٣") : QString("3"),
+                                  30000);
+
+        // The Back arrow points the way back: to the leading edge.
+        QImage arrow(QStringLiteral(":/wc/icon/back.png"));
+        if (arabic)
+            arrow = arrow.mirrored(true, false);
+        auto *back = page->findChild<QPushButton *>(QStringLiteral("backButton"));
+        QCOMPARE(back->icon().pixmap(arrow.size()).toImage().convertToFormat(QImage::Format_ARGB32),
+                 arrow.convertToFormat(QImage::Format_ARGB32));
+        QCOMPARE(leftOf(page, "backButton") < leftOf(page, "exportButton"), !arabic);
+
+        // Playback controls, the frame bar and its counter run left to right in either layout.
+        QVERIFY(leftOf(page, "pauseButton") < leftOf(page, "seekBar"));
+        QVERIFY(leftOf(page, "seekBar") < leftOf(page, "positionLabel"));
+        QVERIFY(leftOf(page, "positionLabel") < leftOf(page, "durationLabel"));
+
+        // Numbers in the locale's digits, as the spin boxes show theirs.
+        auto *size = page->findChild<QLabel *>(QStringLiteral("sizeLabel"));
+        QTRY_VERIFY(!size->text().isEmpty());
+        const QRegularExpression sizeLine(arabic ? QStringLiteral("^[\\x{660}-\\x{669}]+ \\x{d7} [\\x{660}-\\x{669}]+ ")
+                                                 : QStringLiteral("^[0-9]+ x [0-9]+ "));
+        QVERIFY2(sizeLine.match(size->text()).hasMatch(), qPrintable(size->text()));
+    }
+};
+
+LUMORA_TEST(RightToLeftTest)
+#include "tst_righttoleft.moc"
