@@ -168,6 +168,21 @@ void MainWindow::createMenus()
     helpMenu->addAction(tr("IDS_MENU_CCS"), this, &MainWindow::ccs);
     helpMenu->addSeparator();
     helpMenu->addAction(tr("IDS_ABOUT"), this, &MainWindow::about);
+
+    // A right-to-left menu lays its shortcut column out right to left as well, and a shortcut
+    // that ends in signs ("Ctrl++", "Ctrl+-") then shows them before the key name. The column
+    // is given to the menu as embedded left-to-right text instead.
+    if (QGuiApplication::isRightToLeft()) {
+        for (QMenu *menu : {fileMenu, viewMenu, helpMenu}) {
+            for (QAction *action : menu->actions()) {
+                if (action->shortcut().isEmpty())
+                    continue;
+                action->setText(action->text() + QLatin1Char('\t') + QChar(0x202A)
+                                + action->shortcut().toString(QKeySequence::NativeText)
+                                + QChar(0x202C));
+            }
+        }
+    }
 }
 
 void MainWindow::updateActions()

@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "app/applicationstyle.h"
+
 #include "imageio/qheicmovie.h"
 #include "imageio/qstdmovie.h"
 #include "services/appconstants.h"
@@ -9,7 +11,6 @@
 #include <QLibraryInfo>
 #include <QMetaType>
 #include <QSocketNotifier>
-#include <QStyleFactory>
 #include <QTranslator>
 
 #include <csignal>
@@ -115,7 +116,7 @@ void configureApplication()
     font.setPixelSize(13);
     QApplication::setFont(font);
     QApplication::setApplicationDisplayName(appDisplayName());
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
+    QApplication::setStyle(new ApplicationStyle);
     installTranslators();
     qRegisterMetaType<QHEICMovie>("QHEICMovie");
     qRegisterMetaType<QStdMovie>("QStdMovie");

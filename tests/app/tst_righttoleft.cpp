@@ -1,6 +1,7 @@
 #include "support/testregistry.h"
 
 #include "app/mainwindow.h"
+#include "app/startup.h"
 #include "common/embeddedresources.h"
 #include "common/iqsettings.h"
 #include "editing/iqeditingframe.h"
@@ -9,10 +10,14 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTextLayout>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
+#include <QTranslator>
 #include <QUrl>
 
 #include <memory>
@@ -24,6 +29,26 @@ int leftOf(QWidget *page, const char *name)
 {
     QWidget *child = page->findChild<QWidget *>(QLatin1String(name));
     return child ? child->mapTo(page, QPoint(0, 0)).x() : -1;
+}
+
+// Whether the shortcut column of a menu item shows its key name left of its last sign, laid
+// out as the menu lays it out: the column given in the item's text, or the shortcut's own.
+bool shortcutReadsLeftToRight(QAction *action, Qt::LayoutDirection direction)
+{
+    const QString text = action->text();
+    const int tab = text.indexOf(QLatin1Char('\t'));
+    const QString column = tab >= 0 ? text.mid(tab + 1)
+                                    : action->shortcut().toString(QKeySequence::NativeText);
+    QTextLayout layout(column, QApplication::font());
+    QTextOption option;
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1000);
+    layout.endLayout();
+    return line.cursorToX(column.indexOf(QLatin1Char('C')))
+           < line.cursorToX(column.lastIndexOf(QLatin1Char('+')));
 }
 
 } // namespace
@@ -48,9 +73,46 @@ private slots:
 
     void cleanup()
     {
+        for (QTranslator *translator : {languageTranslator, updateTranslator, qtTranslator})
+            QCoreApplication::removeTranslator(translator);
         QGuiApplication::setLayoutDirection(Qt::LayoutDirectionAuto);
         QLocale::setDefault(initialLocale);
         qApp->setStyleSheet(initialSheet);
+    }
+
+    // Qt's Arabic buttons carry mnemonics ("&نعم", "&لا"). An underlined letter would split the
+    // word and break the joined forms of its letters: right to left, a button with a mnemonic
+    // looks exactly like one without. Left to right the underline stays.
+    void mnemonicsKeepLettersJoined_data()
+    {
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Arabic no") << true << QString::fromUtf8("لا");
+        QTest::newRow("Arabic yes") << true << QString::fromUtf8("نعم");
+        QTest::newRow("English yes") << false << QString("Yes");
+    }
+
+    void mnemonicsKeepLettersJoined()
+    {
+        QFETCH(bool, rightToLeft);
+        QFETCH(QString, text);
+        // The direction comes from Qt's catalogue of the language, as at start-up.
+        QLocale::setDefault(QLocale(rightToLeft ? QStringLiteral("ar_AE") : QStringLiteral("en_US")));
+        configureApplication();
+        QCoreApplication::processEvents();
+        QCOMPARE(QGuiApplication::isRightToLeft(), rightToLeft);
+        QWidget window;
+        QPushButton plain(text, &window);
+        QPushButton withMnemonic(QLatin1Char('&') + text, &window);
+        for (QPushButton *button : {&plain, &withMnemonic}) {
+            button->setFocusPolicy(Qt::NoFocus);
+            button->resize(80, 30);
+        }
+        withMnemonic.move(0, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage shown = withMnemonic.grab().toImage();
+        QCOMPARE(shown == plain.grab().toImage(), rightToLeft);
     }
 
     void pagesFollowTheDirection_data()
@@ -70,6 +132,12 @@ private slots:
         window->resize(1000, 700);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+        // The View menu's "Ctrl++" reads as it does left to right.
+        QMenu *view = window->menuBar()->actions().at(1)->menu();
+        QAction *zoomIn = view->actions().at(2);
+        QCOMPARE(zoomIn->shortcut(), QKeySequence(QKeySequence::ZoomIn));
+        QVERIFY(shortcutReadsLeftToRight(zoomIn, QGuiApplication::layoutDirection()));
 
         // A slider of the window's style sheet: filled from its minimum, which lies on the
         // right in a right-to-left layout.

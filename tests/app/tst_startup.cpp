@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QKeySequence>
 #include <QLibraryInfo>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
 #include <QTranslator>
@@ -169,7 +170,9 @@ private slots:
         const QString sheet = qApp->styleSheet();
         qApp->setStyleSheet(QString());
         configureApplication();
-        const QString styleName = QApplication::style()->objectName();
+        // Fusion, under the program's own proxy.
+        auto *proxy = qobject_cast<QProxyStyle *>(QApplication::style());
+        const QString styleName = proxy ? proxy->baseStyle()->objectName() : QString();
         qApp->setStyleSheet(sheet);
 
         const QFont font = QApplication::font();
