@@ -1,5 +1,6 @@
 #include "editing/iqeditingframe.h"
 
+#include "batch/iqbatchmoduleframe.h"
 #include "common/iqsettings.h"
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
@@ -152,7 +153,7 @@ void IQEditingFrame::initUi()
     ui->pauseButton->setFlat(true);
     ui->pauseButton->setIconSize(QSize(20, 20));
 
-    updateBackIcon();
+    updateDirectionalPictures();
     ui->backButton->setFlat(true);
     ui->backButton->setIconSize(QSize(12, 12));
     ui->backButton->setText(tr("IDS_BACK"));
@@ -329,8 +330,12 @@ void IQEditingFrame::onReadAnimationFinished(IQImageFile *imageFile, QMovieProxy
     emit imageChanged(&currentImage);
 }
 
-void IQEditingFrame::updateBackIcon()
+void IQEditingFrame::updateDirectionalPictures()
 {
+    // The preview switch is drawn like the panels' switches, "on" towards the trailing side.
+    ui->applyCheckBox->setStyleSheet(
+        IQBatchModuleFrame::headerCheckStyleSheet(ui->applyCheckBox->layoutDirection()));
+
     // The arrow points the way back: to the left, or to the right in a right-to-left layout.
     QImage arrow(QStringLiteral(":/wc/icon/back.png"));
     if (ui->backButton->isRightToLeft())
@@ -342,7 +347,7 @@ void IQEditingFrame::changeEvent(QEvent *event)
 {
     IQImageFrameV2::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange)
-        updateBackIcon();
+        updateDirectionalPictures();
 }
 
 void IQEditingFrame::on_backButton_clicked()

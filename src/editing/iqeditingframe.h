@@ -73,7 +73,8 @@ protected:
 
 private:
     void initUi();
-    void updateBackIcon();
+    // The Back arrow and the preview switch, drawn for the layout direction.
+    void updateDirectionalPictures();
     void stopSequence();
     void setSizeLabel(const QImage &image);
     void retireTask(IQIconReadThread *task);

@@ -2,11 +2,13 @@
 
 #include "app/mainwindow.h"
 #include "app/startup.h"
+#include "batch/iqresizeframe.h"
 #include "common/embeddedresources.h"
 #include "common/iqsettings.h"
 #include "editing/iqeditingframe.h"
 #include "services/appconstants.h"
 
+#include <QCheckBox>
 #include <QDropEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -49,6 +51,32 @@ bool shortcutReadsLeftToRight(QAction *action, Qt::LayoutDirection direction)
     layout.endLayout();
     return line.cursorToX(column.indexOf(QLatin1Char('C')))
            < line.cursorToX(column.lastIndexOf(QLatin1Char('+')));
+}
+
+// Where a switch's knob sits along its track in a grab of the switch, as a fraction of the
+// track's width from its left end: the knob is the white round, the track whatever differs
+// from the background of the grab.
+double knobPosition(QWidget *box)
+{
+    const QImage image = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb background = image.pixel(0, 0);
+    int trackLeft = image.width(), trackRight = -1, knobSum = 0, knobCount = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (pixel == background)
+                continue;
+            trackLeft = qMin(trackLeft, x);
+            trackRight = qMax(trackRight, x);
+            if (qRed(pixel) > 240 && qGreen(pixel) > 240 && qBlue(pixel) > 240) {
+                knobSum += x;
+                ++knobCount;
+            }
+        }
+    }
+    if (knobCount == 0 || trackRight <= trackLeft)
+        return -1;
+    return (double(knobSum) / knobCount - trackLeft) / (trackRight - trackLeft);
 }
 
 } // namespace
@@ -162,6 +190,14 @@ private slots:
         static_cast<QObject *>(window.get())->event(&drop);
         auto *tiles = window->findChild<QListWidget *>(QStringLiteral("tileListView"));
         QTRY_COMPARE_WITH_TIMEOUT(tiles->count(), 2, 30000);
+        auto *resize = window->findChild<IQResizeFrame *>();
+        QVERIFY(resize && resize->isVisible());
+        auto *panelSwitch = resize->findChild<QCheckBox *>(QStringLiteral("moduleCheck"));
+        panelSwitch->setChecked(true);
+        const double panelKnob = knobPosition(panelSwitch);
+        QVERIFY2(arabic ? panelKnob > 0 && panelKnob < 0.5 : panelKnob > 0.5,
+                 qPrintable(QString::number(panelKnob)));
+
         const QRect second = tiles->visualItemRect(tiles->item(1));
         QTest::mouseClick(tiles->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
         QTest::mouseDClick(tiles->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
@@ -170,6 +206,13 @@ private slots:
         auto *duration = page->findChild<QLabel *>(QStringLiteral("durationLabel"));
         QTRY_COMPARE_WITH_TIMEOUT(duration->text(), arabic ? QString::fromUtf8("٣") : QString("3"),
                                   30000);
+
+        // A switch that is on has its knob towards the trailing side.
+        auto *apply = page->findChild<QCheckBox *>(QStringLiteral("applyCheckBox"));
+        const QSignalBlocker quiet(apply);
+        apply->setChecked(true);
+        const double knob = knobPosition(apply);
+        QVERIFY2(arabic ? knob > 0 && knob < 0.5 : knob > 0.5, qPrintable(QString::number(knob)));
 
         // The Back arrow points the way back: to the leading edge.
         QImage arrow(QStringLiteral(":/wc/icon/back.png"));
