@@ -7,6 +7,10 @@
 IQBatchModuleFrame::IQBatchModuleFrame(QWidget *parent)
     : QFrame(parent)
 {
+    // The panels' numbers are typed in plain ASCII digits (see newIntValidator()) and end up
+    // in file names and pixel sizes: their spin boxes and value labels show the same digits,
+    // whatever the interface language.
+    setLocale(QLocale::c());
 }
 
 IQBatchModuleFrame::~IQBatchModuleFrame() = default;

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTranslator>
 #include <QUrl>
 
@@ -197,6 +198,11 @@ private slots:
         const double panelKnob = knobPosition(panelSwitch);
         QVERIFY2(arabic ? panelKnob > 0 && panelKnob < 0.5 : panelKnob > 0.5,
                  qPrintable(QString::number(panelKnob)));
+
+        // The panels keep to the plain digits that their typed numbers and the file names use.
+        QCOMPARE(window->findChild<QSpinBox *>(QStringLiteral("startSpinBox"))->text(), QString("1"));
+        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("opacityValueLabel"))->text(),
+                 QString("255"));
 
         const QRect second = tiles->visualItemRect(tiles->item(1));
         QTest::mouseClick(tiles->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
