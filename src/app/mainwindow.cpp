@@ -112,6 +112,20 @@ MainWindow::~MainWindow()
     delete wizard;
 }
 
+// Style sheets paint a horizontal slider's sub-page (the part from the minimum to the handle)
+// left of the handle whatever the layout direction. A right-to-left slider has its minimum on
+// the right, so there the two pages trade their looks.
+QString MainWindow::mirroredSliderPages(QString sheet)
+{
+    const QString addPage = QStringLiteral("QSlider::add-page:horizontal");
+    const QString subPage = QStringLiteral("QSlider::sub-page:horizontal");
+    const QString marker = QStringLiteral("QSlider::page-being-swapped:horizontal");
+    sheet.replace(addPage, marker);
+    sheet.replace(subPage, addPage);
+    sheet.replace(marker, subPage);
+    return sheet;
+}
+
 void MainWindow::loadStyleSheet()
 {
     QFile file(styleSheetPath);
@@ -122,7 +136,7 @@ void MainWindow::loadStyleSheet()
     const QColor background(sheet.mid(20, 7));
     if (background.isValid())
         QApplication::setPalette(QPalette(background));
-    qApp->setStyleSheet(sheet);
+    qApp->setStyleSheet(QGuiApplication::isRightToLeft() ? mirroredSliderPages(sheet) : sheet);
     file.close();
 }
 
@@ -154,6 +168,21 @@ void MainWindow::createMenus()
     helpMenu->addAction(tr("IDS_MENU_CCS"), this, &MainWindow::ccs);
     helpMenu->addSeparator();
     helpMenu->addAction(tr("IDS_ABOUT"), this, &MainWindow::about);
+
+    // A right-to-left menu lays its shortcut column out right to left as well, and a shortcut
+    // that ends in signs ("Ctrl++", "Ctrl+-") then shows them before the key name. The column
+    // is given to the menu as embedded left-to-right text instead.
+    if (QGuiApplication::isRightToLeft()) {
+        for (QMenu *menu : {fileMenu, viewMenu, helpMenu}) {
+            for (QAction *action : menu->actions()) {
+                if (action->shortcut().isEmpty())
+                    continue;
+                action->setText(action->text() + QLatin1Char('\t') + QChar(0x202A)
+                                + action->shortcut().toString(QKeySequence::NativeText)
+                                + QChar(0x202C));
+            }
+        }
+    }
 }
 
 void MainWindow::updateActions()

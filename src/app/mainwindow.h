@@ -72,6 +72,7 @@ private:
     void createMenus();
     void updateActions();
     void loadStyleSheet();
+    static QString mirroredSliderPages(QString sheet);
     // Hands HEIF files to the batch screen and shows it; the start page closes for good.
     void showInBrowser(const QStringList &files);
 

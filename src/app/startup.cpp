@@ -1,14 +1,16 @@
 #include "app/startup.h"
 
+#include "app/applicationstyle.h"
+
 #include "imageio/qheicmovie.h"
 #include "imageio/qstdmovie.h"
 #include "services/appconstants.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
 #include <QMetaType>
 #include <QSocketNotifier>
-#include <QStyleFactory>
 #include <QTranslator>
 
 #include <csignal>
@@ -18,6 +20,7 @@
 // Created in this order before main runs, never freed.
 QTranslator *const languageTranslator = new QTranslator;
 QTranslator *const updateTranslator = new QTranslator;
+QTranslator *const qtTranslator = new QTranslator;
 
 QString languageSuffix(QLocale::Language language)
 {
@@ -57,10 +60,49 @@ QString languageSuffix(QLocale::Language language)
     }
 }
 
+QString qtCatalogueName(QLocale::Language language)
+{
+    // Qt's catalogue of the interface language. Debian ships none for Greek, Norwegian Bokmal
+    // (only Nynorsk), European Portuguese (only Brazilian) and Swedish: their dialogs stay in
+    // English rather than in a neighbouring language.
+    switch (language) {
+    case QLocale::Arabic:
+        return QStringLiteral("qtbase_ar");
+    case QLocale::Chinese:
+        return QStringLiteral("qtbase_zh_CN");
+    case QLocale::Danish:
+        return QStringLiteral("qtbase_da");
+    case QLocale::Dutch:
+        return QStringLiteral("qtbase_nl");
+    case QLocale::French:
+        return QStringLiteral("qtbase_fr");
+    case QLocale::German:
+        return QStringLiteral("qtbase_de");
+    case QLocale::Italian:
+        return QStringLiteral("qtbase_it");
+    case QLocale::Japanese:
+        return QStringLiteral("qtbase_ja");
+    case QLocale::Russian:
+        return QStringLiteral("qtbase_ru");
+    case QLocale::Spanish:
+        return QStringLiteral("qtbase_es");
+    case QLocale::Turkish:
+        return QStringLiteral("qtbase_tr");
+    default:
+        return QStringLiteral("qtbase_en");
+    }
+}
+
 void installTranslators()
 {
+    const QLocale::Language language = systemLanguage();
+    // Qt's own texts (standard buttons and dialogs, key names) first: the program's catalogues,
+    // installed after it, are asked first.
+    if (qtTranslator->load(qtCatalogueName(language),
+                           QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTranslator);
     // File names stay UTF-8: the local 8-bit codec is left as the system sets it.
-    const QString suffix = languageSuffix(systemLanguage());
+    const QString suffix = languageSuffix(language);
     if (languageTranslator->load(QStringLiteral(":/qm/language") + suffix))
         QCoreApplication::installTranslator(languageTranslator);
     if (updateTranslator->load(QStringLiteral(":/update/update") + suffix))
@@ -74,7 +116,7 @@ void configureApplication()
     font.setPixelSize(13);
     QApplication::setFont(font);
     QApplication::setApplicationDisplayName(appDisplayName());
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
+    QApplication::setStyle(new ApplicationStyle);
     installTranslators();
     qRegisterMetaType<QHEICMovie>("QHEICMovie");
     qRegisterMetaType<QStdMovie>("QStdMovie");

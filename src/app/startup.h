@@ -7,17 +7,24 @@ class QTranslator;
 
 // Start-up of the program, in pieces that the program's main and the tests share.
 
-// The interface catalogue and the updater catalogue of the chosen language. Both exist from
-// before main until the process ends; installTranslators() loads and installs them.
+// The interface catalogue and the updater catalogue of the chosen language, and Qt's own
+// catalogue of it. All three exist from before main until the process ends;
+// installTranslators() loads and installs them.
 extern QTranslator *const languageTranslator;
 extern QTranslator *const updateTranslator;
+extern QTranslator *const qtTranslator;
 
 // The suffix of the catalogues for an interface language, "_en" for every language that has no
 // catalogue of its own. The country plays no part.
 QString languageSuffix(QLocale::Language language);
 
-// Loads ":/qm/language<suffix>" and ":/update/update<suffix>" for the language of the default
-// locale into the two translators and installs each one that loaded.
+// The name of Qt's catalogue ("qtbase_de") for an interface language, in Qt's translations
+// folder. A language Qt has no catalogue for gets the English one.
+QString qtCatalogueName(QLocale::Language language);
+
+// Loads Qt's catalogue of the language of the default locale, then ":/qm/language<suffix>" and
+// ":/update/update<suffix>", into the three translators and installs each one that loaded, so
+// that the standard dialogs and key names follow the interface language.
 void installTranslators();
 
 // Everything the application needs once its application object exists and before the main

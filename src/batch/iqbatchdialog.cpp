@@ -67,7 +67,7 @@ void IQBatchDialog::init()
     // A stored quality outside the slider's range was clamped, and an unchanged slider emits
     // nothing: the record and the label follow what the slider shows.
     options->quality = ui->qualitySlider->value();
-    ui->qualityLabel->setText(QString::number(ui->qualitySlider->value()));
+    ui->qualityLabel->setText(locale().toString(ui->qualitySlider->value()));
 
     ui->outputEdit->setText(options->outputDir);
     ui->outputEdit->setToolTip(options->outputDir);
@@ -117,7 +117,7 @@ void IQBatchDialog::on_qualitySlider_valueChanged(int value)
 {
     if (batchOptions()->format == FormatJpeg)
         batchOptions()->quality = value;
-    ui->qualityLabel->setText(QString::number(value));
+    ui->qualityLabel->setText(locale().toString(value));
 }
 
 void IQBatchDialog::on_durationSpinBox_valueChanged(int value)

@@ -7,6 +7,10 @@
 IQBatchModuleFrame::IQBatchModuleFrame(QWidget *parent)
     : QFrame(parent)
 {
+    // The panels' numbers are typed in plain ASCII digits (see newIntValidator()) and end up
+    // in file names and pixel sizes: their spin boxes and value labels show the same digits,
+    // whatever the interface language.
+    setLocale(QLocale::c());
 }
 
 IQBatchModuleFrame::~IQBatchModuleFrame() = default;
@@ -29,17 +33,20 @@ void IQBatchModuleFrame::setOpaque(void *opaque)
     m_opaque = opaque;
 }
 
-QString IQBatchModuleFrame::headerCheckStyleSheet()
+QString IQBatchModuleFrame::headerCheckStyleSheet(Qt::LayoutDirection direction)
 {
+    // A switch is "on" towards the trailing side: its picture is mirrored right to left.
+    const QString rtl = direction == Qt::RightToLeft ? QStringLiteral("_rtl") : QString();
     return QStringLiteral(
-        "QCheckBox::indicator {width:24px;height:14px;border-radius:0px}"
-        "QCheckBox::indicator:checked {image: url(:/wc/icon/check_on.png);}"
-        "QCheckBox::indicator:unchecked {image: url(:/wc/icon/check_off.png);}");
+               "QCheckBox::indicator {width:24px;height:14px;border-radius:0px}"
+               "QCheckBox::indicator:checked {image: url(:/wc/icon/check_on%1.png);}"
+               "QCheckBox::indicator:unchecked {image: url(:/wc/icon/check_off%1.png);}")
+        .arg(rtl);
 }
 
 void IQBatchModuleFrame::setupHeader(QCheckBox *moduleCheck, QFrame *moduleLine, bool enabled)
 {
-    moduleCheck->setStyleSheet(headerCheckStyleSheet());
+    moduleCheck->setStyleSheet(headerCheckStyleSheet(moduleCheck->layoutDirection()));
     moduleCheck->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     moduleCheck->setCheckState(enabled ? Qt::Checked : Qt::Unchecked);
     moduleLine->setStyleSheet(QStringLiteral("background-color: black;"));

@@ -24,7 +24,7 @@ public:
     void setOpaque(void *opaque);
 
     // Style sheet of the header check box: a 24 x 14 switch.
-    static QString headerCheckStyleSheet();
+    static QString headerCheckStyleSheet(Qt::LayoutDirection direction);
 
 protected:
     // The header row and separator shared by every panel: style and state of the check box,

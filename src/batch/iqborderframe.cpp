@@ -32,7 +32,7 @@ void IQBorderFrame::init()
     ui->opacityLabel->setText(tr("IDS_OPACITY"));
     m_opacity = options->borderColor.alpha();
     ui->opacitySlider->setValue(m_opacity);
-    ui->opacityValueLabel->setText(QString::number(m_opacity));
+    ui->opacityValueLabel->setText(locale().toString(m_opacity));
 
     ui->moduleNameLabel->setText(tr("IDS_BASIC_BORDER"));
     setupHeader(ui->moduleCheck, ui->moduleLine, options->borderEnabled);
@@ -67,5 +67,5 @@ void IQBorderFrame::on_opacitySlider_valueChanged(int value)
 {
     batchOptions()->borderColor.setAlpha(value);
     m_opacity = value;
-    ui->opacityValueLabel->setText(QString::number(value));
+    ui->opacityValueLabel->setText(locale().toString(value));
 }

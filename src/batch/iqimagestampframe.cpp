@@ -60,15 +60,15 @@ void IQImageStampFrame::init()
     ui->selectButn->setText(tr("IDS_OPEN"));
 
     ui->opacitylDescLabel->setText(tr("IDS_IMAGE_OPACITY"));
-    ui->opacitylValueLabel->setText(QString::number(options->stampOpacity));
+    ui->opacitylValueLabel->setText(locale().toString(options->stampOpacity));
     ui->opacitySlider->setValue(options->stampOpacity);
 
     ui->scaleDescLabel->setText(tr("IDS_IMAGE_SCALE"));
-    ui->scaleValueLabel->setText(QString::number(options->stampScale) + QLatin1Char('%'));
+    ui->scaleValueLabel->setText(locale().toString(options->stampScale) + locale().percent());
     ui->scaleSlider->setValue(options->stampScale);
 
     ui->angelDescLabel->setText(tr("IDS_IMAGE_ANGEL"));
-    ui->angelValueLabel->setText(QString::number(options->stampAngle));
+    ui->angelValueLabel->setText(locale().toString(options->stampAngle));
     ui->angelSlider->setValue(options->stampAngle);
 
     ui->positionDescLabel->setText(tr("IDS_IMAGE_POSITION"));
@@ -132,19 +132,19 @@ void IQImageStampFrame::on_selectButn_clicked()
 void IQImageStampFrame::on_opacitySlider_valueChanged(int value)
 {
     batchOptions()->stampOpacity = value;
-    ui->opacitylValueLabel->setText(QString::number(value));
+    ui->opacitylValueLabel->setText(locale().toString(value));
 }
 
 void IQImageStampFrame::on_scaleSlider_valueChanged(int value)
 {
     batchOptions()->stampScale = value;
-    ui->scaleValueLabel->setText(QString::number(value) + QLatin1Char('%'));
+    ui->scaleValueLabel->setText(locale().toString(value) + locale().percent());
 }
 
 void IQImageStampFrame::on_angelSlider_valueChanged(int value)
 {
     batchOptions()->stampAngle = value;
-    ui->angelValueLabel->setText(QString::number(value));
+    ui->angelValueLabel->setText(locale().toString(value));
 }
 
 void IQImageStampFrame::on_positionComboBox_currentIndexChanged(int index)

@@ -41,7 +41,7 @@ void IQTextFrame::init()
     fillFontSizes();
 
     ui->angelDescLabel->setText(tr("IDS_TEXT_ANGEL"));
-    ui->angelValueLabel->setText(QString::number(options->textAngle));
+    ui->angelValueLabel->setText(locale().toString(options->textAngle));
     ui->angelSlider->setValue(options->textAngle);
 
     ui->positionDescLabel->setText(tr("IDS_TEXT_POSITION"));
@@ -133,7 +133,7 @@ void IQTextFrame::on_fontSizeComboBox_currentTextChanged(const QString &text)
 void IQTextFrame::on_angelSlider_valueChanged(int value)
 {
     batchOptions()->textAngle = value;
-    ui->angelValueLabel->setText(QString::number(value));
+    ui->angelValueLabel->setText(locale().toString(value));
 }
 
 void IQTextFrame::on_positionComboBox_currentIndexChanged(int index)

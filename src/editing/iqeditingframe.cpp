@@ -1,5 +1,6 @@
 #include "editing/iqeditingframe.h"
 
+#include "batch/iqbatchmoduleframe.h"
 #include "common/iqsettings.h"
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
@@ -18,7 +19,10 @@
 
 #include "ui_iqeditingframe.h"
 
+#include <QEvent>
 #include <QFileInfo>
+#include <QImage>
+#include <QLocale>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -72,11 +76,22 @@ void runWhileWorking(QDialog &dialog, QThread *worker)
         running->wait();
 }
 
-QString sizeText(int width, int height)
+// Numbers on the page are written in the digits of the widgets' locale, as its spin boxes and
+// progress bars write theirs, without group separators.
+QString pageNumber(const QWidget *widget, int value)
 {
-    return QStringLiteral("%1 x %2 %3")
-        .arg(QString::number(width), QString::number(height),
-             QCoreApplication::translate("IQEditingFrame", "IDS_PIX"));
+    QLocale locale = widget->locale();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value);
+}
+
+QString sizeText(const QWidget *widget, int width, int height)
+{
+    // The letter x would bind the two numbers into one left-to-right run, which a right-to-left
+    // line shows height first; the multiplication sign keeps width first in either direction.
+    const QString by = widget->isRightToLeft() ? QStringLiteral(" \u00d7 ") : QStringLiteral(" x ");
+    return pageNumber(widget, width) + by + pageNumber(widget, height) + QLatin1Char(' ')
+           + QCoreApplication::translate("IQEditingFrame", "IDS_PIX");
 }
 
 } // namespace
@@ -139,7 +154,7 @@ void IQEditingFrame::initUi()
     ui->pauseButton->setFlat(true);
     ui->pauseButton->setIconSize(QSize(20, 20));
 
-    ui->backButton->setIcon(QIcon(QStringLiteral(":/wc/icon/back.png")));
+    updateDirectionalPictures();
     ui->backButton->setFlat(true);
     ui->backButton->setIconSize(QSize(12, 12));
     ui->backButton->setText(tr("IDS_BACK"));
@@ -153,6 +168,10 @@ void IQEditingFrame::initUi()
     sequenceNoteLabel->setText(tr("IDS_ONLY_COVER_SHOWN"));
     sequenceNoteLabel->hide();
     ui->horizontalLayout_2->insertWidget(ui->horizontalLayout_2->indexOf(ui->sizeLabel) + 1, sequenceNoteLabel);
+
+    // Playback buttons, the frame bar and its counter keep the direction of a tape in every
+    // language, as media controls do; the rest of the page follows the layout direction.
+    ui->pageFrame->setLayoutDirection(Qt::LeftToRight);
 
     updatePlayControls(nullptr);
     setupViewer(ui->graphicsLayout);
@@ -264,7 +283,7 @@ void IQEditingFrame::stopSequence()
 
 void IQEditingFrame::setSizeLabel(const QImage &image)
 {
-    ui->sizeLabel->setText(image.isNull() ? QString() : sizeText(image.width(), image.height()));
+    ui->sizeLabel->setText(image.isNull() ? QString() : sizeText(this, image.width(), image.height()));
 }
 
 void IQEditingFrame::showSequenceNote(const IQImageFile *file)
@@ -311,7 +330,7 @@ void IQEditingFrame::onReadAnimationFinished(IQImageFile *imageFile, QMovieProxy
     ui->nameLabel->setText(imageFile ? imageFile->fileName() : QString());
     showSequenceNote(valid ? imageFile : nullptr);
     if (valid) {
-        ui->sizeLabel->setText(sizeText(frameRect.width(), frameRect.height()));
+        ui->sizeLabel->setText(sizeText(this, frameRect.width(), frameRect.height()));
         updatePlayControls(imageFile);
     } else {
         // Nothing of the new file is shown: the previous picture must not stay behind as if
@@ -323,6 +342,26 @@ void IQEditingFrame::onReadAnimationFinished(IQImageFile *imageFile, QMovieProxy
         updatePlayControls(nullptr);
     }
     emit imageChanged(&currentImage);
+}
+
+void IQEditingFrame::updateDirectionalPictures()
+{
+    // The preview switch is drawn like the panels' switches, "on" towards the trailing side.
+    ui->applyCheckBox->setStyleSheet(
+        IQBatchModuleFrame::headerCheckStyleSheet(ui->applyCheckBox->layoutDirection()));
+
+    // The arrow points the way back: to the left, or to the right in a right-to-left layout.
+    QImage arrow(QStringLiteral(":/wc/icon/back.png"));
+    if (ui->backButton->isRightToLeft())
+        arrow = arrow.mirrored(true, false);
+    ui->backButton->setIcon(QIcon(QPixmap::fromImage(arrow)));
+}
+
+void IQEditingFrame::changeEvent(QEvent *event)
+{
+    IQImageFrameV2::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        updateDirectionalPictures();
 }
 
 void IQEditingFrame::on_backButton_clicked()
@@ -407,7 +446,7 @@ void IQEditingFrame::frameChanged(int frame, QImage image)
 {
     currentImage = image;
     sourceImage = image;
-    ui->positionLabel->setText(QString::number(frame + 1));
+    ui->positionLabel->setText(pageNumber(this, frame + 1));
     {
         const QSignalBlocker blocker(ui->seekBar);
         ui->seekBar->setValue(frame);
@@ -418,7 +457,7 @@ void IQEditingFrame::frameChanged(int frame, QImage image)
 void IQEditingFrame::durationChanged(int duration, int frames)
 {
     ui->seekBar->setRange(0, frames - 1);
-    ui->durationLabel->setText(QString::number(frames));
+    ui->durationLabel->setText(pageNumber(this, frames));
     ui->positionLabel->clear();
     if (IQImageFile *file = currentFile()) {
         file->setFrameDuration(duration);

@@ -69,8 +69,13 @@ private slots:
     void on_exportButton_clicked();
     void on_applyCheckBox_stateChanged(int state);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void initUi();
+    // The Back arrow and the preview switch, drawn for the layout direction.
+    void updateDirectionalPictures();
     void stopSequence();
     void setSizeLabel(const QImage &image);
     // Says so beside the size when the file shown is a sequence of which only the cover

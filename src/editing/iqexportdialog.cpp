@@ -168,7 +168,7 @@ void IQExportDialog::on_qualitySlider_valueChanged(int value)
         exportOptions.quality = value;
     else if (exportOptions.format == FormatWebp)
         exportOptions.webpQuality = value;
-    ui->qualityLabel->setText(QString::number(value));
+    ui->qualityLabel->setText(locale().toString(value));
 }
 
 void IQExportDialog::on_durationSpinBox_valueChanged(int value)

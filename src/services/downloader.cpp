@@ -9,9 +9,11 @@
 #include <QDateTime>
 #include <QFile>
 #include <QIcon>
+#include <QLocale>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QtDebug>
 
 #include <cerrno>
@@ -32,6 +34,24 @@ namespace {
 const char defaultFileName[] = "QSU_Update.bin";
 const int maxFileNameBytes = 255;
 } // namespace
+
+QString Downloader::shownButtonText(const QString &text)
+{
+    QString shown = text;
+    // Some languages put the mnemonic after the word in brackets: "はい(&Y)".
+    static const QRegularExpression appended(QStringLiteral("\\(&[^&]\\)$"));
+    shown.remove(appended);
+    QString result;
+    for (int i = 0; i < shown.size(); ++i) {
+        if (shown.at(i) == QLatin1Char('&')) {
+            if (i + 1 < shown.size() && shown.at(i + 1) == QLatin1Char('&'))
+                result += shown.at(++i);
+            continue;
+        }
+        result += shown.at(i);
+    }
+    return result;
+}
 
 Downloader::Downloader(QWidget *parent)
     : QWidget(parent),
@@ -103,32 +123,32 @@ qreal Downloader::roundToHundredths(qreal value)
 
 QString Downloader::sizeText(qint64 bytes, bool total)
 {
+    // Numbers are written the way the interface's locale writes them, as the progress bar
+    // beside them is.
+    const QLocale locale;
+    if (bytes < 1024)
+        return tr("%Ln bytes", nullptr, int(bytes));
     QString unit;
-    qint64 count = bytes;
-    if (bytes < 1024) {
-        unit = tr("%1 bytes");
-    } else if (bytes < 1048576) {
+    qint64 count = 0;
+    if (bytes < 1048576) {
         unit = tr("%1 KB");
         count = bytes / 1024;
     } else {
         unit = tr("%1 MB");
         count = bytes / 1048576;
     }
-    return total ? unit.arg(double(count), 0, 'g', 6) : unit.arg(count);
+    return unit.arg(total ? locale.toString(double(count), 'g', 6) : locale.toString(count));
 }
 
 QString Downloader::remainingTimeText(float seconds)
 {
-    if (seconds > 7200) {
-        const int hours = int(seconds / 3600 + 0.5f);
-        return hours > 1 ? tr("about %1 hours").arg(hours) : tr("about one hour");
-    }
-    if (seconds > 60) {
-        const int minutes = int(seconds / 60 + 0.5f);
-        return minutes > 1 ? tr("%1 minutes").arg(minutes) : tr("1 minute");
-    }
-    const int whole = int(seconds + 0.5f);
-    return whole > 1 ? tr("%1 seconds").arg(whole) : tr("1 second");
+    // No estimate runs to a million hours; the bound keeps the count within an int.
+    seconds = qMin(seconds, 3.6e9f);
+    if (seconds > 7200)
+        return tr("about %Ln hours", nullptr, int(seconds / 3600 + 0.5f));
+    if (seconds > 60)
+        return tr("%Ln minutes", nullptr, int(seconds / 60 + 0.5f));
+    return tr("%Ln seconds", nullptr, qMax(1, int(seconds + 0.5f)));
 }
 
 QString Downloader::estimateRemaining(qint64 received, qint64 total, qint64 elapsedSeconds)
@@ -210,7 +230,7 @@ void Downloader::beginDownload(const QUrl &url, int redirectCount)
     ui->progressBar->setValue(0);
     ui->stopButton->setText(tr("Stop"));
     ui->downloadLabel->setText(tr("Downloading updates"));
-    ui->timeLabel->setText(tr("Time remaining") + QStringLiteral(": ") + tr("unknown"));
+    ui->timeLabel->setText(tr("Time remaining: %1").arg(tr("unknown")));
 
     clearUp();
     redirects = redirectCount;
@@ -266,8 +286,8 @@ void Downloader::updateProgress(qlonglong received, qlonglong total)
     if (total < 1) {
         ui->progressBar->setRange(0, 0);
         ui->progressBar->setValue(-1);
-        ui->downloadLabel->setText(tr("Downloading Updates") + QStringLiteral("..."));
-        ui->timeLabel->setText(QStringLiteral("%1: %2").arg(tr("Time Remaining"), tr("Unknown")));
+        ui->downloadLabel->setText(tr("Downloading Updates..."));
+        ui->timeLabel->setText(tr("Time Remaining: Unknown"));
         writeFile();
         return;
     }
@@ -281,9 +301,8 @@ void Downloader::updateProgress(qlonglong received, qlonglong total)
 
 void Downloader::calculateSizes(qlonglong received, qlonglong total)
 {
-    ui->downloadLabel->setText(tr("Downloading updates") + QStringLiteral(" (")
-                               + sizeText(received, false) + QLatin1Char(' ') + tr("of")
-                               + QLatin1Char(' ') + sizeText(total, true) + QLatin1Char(')'));
+    ui->downloadLabel->setText(tr("Downloading updates (%1 of %2)")
+                                   .arg(sizeText(received, false), sizeText(total, true)));
 }
 
 void Downloader::calculateTimeRemaining(qlonglong received, qlonglong total)
@@ -291,7 +310,7 @@ void Downloader::calculateTimeRemaining(qlonglong received, qlonglong total)
     const QString text =
         estimateRemaining(received, total, QDateTime::currentSecsSinceEpoch() - startTime);
     if (!text.isNull())
-        ui->timeLabel->setText(tr("Time remaining") + QStringLiteral(": ") + text);
+        ui->timeLabel->setText(tr("Time remaining: %1").arg(text));
 }
 
 void Downloader::writeFile()
@@ -435,7 +454,7 @@ void Downloader::installUpdate()
 
     ui->stopButton->setText(tr("Close"));
     ui->downloadLabel->setText(tr("Download complete!"));
-    ui->timeLabel->setText(tr("The installer will open separately") + QStringLiteral("..."));
+    ui->timeLabel->setText(tr("The installer will open separately..."));
 
     const QString heading = mandatoryUpdate
         ? tr("In order to install the update, you may need to quit the application. This is a "
@@ -446,7 +465,9 @@ void Downloader::installUpdate()
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Ok);
     box.setText(QStringLiteral("<h3>") + heading + QStringLiteral("</h3>"));
-    box.setInformativeText(tr("Click \"OK\" to begin installing the update"));
+    // The hint names the button as the box shows it, in the interface language.
+    box.setInformativeText(tr("Click \"%1\" to begin installing the update")
+                               .arg(shownButtonText(box.button(QMessageBox::Ok)->text())));
 
     if (box.exec() == QMessageBox::Ok) {
         if (openDownload()) {

@@ -46,15 +46,19 @@ public:
     bool getCustomInstallProcedures() const;
     static qreal roundToHundredths(qreal value);
 
-    // "%1 bytes", "%1 KB" or "%1 MB"; the total is written in general format.
+    // "%Ln bytes", "%1 KB" or "%1 MB" with the number in the locale's digits; the total is
+    // written in general format.
     static QString sizeText(qint64 bytes, bool total);
-    // The remaining-time text for a number of seconds ("about %1 hours" ... "1 second").
+    // The remaining-time text for a number of seconds ("about %Ln hours", "%Ln minutes" or
+    // "%Ln seconds", in the plural form that the count takes in the interface language).
     static QString remainingTimeText(float seconds);
     // The remaining-time text for a download; null when no estimate can be made yet.
     static QString estimateRemaining(qint64 received, qint64 total, qint64 elapsedSeconds);
     // The name under which a download is saved: names that could leave the download folder
     // or cannot be files (too long with ".part" added among them) become "QSU_Update.bin".
     static QString safeFileName(const QString &name);
+    // A button's text as the user reads it, without its mnemonic marker.
+    static QString shownButtonText(const QString &text);
 
 signals:
     void downloadFinished(const QString &url, const QString &filepath);

@@ -7,6 +7,11 @@
 #include "services/appconstants.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QKeySequence>
+#include <QLibraryInfo>
+#include <QProxyStyle>
+#include <QPushButton>
 #include <QStyle>
 #include <QTranslator>
 
@@ -28,7 +33,9 @@ private slots:
     {
         QCoreApplication::removeTranslator(languageTranslator);
         QCoreApplication::removeTranslator(updateTranslator);
+        QCoreApplication::removeTranslator(qtTranslator);
         QLocale::setDefault(initialLocale);
+        QGuiApplication::setLayoutDirection(Qt::LayoutDirectionAuto);
     }
 
     void suffixByLocale_data()
@@ -101,6 +108,61 @@ private slots:
                 != QLatin1String("IDS_IMPORT"));
     }
 
+    // Qt's own texts follow the interface language: the standard buttons of message boxes and
+    // dialogs, the key names of shortcuts and the direction of the layout. A language Qt has no
+    // catalogue for keeps them in English, as does every language the program has none for.
+    void qtTextsFollowInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("cancel");
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("German") << "de_DE" << "Abbrechen" << "Strg+O" << false;
+        QTest::newRow("Spanish") << "es_ES" << "Cancelar" << "Control+O" << false;
+        QTest::newRow("French") << "fr_FR" << "Annuler" << "Ctrl+O" << false;
+        QTest::newRow("Russian") << "ru_RU" << QString::fromUtf8("Отмена") << "Ctrl+O" << false;
+        QTest::newRow("Japanese") << "ja_JP" << QString::fromUtf8("キャンセル") << "Ctrl+O"
+                                  << false;
+        QTest::newRow("Chinese, Taiwan") << "zh_TW" << QString::fromUtf8("取消") << "Ctrl+O"
+                                         << false;
+        QTest::newRow("Turkish") << "tr_TR" << QString::fromUtf8("İptal") << "Ctrl+O" << false;
+        QTest::newRow("Arabic") << "ar_AE" << QString::fromUtf8("ألغِ") << "Ctrl+O" << true;
+        QTest::newRow("European Portuguese") << "pt_PT" << "Cancel" << "Ctrl+O" << false;
+        QTest::newRow("Greek") << "el_GR" << "Cancel" << "Ctrl+O" << false;
+        QTest::newRow("Korean gets English") << "ko_KR" << "Cancel" << "Ctrl+O" << false;
+    }
+
+    void qtTextsFollowInterfaceLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, cancel);
+        QFETCH(QString, open);
+        QFETCH(bool, rightToLeft);
+        QLocale::setDefault(QLocale(locale));
+        installTranslators();
+        QCoreApplication::processEvents(); // the language change reaches the application
+
+        QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), cancel);
+        QCOMPARE(QKeySequence(QKeySequence::Open).toString(QKeySequence::NativeText), open);
+        QCOMPARE(QGuiApplication::isRightToLeft(), rightToLeft);
+    }
+
+    void qtCatalogueExistsForEveryNamedLanguage()
+    {
+        // Every catalogue named is one that Qt's translations folder holds, so none fails to
+        // load quietly.
+        QSet<QString> names;
+        for (int language = QLocale::AnyLanguage; language <= QLocale::LastLanguage; ++language)
+            names.insert(qtCatalogueName(QLocale::Language(language)));
+        for (const QString &name : names) {
+            QTranslator translator;
+            QVERIFY2(translator.load(name, QLibraryInfo::location(QLibraryInfo::TranslationsPath)),
+                     qPrintable(name));
+        }
+        QCOMPARE(names.size(), 12);
+    }
+
     void configuresApplication()
     {
         QLocale::setDefault(QLocale(QStringLiteral("fr_FR")));
@@ -108,7 +170,9 @@ private slots:
         const QString sheet = qApp->styleSheet();
         qApp->setStyleSheet(QString());
         configureApplication();
-        const QString styleName = QApplication::style()->objectName();
+        // Fusion, under the program's own proxy.
+        auto *proxy = qobject_cast<QProxyStyle *>(QApplication::style());
+        const QString styleName = proxy ? proxy->baseStyle()->objectName() : QString();
         qApp->setStyleSheet(sheet);
 
         const QFont font = QApplication::font();

@@ -18,7 +18,8 @@ struct Message
 {
     QString context;
     QString source;
-    QString translation;
+    QString translation; // a plural entry's forms run together
+    QStringList forms;   // the plural forms of an entry with a count
 };
 
 QString translationsRoot()
@@ -49,7 +50,20 @@ QList<Message> readTs(const QString &path, QString *language = nullptr)
         else if (xml.name() == QLatin1String("translation")) {
             // An unfinished or obsolete entry counts as missing.
             const bool unfinished = !xml.attributes().value(QLatin1String("type")).isEmpty();
-            current.translation = xml.readElementText();
+            current.forms.clear();
+            current.translation.clear();
+            while (xml.readNext() != QXmlStreamReader::EndElement || xml.name() != QLatin1String("translation")) {
+                if (xml.atEnd())
+                    break;
+                if (xml.isStartElement() && xml.name() == QLatin1String("numerusform")) {
+                    current.forms << xml.readElementText();
+                    current.translation += current.forms.last();
+                } else if (xml.isCharacters() && current.forms.isEmpty()) {
+                    current.translation += xml.text();
+                }
+            }
+            if (!current.forms.isEmpty())
+                current.translation = current.forms.join(QString());
             if (unfinished)
                 current.translation.clear();
             current.context = context;
@@ -148,6 +162,14 @@ void PanelCataloguesTest::compiledCatalogueTranslatesEveryKey()
                                      : QStringLiteral(":/qm/language_%1").arg(suffix);
     QVERIFY2(translator.load(catalogue), qPrintable(catalogue));
     for (const Message &m : messages) {
+        if (!m.forms.isEmpty()) {
+            // An entry with a count gets one of its plural forms for any count.
+            for (int n : {0, 1, 2, 5, 11, 21, 100})
+                QVERIFY2(m.forms.contains(translator.translate(qPrintable(m.context),
+                                                               qPrintable(m.source), nullptr, n)),
+                         qPrintable(m.source));
+            continue;
+        }
         const QString shown = translator.translate(qPrintable(m.context), qPrintable(m.source));
         // A translation equal to its key is left out of the compiled catalogue, and tr() then
         // shows the key, which is the same text.

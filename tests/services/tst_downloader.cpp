@@ -2,12 +2,14 @@
 
 #include "testhttpserver.h"
 
+#include "common/embeddedresources.h"
 #include "services/downloader.h"
 #include "services/serviceslog.h"
 #include "services/updateplatform.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -16,6 +18,7 @@
 #include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QTranslator>
 
 namespace {
 
@@ -46,6 +49,34 @@ QByteArray fileHash(const QString &path)
     return sha256(file.readAll());
 }
 
+// The updater catalogue of one language installed as the program installs it, with the locale
+// that chose it; Qt's own catalogue of the language too when one is named.
+class LanguageGuard
+{
+public:
+    LanguageGuard(const QString &suffix, const QString &locale, const QString &qtCatalogue = {})
+    {
+        loaded = update.load(QStringLiteral(":/update/update_") + suffix);
+        if (!qtCatalogue.isEmpty())
+            loaded = loaded && qt.load(qtCatalogue, QLibraryInfo::location(QLibraryInfo::TranslationsPath));
+        QCoreApplication::installTranslator(&qt);
+        QCoreApplication::installTranslator(&update);
+        QLocale::setDefault(QLocale(locale));
+    }
+    ~LanguageGuard()
+    {
+        QCoreApplication::removeTranslator(&update);
+        QCoreApplication::removeTranslator(&qt);
+        QLocale::setDefault(saved);
+    }
+    bool loaded = false;
+
+private:
+    QLocale saved;
+    QTranslator update;
+    QTranslator qt;
+};
+
 } // namespace
 
 class DownloaderTest : public QObject
@@ -62,6 +93,12 @@ private slots:
     void remainingTimes_data();
     void remainingTimes();
     void estimates();
+    void countsByLanguage_data();
+    void countsByLanguage();
+    void shownButtonTexts_data();
+    void shownButtonTexts();
+    void linesAreWholeSentences();
+    void installHintNamesTheShownButton();
     void fileNames_data();
     void fileNames();
     void form();
@@ -89,6 +126,8 @@ private slots:
     void finishedWhileAskingToCancel();
 
 private:
+    QTranslator english;
+    QLocale initialLocale;
     Downloader *makeDownloader(const QString &name, bool customInstall = true);
     // Where a download of that name is kept.
     QString saved(const QString &name) const { return folder->filePath(QStringLiteral("updates/") + name); }
@@ -103,11 +142,19 @@ private:
 void DownloaderTest::initTestCase()
 {
     UpdatePlatform::setQuitHandler(countQuit);
+    // English texts with their plural forms, as the program loads them for English; numbers
+    // in the C locale's plain digits.
+    initEmbeddedResources();
+    QVERIFY(english.load(QStringLiteral(":/update/update_en")));
+    QCoreApplication::installTranslator(&english);
+    QLocale::setDefault(QLocale::c());
 }
 
 void DownloaderTest::cleanupTestCase()
 {
     UpdatePlatform::setQuitHandler(nullptr);
+    QCoreApplication::removeTranslator(&english);
+    QLocale::setDefault(initialLocale);
 }
 
 void DownloaderTest::init()
@@ -127,6 +174,164 @@ void DownloaderTest::cleanup()
     server = nullptr;
     delete folder;
     folder = nullptr;
+}
+
+void DownloaderTest::countsByLanguage_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("isSize"); // a size in bytes, otherwise a remaining time in seconds
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    const auto time = [](const char *suffix, const char *locale, double seconds, const char *text) {
+        QTest::addRow("%s, %g s", suffix, seconds)
+            << QString::fromLatin1(suffix) << QString::fromLatin1(locale) << false << seconds
+            << QString::fromUtf8(text);
+    };
+    const auto size = [](const char *suffix, const char *locale, double bytes, const char *text) {
+        QTest::addRow("%s, %g bytes", suffix, bytes)
+            << QString::fromLatin1(suffix) << QString::fromLatin1(locale) << true << bytes
+            << QString::fromUtf8(text);
+    };
+    time("en", "en_US", 89, "1 minute");
+    time("en", "en_US", 150, "3 minutes");
+    time("en", "en_US", 7201, "about 2 hours");
+    time("en", "en_US", 1.4, "1 second");
+    size("en", "en_US", 1, "1 byte");
+    size("en", "en_US", 500, "500 bytes");
+
+    // French: 0 and 1 take the singular.
+    time("fr", "fr_FR", 61, "1 minute");
+    time("fr", "fr_FR", 150, "3 minutes");
+    time("fr", "fr_FR", 7201, "environ 2 heures");
+    time("fr", "fr_FR", 1.4, "1 seconde");
+    time("fr", "fr_FR", 30, "30 secondes");
+    size("fr", "fr_FR", 0, "0 octet");
+    size("fr", "fr_FR", 500, "500 octets");
+
+    time("de", "de_DE", 61, "1 Minute");
+    time("de", "de_DE", 150, "3 Minuten");
+    time("de", "de_DE", 7201, "etwa 2 Stunden");
+    time("de", "de_DE", 1.4, "1 Sekunde");
+    size("de", "de_DE", 5120.0 * 1048576, "5.120 MB");
+
+    // Russian: one (1, 21), few (2-4, 22-24), many (0, 5-20, 25-30).
+    time("ru", "ru_RU", 61, "1 минута");
+    time("ru", "ru_RU", 150, "3 минуты");
+    time("ru", "ru_RU", 300, "5 минут");
+    time("ru", "ru_RU", 660, "11 минут");
+    time("ru", "ru_RU", 1260, "21 минута");
+    time("ru", "ru_RU", 22, "22 секунды");
+    time("ru", "ru_RU", 7201, "около 2 часов");
+    time("ru", "ru_RU", 75600, "около 21 часа");
+    size("ru", "ru_RU", 1, "1 байт");
+    size("ru", "ru_RU", 3, "3 байта");
+    size("ru", "ru_RU", 11, "11 байт");
+
+    // Arabic: zero, one, two, 3-10, 11-99 and the rest, in the locale's digits.
+    time("ae", "ar_AE", 61, "دقيقة واحدة");
+    time("ae", "ar_AE", 120, "دقيقتان");
+    time("ae", "ar_AE", 300, "٥ دقائق");
+    time("ae", "ar_AE", 660, "١١ دقيقة");
+    time("ae", "ar_AE", 7201, "حوالي ساعتين");
+    time("ae", "ar_AE", 36000, "حوالي ١٠ ساعات");
+    time("ae", "ar_AE", 1.4, "ثانية واحدة");
+    size("ae", "ar_AE", 0, "٠ بايت");
+    size("ae", "ar_AE", 103, "١٠٣ بايتات");
+    size("ae", "ar_AE", 100, "١٠٠ بايت");
+    size("ae", "ar_AE", 2048, "٢ ك.ب");
+
+    time("jp", "ja_JP", 150, "3 分");
+}
+
+void DownloaderTest::countsByLanguage()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, locale);
+    QFETCH(bool, isSize);
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    LanguageGuard language(suffix, locale);
+    QVERIFY(language.loaded);
+    QCOMPARE(isSize ? Downloader::sizeText(qint64(value), false)
+                    : Downloader::remainingTimeText(float(value)),
+             text);
+}
+
+void DownloaderTest::shownButtonTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << "OK" << "OK";
+    QTest::newRow("mnemonic") << "&Yes" << "Yes";
+    QTest::newRow("mnemonic after the word") << QString::fromUtf8("はい(&Y)") << QString::fromUtf8("はい");
+    QTest::newRow("ampersand") << "Save && Close" << "Save & Close";
+}
+
+void DownloaderTest::shownButtonTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(Downloader::shownButtonText(text), shown);
+}
+
+void DownloaderTest::linesAreWholeSentences()
+{
+    // The lines are translated as whole sentences: French keeps its space before the colon and
+    // writes "sur" between the sizes, each size in its own plural.
+    LanguageGuard language(QStringLiteral("fr"), QStringLiteral("fr_FR"));
+    QVERIFY(language.loaded);
+    TestRoute route;
+    route.body = payload(200 * 1024);
+    route.chunkSize = 20 * 1024;
+    route.chunkDelayMs = 60;
+    server->setRoute("/files/setup.exe", route);
+    makeDownloader(QStringLiteral("setup.exe"));
+
+    QSignalSpy finished(downloader, &Downloader::downloadFinished);
+    downloader->startDownload(QUrl(server->url(QStringLiteral("/files/setup.exe"))));
+    QCOMPARE(label("timeLabel")->text(), QString::fromUtf8("Temps restant\u00a0: inconnu"));
+    const QRegularExpression sizes(QString::fromUtf8(
+        "^Téléchargement des mises à jour \\(\\d+ (octets?|Ko) sur 200 Ko\\)$"));
+    const QRegularExpression time(QString::fromUtf8(
+        "^Temps restant\u00a0: (inconnu|\\d+ secondes?|\\d+ minutes?)$"));
+    bool sawSizes = false;
+    QElapsedTimer timer;
+    timer.start();
+    while (finished.isEmpty() && timer.elapsed() < 15000) {
+        QTest::qWait(15);
+        if (!finished.isEmpty())
+            break;
+        const QString line = label("downloadLabel")->text();
+        if (line != QString::fromUtf8("Téléchargement des mises à jour")) {
+            QVERIFY2(sizes.match(line).hasMatch(), qPrintable(line));
+            sawSizes = true;
+        }
+        QVERIFY2(time.match(label("timeLabel")->text()).hasMatch(),
+                 qPrintable(label("timeLabel")->text()));
+    }
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(sawSizes);
+}
+
+void DownloaderTest::installHintNamesTheShownButton()
+{
+    // Qt's catalogue names the OK button in Arabic; the hint names it the same way.
+    LanguageGuard language(QStringLiteral("ae"), QStringLiteral("ar_AE"), QStringLiteral("qtbase_ar"));
+    QVERIFY(language.loaded);
+    TestRoute route;
+    route.body = "#!/bin/sh\nexit 0\n";
+    server->setRoute("/files/setup.sh", route);
+    makeDownloader(QStringLiteral("setup.sh"), false);
+
+    BoxAnswerer answerer({QMessageBox::Cancel});
+    QSignalSpy finished(downloader, &Downloader::downloadFinished);
+    downloader->startDownload(QUrl(server->url(QStringLiteral("/files/setup.sh"))));
+    QVERIFY(finished.wait(15000));
+    QTest::qWait(50);
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen.first().informative,
+             QString::fromUtf8("انقر على \"حسنًا\" لبدء تثبيت التحديث"));
 }
 
 Downloader *DownloaderTest::makeDownloader(const QString &name, bool customInstall)

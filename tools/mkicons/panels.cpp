@@ -117,6 +117,17 @@ IconRegistry::Paint highlight(IconPaint paint)
 
 LUMORA_ICON("wc/icon/check_on.png", 24, 14, [](QPainter &p, const QSize &s) { paintSwitch(p, s, true); })
 LUMORA_ICON("wc/icon/check_off.png", 24, 14, [](QPainter &p, const QSize &s) { paintSwitch(p, s, false); })
+// The same switches for right-to-left layouts, where "on" lies to the left.
+LUMORA_ICON("wc/icon/check_on_rtl.png", 24, 14, [](QPainter &p, const QSize &s) {
+    p.translate(s.width(), 0);
+    p.scale(-1, 1);
+    paintSwitch(p, s, true);
+})
+LUMORA_ICON("wc/icon/check_off_rtl.png", 24, 14, [](QPainter &p, const QSize &s) {
+    p.translate(s.width(), 0);
+    p.scale(-1, 1);
+    paintSwitch(p, s, false);
+})
 
 LUMORA_ICON("wc/icon/icon_resize.png", 24, 24, idle(paintResize))
 LUMORA_ICON("wc/icon/icon_resize_highlight.png", 24, 24, highlight(paintResize))

@@ -23,9 +23,16 @@
         <source>Stop</source>
         <translation>إيقاف</translation>
     </message>
-    <message>
-        <source>%1 bytes</source>
-        <translation>%1 بايت</translation>
+    <message numerus="yes">
+        <source>%Ln bytes</source>
+        <translation>
+            <numerusform>%Ln بايت</numerusform>
+            <numerusform>بايت واحد</numerusform>
+            <numerusform>بايتان</numerusform>
+            <numerusform>%Ln بايتات</numerusform>
+            <numerusform>%Ln بايتًا</numerusform>
+            <numerusform>%Ln بايت</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 KB</source>
@@ -35,53 +42,58 @@
         <source>%1 MB</source>
         <translation>%1 م.ب</translation>
     </message>
-    <message>
-        <source>about %1 hours</source>
-        <translation>حوالي %1 ساعات</translation>
+    <message numerus="yes">
+        <source>about %Ln hours</source>
+        <translation>
+            <numerusform>حوالي %Ln ساعة</numerusform>
+            <numerusform>حوالي ساعة واحدة</numerusform>
+            <numerusform>حوالي ساعتين</numerusform>
+            <numerusform>حوالي %Ln ساعات</numerusform>
+            <numerusform>حوالي %Ln ساعة</numerusform>
+            <numerusform>حوالي %Ln ساعة</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>about one hour</source>
-        <translation>حوالي ساعة واحدة</translation>
+    <message numerus="yes">
+        <source>%Ln minutes</source>
+        <translation>
+            <numerusform>%Ln دقيقة</numerusform>
+            <numerusform>دقيقة واحدة</numerusform>
+            <numerusform>دقيقتان</numerusform>
+            <numerusform>%Ln دقائق</numerusform>
+            <numerusform>%Ln دقيقة</numerusform>
+            <numerusform>%Ln دقيقة</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 minutes</source>
-        <translation>%1 دقائق</translation>
-    </message>
-    <message>
-        <source>1 minute</source>
-        <translation>دقيقة واحدة</translation>
-    </message>
-    <message>
-        <source>%1 seconds</source>
-        <translation>%1 ثوانٍ</translation>
-    </message>
-    <message>
-        <source>1 second</source>
-        <translation>ثانية واحدة</translation>
+    <message numerus="yes">
+        <source>%Ln seconds</source>
+        <translation>
+            <numerusform>%Ln ثانية</numerusform>
+            <numerusform>ثانية واحدة</numerusform>
+            <numerusform>ثانيتان</numerusform>
+            <numerusform>%Ln ثوانٍ</numerusform>
+            <numerusform>%Ln ثانية</numerusform>
+            <numerusform>%Ln ثانية</numerusform>
+        </translation>
     </message>
     <message>
         <source>unknown</source>
         <translation>غير معروف</translation>
     </message>
     <message>
-        <source>Time remaining</source>
-        <translation>الوقت المتبقي</translation>
+        <source>Time remaining: %1</source>
+        <translation>الوقت المتبقي: %1</translation>
     </message>
     <message>
-        <source>Downloading Updates</source>
-        <translation>جارٍ تنزيل التحديثات</translation>
+        <source>Downloading Updates...</source>
+        <translation>جارٍ تنزيل التحديثات...</translation>
     </message>
     <message>
-        <source>Time Remaining</source>
-        <translation>الوقت المتبقي</translation>
+        <source>Time Remaining: Unknown</source>
+        <translation>الوقت المتبقي: غير معروف</translation>
     </message>
     <message>
-        <source>Unknown</source>
-        <translation>غير معروف</translation>
-    </message>
-    <message>
-        <source>of</source>
-        <translation>من</translation>
+        <source>Downloading updates (%1 of %2)</source>
+        <translation>جارٍ تنزيل التحديثات (%1 من %2)</translation>
     </message>
     <message>
         <source>Error</source>
@@ -100,8 +112,8 @@
         <translation>اكتمل التنزيل!</translation>
     </message>
     <message>
-        <source>The installer will open separately</source>
-        <translation>سيفتح برنامج التثبيت بشكل منفصل</translation>
+        <source>The installer will open separately...</source>
+        <translation>سيفتح برنامج التثبيت بشكل منفصل...</translation>
     </message>
     <message>
         <source>In order to install the update, you may need to quit the application. This is a mandatory update, exiting now will close the application</source>
@@ -112,8 +124,8 @@
         <translation>لتثبيت التحديث، قد تحتاج إلى إنهاء التطبيق.</translation>
     </message>
     <message>
-        <source>Click &quot;OK&quot; to begin installing the update</source>
-        <translation>انقر على &quot;OK&quot; لبدء تثبيت التحديث</translation>
+        <source>Click &quot;%1&quot; to begin installing the update</source>
+        <translation>انقر على &quot;%1&quot; لبدء تثبيت التحديث</translation>
     </message>
     <message>
         <source>Click the &quot;Open&quot; button to apply the update</source>
@@ -136,7 +148,7 @@
     <name>Updater</name>
     <message>
         <source>Version %1 of %2 has been released!</source>
-        <translation>تم إصدار الإصدار %1 من %2!</translation>
+        <translation>صدر الإصدار %1 من %2!</translation>
     </message>
     <message>
         <source>Would you like to download the update now? This is a mandatory update, exiting now will close the application.</source>

@@ -23,9 +23,11 @@
         <source>Stop</source>
         <translation>停止</translation>
     </message>
-    <message>
-        <source>%1 bytes</source>
-        <translation>%1 字节</translation>
+    <message numerus="yes">
+        <source>%Ln bytes</source>
+        <translation>
+            <numerusform>%Ln 字节</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 KB</source>
@@ -35,53 +37,43 @@
         <source>%1 MB</source>
         <translation>%1 MB</translation>
     </message>
-    <message>
-        <source>about %1 hours</source>
-        <translation>约 %1 小时</translation>
+    <message numerus="yes">
+        <source>about %Ln hours</source>
+        <translation>
+            <numerusform>约 %Ln 小时</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>about one hour</source>
-        <translation>约 1 小时</translation>
+    <message numerus="yes">
+        <source>%Ln minutes</source>
+        <translation>
+            <numerusform>%Ln 分钟</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 minutes</source>
-        <translation>%1 分钟</translation>
-    </message>
-    <message>
-        <source>1 minute</source>
-        <translation>1 分钟</translation>
-    </message>
-    <message>
-        <source>%1 seconds</source>
-        <translation>%1 秒</translation>
-    </message>
-    <message>
-        <source>1 second</source>
-        <translation>1 秒</translation>
+    <message numerus="yes">
+        <source>%Ln seconds</source>
+        <translation>
+            <numerusform>%Ln 秒</numerusform>
+        </translation>
     </message>
     <message>
         <source>unknown</source>
         <translation>未知</translation>
     </message>
     <message>
-        <source>Time remaining</source>
-        <translation>剩余时间</translation>
+        <source>Time remaining: %1</source>
+        <translation>剩余时间：%1</translation>
     </message>
     <message>
-        <source>Downloading Updates</source>
-        <translation>正在下载更新</translation>
+        <source>Downloading Updates...</source>
+        <translation>正在下载更新...</translation>
     </message>
     <message>
-        <source>Time Remaining</source>
-        <translation>剩余时间</translation>
+        <source>Time Remaining: Unknown</source>
+        <translation>剩余时间：未知</translation>
     </message>
     <message>
-        <source>Unknown</source>
-        <translation>未知</translation>
-    </message>
-    <message>
-        <source>of</source>
-        <translation>/</translation>
+        <source>Downloading updates (%1 of %2)</source>
+        <translation>正在下载更新（%1/%2）</translation>
     </message>
     <message>
         <source>Error</source>
@@ -100,8 +92,8 @@
         <translation>下载完成！</translation>
     </message>
     <message>
-        <source>The installer will open separately</source>
-        <translation>安装程序将单独打开</translation>
+        <source>The installer will open separately...</source>
+        <translation>安装程序将单独打开...</translation>
     </message>
     <message>
         <source>In order to install the update, you may need to quit the application. This is a mandatory update, exiting now will close the application</source>
@@ -112,8 +104,8 @@
         <translation>要安装更新，可能需要退出应用程序。</translation>
     </message>
     <message>
-        <source>Click &quot;OK&quot; to begin installing the update</source>
-        <translation>单击“OK”开始安装更新</translation>
+        <source>Click &quot;%1&quot; to begin installing the update</source>
+        <translation>单击“%1”开始安装更新</translation>
     </message>
     <message>
         <source>Click the &quot;Open&quot; button to apply the update</source>

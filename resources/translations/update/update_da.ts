@@ -23,9 +23,12 @@
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
-    <message>
-        <source>%1 bytes</source>
-        <translation>%1 byte</translation>
+    <message numerus="yes">
+        <source>%Ln bytes</source>
+        <translation>
+            <numerusform>%Ln byte</numerusform>
+            <numerusform>%Ln byte</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 KB</source>
@@ -35,53 +38,46 @@
         <source>%1 MB</source>
         <translation>%1 MB</translation>
     </message>
-    <message>
-        <source>about %1 hours</source>
-        <translation>ca. %1 timer</translation>
+    <message numerus="yes">
+        <source>about %Ln hours</source>
+        <translation>
+            <numerusform>ca. %Ln time</numerusform>
+            <numerusform>ca. %Ln timer</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>about one hour</source>
-        <translation>ca. en time</translation>
+    <message numerus="yes">
+        <source>%Ln minutes</source>
+        <translation>
+            <numerusform>%Ln minut</numerusform>
+            <numerusform>%Ln minutter</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 minutes</source>
-        <translation>%1 minutter</translation>
-    </message>
-    <message>
-        <source>1 minute</source>
-        <translation>1 minut</translation>
-    </message>
-    <message>
-        <source>%1 seconds</source>
-        <translation>%1 sekunder</translation>
-    </message>
-    <message>
-        <source>1 second</source>
-        <translation>1 sekund</translation>
+    <message numerus="yes">
+        <source>%Ln seconds</source>
+        <translation>
+            <numerusform>%Ln sekund</numerusform>
+            <numerusform>%Ln sekunder</numerusform>
+        </translation>
     </message>
     <message>
         <source>unknown</source>
         <translation>ukendt</translation>
     </message>
     <message>
-        <source>Time remaining</source>
-        <translation>Resterende tid</translation>
+        <source>Time remaining: %1</source>
+        <translation>Resterende tid: %1</translation>
     </message>
     <message>
-        <source>Downloading Updates</source>
-        <translation>Henter opdateringer</translation>
+        <source>Downloading Updates...</source>
+        <translation>Henter opdateringer...</translation>
     </message>
     <message>
-        <source>Time Remaining</source>
-        <translation>Resterende tid</translation>
+        <source>Time Remaining: Unknown</source>
+        <translation>Resterende tid: ukendt</translation>
     </message>
     <message>
-        <source>Unknown</source>
-        <translation>Ukendt</translation>
-    </message>
-    <message>
-        <source>of</source>
-        <translation>af</translation>
+        <source>Downloading updates (%1 of %2)</source>
+        <translation>Henter opdateringer (%1 af %2)</translation>
     </message>
     <message>
         <source>Error</source>
@@ -100,8 +96,8 @@
         <translation>Hentning fuldført!</translation>
     </message>
     <message>
-        <source>The installer will open separately</source>
-        <translation>Installationsprogrammet åbnes separat</translation>
+        <source>The installer will open separately...</source>
+        <translation>Installationsprogrammet åbnes separat...</translation>
     </message>
     <message>
         <source>In order to install the update, you may need to quit the application. This is a mandatory update, exiting now will close the application</source>
@@ -112,8 +108,8 @@
         <translation>For at installere opdateringen skal du muligvis afslutte programmet.</translation>
     </message>
     <message>
-        <source>Click &quot;OK&quot; to begin installing the update</source>
-        <translation>Klik på &quot;OK&quot; for at begynde at installere opdateringen</translation>
+        <source>Click &quot;%1&quot; to begin installing the update</source>
+        <translation>Klik på &quot;%1&quot; for at begynde at installere opdateringen</translation>
     </message>
     <message>
         <source>Click the &quot;Open&quot; button to apply the update</source>

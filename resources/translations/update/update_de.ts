@@ -23,9 +23,12 @@
         <source>Stop</source>
         <translation>Stopp</translation>
     </message>
-    <message>
-        <source>%1 bytes</source>
-        <translation>%1 Byte</translation>
+    <message numerus="yes">
+        <source>%Ln bytes</source>
+        <translation>
+            <numerusform>%Ln Byte</numerusform>
+            <numerusform>%Ln Byte</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 KB</source>
@@ -35,53 +38,46 @@
         <source>%1 MB</source>
         <translation>%1 MB</translation>
     </message>
-    <message>
-        <source>about %1 hours</source>
-        <translation>etwa %1 Stunden</translation>
+    <message numerus="yes">
+        <source>about %Ln hours</source>
+        <translation>
+            <numerusform>etwa %Ln Stunde</numerusform>
+            <numerusform>etwa %Ln Stunden</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>about one hour</source>
-        <translation>etwa eine Stunde</translation>
+    <message numerus="yes">
+        <source>%Ln minutes</source>
+        <translation>
+            <numerusform>%Ln Minute</numerusform>
+            <numerusform>%Ln Minuten</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 minutes</source>
-        <translation>%1 Minuten</translation>
-    </message>
-    <message>
-        <source>1 minute</source>
-        <translation>1 Minute</translation>
-    </message>
-    <message>
-        <source>%1 seconds</source>
-        <translation>%1 Sekunden</translation>
-    </message>
-    <message>
-        <source>1 second</source>
-        <translation>1 Sekunde</translation>
+    <message numerus="yes">
+        <source>%Ln seconds</source>
+        <translation>
+            <numerusform>%Ln Sekunde</numerusform>
+            <numerusform>%Ln Sekunden</numerusform>
+        </translation>
     </message>
     <message>
         <source>unknown</source>
         <translation>unbekannt</translation>
     </message>
     <message>
-        <source>Time remaining</source>
-        <translation>Verbleibende Zeit</translation>
+        <source>Time remaining: %1</source>
+        <translation>Verbleibende Zeit: %1</translation>
     </message>
     <message>
-        <source>Downloading Updates</source>
-        <translation>Updates werden heruntergeladen</translation>
+        <source>Downloading Updates...</source>
+        <translation>Updates werden heruntergeladen...</translation>
     </message>
     <message>
-        <source>Time Remaining</source>
-        <translation>Verbleibende Zeit</translation>
+        <source>Time Remaining: Unknown</source>
+        <translation>Verbleibende Zeit: unbekannt</translation>
     </message>
     <message>
-        <source>Unknown</source>
-        <translation>Unbekannt</translation>
-    </message>
-    <message>
-        <source>of</source>
-        <translation>von</translation>
+        <source>Downloading updates (%1 of %2)</source>
+        <translation>Updates werden heruntergeladen (%1 von %2)</translation>
     </message>
     <message>
         <source>Error</source>
@@ -100,8 +96,8 @@
         <translation>Download abgeschlossen!</translation>
     </message>
     <message>
-        <source>The installer will open separately</source>
-        <translation>Das Installationsprogramm wird separat geöffnet</translation>
+        <source>The installer will open separately...</source>
+        <translation>Das Installationsprogramm wird separat geöffnet...</translation>
     </message>
     <message>
         <source>In order to install the update, you may need to quit the application. This is a mandatory update, exiting now will close the application</source>
@@ -112,8 +108,8 @@
         <translation>Um das Update zu installieren, müssen Sie die Anwendung eventuell beenden.</translation>
     </message>
     <message>
-        <source>Click &quot;OK&quot; to begin installing the update</source>
-        <translation>Klicken Sie auf „OK“, um mit der Installation des Updates zu beginnen</translation>
+        <source>Click &quot;%1&quot; to begin installing the update</source>
+        <translation>Klicken Sie auf „%1“, um mit der Installation des Updates zu beginnen</translation>
     </message>
     <message>
         <source>Click the &quot;Open&quot; button to apply the update</source>

@@ -23,9 +23,12 @@
         <source>Stop</source>
         <translation>Stoppen</translation>
     </message>
-    <message>
-        <source>%1 bytes</source>
-        <translation>%1 bytes</translation>
+    <message numerus="yes">
+        <source>%Ln bytes</source>
+        <translation>
+            <numerusform>%Ln byte</numerusform>
+            <numerusform>%Ln bytes</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 KB</source>
@@ -35,53 +38,46 @@
         <source>%1 MB</source>
         <translation>%1 MB</translation>
     </message>
-    <message>
-        <source>about %1 hours</source>
-        <translation>ongeveer %1 uur</translation>
+    <message numerus="yes">
+        <source>about %Ln hours</source>
+        <translation>
+            <numerusform>ongeveer %Ln uur</numerusform>
+            <numerusform>ongeveer %Ln uur</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>about one hour</source>
-        <translation>ongeveer een uur</translation>
+    <message numerus="yes">
+        <source>%Ln minutes</source>
+        <translation>
+            <numerusform>%Ln minuut</numerusform>
+            <numerusform>%Ln minuten</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 minutes</source>
-        <translation>%1 minuten</translation>
-    </message>
-    <message>
-        <source>1 minute</source>
-        <translation>1 minuut</translation>
-    </message>
-    <message>
-        <source>%1 seconds</source>
-        <translation>%1 seconden</translation>
-    </message>
-    <message>
-        <source>1 second</source>
-        <translation>1 seconde</translation>
+    <message numerus="yes">
+        <source>%Ln seconds</source>
+        <translation>
+            <numerusform>%Ln seconde</numerusform>
+            <numerusform>%Ln seconden</numerusform>
+        </translation>
     </message>
     <message>
         <source>unknown</source>
         <translation>onbekend</translation>
     </message>
     <message>
-        <source>Time remaining</source>
-        <translation>Resterende tijd</translation>
+        <source>Time remaining: %1</source>
+        <translation>Resterende tijd: %1</translation>
     </message>
     <message>
-        <source>Downloading Updates</source>
-        <translation>Updates downloaden</translation>
+        <source>Downloading Updates...</source>
+        <translation>Updates downloaden...</translation>
     </message>
     <message>
-        <source>Time Remaining</source>
-        <translation>Resterende tijd</translation>
+        <source>Time Remaining: Unknown</source>
+        <translation>Resterende tijd: onbekend</translation>
     </message>
     <message>
-        <source>Unknown</source>
-        <translation>Onbekend</translation>
-    </message>
-    <message>
-        <source>of</source>
-        <translation>van</translation>
+        <source>Downloading updates (%1 of %2)</source>
+        <translation>Updates downloaden (%1 van %2)</translation>
     </message>
     <message>
         <source>Error</source>
@@ -100,8 +96,8 @@
         <translation>Download voltooid!</translation>
     </message>
     <message>
-        <source>The installer will open separately</source>
-        <translation>Het installatieprogramma wordt apart geopend</translation>
+        <source>The installer will open separately...</source>
+        <translation>Het installatieprogramma wordt apart geopend...</translation>
     </message>
     <message>
         <source>In order to install the update, you may need to quit the application. This is a mandatory update, exiting now will close the application</source>
@@ -112,8 +108,8 @@
         <translation>Om de update te installeren, moet u de toepassing mogelijk afsluiten.</translation>
     </message>
     <message>
-        <source>Click &quot;OK&quot; to begin installing the update</source>
-        <translation>Klik op &quot;OK&quot; om de installatie van de update te starten</translation>
+        <source>Click &quot;%1&quot; to begin installing the update</source>
+        <translation>Klik op &quot;%1&quot; om de installatie van de update te starten</translation>
     </message>
     <message>
         <source>Click the &quot;Open&quot; button to apply the update</source>

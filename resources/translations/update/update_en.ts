@@ -23,9 +23,12 @@
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
-    <message>
-        <source>%1 bytes</source>
-        <translation>%1 bytes</translation>
+    <message numerus="yes">
+        <source>%Ln bytes</source>
+        <translation>
+            <numerusform>%Ln byte</numerusform>
+            <numerusform>%Ln bytes</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 KB</source>
@@ -35,53 +38,46 @@
         <source>%1 MB</source>
         <translation>%1 MB</translation>
     </message>
-    <message>
-        <source>about %1 hours</source>
-        <translation>about %1 hours</translation>
+    <message numerus="yes">
+        <source>about %Ln hours</source>
+        <translation>
+            <numerusform>about %Ln hour</numerusform>
+            <numerusform>about %Ln hours</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>about one hour</source>
-        <translation>about one hour</translation>
+    <message numerus="yes">
+        <source>%Ln minutes</source>
+        <translation>
+            <numerusform>%Ln minute</numerusform>
+            <numerusform>%Ln minutes</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 minutes</source>
-        <translation>%1 minutes</translation>
-    </message>
-    <message>
-        <source>1 minute</source>
-        <translation>1 minute</translation>
-    </message>
-    <message>
-        <source>%1 seconds</source>
-        <translation>%1 seconds</translation>
-    </message>
-    <message>
-        <source>1 second</source>
-        <translation>1 second</translation>
+    <message numerus="yes">
+        <source>%Ln seconds</source>
+        <translation>
+            <numerusform>%Ln second</numerusform>
+            <numerusform>%Ln seconds</numerusform>
+        </translation>
     </message>
     <message>
         <source>unknown</source>
         <translation>unknown</translation>
     </message>
     <message>
-        <source>Time remaining</source>
-        <translation>Time remaining</translation>
+        <source>Time remaining: %1</source>
+        <translation>Time remaining: %1</translation>
     </message>
     <message>
-        <source>Downloading Updates</source>
-        <translation>Downloading Updates</translation>
+        <source>Downloading Updates...</source>
+        <translation>Downloading Updates...</translation>
     </message>
     <message>
-        <source>Time Remaining</source>
-        <translation>Time Remaining</translation>
+        <source>Time Remaining: Unknown</source>
+        <translation>Time Remaining: Unknown</translation>
     </message>
     <message>
-        <source>Unknown</source>
-        <translation>Unknown</translation>
-    </message>
-    <message>
-        <source>of</source>
-        <translation>of</translation>
+        <source>Downloading updates (%1 of %2)</source>
+        <translation>Downloading updates (%1 of %2)</translation>
     </message>
     <message>
         <source>Error</source>
@@ -100,8 +96,8 @@
         <translation>Download complete!</translation>
     </message>
     <message>
-        <source>The installer will open separately</source>
-        <translation>The installer will open separately</translation>
+        <source>The installer will open separately...</source>
+        <translation>The installer will open separately...</translation>
     </message>
     <message>
         <source>In order to install the update, you may need to quit the application. This is a mandatory update, exiting now will close the application</source>
@@ -112,8 +108,8 @@
         <translation>In order to install the update, you may need to quit the application.</translation>
     </message>
     <message>
-        <source>Click &quot;OK&quot; to begin installing the update</source>
-        <translation>Click &quot;OK&quot; to begin installing the update</translation>
+        <source>Click &quot;%1&quot; to begin installing the update</source>
+        <translation>Click &quot;%1&quot; to begin installing the update</translation>
     </message>
     <message>
         <source>Click the &quot;Open&quot; button to apply the update</source>

@@ -23,9 +23,12 @@
         <source>Stop</source>
         <translation>Arrêter</translation>
     </message>
-    <message>
-        <source>%1 bytes</source>
-        <translation>%1 octets</translation>
+    <message numerus="yes">
+        <source>%Ln bytes</source>
+        <translation>
+            <numerusform>%Ln octet</numerusform>
+            <numerusform>%Ln octets</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 KB</source>
@@ -35,53 +38,46 @@
         <source>%1 MB</source>
         <translation>%1 Mo</translation>
     </message>
-    <message>
-        <source>about %1 hours</source>
-        <translation>environ %1 heures</translation>
+    <message numerus="yes">
+        <source>about %Ln hours</source>
+        <translation>
+            <numerusform>environ %Ln heure</numerusform>
+            <numerusform>environ %Ln heures</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>about one hour</source>
-        <translation>environ une heure</translation>
+    <message numerus="yes">
+        <source>%Ln minutes</source>
+        <translation>
+            <numerusform>%Ln minute</numerusform>
+            <numerusform>%Ln minutes</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 minutes</source>
-        <translation>%1 minutes</translation>
-    </message>
-    <message>
-        <source>1 minute</source>
-        <translation>1 minute</translation>
-    </message>
-    <message>
-        <source>%1 seconds</source>
-        <translation>%1 secondes</translation>
-    </message>
-    <message>
-        <source>1 second</source>
-        <translation>1 seconde</translation>
+    <message numerus="yes">
+        <source>%Ln seconds</source>
+        <translation>
+            <numerusform>%Ln seconde</numerusform>
+            <numerusform>%Ln secondes</numerusform>
+        </translation>
     </message>
     <message>
         <source>unknown</source>
         <translation>inconnu</translation>
     </message>
     <message>
-        <source>Time remaining</source>
-        <translation>Temps restant</translation>
+        <source>Time remaining: %1</source>
+        <translation>Temps restant : %1</translation>
     </message>
     <message>
-        <source>Downloading Updates</source>
-        <translation>Téléchargement des mises à jour</translation>
+        <source>Downloading Updates...</source>
+        <translation>Téléchargement des mises à jour...</translation>
     </message>
     <message>
-        <source>Time Remaining</source>
-        <translation>Temps restant</translation>
+        <source>Time Remaining: Unknown</source>
+        <translation>Temps restant : inconnu</translation>
     </message>
     <message>
-        <source>Unknown</source>
-        <translation>Inconnu</translation>
-    </message>
-    <message>
-        <source>of</source>
-        <translation>sur</translation>
+        <source>Downloading updates (%1 of %2)</source>
+        <translation>Téléchargement des mises à jour (%1 sur %2)</translation>
     </message>
     <message>
         <source>Error</source>
@@ -100,8 +96,8 @@
         <translation>Téléchargement terminé !</translation>
     </message>
     <message>
-        <source>The installer will open separately</source>
-        <translation>Le programme d’installation s’ouvrira séparément</translation>
+        <source>The installer will open separately...</source>
+        <translation>Le programme d’installation s’ouvrira séparément...</translation>
     </message>
     <message>
         <source>In order to install the update, you may need to quit the application. This is a mandatory update, exiting now will close the application</source>
@@ -112,8 +108,8 @@
         <translation>Pour installer la mise à jour, vous devrez peut-être quitter l’application.</translation>
     </message>
     <message>
-        <source>Click &quot;OK&quot; to begin installing the update</source>
-        <translation>Cliquez sur « OK » pour commencer l’installation de la mise à jour</translation>
+        <source>Click &quot;%1&quot; to begin installing the update</source>
+        <translation>Cliquez sur « %1 » pour commencer l’installation de la mise à jour</translation>
     </message>
     <message>
         <source>Click the &quot;Open&quot; button to apply the update</source>

@@ -23,9 +23,12 @@
         <source>Stop</source>
         <translation>Διακοπή</translation>
     </message>
-    <message>
-        <source>%1 bytes</source>
-        <translation>%1 byte</translation>
+    <message numerus="yes">
+        <source>%Ln bytes</source>
+        <translation>
+            <numerusform>%Ln byte</numerusform>
+            <numerusform>%Ln byte</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 KB</source>
@@ -35,53 +38,46 @@
         <source>%1 MB</source>
         <translation>%1 MB</translation>
     </message>
-    <message>
-        <source>about %1 hours</source>
-        <translation>περίπου %1 ώρες</translation>
+    <message numerus="yes">
+        <source>about %Ln hours</source>
+        <translation>
+            <numerusform>περίπου %Ln ώρα</numerusform>
+            <numerusform>περίπου %Ln ώρες</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>about one hour</source>
-        <translation>περίπου μία ώρα</translation>
+    <message numerus="yes">
+        <source>%Ln minutes</source>
+        <translation>
+            <numerusform>%Ln λεπτό</numerusform>
+            <numerusform>%Ln λεπτά</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 minutes</source>
-        <translation>%1 λεπτά</translation>
-    </message>
-    <message>
-        <source>1 minute</source>
-        <translation>1 λεπτό</translation>
-    </message>
-    <message>
-        <source>%1 seconds</source>
-        <translation>%1 δευτερόλεπτα</translation>
-    </message>
-    <message>
-        <source>1 second</source>
-        <translation>1 δευτερόλεπτο</translation>
+    <message numerus="yes">
+        <source>%Ln seconds</source>
+        <translation>
+            <numerusform>%Ln δευτερόλεπτο</numerusform>
+            <numerusform>%Ln δευτερόλεπτα</numerusform>
+        </translation>
     </message>
     <message>
         <source>unknown</source>
         <translation>άγνωστος</translation>
     </message>
     <message>
-        <source>Time remaining</source>
-        <translation>Υπολειπόμενος χρόνος</translation>
+        <source>Time remaining: %1</source>
+        <translation>Υπολειπόμενος χρόνος: %1</translation>
     </message>
     <message>
-        <source>Downloading Updates</source>
-        <translation>Λήψη ενημερώσεων</translation>
+        <source>Downloading Updates...</source>
+        <translation>Λήψη ενημερώσεων...</translation>
     </message>
     <message>
-        <source>Time Remaining</source>
-        <translation>Υπολειπόμενος χρόνος</translation>
+        <source>Time Remaining: Unknown</source>
+        <translation>Υπολειπόμενος χρόνος: άγνωστος</translation>
     </message>
     <message>
-        <source>Unknown</source>
-        <translation>Άγνωστος</translation>
-    </message>
-    <message>
-        <source>of</source>
-        <translation>από</translation>
+        <source>Downloading updates (%1 of %2)</source>
+        <translation>Λήψη ενημερώσεων (%1 από %2)</translation>
     </message>
     <message>
         <source>Error</source>
@@ -100,8 +96,8 @@
         <translation>Η λήψη ολοκληρώθηκε!</translation>
     </message>
     <message>
-        <source>The installer will open separately</source>
-        <translation>Το πρόγραμμα εγκατάστασης θα ανοίξει ξεχωριστά</translation>
+        <source>The installer will open separately...</source>
+        <translation>Το πρόγραμμα εγκατάστασης θα ανοίξει ξεχωριστά...</translation>
     </message>
     <message>
         <source>In order to install the update, you may need to quit the application. This is a mandatory update, exiting now will close the application</source>
@@ -112,8 +108,8 @@
         <translation>Για την εγκατάσταση της ενημέρωσης ίσως χρειαστεί να τερματίσετε την εφαρμογή.</translation>
     </message>
     <message>
-        <source>Click &quot;OK&quot; to begin installing the update</source>
-        <translation>Κάντε κλικ στο «OK» για να ξεκινήσει η εγκατάσταση της ενημέρωσης</translation>
+        <source>Click &quot;%1&quot; to begin installing the update</source>
+        <translation>Κάντε κλικ στο «%1» για να ξεκινήσει η εγκατάσταση της ενημέρωσης</translation>
     </message>
     <message>
         <source>Click the &quot;Open&quot; button to apply the update</source>

@@ -23,9 +23,12 @@
         <source>Stop</source>
         <translation>Interrompi</translation>
     </message>
-    <message>
-        <source>%1 bytes</source>
-        <translation>%1 byte</translation>
+    <message numerus="yes">
+        <source>%Ln bytes</source>
+        <translation>
+            <numerusform>%Ln byte</numerusform>
+            <numerusform>%Ln byte</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 KB</source>
@@ -35,53 +38,46 @@
         <source>%1 MB</source>
         <translation>%1 MB</translation>
     </message>
-    <message>
-        <source>about %1 hours</source>
-        <translation>circa %1 ore</translation>
+    <message numerus="yes">
+        <source>about %Ln hours</source>
+        <translation>
+            <numerusform>circa %Ln ora</numerusform>
+            <numerusform>circa %Ln ore</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>about one hour</source>
-        <translation>circa un’ora</translation>
+    <message numerus="yes">
+        <source>%Ln minutes</source>
+        <translation>
+            <numerusform>%Ln minuto</numerusform>
+            <numerusform>%Ln minuti</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 minutes</source>
-        <translation>%1 minuti</translation>
-    </message>
-    <message>
-        <source>1 minute</source>
-        <translation>1 minuto</translation>
-    </message>
-    <message>
-        <source>%1 seconds</source>
-        <translation>%1 secondi</translation>
-    </message>
-    <message>
-        <source>1 second</source>
-        <translation>1 secondo</translation>
+    <message numerus="yes">
+        <source>%Ln seconds</source>
+        <translation>
+            <numerusform>%Ln secondo</numerusform>
+            <numerusform>%Ln secondi</numerusform>
+        </translation>
     </message>
     <message>
         <source>unknown</source>
         <translation>sconosciuto</translation>
     </message>
     <message>
-        <source>Time remaining</source>
-        <translation>Tempo rimanente</translation>
+        <source>Time remaining: %1</source>
+        <translation>Tempo rimanente: %1</translation>
     </message>
     <message>
-        <source>Downloading Updates</source>
-        <translation>Download degli aggiornamenti</translation>
+        <source>Downloading Updates...</source>
+        <translation>Download degli aggiornamenti...</translation>
     </message>
     <message>
-        <source>Time Remaining</source>
-        <translation>Tempo rimanente</translation>
+        <source>Time Remaining: Unknown</source>
+        <translation>Tempo rimanente: sconosciuto</translation>
     </message>
     <message>
-        <source>Unknown</source>
-        <translation>Sconosciuto</translation>
-    </message>
-    <message>
-        <source>of</source>
-        <translation>di</translation>
+        <source>Downloading updates (%1 of %2)</source>
+        <translation>Download degli aggiornamenti (%1 di %2)</translation>
     </message>
     <message>
         <source>Error</source>
@@ -100,8 +96,8 @@
         <translation>Download completato!</translation>
     </message>
     <message>
-        <source>The installer will open separately</source>
-        <translation>Il programma di installazione si aprirà separatamente</translation>
+        <source>The installer will open separately...</source>
+        <translation>Il programma di installazione si aprirà separatamente...</translation>
     </message>
     <message>
         <source>In order to install the update, you may need to quit the application. This is a mandatory update, exiting now will close the application</source>
@@ -112,8 +108,8 @@
         <translation>Per installare l’aggiornamento potrebbe essere necessario chiudere l’applicazione.</translation>
     </message>
     <message>
-        <source>Click &quot;OK&quot; to begin installing the update</source>
-        <translation>Fai clic su &quot;OK&quot; per iniziare l’installazione dell’aggiornamento</translation>
+        <source>Click &quot;%1&quot; to begin installing the update</source>
+        <translation>Fai clic su &quot;%1&quot; per iniziare l’installazione dell’aggiornamento</translation>
     </message>
     <message>
         <source>Click the &quot;Open&quot; button to apply the update</source>

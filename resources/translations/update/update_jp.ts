@@ -23,9 +23,11 @@
         <source>Stop</source>
         <translation>停止</translation>
     </message>
-    <message>
-        <source>%1 bytes</source>
-        <translation>%1 バイト</translation>
+    <message numerus="yes">
+        <source>%Ln bytes</source>
+        <translation>
+            <numerusform>%Ln バイト</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 KB</source>
@@ -35,53 +37,43 @@
         <source>%1 MB</source>
         <translation>%1 MB</translation>
     </message>
-    <message>
-        <source>about %1 hours</source>
-        <translation>約 %1 時間</translation>
+    <message numerus="yes">
+        <source>about %Ln hours</source>
+        <translation>
+            <numerusform>約 %Ln 時間</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>about one hour</source>
-        <translation>約 1 時間</translation>
+    <message numerus="yes">
+        <source>%Ln minutes</source>
+        <translation>
+            <numerusform>%Ln 分</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 minutes</source>
-        <translation>%1 分</translation>
-    </message>
-    <message>
-        <source>1 minute</source>
-        <translation>1 分</translation>
-    </message>
-    <message>
-        <source>%1 seconds</source>
-        <translation>%1 秒</translation>
-    </message>
-    <message>
-        <source>1 second</source>
-        <translation>1 秒</translation>
+    <message numerus="yes">
+        <source>%Ln seconds</source>
+        <translation>
+            <numerusform>%Ln 秒</numerusform>
+        </translation>
     </message>
     <message>
         <source>unknown</source>
         <translation>不明</translation>
     </message>
     <message>
-        <source>Time remaining</source>
-        <translation>残り時間</translation>
+        <source>Time remaining: %1</source>
+        <translation>残り時間: %1</translation>
     </message>
     <message>
-        <source>Downloading Updates</source>
-        <translation>更新プログラムをダウンロードしています</translation>
+        <source>Downloading Updates...</source>
+        <translation>更新プログラムをダウンロードしています...</translation>
     </message>
     <message>
-        <source>Time Remaining</source>
-        <translation>残り時間</translation>
+        <source>Time Remaining: Unknown</source>
+        <translation>残り時間: 不明</translation>
     </message>
     <message>
-        <source>Unknown</source>
-        <translation>不明</translation>
-    </message>
-    <message>
-        <source>of</source>
-        <translation>/</translation>
+        <source>Downloading updates (%1 of %2)</source>
+        <translation>更新プログラムをダウンロードしています (%1/%2)</translation>
     </message>
     <message>
         <source>Error</source>
@@ -100,8 +92,8 @@
         <translation>ダウンロードが完了しました。</translation>
     </message>
     <message>
-        <source>The installer will open separately</source>
-        <translation>インストーラーは別に開きます</translation>
+        <source>The installer will open separately...</source>
+        <translation>インストーラーは別に開きます...</translation>
     </message>
     <message>
         <source>In order to install the update, you may need to quit the application. This is a mandatory update, exiting now will close the application</source>
@@ -112,8 +104,8 @@
         <translation>更新をインストールするには、アプリケーションを終了する必要がある場合があります。</translation>
     </message>
     <message>
-        <source>Click &quot;OK&quot; to begin installing the update</source>
-        <translation>「OK」をクリックすると更新のインストールを開始します</translation>
+        <source>Click &quot;%1&quot; to begin installing the update</source>
+        <translation>「%1」をクリックすると更新のインストールを開始します</translation>
     </message>
     <message>
         <source>Click the &quot;Open&quot; button to apply the update</source>

@@ -23,9 +23,12 @@
         <source>Stop</source>
         <translation>Stopp</translation>
     </message>
-    <message>
-        <source>%1 bytes</source>
-        <translation>%1 byte</translation>
+    <message numerus="yes">
+        <source>%Ln bytes</source>
+        <translation>
+            <numerusform>%Ln byte</numerusform>
+            <numerusform>%Ln byte</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 KB</source>
@@ -35,53 +38,46 @@
         <source>%1 MB</source>
         <translation>%1 MB</translation>
     </message>
-    <message>
-        <source>about %1 hours</source>
-        <translation>omtrent %1 timer</translation>
+    <message numerus="yes">
+        <source>about %Ln hours</source>
+        <translation>
+            <numerusform>omtrent %Ln time</numerusform>
+            <numerusform>omtrent %Ln timer</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>about one hour</source>
-        <translation>omtrent én time</translation>
+    <message numerus="yes">
+        <source>%Ln minutes</source>
+        <translation>
+            <numerusform>%Ln minutt</numerusform>
+            <numerusform>%Ln minutter</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 minutes</source>
-        <translation>%1 minutter</translation>
-    </message>
-    <message>
-        <source>1 minute</source>
-        <translation>1 minutt</translation>
-    </message>
-    <message>
-        <source>%1 seconds</source>
-        <translation>%1 sekunder</translation>
-    </message>
-    <message>
-        <source>1 second</source>
-        <translation>1 sekund</translation>
+    <message numerus="yes">
+        <source>%Ln seconds</source>
+        <translation>
+            <numerusform>%Ln sekund</numerusform>
+            <numerusform>%Ln sekunder</numerusform>
+        </translation>
     </message>
     <message>
         <source>unknown</source>
         <translation>ukjent</translation>
     </message>
     <message>
-        <source>Time remaining</source>
-        <translation>Gjenstående tid</translation>
+        <source>Time remaining: %1</source>
+        <translation>Gjenstående tid: %1</translation>
     </message>
     <message>
-        <source>Downloading Updates</source>
-        <translation>Laster ned oppdateringer</translation>
+        <source>Downloading Updates...</source>
+        <translation>Laster ned oppdateringer...</translation>
     </message>
     <message>
-        <source>Time Remaining</source>
-        <translation>Gjenstående tid</translation>
+        <source>Time Remaining: Unknown</source>
+        <translation>Gjenstående tid: ukjent</translation>
     </message>
     <message>
-        <source>Unknown</source>
-        <translation>Ukjent</translation>
-    </message>
-    <message>
-        <source>of</source>
-        <translation>av</translation>
+        <source>Downloading updates (%1 of %2)</source>
+        <translation>Laster ned oppdateringer (%1 av %2)</translation>
     </message>
     <message>
         <source>Error</source>
@@ -100,8 +96,8 @@
         <translation>Nedlastingen er fullført!</translation>
     </message>
     <message>
-        <source>The installer will open separately</source>
-        <translation>Installasjonsprogrammet åpnes separat</translation>
+        <source>The installer will open separately...</source>
+        <translation>Installasjonsprogrammet åpnes separat...</translation>
     </message>
     <message>
         <source>In order to install the update, you may need to quit the application. This is a mandatory update, exiting now will close the application</source>
@@ -112,8 +108,8 @@
         <translation>For å installere oppdateringen må du kanskje avslutte programmet.</translation>
     </message>
     <message>
-        <source>Click &quot;OK&quot; to begin installing the update</source>
-        <translation>Klikk «OK» for å begynne å installere oppdateringen</translation>
+        <source>Click &quot;%1&quot; to begin installing the update</source>
+        <translation>Klikk «%1» for å begynne å installere oppdateringen</translation>
     </message>
     <message>
         <source>Click the &quot;Open&quot; button to apply the update</source>

@@ -23,9 +23,13 @@
         <source>Stop</source>
         <translation>Остановить</translation>
     </message>
-    <message>
-        <source>%1 bytes</source>
-        <translation>%1 байт</translation>
+    <message numerus="yes">
+        <source>%Ln bytes</source>
+        <translation>
+            <numerusform>%Ln байт</numerusform>
+            <numerusform>%Ln байта</numerusform>
+            <numerusform>%Ln байт</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 KB</source>
@@ -35,53 +39,49 @@
         <source>%1 MB</source>
         <translation>%1 МБ</translation>
     </message>
-    <message>
-        <source>about %1 hours</source>
-        <translation>около %1 ч</translation>
+    <message numerus="yes">
+        <source>about %Ln hours</source>
+        <translation>
+            <numerusform>около %Ln часа</numerusform>
+            <numerusform>около %Ln часов</numerusform>
+            <numerusform>около %Ln часов</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>about one hour</source>
-        <translation>около часа</translation>
+    <message numerus="yes">
+        <source>%Ln minutes</source>
+        <translation>
+            <numerusform>%Ln минута</numerusform>
+            <numerusform>%Ln минуты</numerusform>
+            <numerusform>%Ln минут</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 minutes</source>
-        <translation>%1 мин</translation>
-    </message>
-    <message>
-        <source>1 minute</source>
-        <translation>1 минута</translation>
-    </message>
-    <message>
-        <source>%1 seconds</source>
-        <translation>%1 с</translation>
-    </message>
-    <message>
-        <source>1 second</source>
-        <translation>1 секунда</translation>
+    <message numerus="yes">
+        <source>%Ln seconds</source>
+        <translation>
+            <numerusform>%Ln секунда</numerusform>
+            <numerusform>%Ln секунды</numerusform>
+            <numerusform>%Ln секунд</numerusform>
+        </translation>
     </message>
     <message>
         <source>unknown</source>
         <translation>неизвестно</translation>
     </message>
     <message>
-        <source>Time remaining</source>
-        <translation>Осталось времени</translation>
+        <source>Time remaining: %1</source>
+        <translation>Осталось: %1</translation>
     </message>
     <message>
-        <source>Downloading Updates</source>
-        <translation>Загрузка обновлений</translation>
+        <source>Downloading Updates...</source>
+        <translation>Загрузка обновлений...</translation>
     </message>
     <message>
-        <source>Time Remaining</source>
-        <translation>Осталось времени</translation>
+        <source>Time Remaining: Unknown</source>
+        <translation>Осталось: неизвестно</translation>
     </message>
     <message>
-        <source>Unknown</source>
-        <translation>Неизвестно</translation>
-    </message>
-    <message>
-        <source>of</source>
-        <translation>из</translation>
+        <source>Downloading updates (%1 of %2)</source>
+        <translation>Загрузка обновлений (%1 из %2)</translation>
     </message>
     <message>
         <source>Error</source>
@@ -100,8 +100,8 @@
         <translation>Загрузка завершена!</translation>
     </message>
     <message>
-        <source>The installer will open separately</source>
-        <translation>Программа установки откроется отдельно</translation>
+        <source>The installer will open separately...</source>
+        <translation>Программа установки откроется отдельно...</translation>
     </message>
     <message>
         <source>In order to install the update, you may need to quit the application. This is a mandatory update, exiting now will close the application</source>
@@ -112,8 +112,8 @@
         <translation>Для установки обновления может потребоваться закрыть приложение.</translation>
     </message>
     <message>
-        <source>Click &quot;OK&quot; to begin installing the update</source>
-        <translation>Нажмите «OK», чтобы начать установку обновления</translation>
+        <source>Click &quot;%1&quot; to begin installing the update</source>
+        <translation>Нажмите «%1», чтобы начать установку обновления</translation>
     </message>
     <message>
         <source>Click the &quot;Open&quot; button to apply the update</source>

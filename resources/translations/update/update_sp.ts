@@ -23,9 +23,12 @@
         <source>Stop</source>
         <translation>Detener</translation>
     </message>
-    <message>
-        <source>%1 bytes</source>
-        <translation>%1 bytes</translation>
+    <message numerus="yes">
+        <source>%Ln bytes</source>
+        <translation>
+            <numerusform>%Ln byte</numerusform>
+            <numerusform>%Ln bytes</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 KB</source>
@@ -35,53 +38,46 @@
         <source>%1 MB</source>
         <translation>%1 MB</translation>
     </message>
-    <message>
-        <source>about %1 hours</source>
-        <translation>unas %1 horas</translation>
+    <message numerus="yes">
+        <source>about %Ln hours</source>
+        <translation>
+            <numerusform>aproximadamente %Ln hora</numerusform>
+            <numerusform>unas %Ln horas</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>about one hour</source>
-        <translation>una hora aproximadamente</translation>
+    <message numerus="yes">
+        <source>%Ln minutes</source>
+        <translation>
+            <numerusform>%Ln minuto</numerusform>
+            <numerusform>%Ln minutos</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 minutes</source>
-        <translation>%1 minutos</translation>
-    </message>
-    <message>
-        <source>1 minute</source>
-        <translation>1 minuto</translation>
-    </message>
-    <message>
-        <source>%1 seconds</source>
-        <translation>%1 segundos</translation>
-    </message>
-    <message>
-        <source>1 second</source>
-        <translation>1 segundo</translation>
+    <message numerus="yes">
+        <source>%Ln seconds</source>
+        <translation>
+            <numerusform>%Ln segundo</numerusform>
+            <numerusform>%Ln segundos</numerusform>
+        </translation>
     </message>
     <message>
         <source>unknown</source>
         <translation>desconocido</translation>
     </message>
     <message>
-        <source>Time remaining</source>
-        <translation>Tiempo restante</translation>
+        <source>Time remaining: %1</source>
+        <translation>Tiempo restante: %1</translation>
     </message>
     <message>
-        <source>Downloading Updates</source>
-        <translation>Descargando actualizaciones</translation>
+        <source>Downloading Updates...</source>
+        <translation>Descargando actualizaciones...</translation>
     </message>
     <message>
-        <source>Time Remaining</source>
-        <translation>Tiempo restante</translation>
+        <source>Time Remaining: Unknown</source>
+        <translation>Tiempo restante: desconocido</translation>
     </message>
     <message>
-        <source>Unknown</source>
-        <translation>Desconocido</translation>
-    </message>
-    <message>
-        <source>of</source>
-        <translation>de</translation>
+        <source>Downloading updates (%1 of %2)</source>
+        <translation>Descargando actualizaciones (%1 de %2)</translation>
     </message>
     <message>
         <source>Error</source>
@@ -100,8 +96,8 @@
         <translation>¡Descarga completada!</translation>
     </message>
     <message>
-        <source>The installer will open separately</source>
-        <translation>El instalador se abrirá por separado</translation>
+        <source>The installer will open separately...</source>
+        <translation>El instalador se abrirá por separado...</translation>
     </message>
     <message>
         <source>In order to install the update, you may need to quit the application. This is a mandatory update, exiting now will close the application</source>
@@ -112,8 +108,8 @@
         <translation>Para instalar la actualización, es posible que tenga que salir de la aplicación.</translation>
     </message>
     <message>
-        <source>Click &quot;OK&quot; to begin installing the update</source>
-        <translation>Haga clic en «OK» para empezar a instalar la actualización</translation>
+        <source>Click &quot;%1&quot; to begin installing the update</source>
+        <translation>Haga clic en «%1» para empezar a instalar la actualización</translation>
     </message>
     <message>
         <source>Click the &quot;Open&quot; button to apply the update</source>

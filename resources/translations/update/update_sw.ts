@@ -23,9 +23,12 @@
         <source>Stop</source>
         <translation>Stoppa</translation>
     </message>
-    <message>
-        <source>%1 bytes</source>
-        <translation>%1 byte</translation>
+    <message numerus="yes">
+        <source>%Ln bytes</source>
+        <translation>
+            <numerusform>%Ln byte</numerusform>
+            <numerusform>%Ln byte</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 KB</source>
@@ -35,53 +38,46 @@
         <source>%1 MB</source>
         <translation>%1 MB</translation>
     </message>
-    <message>
-        <source>about %1 hours</source>
-        <translation>ungefär %1 timmar</translation>
+    <message numerus="yes">
+        <source>about %Ln hours</source>
+        <translation>
+            <numerusform>ungefär %Ln timme</numerusform>
+            <numerusform>ungefär %Ln timmar</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>about one hour</source>
-        <translation>ungefär en timme</translation>
+    <message numerus="yes">
+        <source>%Ln minutes</source>
+        <translation>
+            <numerusform>%Ln minut</numerusform>
+            <numerusform>%Ln minuter</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 minutes</source>
-        <translation>%1 minuter</translation>
-    </message>
-    <message>
-        <source>1 minute</source>
-        <translation>1 minut</translation>
-    </message>
-    <message>
-        <source>%1 seconds</source>
-        <translation>%1 sekunder</translation>
-    </message>
-    <message>
-        <source>1 second</source>
-        <translation>1 sekund</translation>
+    <message numerus="yes">
+        <source>%Ln seconds</source>
+        <translation>
+            <numerusform>%Ln sekund</numerusform>
+            <numerusform>%Ln sekunder</numerusform>
+        </translation>
     </message>
     <message>
         <source>unknown</source>
         <translation>okänd</translation>
     </message>
     <message>
-        <source>Time remaining</source>
-        <translation>Återstående tid</translation>
+        <source>Time remaining: %1</source>
+        <translation>Återstående tid: %1</translation>
     </message>
     <message>
-        <source>Downloading Updates</source>
-        <translation>Hämtar uppdateringar</translation>
+        <source>Downloading Updates...</source>
+        <translation>Hämtar uppdateringar...</translation>
     </message>
     <message>
-        <source>Time Remaining</source>
-        <translation>Återstående tid</translation>
+        <source>Time Remaining: Unknown</source>
+        <translation>Återstående tid: okänd</translation>
     </message>
     <message>
-        <source>Unknown</source>
-        <translation>Okänd</translation>
-    </message>
-    <message>
-        <source>of</source>
-        <translation>av</translation>
+        <source>Downloading updates (%1 of %2)</source>
+        <translation>Hämtar uppdateringar (%1 av %2)</translation>
     </message>
     <message>
         <source>Error</source>
@@ -100,8 +96,8 @@
         <translation>Hämtningen är klar!</translation>
     </message>
     <message>
-        <source>The installer will open separately</source>
-        <translation>Installationsprogrammet öppnas separat</translation>
+        <source>The installer will open separately...</source>
+        <translation>Installationsprogrammet öppnas separat...</translation>
     </message>
     <message>
         <source>In order to install the update, you may need to quit the application. This is a mandatory update, exiting now will close the application</source>
@@ -112,8 +108,8 @@
         <translation>För att installera uppdateringen kan du behöva avsluta programmet.</translation>
     </message>
     <message>
-        <source>Click &quot;OK&quot; to begin installing the update</source>
-        <translation>Klicka på ”OK” för att börja installera uppdateringen</translation>
+        <source>Click &quot;%1&quot; to begin installing the update</source>
+        <translation>Klicka på ”%1” för att börja installera uppdateringen</translation>
     </message>
     <message>
         <source>Click the &quot;Open&quot; button to apply the update</source>

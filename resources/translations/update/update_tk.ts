@@ -23,9 +23,11 @@
         <source>Stop</source>
         <translation>Durdur</translation>
     </message>
-    <message>
-        <source>%1 bytes</source>
-        <translation>%1 bayt</translation>
+    <message numerus="yes">
+        <source>%Ln bytes</source>
+        <translation>
+            <numerusform>%Ln bayt</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 KB</source>
@@ -35,53 +37,43 @@
         <source>%1 MB</source>
         <translation>%1 MB</translation>
     </message>
-    <message>
-        <source>about %1 hours</source>
-        <translation>yaklaşık %1 saat</translation>
+    <message numerus="yes">
+        <source>about %Ln hours</source>
+        <translation>
+            <numerusform>yaklaşık %Ln saat</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>about one hour</source>
-        <translation>yaklaşık bir saat</translation>
+    <message numerus="yes">
+        <source>%Ln minutes</source>
+        <translation>
+            <numerusform>%Ln dakika</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 minutes</source>
-        <translation>%1 dakika</translation>
-    </message>
-    <message>
-        <source>1 minute</source>
-        <translation>1 dakika</translation>
-    </message>
-    <message>
-        <source>%1 seconds</source>
-        <translation>%1 saniye</translation>
-    </message>
-    <message>
-        <source>1 second</source>
-        <translation>1 saniye</translation>
+    <message numerus="yes">
+        <source>%Ln seconds</source>
+        <translation>
+            <numerusform>%Ln saniye</numerusform>
+        </translation>
     </message>
     <message>
         <source>unknown</source>
         <translation>bilinmiyor</translation>
     </message>
     <message>
-        <source>Time remaining</source>
-        <translation>Kalan süre</translation>
+        <source>Time remaining: %1</source>
+        <translation>Kalan süre: %1</translation>
     </message>
     <message>
-        <source>Downloading Updates</source>
-        <translation>Güncellemeler indiriliyor</translation>
+        <source>Downloading Updates...</source>
+        <translation>Güncellemeler indiriliyor...</translation>
     </message>
     <message>
-        <source>Time Remaining</source>
-        <translation>Kalan süre</translation>
+        <source>Time Remaining: Unknown</source>
+        <translation>Kalan süre: bilinmiyor</translation>
     </message>
     <message>
-        <source>Unknown</source>
-        <translation>Bilinmiyor</translation>
-    </message>
-    <message>
-        <source>of</source>
-        <translation>/</translation>
+        <source>Downloading updates (%1 of %2)</source>
+        <translation>Güncellemeler indiriliyor (%1/%2)</translation>
     </message>
     <message>
         <source>Error</source>
@@ -100,8 +92,8 @@
         <translation>İndirme tamamlandı!</translation>
     </message>
     <message>
-        <source>The installer will open separately</source>
-        <translation>Yükleyici ayrı olarak açılacak</translation>
+        <source>The installer will open separately...</source>
+        <translation>Yükleyici ayrı olarak açılacak...</translation>
     </message>
     <message>
         <source>In order to install the update, you may need to quit the application. This is a mandatory update, exiting now will close the application</source>
@@ -112,8 +104,8 @@
         <translation>Güncellemeyi yüklemek için uygulamadan çıkmanız gerekebilir.</translation>
     </message>
     <message>
-        <source>Click &quot;OK&quot; to begin installing the update</source>
-        <translation>Güncellemeyi yüklemeye başlamak için &quot;OK&quot; düğmesine tıklayın</translation>
+        <source>Click &quot;%1&quot; to begin installing the update</source>
+        <translation>Güncellemeyi yüklemeye başlamak için &quot;%1&quot; düğmesine tıklayın</translation>
     </message>
     <message>
         <source>Click the &quot;Open&quot; button to apply the update</source>

@@ -34,8 +34,16 @@ using Key = QPair<QString, QString>; // context, source
 
 struct Entry
 {
-    QString translation;
+    QString translation; // a plural entry's forms run together
+    QStringList forms;   // the plural forms of an entry with a count, in the catalogue's order
     QString type; // "unfinished", "vanished", "obsolete" or empty
+};
+
+// The plural forms each language has in Qt's rules (lupdate and lrelease take them from the
+// catalogue's language attribute).
+const QMap<QString, int> pluralFormsOfSuffix = {
+    {"en", 2}, {"ae", 6}, {"cn", 1}, {"da", 2}, {"du", 2}, {"fr", 2}, {"de", 2}, {"gr", 2},
+    {"it", 2}, {"jp", 1}, {"no", 2}, {"pr", 2}, {"ru", 3}, {"sp", 2}, {"sw", 2}, {"tk", 1},
 };
 
 struct TsFile
@@ -79,7 +87,8 @@ TsFile readTs(const QString &path)
                 entry.type = xml.attributes().value(QLatin1String("type")).toString();
                 text = &entry.translation;
             } else if (name == QLatin1String("numerusform")) {
-                text = &entry.translation;
+                entry.forms << xml.readElementText();
+                entry.translation += entry.forms.last();
             }
         } else if (xml.isCharacters() && text) {
             *text += xml.text().toString().trimmed().isEmpty() ? QString() : xml.text().toString();
@@ -179,7 +188,10 @@ QStringList foreignWords(const QString &text, const QString &suffix)
     QStringList found;
     static const QRegularExpression word(QStringLiteral("\\w+"),
                                          QRegularExpression::UseUnicodePropertiesOption);
-    for (auto it = word.globalMatch(text); it.hasNext();) {
+    // Placeholders (%1, %L1, %n, %Ln) are no words of any language.
+    static const QRegularExpression placeholder(QStringLiteral("%L?(n|\\d+)"));
+    const QString words = QString(text).replace(placeholder, QStringLiteral(" "));
+    for (auto it = word.globalMatch(words); it.hasNext();) {
         const QString w = it.next().captured();
         bool foreign = false;
         bool latinOnly = true;
@@ -347,6 +359,14 @@ private slots:
                      qPrintable(where + QStringLiteral(" is marked ") + it.value().type));
             QVERIFY2(!it.value().translation.trimmed().isEmpty(),
                      qPrintable(where + QStringLiteral(" has no translation")));
+            if (!it.value().forms.isEmpty()) {
+                QVERIFY2(it.value().forms.size() == pluralFormsOfSuffix.value(suffix),
+                         qPrintable(where + QStringLiteral(" has %1 plural forms")
+                                                .arg(it.value().forms.size())));
+                for (const QString &form : it.value().forms)
+                    QVERIFY2(!form.trimmed().isEmpty(),
+                             qPrintable(where + QStringLiteral(" has an empty plural form")));
+            }
             QVERIFY2(placeholders(it.value().translation) == placeholders(it.key().second)
                          || it.key().second.startsWith(QLatin1String("IDS_")),
                      qPrintable(where + QStringLiteral(" changes its placeholders")));
@@ -403,6 +423,23 @@ private slots:
                 continue;
             const TsFile ts = readTs(group.value().value(suffix));
             for (auto it = ts.entries.cbegin(); it != ts.entries.cend(); ++it) {
+                const QStringList &forms = it.value().forms;
+                if (!forms.isEmpty()) {
+                    // Every count gets one of the forms, and every form is some count's: the
+                    // catalogue was compiled with its language's plural rules.
+                    QSet<QString> reached;
+                    for (int n = 0; n <= 1000; ++n) {
+                        const QString form = translator.translate(
+                            it.key().first.toUtf8().constData(),
+                            it.key().second.toUtf8().constData(), nullptr, n);
+                        QVERIFY2(forms.contains(form),
+                                 qPrintable(it.key().second + QStringLiteral(" for %1").arg(n)));
+                        reached.insert(form);
+                    }
+                    QCOMPARE(reached, QSet<QString>(forms.cbegin(), forms.cend()));
+                    ++checked;
+                    continue;
+                }
                 const QString shown = translator.translate(it.key().first.toUtf8().constData(),
                                                            it.key().second.toUtf8().constData());
                 // Entries equal to their key are left out of the compiled file; the key shows.
@@ -473,6 +510,8 @@ private slots:
         QTest::newRow("format name in Japanese") << "jp" << QStringLiteral("JPEG \u306e\u54c1\u8cea %1")
                                                  << QStringList();
         QTest::newRow("unit in Russian") << "ru" << QStringLiteral("%1 ms") << QStringList();
+        QTest::newRow("plural forms in Russian") << "ru" << QStringLiteral("%Ln \u0431\u0430\u0439\u0442%Ln \u0431\u0430\u0439\u0442\u0430")
+                                                 << QStringList();
         QTest::newRow("accents in Turkish") << "tk" << QStringLiteral("Yeniden boyutland\u0131r") << QStringList();
     }
 
