@@ -510,7 +510,7 @@ private slots:
         auto window = makeWindow();
         BoxAnswerer answerer;
         action(window.get(), "Help", "About")->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), 1, LumoraTest::Patience);
         QCOMPARE(answerer.seen.first().title, appDisplayName());
         QCOMPARE(answerer.seen.first().text,
                  QStringLiteral("Orvalen Lumora<p></p>1.3.0.80<p></p>") + appLegalNotice());
@@ -608,7 +608,7 @@ private slots:
         QSignalSpy finished(QSimpleUpdater::instance(), &QSimpleUpdater::checkingFinished);
         QTest::ignoreMessage(QtDebugMsg, "Changelog: nothing new");
         window->checkForUpdates();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, LumoraTest::Patience);
         QLoggingCategory::setFilterRules(QString());
         QCOMPARE(server.requestCount(QStringLiteral("/update/update.json")), before + 1);
         QCOMPARE(finished.first().first().toString(), updateUrl());

@@ -32,7 +32,7 @@ public:
             pool.start(QRunnable::create([this]() { gate.acquire(); }));
     }
     void release() { gate.release(pool.maxThreadCount()); }
-    bool idle() { return pool.waitForDone(60000); }
+    bool idle() { return pool.waitForDone(LumoraTest::Patience); }
 
     QStringList paths() const { return fileList; }
     IQIconReadThread *task(int row) const
@@ -115,7 +115,7 @@ private slots:
         QVERIFY(item->toolTip().isEmpty());
         QVERIFY(browser.task(0) != nullptr);
 
-        QTRY_VERIFY_WITH_TIMEOUT(!item->icon().isNull(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!item->icon().isNull(), LumoraTest::Patience);
         QCOMPARE(item->toolTip(), expectedTip(QStringLiteral("still-101x61.heic"), QSize(101, 61)));
         QVERIFY(!item->icon().pixmap(QSize(240, 240)).isNull());
     }
@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(browser.paths(), paths.mid(3));
         for (int row = 0; row < 4; ++row) {
             QListWidgetItem *item = browser.list->item(row);
-            QTRY_VERIFY_WITH_TIMEOUT(!item->toolTip().isEmpty(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!item->toolTip().isEmpty(), LumoraTest::Patience);
             QCOMPARE(item->toolTip(), expectedTip(item->text(), sizes.value(item->text())));
         }
         QVERIFY(browser.idle());

@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(tiles(screen)->count(), count);
         // Every tile gets its own thumbnail.
         for (int row = 0; row < count; ++row)
-            QTRY_VERIFY_WITH_TIMEOUT(!tiles(screen)->item(row)->toolTip().isEmpty(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!tiles(screen)->item(row)->toolTip().isEmpty(), LumoraTest::Patience);
     }
 
     void doubleClickHandsOverTheList()
@@ -371,8 +371,8 @@ private slots:
                 entry->trigger();
             }
             QVERIFY(*accepted);
-            QTRY_COMPARE_WITH_TIMEOUT(listing(output.path()), written, 60000);
-            QTRY_VERIFY_WITH_TIMEOUT(screen.findChildren<QProgressDialog *>().isEmpty(), 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(listing(output.path()), written, LumoraTest::Patience);
+            QTRY_VERIFY_WITH_TIMEOUT(screen.findChildren<QProgressDialog *>().isEmpty(), LumoraTest::Patience);
             // The tiles stay after a batch.
             QCOMPARE(tiles(screen)->count(), 3);
         }
@@ -415,8 +415,8 @@ private slots:
             auto accepted = acceptBatchDialog();
             button(screen, "convertButton")->click();
             QVERIFY(*accepted);
-            QTRY_VERIFY_WITH_TIMEOUT(*warned, 60000);
-            QTRY_VERIFY_WITH_TIMEOUT(screen.findChildren<QProgressDialog *>().isEmpty(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(*warned, LumoraTest::Patience);
+            QTRY_VERIFY_WITH_TIMEOUT(screen.findChildren<QProgressDialog *>().isEmpty(), LumoraTest::Patience);
         }
         QVERIFY(progressGoneFirst);
         QVERIFY2(warning.startsWith(QStringLiteral("These photos could not be converted:")),
@@ -448,8 +448,8 @@ private slots:
             auto accepted = acceptBatchDialog();
             button(screen, "convertButton")->click();
             QVERIFY(*accepted);
-            QTRY_COMPARE_WITH_TIMEOUT(listing(output.path()), QStringList{"a.jpg"}, 60000);
-            QTRY_VERIFY_WITH_TIMEOUT(screen.findChildren<QProgressDialog *>().isEmpty(), 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(listing(output.path()), QStringList{"a.jpg"}, LumoraTest::Patience);
+            QTRY_VERIFY_WITH_TIMEOUT(screen.findChildren<QProgressDialog *>().isEmpty(), LumoraTest::Patience);
             QTest::qWait(100);
         }
         QVERIFY(!warned);

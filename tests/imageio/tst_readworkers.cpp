@@ -48,7 +48,7 @@ struct ReadResult
 };
 
 // Processes events until the object is gone (the workers delete themselves after finished).
-bool waitForDeletion(const QPointer<QObject> &guard, int timeout = 30000)
+bool waitForDeletion(const QPointer<QObject> &guard, int timeout = LumoraTest::Patience)
 {
     QElapsedTimer timer;
     timer.start();
@@ -300,7 +300,7 @@ void ReadWorkersTest::registersPointerTypes()
     QSignalSpy sequences(&reader, &IQImageReadThread::readAnimationFinished);
     QVERIFY(stills.isValid() && sequences.isValid());
     reader.start();
-    QVERIFY(reader.wait(30000));
+    QVERIFY(reader.wait(LumoraTest::Patience));
     QTRY_COMPARE(stills.count(), 1);
     QCOMPARE(sequences.count(), 0);
     QCOMPARE(stills.at(0).at(0).typeName(), "IQImageFile*");
@@ -577,7 +577,7 @@ void ReadWorkersTest::tile()
     task.setAutoDelete(false);
     connectIcon(&task, &receiver, r);
     pool.start(&task);
-    QVERIFY(pool.waitForDone(30000));
+    QVERIFY(pool.waitForDone(LumoraTest::Patience));
     QTRY_COMPARE(r.emitted, 1);
 
     QCOMPARE(r.index, 42);
@@ -619,7 +619,7 @@ void ReadWorkersTest::tileOfUnreadableFile()
     task.setAutoDelete(false);
     connectIcon(&task, &receiver, r);
     pool.start(&task);
-    QVERIFY(pool.waitForDone(30000));
+    QVERIFY(pool.waitForDone(LumoraTest::Patience));
     QTRY_COMPARE(r.emitted, 1);
 
     QCOMPARE(r.index, 5);
@@ -639,7 +639,7 @@ void ReadWorkersTest::realPhotoTile()
     task.setAutoDelete(false);
     connectIcon(&task, &receiver, r);
     pool.start(&task);
-    QVERIFY(pool.waitForDone(60000));
+    QVERIFY(pool.waitForDone(LumoraTest::Patience));
     QTRY_COMPARE(r.emitted, 1);
     QCOMPARE(r.originalSize, QSize(4032, 3024));
     QCOMPARE(paintedRect(r.icon.pixmap(240, 240).toImage()), QRect(10, 27, 220, 165));
@@ -677,7 +677,7 @@ void ReadWorkersTest::abortedWhileQueuedNeverEmits()
     delete takenTask;
 
     blocker.release.release();
-    QVERIFY(pool.waitForDone(30000));
+    QVERIFY(pool.waitForDone(LumoraTest::Patience));
     QTRY_COMPARE(kept.emitted, 1);
     QTest::qWait(20);
     QCOMPARE(aborted.emitted, 0);
@@ -711,11 +711,11 @@ void ReadWorkersTest::abortedWhileDecodingLogsAndNeverEmits()
     pool.start(&task);
 
     // The task is inside its read, past its first check; flagged there, it must stop at the next.
-    QVERIFY(blockingReadStarted.tryAcquire(1, 30000));
+    QVERIFY(blockingReadStarted.tryAcquire(1, LumoraTest::Patience));
     task.abort();
     blockingReadRelease.release();
 
-    QVERIFY(pool.waitForDone(30000));
+    QVERIFY(pool.waitForDone(LumoraTest::Patience));
     // Anything the task had queued would be delivered now.
     QCoreApplication::sendPostedEvents();
     QCOMPARE(r.emitted, 0);
@@ -741,7 +741,7 @@ void ReadWorkersTest::stillKeepsColourSpaceAndExif()
     IQImageConvertThread converter(&record, r.image);
     QSignalSpy done(&converter, &IQImageConvertThread::convertFinished);
     converter.start();
-    QVERIFY(converter.wait(30000));
+    QVERIFY(converter.wait(LumoraTest::Patience));
     QTRY_COMPARE(done.count(), 1);
     const QImage edited = done.at(0).at(0).value<QImage>();
     QCOMPARE(edited.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
@@ -764,7 +764,7 @@ void ReadWorkersTest::tileInSrgb()
     task.setAutoDelete(false);
     connectIcon(&task, &receiver, r);
     pool.start(&task);
-    QVERIFY(pool.waitForDone(30000));
+    QVERIFY(pool.waitForDone(LumoraTest::Patience));
     QTRY_COMPARE(r.emitted, 1);
     QCOMPARE(r.originalSize, QSize(64, 48));
     const QImage tile = r.icon.pixmap(240, 240).toImage().convertToFormat(QImage::Format_ARGB32);
