@@ -13,7 +13,11 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <atomic>
+
 namespace {
+
+std::atomic<quint64> lastSerial{0};
 
 const QRect fitBox(0, 0, 240, 240);
 const QSize tileSize(240, 240);
@@ -34,6 +38,7 @@ QSize fittedSize(const QSize &size)
 IQIconReadThread::IQIconReadThread(const QString &path, int index)
     : path(path)
     , index(index)
+    , serialNumber(++lastSerial)
 {
     qRegisterMetaType<IQIconReadThread *>("IQIconReadThread*");
 }
