@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QFile;
+class QImageReader;
 class QWidget;
 
 // File-name tests, the modal file dialogs of the program and size-fitting arithmetic.
@@ -24,6 +25,16 @@ bool isRegularFile(const QString &path);
 // opened is checked again in case the name changed hands in between. The file is opened from
 // its descriptor and so has no name: nothing that reads it can open the path again.
 bool openRegularFile(const QString &path, QFile *file);
+
+// Opens path as openRegularFile() does and points reader at the opened file, trying first the
+// format the file name's suffix names, as a reader given the name would. The file must outlive
+// the reader's use of it. False, and the reader left without a device, when nothing was opened.
+bool openImageReader(const QString &path, QFile *file, QImageReader *reader);
+
+// For tests: called with the path each time isRegularFile() has found a regular file, which is
+// the moment another kind of file can take its place. Null unless a test sets it.
+using RegularFileCheckedHook = void (*)(const QString &path);
+void setRegularFileCheckedHook(RegularFileCheckedHook hook);
 
 // The suffix after the last dot of the file name is a HEIF suffix, in any case.
 bool isHeifFile(const QString &path);

@@ -1,11 +1,13 @@
 #include "editing/iqexportthread.h"
 
+#include "common/fileutils.h"
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
 #include "convert/iqgifsavinghelper.h"
 #include "convert/iqimagesavinghelper.h"
 #include "imageio/iqimagefile.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QStringList>
 
@@ -97,7 +99,10 @@ void IQExportThread::exportCurrentFrame()
 
 void IQExportThread::exportAllFrames()
 {
-    QImageReader reader(file->filePath());
+    // Only a regular file is read, through one opening: a pipe in its place would block.
+    QFile source;
+    QImageReader reader;
+    openImageReader(file->filePath(), &source, &reader);
     reader.setAutoTransform(true);
     int count = reader.imageCount();
     if (count < 0) {
@@ -125,7 +130,9 @@ void IQExportThread::exportAllFrames()
 void IQExportThread::exportAnimation()
 {
     const QString path = singlePath();
-    QImageReader reader(file->filePath());
+    QFile source;
+    QImageReader reader;
+    openImageReader(file->filePath(), &source, &reader);
     reader.setAutoTransform(true);
     const int count = reader.imageCount();
     QImage first = readImageAt(reader, 0);

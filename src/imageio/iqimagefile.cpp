@@ -2,6 +2,7 @@
 
 #include "common/fileutils.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QMutexLocker>
 #include <QRecursiveMutex>
@@ -29,13 +30,12 @@ bool IQImageFile::canRead()
     if (!m_reader) {
         const QString path = absoluteFilePath();
         m_reader = new QImageReader;
-        if (isRegularFile(path)) {
-            m_reader->setFileName(path);
+        // Opened once and read through that opening; closed again at once, as a page of
+        // thousands of records would otherwise hold as many open files.
+        QFile file;
+        if (openImageReader(path, &file, m_reader)) {
             m_readable = m_reader->canRead();
-            // Setting the name again drops the opened file and its handler; the reader opens
-            // the file anew when it is next used. A page of thousands of records would
-            // otherwise hold as many open files.
-            m_reader->setFileName(path);
+            m_reader->setDevice(nullptr);
         }
     }
     return m_readable;

@@ -10,6 +10,8 @@
 #include "imageio/qstdmovie.h"
 
 #include <QColorSpace>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMetaType>
 
@@ -26,6 +28,17 @@ bool allOpaque(const QImage &argb)
             if (qAlpha(line[x]) != 255)
                 return false;
     }
+    return true;
+}
+
+// Points reader at the opened file from its start, trying first the format that the name's
+// suffix names, as a reader given the name would.
+bool readFromStart(QFile *file, const QString &path, QImageReader *reader)
+{
+    if (!file->seek(0))
+        return false;
+    reader->setDevice(file);
+    reader->setFormat(QFileInfo(path).suffix().toLower().toLatin1());
     return true;
 }
 
@@ -101,15 +114,17 @@ void IQImageReadThread::run()
         return;
     }
     const QString path = imageFile->absoluteFilePath();
-    // Pipes, devices and folders are never opened: a pipe would block this thread for good.
-    if (!isRegularFile(path)) {
+    // Only a regular file is opened (a pipe would block this thread for good), and only once:
+    // everything below reads through this opening, whatever the path names by then.
+    QFile file;
+    if (!openRegularFile(path, &file)) {
         emit readStaticFinished(imageFile, QImage(), QImage(), false);
         return;
     }
     const bool isHeif = isHeifFile(path);
 
-    if (!isAnimated(isHeif)) {
-        readStill();
+    if (!isAnimated(&file, isHeif)) {
+        readStill(&file);
         return;
     }
 
@@ -122,7 +137,7 @@ void IQImageReadThread::run()
             return;
         }
         delete movie;
-        readStill();
+        readStill(&file);
         return;
     }
 
@@ -131,23 +146,27 @@ void IQImageReadThread::run()
     emit readAnimationFinished(imageFile, movie);
 }
 
-bool IQImageReadThread::isAnimated(bool isHeif)
+bool IQImageReadThread::isAnimated(QFile *file, bool isHeif)
 {
     if (imageFile->kind() == 2)
         return true;
     if (isHeif) {
-        QImageReader reader(imageFile->absoluteFilePath());
-        return reader.imageCount() > 1;
+        QImageReader reader;
+        return readFromStart(file, imageFile->absoluteFilePath(), &reader)
+               && reader.imageCount() > 1;
     }
     return false;
 }
 
-void IQImageReadThread::readStill()
+void IQImageReadThread::readStill(QFile *file)
 {
-    QImageReader reader(imageFile->absoluteFilePath());
+    QImageReader reader;
     reader.setAutoTransform(true);
     // Qt's own decoders allocate whatever size a header claims.
-    const QImage decoded = withinPixelLimit(reader) ? reader.read() : QImage();
+    const QImage decoded =
+        readFromStart(file, imageFile->absoluteFilePath(), &reader) && withinPixelLimit(reader)
+            ? reader.read()
+            : QImage();
     if (decoded.isNull()) {
         emit readStaticFinished(imageFile, QImage(), QImage(), false);
         return;

@@ -5,6 +5,7 @@
 
 #include "debuglines.h"
 
+#include "common/fileutils.h"
 #include "common/imagemetadata.h"
 #include "convert/batchoptions.h"
 #include "imageio/iqiconreadthread.h"
@@ -28,7 +29,11 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 
 #include <memory>
 
@@ -130,6 +135,41 @@ void connectIcon(IQIconReadThread *task, QObject *receiver, IconResult &r)
                      });
 }
 
+// Puts a named pipe in the place of a file right after the file was found to be regular: the
+// moment at which a reader that opens the path again by name would open the pipe.
+struct PipeSwap
+{
+    static QString path;
+    static QString pipe;
+    static std::atomic<int> swaps;
+
+    PipeSwap(const QString &target, const QString &fifo)
+    {
+        path = target;
+        pipe = fifo;
+        swaps = 0;
+        setRegularFileCheckedHook(&PipeSwap::swap);
+    }
+    ~PipeSwap() { setRegularFileCheckedHook(nullptr); }
+
+    static void swap(const QString &checked)
+    {
+        if (checked == path && swaps.fetch_add(1) == 0)
+            ::rename(QFile::encodeName(pipe).constData(), QFile::encodeName(path).constData());
+    }
+
+    // Lets a reader that opened the pipe go on: a writer comes and goes, so it reads nothing.
+    static void unblock()
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+QString PipeSwap::path;
+QString PipeSwap::pipe;
+std::atomic<int> PipeSwap::swaps{0};
+
 // Holds a pool thread until released, so the tasks behind it stay queued.
 class Blocker : public QRunnable
 {
@@ -219,6 +259,8 @@ private slots:
     void abortedWhileQueuedNeverEmits();
     void abortedWhileDecodingLogsAndNeverEmits_data();
     void abortedWhileDecodingLogsAndNeverEmits();
+    void pipeSwappedInAfterTheCheckNeverBlocks_data();
+    void pipeSwappedInAfterTheCheckNeverBlocks();
 
 private:
     QString file(const QString &name) const;
@@ -627,6 +669,83 @@ void ReadWorkersTest::tileOfUnreadableFile()
     const QImage tile = r.icon.pixmap(240, 240).toImage();
     QCOMPARE(tile.size(), QSize(240, 240));
     QVERIFY(paintedRect(tile).isNull());
+}
+
+void ReadWorkersTest::pipeSwappedInAfterTheCheckNeverBlocks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("tile");
+    QTest::newRow("tile of a heif") << "still-101x61.heic" << true;
+    QTest::newRow("tile of a png") << "small-100x50.png" << true;
+    QTest::newRow("still of a heif") << "still-101x61.heic" << false;
+    QTest::newRow("still of a png") << "small-100x50.png" << false;
+}
+
+// A file that is a pipe by the time a worker opens it: the worker opens the file once, right
+// after it checked it, and reads through that opening. Reading by name it would block in the
+// pipe's open until a writer came.
+void ReadWorkersTest::pipeSwappedInAfterTheCheckNeverBlocks()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, tile);
+
+    QTemporaryDir swapDir;
+    QVERIFY(swapDir.isValid());
+    const QString path = swapDir.filePath(QFileInfo(name).fileName());
+    QVERIFY(QFile::copy(file(name), path));
+    const QString fifo = swapDir.filePath(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    IQImageFile record(path);
+    const PipeSwap swap(path, fifo);
+
+    QObject receiver;
+    IconResult icon;
+    ReadResult still;
+    QThreadPool pool;
+    IQIconReadThread task(path, 1);
+    task.setAutoDelete(false);
+    connectIcon(&task, &receiver, icon);
+    auto *worker = new IQImageReadThread(&record, 0, false);
+    QObject::connect(worker, &IQImageReadThread::readStaticFinished, &receiver,
+                     [&still](IQImageFile *, QImage image) {
+                         ++still.stills;
+                         still.image = image;
+                     });
+    QObject::connect(worker, &IQImageReadThread::readAnimationFinished, &receiver,
+                     [&still](IQImageFile *, QMovieProxy *movie) {
+                         ++still.sequences;
+                         still.movie.reset(movie);
+                     });
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    QPointer<QObject> guard(worker);
+    if (tile) {
+        pool.start(&task);
+        delete worker;
+    } else {
+        worker->start();
+    }
+
+    // Reading a small file takes milliseconds.
+    const bool finished = tile ? pool.waitForDone(LumoraTest::Patience) : worker->wait(LumoraTest::Patience);
+    if (!finished) {
+        // Let the worker go (it may open the pipe more than once) before failing.
+        QElapsedTimer clock;
+        clock.start();
+        do
+            PipeSwap::unblock();
+        while (!(tile ? pool.waitForDone(50) : worker->wait(50))
+               && clock.elapsed() < LumoraTest::Patience);
+    }
+    QVERIFY2(finished, "the worker opened the pipe");
+    QCOMPARE(PipeSwap::swaps.load() > 0, true);
+    QVERIFY(QFileInfo(path).isFile() == false);
+    if (tile) {
+        QTRY_COMPARE(icon.emitted, 1);
+        QVERIFY(!icon.icon.isNull());
+    } else {
+        QVERIFY(waitForDeletion(guard));
+        QCOMPARE(still.stills + still.sequences, 1);
+    }
 }
 
 void ReadWorkersTest::realPhotoTile()
