@@ -366,16 +366,20 @@ private slots:
         QVERIFY(QDir().mkdir(folder));
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         QVERIFY(QFile::link(LumoraTest::dataPath(QStringLiteral("still-101x61.heic")), link));
+        // Named like photos, but nothing is there to read.
+        const QString missing = dir.filePath(QStringLiteral("missing.heic"));
+        const QString dangling = dir.filePath(QStringLiteral("dangling.heic"));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone.heic")), dangling));
 
         auto window = makeWindow();
-        QScopedPointer<QMimeData> data(urlData({folder, pipe}));
+        QScopedPointer<QMimeData> data(urlData({folder, pipe, missing, dangling}));
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data.data(), Qt::LeftButton, Qt::NoModifier);
         deliver(window.get(), &drop);
         QCOMPARE(window->currentMode(), int(MainWindow::ModeWizard));
         QCOMPARE(tileCount(window.get()), 0);
 
         // A link to a photo is the photo.
-        QScopedPointer<QMimeData> more(urlData({folder, pipe, link}));
+        QScopedPointer<QMimeData> more(urlData({folder, pipe, missing, dangling, link}));
         QDropEvent drop2(QPointF(10, 10), Qt::CopyAction, more.data(), Qt::LeftButton, Qt::NoModifier);
         deliver(window.get(), &drop2);
         QCOMPARE(window->currentMode(), int(MainWindow::ModeBrowser));
