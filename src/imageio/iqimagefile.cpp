@@ -4,19 +4,15 @@
 
 #include <QFile>
 #include <QImageReader>
-#include <QMutexLocker>
-#include <QRecursiveMutex>
 
 IQImageFile::IQImageFile(const QString &path)
     : DocumentInfo(path)
-    , m_mutex(new QRecursiveMutex)
 {
 }
 
 IQImageFile::~IQImageFile()
 {
     delete m_reader;
-    delete m_mutex;
 }
 
 QString IQImageFile::filePath() const
@@ -26,7 +22,7 @@ QString IQImageFile::filePath() const
 
 bool IQImageFile::canRead()
 {
-    QMutexLocker locker(m_mutex);
+    const std::lock_guard<std::recursive_mutex> locker(m_mutex);
     if (!m_reader) {
         const QString path = absoluteFilePath();
         m_reader = new QImageReader;
