@@ -261,6 +261,7 @@ private slots:
     void abortedWhileDecodingLogsAndNeverEmits();
     void pipeSwappedInAfterTheCheckNeverBlocks_data();
     void pipeSwappedInAfterTheCheckNeverBlocks();
+    void recordOfPipeSwappedInNeverBlocks();
 
 private:
     QString file(const QString &name) const;
@@ -746,6 +747,38 @@ void ReadWorkersTest::pipeSwappedInAfterTheCheckNeverBlocks()
         QVERIFY(waitForDeletion(guard));
         QCOMPARE(still.stills + still.sequences, 1);
     }
+}
+
+// The record made for each file of the viewing page sniffs the content and the orientation:
+// it opens the file once, after its check, so a pipe swapped in then is never opened.
+void ReadWorkersTest::recordOfPipeSwappedInNeverBlocks()
+{
+    QTemporaryDir swapDir;
+    QVERIFY(swapDir.isValid());
+    const QString path = swapDir.filePath(QStringLiteral("exif-orientation6-40x20.jpg"));
+    QVERIFY(QFile::copy(file(QStringLiteral("exif-orientation6-40x20.jpg")), path));
+    const QString fifo = swapDir.filePath(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const PipeSwap swap(path, fifo);
+
+    std::unique_ptr<IQImageFile> record;
+    std::unique_ptr<QThread> maker(QThread::create([&] { record.reset(new IQImageFile(path)); }));
+    maker->start();
+    const bool finished = maker->wait(LumoraTest::Patience);
+    if (!finished) {
+        QElapsedTimer clock;
+        clock.start();
+        do
+            PipeSwap::unblock();
+        while (!maker->wait(50) && clock.elapsed() < LumoraTest::Patience);
+    }
+    QVERIFY2(finished, "the record opened the pipe");
+    QVERIFY2(PipeSwap::swaps.load() > 0, "the file was not checked before it was opened");
+    QVERIFY(!QFileInfo(path).isFile());
+    // Nothing was read: the record goes by the name alone.
+    QCOMPARE(record->kind(), 1);
+    QCOMPARE(record->format(), QStringLiteral("jpg"));
+    QCOMPARE(record->transformation(), 0);
 }
 
 void ReadWorkersTest::realPhotoTile()
