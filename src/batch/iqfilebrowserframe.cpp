@@ -10,6 +10,8 @@ namespace {
 
 constexpr int TaskRole = Qt::UserRole + 1;
 constexpr int PathRole = Qt::UserRole + 2;
+// The serial number of the tile's task: reports find their tile by it.
+constexpr int SerialRole = Qt::UserRole + 3;
 
 IQIconReadThread *taskOf(const QListWidgetItem *item)
 {
@@ -81,9 +83,15 @@ bool IQFileBrowserFrame::addFiles(const QStringList &files)
 
         auto *task = new IQIconReadThread(path, fileList.size() - 1);
         task->setAutoDelete(false);
+        // The report carries the task's serial number, not its row: rows move when tiles are
+        // removed, and a report already queued when its task is retired is still delivered.
+        const quint64 serial = task->serial();
         connect(task, &IQIconReadThread::readFinished, this,
-                &IQFileBrowserFrame::onIconReadFinished);
+                [this, serial](QIcon tileIcon, int, QSize originalSize) {
+                    onIconReadFinished(serial, tileIcon, originalSize);
+                });
         item->setData(TaskRole, QVariant::fromValue(task));
+        item->setData(SerialRole, serial);
         item->setData(PathRole, path);
         pool.start(task, 0);
     }
@@ -98,6 +106,7 @@ void IQFileBrowserFrame::removeSelected()
     for (QListWidgetItem *item : selected) {
         if (IQIconReadThread *task = taskOf(item)) {
             item->setData(TaskRole, QVariant());
+            item->setData(SerialRole, QVariant());
             retireTask(task);
         }
         fileList.removeOne(item->data(PathRole).toString());
@@ -117,32 +126,27 @@ QStringList IQFileBrowserFrame::selectedFiles() const
     return paths;
 }
 
-void IQFileBrowserFrame::onIconReadFinished(QIcon tileIcon, int index, QSize originalSize)
+void IQFileBrowserFrame::onIconReadFinished(quint64 taskSerial, QIcon tileIcon,
+                                            QSize originalSize)
 {
     if (!listWidget)
         return;
-    // A result belongs to the tile that holds its task: rows move when tiles are removed, and
-    // a tile that is gone gets nothing. Without a sending task the row is all there is.
-    QListWidgetItem *item = nullptr;
-    if (const auto *task = qobject_cast<const IQIconReadThread *>(sender()))
-        item = tileOfTask(task);
-    else
-        item = listWidget->item(index);
-    if (item) {
+    // A report belongs to the tile that holds its task; a tile that is gone gets nothing.
+    if (QListWidgetItem *item = tileOfTask(taskSerial)) {
         item->setIcon(tileIcon);
+        // One pass, so that a % in the file name is not taken for a marker.
         item->setToolTip(QStringLiteral("%1\r\n%2 x %3")
-                             .arg(item->text())
-                             .arg(originalSize.width())
-                             .arg(originalSize.height()));
+                             .arg(item->text(), QString::number(originalSize.width()),
+                                  QString::number(originalSize.height())));
     }
     deleteFinishedRetired();
 }
 
-QListWidgetItem *IQFileBrowserFrame::tileOfTask(const IQIconReadThread *task) const
+QListWidgetItem *IQFileBrowserFrame::tileOfTask(quint64 taskSerial) const
 {
     for (int row = 0; row < listWidget->count(); ++row) {
         QListWidgetItem *item = listWidget->item(row);
-        if (taskOf(item) == task)
+        if (taskOf(item) && item->data(SerialRole).toULongLong() == taskSerial)
             return item;
     }
     return nullptr;

@@ -36,8 +36,9 @@ public:
     // Paths of the selected tiles, in the order the list widget reports them.
     QStringList selectedFiles() const;
 
-public slots:
-    void onIconReadFinished(QIcon tileIcon, int index, QSize originalSize);
+    // Puts a thumbnail on the tile whose task has this serial number; a report for a tile that
+    // is gone is dropped.
+    void onIconReadFinished(quint64 taskSerial, QIcon tileIcon, QSize originalSize);
 
 protected:
     QThreadPool pool;
@@ -45,7 +46,7 @@ protected:
     QListWidget *listWidget = nullptr;
 
 private:
-    QListWidgetItem *tileOfTask(const IQIconReadThread *task) const;
+    QListWidgetItem *tileOfTask(quint64 taskSerial) const;
     // Stops a task whose tile goes away: a queued one is taken back and deleted, a running one
     // is kept until no pool thread runs any more.
     void retireTask(IQIconReadThread *task);

@@ -5,6 +5,7 @@
 #include "convert/batchoptions.h"
 #include "ui_iqimagestampframe.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -20,11 +21,13 @@ namespace {
 // anything is decoded.
 QImage readWatermark(const QString &path)
 {
-    if (!isRegularFile(path)) {
+    // Read through one opening: the path may name a pipe by the time a reader opened it.
+    QFile file;
+    QImageReader reader;
+    if (!openImageReader(path, &file, &reader)) {
         qCDebug(lcImageStamp) << "IQImageStampFrame: not a regular file:" << path;
         return QImage();
     }
-    QImageReader reader(path);
     if (!withinPixelLimit(reader)) {
         qCDebug(lcImageStamp) << "IQImageStampFrame: image too large:" << path << reader.size();
         return QImage();

@@ -3,15 +3,19 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMimeDatabase>
 
 #include <algorithm>
+#include <atomic>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+std::atomic<RegularFileCheckedHook> regularFileChecked{nullptr};
 
 QString tr(const char *text)
 {
@@ -87,7 +91,16 @@ bool isRegularFile(const QString &path)
     if (path.isEmpty())
         return false;
     // QFileInfo follows symbolic links and only stats the target.
-    return QFileInfo(path).isFile();
+    if (!QFileInfo(path).isFile())
+        return false;
+    if (const RegularFileCheckedHook hook = regularFileChecked.load())
+        hook(path);
+    return true;
+}
+
+void setRegularFileCheckedHook(RegularFileCheckedHook hook)
+{
+    regularFileChecked.store(hook);
 }
 
 QString fileIdentity(const QString &path)
@@ -115,6 +128,17 @@ bool openRegularFile(const QString &path, QFile *file)
         ::close(fd);
         return false;
     }
+    return true;
+}
+
+bool openImageReader(const QString &path, QFile *file, QImageReader *reader)
+{
+    reader->setDevice(nullptr);
+    if (!openRegularFile(path, file))
+        return false;
+    // No format is set: the reader takes the suffix from the QFile's name as a hint, exactly as
+    // when it is given the name, and still judges by content where the suffix's reader refuses.
+    reader->setDevice(file);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QFile;
+class QImageReader;
 class QWidget;
 
 // File-name tests, the modal file dialogs of the program and size-fitting arithmetic.
@@ -29,6 +30,16 @@ bool openRegularFile(const QString &path, QFile *file);
 // one file, whether another link, a hard link, or another spelling on a file system that
 // ignores letter case. Empty when nothing is there.
 QString fileIdentity(const QString &path);
+
+// Opens path as openRegularFile() does and points reader at the opened file, which chooses its
+// format as a reader given the name would (the suffix as a hint, then the content). The file must outlive
+// the reader's use of it. False, and the reader left without a device, when nothing was opened.
+bool openImageReader(const QString &path, QFile *file, QImageReader *reader);
+
+// For tests: called with the path each time isRegularFile() has found a regular file, which is
+// the moment another kind of file can take its place. Null unless a test sets it.
+using RegularFileCheckedHook = void (*)(const QString &path);
+void setRegularFileCheckedHook(RegularFileCheckedHook hook);
 
 // The suffix after the last dot of the file name is a HEIF suffix, in any case.
 bool isHeifFile(const QString &path);

@@ -36,6 +36,8 @@ namespace {
 
 constexpr int TaskRole = Qt::UserRole + 1;
 constexpr int PathRole = Qt::UserRole + 2;
+// The serial number of the tile's thumbnail task: reports find their tile by it.
+constexpr int SerialRole = Qt::UserRole + 3;
 
 // Keeps a dialog up while its worker borrows the page's data: neither Escape nor a request to
 // close ends it. Only endWhenFinished ends it, when the worker is done.
@@ -219,36 +221,39 @@ void IQEditingFrame::setItems(const QStringList &paths, int index)
         const int row = ui->fileListWidget->count() - 1;
         auto *task = new IQIconReadThread(file->absoluteFilePath(), row);
         task->setAutoDelete(false);
-        // The number of this opening travels with the report: a report of a task of an earlier
-        // opening is dropped even when a new task took its address.
-        const quint64 thisOpening = opening;
+        // The report is matched to its tile by the task's serial number: a report of a task of
+        // an earlier opening finds no tile, even when a new task took its address or its row.
+        const quint64 serial = task->serial();
         connect(task, &IQIconReadThread::readFinished, this,
-                [this, thisOpening](QIcon icon, int row, QSize originalSize) {
-                    if (thisOpening == opening)
-                        onIconReadFinished(icon, row, originalSize);
+                [this, serial](QIcon icon, int, QSize originalSize) {
+                    onIconReadFinished(serial, icon, originalSize);
                     disposeRetiredTasks();
                 },
                 Qt::QueuedConnection);
-        pool.start(task, 0);
-
         item->setData(TaskRole, QVariant::fromValue(task));
+        item->setData(SerialRole, serial);
         item->setData(PathRole, file->absoluteFilePath());
+        pool.start(task, 0);
     }
 
     if (wasEmpty && !files.isEmpty())
         ui->fileListWidget->setCurrentRow(index);
 }
 
-void IQEditingFrame::onIconReadFinished(QIcon tileIcon, int index, QSize originalSize)
+void IQEditingFrame::onIconReadFinished(quint64 taskSerial, QIcon tileIcon, QSize originalSize)
 {
-    QListWidgetItem *item = ui->fileListWidget->item(index);
-    if (!item || index >= files.size())
+    for (int row = 0; row < ui->fileListWidget->count() && row < files.size(); ++row) {
+        QListWidgetItem *item = ui->fileListWidget->item(row);
+        if (item->data(SerialRole).toULongLong() != taskSerial)
+            continue;
+        item->setIcon(tileIcon);
+        item->setText(QString());
+        item->setToolTip(QStringLiteral("%1\r\n%2 x %3")
+                             .arg(files.at(row)->fileName(),
+                                  QString::number(originalSize.width()),
+                                  QString::number(originalSize.height())));
         return;
-    item->setIcon(tileIcon);
-    item->setText(QString());
-    item->setToolTip(QStringLiteral("%1\r\n%2 x %3")
-                         .arg(files.at(index)->fileName(), QString::number(originalSize.width()),
-                              QString::number(originalSize.height())));
+    }
 }
 
 void IQEditingFrame::on_fileListWidget_currentRowChanged(int row)
@@ -396,7 +401,6 @@ void IQEditingFrame::clearItems()
     showSequenceNote(nullptr);
     disconnect(ui->fileListWidget, SIGNAL(currentRowChanged(int)), this,
                SLOT(on_fileListWidget_currentRowChanged(int)));
-    ++opening;
     for (int row = 0; row < ui->fileListWidget->count(); ++row) {
         auto *task = ui->fileListWidget->item(row)->data(TaskRole).value<IQIconReadThread *>();
         retireTask(task);

@@ -51,7 +51,8 @@ public:
                               bool update);
     // Takes the movie over; the view frees a movie it refuses.
     void onReadAnimationFinished(IQImageFile *imageFile, QMovieProxy *movie);
-    void onIconReadFinished(QIcon tileIcon, int index, QSize originalSize);
+    // Puts a thumbnail on the tile whose task has this serial number; none may have it any more.
+    void onIconReadFinished(quint64 taskSerial, QIcon tileIcon, QSize originalSize);
     void onConvertFinished(QImage convertedImage);
     void onSaveFinished(IQImageFile *imageFile, QString file, bool successed);
     void showSourceImage();
@@ -93,8 +94,6 @@ private:
     QList<IQImageFile *> files;
     QThreadPool pool;
 
-    // Every opening of the strip gets its own number; thumbnails of an earlier one are dropped.
-    quint64 opening = 0;
     // Thumbnail tasks that were running or done when the strip was emptied; deleted once the
     // pool has nothing left to run.
     QList<IQIconReadThread *> retiredTasks;

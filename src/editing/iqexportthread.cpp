@@ -7,6 +7,7 @@
 #include "convert/iqimagesavinghelper.h"
 #include "imageio/iqimagefile.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QStringList>
 
@@ -111,7 +112,10 @@ void IQExportThread::exportCurrentFrame()
 
 void IQExportThread::exportAllFrames()
 {
-    QImageReader reader(file->filePath());
+    // Only a regular file is read, through one opening: a pipe in its place would block.
+    QFile source;
+    QImageReader reader;
+    openImageReader(file->filePath(), &source, &reader);
     reader.setAutoTransform(true);
     int count = reader.imageCount();
     if (count < 0) {
@@ -137,7 +141,9 @@ void IQExportThread::exportAllFrames()
 void IQExportThread::exportAnimation()
 {
     const QString path = outputPath(options);
-    QImageReader reader(file->filePath());
+    QFile source;
+    QImageReader reader;
+    openImageReader(file->filePath(), &source, &reader);
     reader.setAutoTransform(true);
     const int count = reader.imageCount();
     QImage first = readImageAt(reader, 0);

@@ -1,5 +1,6 @@
 #include "imageio/documentinfo.h"
 
+#include "common/fileutils.h"
 #include "imageio/imageiologging.h"
 #include "imageio/imagesequencetrack.h"
 
@@ -96,9 +97,16 @@ void DocumentInfo::detect()
 {
     if (m_kind != 0)
         return;
-    m_sequenceTrack = ImageSequenceTrack::isInFile(m_fileInfo.absoluteFilePath());
-
-    m_mimeType = QMimeDatabase().mimeTypeForFile(m_fileInfo, QMimeDatabase::MatchContent);
+    // The file is opened once, only when it is a regular file, and everything below reads
+    // through that opening: the name may stand for a pipe by the time something opens it again.
+    // A file that cannot be opened is judged by its name (its content type is unknown).
+    QFile file;
+    const bool opened = openRegularFile(m_fileInfo.absoluteFilePath(), &file);
+    m_sequenceTrack = opened && ImageSequenceTrack::isIn(&file);
+    const QMimeDatabase types;
+    m_mimeType = opened
+                     ? types.mimeTypeForData(&file)
+                     : types.mimeTypeForName(QStringLiteral("application/octet-stream"));
     const QString name = m_mimeType.name();
     QString suffix = m_fileInfo.suffix().toLower();
     if (suffix.isNull())
@@ -109,7 +117,7 @@ void DocumentInfo::detect()
         m_kind = 1;
     } else if (name == QLatin1String("image/png")) {
         const bool animated = QImageReader::supportedImageFormats().contains("apng")
-                && hasAnimationControl(m_fileInfo.absoluteFilePath());
+                && hasAnimationControl(&file);
         m_format = animated ? QStringLiteral("apng") : QStringLiteral("png");
         m_kind = animated ? 2 : 1;
     } else if (name == QLatin1String("image/gif")) {
@@ -118,7 +126,7 @@ void DocumentInfo::detect()
     } else if (name == QLatin1String("image/webp")
                || (name == QLatin1String("audio/x-riff") && suffix == QLatin1String("webp"))) {
         m_format = QStringLiteral("webp");
-        m_kind = isAnimatedWebp() ? 2 : 1;
+        m_kind = isAnimatedWebp(&file) ? 2 : 1;
     } else if (name == QLatin1String("image/bmp")) {
         m_format = QStringLiteral("bmp");
         m_kind = 1;
@@ -127,27 +135,38 @@ void DocumentInfo::detect()
         m_kind = 1;
     }
 
-    readTransformation();
+    readTransformation(&file);
 }
 
 void DocumentInfo::readTransformation()
 {
-    if (m_kind == 0)
+    QFile file;
+    if (openRegularFile(m_fileInfo.absoluteFilePath(), &file))
+        readTransformation(&file);
+}
+
+void DocumentInfo::readTransformation(QFile *file)
+{
+    if (m_kind == 0 || !file->isOpen() || !file->seek(0))
         return;
-    QImageReader reader(m_fileInfo.absoluteFilePath(),
-                        m_format.isEmpty() ? QByteArray() : m_format.toUtf8());
+    QImageReader reader(file, m_format.isEmpty() ? QByteArray() : m_format.toUtf8());
     if (reader.canRead())
         m_transformation = int(reader.transformation());
 }
 
 bool DocumentInfo::isAnimatedWebp() const
 {
-    QFile file(m_fileInfo.absoluteFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    return openRegularFile(m_fileInfo.absoluteFilePath(), &file) && isAnimatedWebp(&file);
+}
+
+bool DocumentInfo::isAnimatedWebp(QFile *file)
+{
+    if (!file->isOpen() || !file->seek(0))
         return false;
     // RIFF header (12 bytes), then the first chunk; an extended file starts with "VP8X",
     // whose flags byte (offset 20) holds the animation bit 0x02.
-    const QByteArray head = file.read(21);
+    const QByteArray head = file->read(21);
     if (head.size() < 21)
         return false;
     if (!head.startsWith("RIFF") || head.mid(8, 4) != "WEBP" || head.mid(12, 4) != "VP8X")
@@ -157,19 +176,22 @@ bool DocumentInfo::isAnimatedWebp() const
 
 bool DocumentInfo::hasAnimationControl(const QString &path)
 {
-    if (path.isEmpty())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    return openRegularFile(path, &file) && hasAnimationControl(&file);
+}
+
+bool DocumentInfo::hasAnimationControl(QFile *file)
+{
+    if (!file->isOpen() || !file->seek(0))
         return false;
     static const char signature[] = "\x89PNG\r\n\x1a\n";
-    if (file.read(8) != QByteArray::fromRawData(signature, 8))
+    if (file->read(8) != QByteArray::fromRawData(signature, 8))
         return false;
 
     // The animation control chunk must come before the first image data chunk; walk the
     // chunk headers up to there without reading the chunk bodies.
     for (int chunks = 0; chunks < 4096; ++chunks) {
-        const QByteArray header = file.read(8);
+        const QByteArray header = file->read(8);
         if (header.size() < 8)
             return false;
         const quint32 length = readBigEndian32(header.constData());
@@ -178,7 +200,7 @@ bool DocumentInfo::hasAnimationControl(const QString &path)
             return true;
         if (type == "IDAT" || type == "IEND" || length > 0x7fffffffu)
             return false;
-        if (!file.seek(file.pos() + qint64(length) + 4))
+        if (!file->seek(file->pos() + qint64(length) + 4))
             return false;
     }
     return false;

@@ -5,6 +5,8 @@
 #include <QMimeType>
 #include <QString>
 
+class QFile;
+
 // Facts about one file and the type sniffed from its content.
 // Kinds: 0 undetected, 1 still image, 2 animated or multi-image.
 class DocumentInfo
@@ -39,6 +41,11 @@ public:
     static bool hasAnimationControl(const QString &path);
 
 private:
+    // The same, on a file already opened (read from its start).
+    void readTransformation(QFile *file);
+    static bool isAnimatedWebp(QFile *file);
+    static bool hasAnimationControl(QFile *file);
+
     QFileInfo m_fileInfo;
     int m_kind = 0;
     int m_transformation = 0;

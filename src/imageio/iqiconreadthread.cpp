@@ -7,13 +7,18 @@
 
 #include <QColorSpace>
 #include <QDebug>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMetaType>
 #include <QPainter>
 #include <QPixmap>
 
+#include <atomic>
+
 namespace {
+
+std::atomic<quint64> lastSerial{0};
 
 const QRect fitBox(0, 0, 240, 240);
 const QSize tileSize(240, 240);
@@ -34,6 +39,7 @@ QSize fittedSize(const QSize &size)
 IQIconReadThread::IQIconReadThread(const QString &path, int index)
     : path(path)
     , index(index)
+    , serialNumber(++lastSerial)
 {
     qRegisterMetaType<IQIconReadThread *>("IQIconReadThread*");
 }
@@ -50,16 +56,17 @@ void IQIconReadThread::run()
     if (aborted)
         return;
 
+    // Only regular files are opened, once, and read through that opening: the path may name
+    // something else by the time the reader gets to it. Anything else gets the empty tile of an
+    // unreadable file.
+    QFile file;
     QImageReader reader;
     reader.setAutoTransform(true);
-    // Only regular files are opened; anything else gets the empty tile of an unreadable file.
-    const bool regular = isRegularFile(path);
-    if (regular)
-        reader.setFileName(path);
+    const bool opened = openImageReader(path, &file, &reader);
 
     QSize originalSize;
     QImage image;
-    if (!regular || !withinPixelLimit(reader)) {
+    if (!opened || !withinPixelLimit(reader)) {
         // Nothing to read, or refused like the picture itself (nothing beyond the pixel limit is
         // decoded, whatever the name says: Qt falls back to the content): the tile and sizes of
         // an unreadable file of its kind.

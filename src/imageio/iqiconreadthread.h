@@ -20,6 +20,10 @@ public:
 
     void run() override;
 
+    // A number no other task of this process has had: a receiver that keeps it with the tile
+    // can match a report to its tile even after the task is gone and its address reused.
+    quint64 serial() const { return serialNumber; }
+
     // Written by the GUI thread, read by the pool thread.
     std::atomic<bool> aborted{false};
 
@@ -32,4 +36,5 @@ signals:
 private:
     QString path;
     int index;
+    const quint64 serialNumber;
 };

@@ -2,20 +2,17 @@
 
 #include "common/fileutils.h"
 
+#include <QFile>
 #include <QImageReader>
-#include <QMutexLocker>
-#include <QRecursiveMutex>
 
 IQImageFile::IQImageFile(const QString &path)
     : DocumentInfo(path)
-    , m_mutex(new QRecursiveMutex)
 {
 }
 
 IQImageFile::~IQImageFile()
 {
     delete m_reader;
-    delete m_mutex;
 }
 
 QString IQImageFile::filePath() const
@@ -25,17 +22,16 @@ QString IQImageFile::filePath() const
 
 bool IQImageFile::canRead()
 {
-    QMutexLocker locker(m_mutex);
+    const std::lock_guard<std::recursive_mutex> locker(m_mutex);
     if (!m_reader) {
         const QString path = absoluteFilePath();
         m_reader = new QImageReader;
-        if (isRegularFile(path)) {
-            m_reader->setFileName(path);
+        // Opened once and read through that opening; closed again at once, as a page of
+        // thousands of records would otherwise hold as many open files.
+        QFile file;
+        if (openImageReader(path, &file, m_reader)) {
             m_readable = m_reader->canRead();
-            // Setting the name again drops the opened file and its handler; the reader opens
-            // the file anew when it is next used. A page of thousands of records would
-            // otherwise hold as many open files.
-            m_reader->setFileName(path);
+            m_reader->setDevice(nullptr);
         }
     }
     return m_readable;

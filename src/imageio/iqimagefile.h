@@ -2,8 +2,9 @@
 
 #include "imageio/documentinfo.h"
 
+#include <mutex>
+
 class QImageReader;
-class QRecursiveMutex;
 
 // One opened file of the viewing page: the document facts plus the frame count and frame
 // duration of its sequence. Passed between threads as a raw pointer ("IQImageFile*").
@@ -31,5 +32,6 @@ private:
     bool m_readable = false;
     int m_frameCount = 0;
     int m_frameDuration = 100;
-    QRecursiveMutex *m_mutex = nullptr;
+    // A standard mutex rather than Qt's, so that ThreadSanitizer sees what it guards.
+    std::recursive_mutex m_mutex;
 };

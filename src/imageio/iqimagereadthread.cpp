@@ -12,6 +12,7 @@
 
 #include <QColorSpace>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMetaType>
 
@@ -31,10 +32,14 @@ bool allOpaque(const QImage &argb)
     return true;
 }
 
-bool heifByContent(const QString &path)
+// Points reader at the opened file from its start; the QFile's name gives the reader the same
+// suffix hint as a reader given the name.
+bool readFromStart(QFile *file, QImageReader *reader)
 {
-    QFile file;
-    return openRegularFile(path, &file) && QHeifHandler::sniffBrand(&file) != 0;
+    if (!file->seek(0))
+        return false;
+    reader->setDevice(file);
+    return true;
 }
 
 } // namespace
@@ -109,16 +114,18 @@ void IQImageReadThread::run()
         return;
     }
     const QString path = imageFile->absoluteFilePath();
-    // Pipes, devices and folders are never opened: a pipe would block this thread for good.
-    if (!isRegularFile(path)) {
+    // Only a regular file is opened (a pipe would block this thread for good), and only once:
+    // everything below reads through this opening, whatever the path names by then.
+    QFile file;
+    if (!openRegularFile(path, &file)) {
         emit readStaticFinished(imageFile, QImage(), QImage(), false);
         return;
     }
     // A HEIF file is known by its name or by its content: one named *.jpg plays its images too.
-    const bool isHeif = isHeifFile(path) || heifByContent(path);
+    const bool isHeif = isHeifFile(path) || QHeifHandler::sniffBrand(&file) != 0;
 
-    if (!isAnimated(isHeif)) {
-        readStill();
+    if (!isAnimated(&file, isHeif)) {
+        readStill(&file);
         return;
     }
 
@@ -131,7 +138,7 @@ void IQImageReadThread::run()
             return;
         }
         delete movie;
-        readStill();
+        readStill(&file);
         return;
     }
 
@@ -140,23 +147,27 @@ void IQImageReadThread::run()
     emit readAnimationFinished(imageFile, movie);
 }
 
-bool IQImageReadThread::isAnimated(bool isHeif)
+bool IQImageReadThread::isAnimated(QFile *file, bool isHeif)
 {
     if (imageFile->kind() == 2)
         return true;
     if (isHeif) {
-        QImageReader reader(imageFile->absoluteFilePath());
-        return reader.imageCount() > 1;
+        QImageReader reader;
+        return readFromStart(file, &reader)
+               && reader.imageCount() > 1;
     }
     return false;
 }
 
-void IQImageReadThread::readStill()
+void IQImageReadThread::readStill(QFile *file)
 {
-    QImageReader reader(imageFile->absoluteFilePath());
+    QImageReader reader;
     reader.setAutoTransform(true);
     // Qt's own decoders allocate whatever size a header claims.
-    const QImage decoded = withinPixelLimit(reader) ? reader.read() : QImage();
+    const QImage decoded =
+        readFromStart(file, &reader) && withinPixelLimit(reader)
+            ? reader.read()
+            : QImage();
     if (decoded.isNull()) {
         emit readStaticFinished(imageFile, QImage(), QImage(), false);
         return;

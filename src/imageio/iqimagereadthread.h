@@ -5,6 +5,7 @@
 #include <QThread>
 
 class IQImageFile;
+class QFile;
 class QMovieProxy;
 
 // A decoded still at its own size as 32-bit 0xAARRGGBB pixels: Format_ARGB32 when any pixel is
@@ -31,8 +32,9 @@ signals:
     void readAnimationFinished(IQImageFile *imageFile, QMovieProxy *movie);
 
 private:
-    bool isAnimated(bool isHeif);
-    void readStill();
+    // Both read the file that run() opened.
+    bool isAnimated(QFile *file, bool isHeif);
+    void readStill(QFile *file);
 
     IQImageFile *imageFile; // borrowed from the page
     int index;

@@ -3,6 +3,7 @@
 #include "common/fileutils.h"
 #include "common/imagelimits.h"
 
+#include <QFile>
 #include <QImageReader>
 
 #include <utility>
@@ -12,7 +13,7 @@ QHEICMovie::QHEICMovie(const QHEICMovie &other)
 {
     if (!other.reader)
         return;
-    open(other.reader->fileName());
+    open(other.path);
     valid = valid && other.valid;
     if (valid)
         jumpToFrame(other.current);
@@ -42,11 +43,14 @@ QHEICMovie &QHEICMovie::operator=(QHEICMovie &&other) noexcept
 QHEICMovie::~QHEICMovie()
 {
     delete reader;
+    delete file;
 }
 
 void QHEICMovie::swap(QHEICMovie &other) noexcept
 {
     std::swap(reader, other.reader);
+    std::swap(file, other.file);
+    std::swap(path, other.path);
     std::swap(current, other.current);
     std::swap(valid, other.valid);
 }
@@ -55,16 +59,20 @@ bool QHEICMovie::open(const QString &path)
 {
     delete reader;
     reader = nullptr;
+    delete file;
+    file = new QFile;
+    this->path = path;
     valid = false;
     reader = new QImageReader;
-    // Only a regular file is opened (a pipe would block, a device could feed without end).
-    if (!isRegularFile(path))
+    // Only a regular file is opened (a pipe would block, a device could feed without end), and
+    // only once: frames are read through this opening, whatever the path names later.
+    if (!openImageReader(path, file, reader))
         return false;
-    reader->setFileName(path);
     // Qt falls back to whatever decoder recognises the content; only the HEIF one is taken (the
-    // others allocate whatever size a header claims).
-    valid = reader->canRead() && heifSuffixes().contains(QString::fromLatin1(reader->format()))
-            && reader->imageCount() > 0;
+    // others allocate whatever size a header claims). The reader was given the name's format
+    // to try first, so the content's own format is asked of the file.
+    valid = heifSuffixes().contains(QString::fromLatin1(QImageReader::imageFormat(file)))
+            && reader->canRead() && reader->imageCount() > 0;
     // The reader starts at the primary image, which need not be the first one; report the
     // frame that currentImage() really delivers.
     if (valid)

@@ -3,7 +3,9 @@
 #include "imageio/qmovieproxy.h"
 
 #include <QMetaType>
+#include <QString>
 
+class QFile;
 class QImageReader;
 
 // Plays the top-level images of a HEIF file, 100 ms each, looping endlessly. Every frame is
@@ -39,6 +41,9 @@ public:
 
 private:
     QImageReader *reader = nullptr;
+    // The opened file the reader reads; its path is kept for copies.
+    QFile *file = nullptr;
+    QString path;
     int current = 0;
     bool valid = false;
 };

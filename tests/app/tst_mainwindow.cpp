@@ -367,16 +367,20 @@ private slots:
         QVERIFY(QDir().mkdir(folder));
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         QVERIFY(QFile::link(LumoraTest::dataPath(QStringLiteral("still-101x61.heic")), link));
+        // Named like photos, but nothing is there to read.
+        const QString missing = dir.filePath(QStringLiteral("missing.heic"));
+        const QString dangling = dir.filePath(QStringLiteral("dangling.heic"));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone.heic")), dangling));
 
         auto window = makeWindow();
-        QScopedPointer<QMimeData> data(urlData({folder, pipe}));
+        QScopedPointer<QMimeData> data(urlData({folder, pipe, missing, dangling}));
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data.data(), Qt::LeftButton, Qt::NoModifier);
         deliver(window.get(), &drop);
         QCOMPARE(window->currentMode(), int(MainWindow::ModeWizard));
         QCOMPARE(tileCount(window.get()), 0);
 
         // A link to a photo is the photo.
-        QScopedPointer<QMimeData> more(urlData({folder, pipe, link}));
+        QScopedPointer<QMimeData> more(urlData({folder, pipe, missing, dangling, link}));
         QDropEvent drop2(QPointF(10, 10), Qt::CopyAction, more.data(), Qt::LeftButton, Qt::NoModifier);
         deliver(window.get(), &drop2);
         QCOMPARE(window->currentMode(), int(MainWindow::ModeBrowser));
@@ -511,7 +515,7 @@ private slots:
         auto window = makeWindow();
         BoxAnswerer answerer;
         action(window.get(), "Help", "About")->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), 1, LumoraTest::Patience);
         QCOMPARE(answerer.seen.first().title, appDisplayName());
         QCOMPARE(answerer.seen.first().text,
                  QStringLiteral("Orvalen Lumora<p></p>1.3.0.80<p></p>") + appLegalNotice());
@@ -656,7 +660,7 @@ private slots:
         QSignalSpy finished(QSimpleUpdater::instance(), &QSimpleUpdater::checkingFinished);
         QTest::ignoreMessage(QtDebugMsg, "Changelog: nothing new");
         window->checkForUpdates();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, LumoraTest::Patience);
         QLoggingCategory::setFilterRules(QString());
         QCOMPARE(server.requestCount(QStringLiteral("/update/update.json")), before + 1);
         QCOMPARE(finished.first().first().toString(), updateUrl());

@@ -118,7 +118,7 @@ private slots:
 
         auto *tiles = window->findChild<QListWidget *>(QStringLiteral("tileListView"));
         QVERIFY(tiles);
-        QTRY_COMPARE_WITH_TIMEOUT(tiles->count(), 5, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(tiles->count(), 5, LumoraTest::Patience);
         QAction *open = menuAction(window.get(), "File", "Open");
         QVERIFY(open && open->isEnabled());
         QCOMPARE(zoomStates(window.get()), QString("0000"));

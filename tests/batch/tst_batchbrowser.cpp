@@ -32,7 +32,13 @@ public:
             pool.start(QRunnable::create([this]() { gate.acquire(); }));
     }
     void release() { gate.release(pool.maxThreadCount()); }
-    bool idle() { return pool.waitForDone(60000); }
+    // Queues one task that occupies a pool thread until its semaphore is released.
+    void hold(QSemaphore *until)
+    {
+        pool.start(QRunnable::create([until]() { until->acquire(); }));
+    }
+    bool idle() { return pool.waitForDone(LumoraTest::Patience); }
+    int maxThreads() const { return pool.maxThreadCount(); }
 
     QStringList paths() const { return fileList; }
     IQIconReadThread *task(int row) const
@@ -115,7 +121,7 @@ private slots:
         QVERIFY(item->toolTip().isEmpty());
         QVERIFY(browser.task(0) != nullptr);
 
-        QTRY_VERIFY_WITH_TIMEOUT(!item->icon().isNull(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!item->icon().isNull(), LumoraTest::Patience);
         QCOMPARE(item->toolTip(), expectedTip(QStringLiteral("still-101x61.heic"), QSize(101, 61)));
         QVERIFY(!item->icon().pixmap(QSize(240, 240)).isNull());
     }
@@ -170,7 +176,7 @@ private slots:
         QCOMPARE(browser.paths(), paths.mid(3));
         for (int row = 0; row < 4; ++row) {
             QListWidgetItem *item = browser.list->item(row);
-            QTRY_VERIFY_WITH_TIMEOUT(!item->toolTip().isEmpty(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!item->toolTip().isEmpty(), LumoraTest::Patience);
             QCOMPARE(item->toolTip(), expectedTip(item->text(), sizes.value(item->text())));
         }
         QVERIFY(browser.idle());
@@ -201,10 +207,68 @@ private slots:
         QVERIFY(!browser.list->item(1)->icon().isNull());
         QVERIFY(browser.list->item(0)->toolTip().isEmpty());
 
-        // A result without a task behind it, for a row that does not exist, is dropped.
-        browser.onIconReadFinished(QIcon(pixmap), 5, QSize(1, 1));
+        // A result of a task that no tile holds is dropped.
+        browser.onIconReadFinished(taskC->serial() + 1000, QIcon(pixmap), QSize(1, 1));
         QCOMPARE(browser.list->count(), 2);
+        QVERIFY(browser.list->item(0)->toolTip().isEmpty());
+        QCOMPARE(browser.list->item(1)->toolTip(), QStringLiteral("c.heic\r\n640 x 480"));
         browser.release();
+        QVERIFY(browser.idle());
+    }
+
+    // A report that its task posted just before the tile went is still delivered afterwards: it
+    // must not land on the tile that moved into the removed one's row.
+    void reportQueuedBeforeRemovalIsDropped()
+    {
+        Browser browser;
+        QSemaphore others;
+        QSemaphore last;
+        QSemaphore afterFirst;
+        // Every thread held, so that the first file's task waits until it is watched.
+        for (int i = 1; i < browser.maxThreads(); ++i)
+            browser.hold(&others);
+        browser.hold(&last);
+        const QString first = LumoraTest::dataPath(QStringLiteral("still-101x61.heic"));
+        const QString second = LumoraTest::dataPath(QStringLiteral("alpha-64x64.heic"));
+        browser.addFiles({first});
+        QSemaphore reported;
+        connect(browser.task(0), &IQIconReadThread::readFinished, this,
+                [&reported]() { reported.release(); }, Qt::DirectConnection);
+        // The thread that reads the first file goes on to this one, so the second file waits.
+        browser.hold(&afterFirst);
+        last.release();
+        QVERIFY(reported.tryAcquire(1, LumoraTest::Patience));
+        browser.addFiles({second});
+
+        browser.select({0});
+        browser.removeSelected();
+        QCOMPARE(browser.list->count(), 1);
+        QListWidgetItem *item = browser.list->item(0);
+        QCOMPARE(item->text(), QStringLiteral("alpha-64x64.heic"));
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+        QVERIFY(item->toolTip().isEmpty());
+        QVERIFY(item->icon().isNull());
+
+        others.release(browser.maxThreads());
+        afterFirst.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!item->toolTip().isEmpty(), LumoraTest::Patience);
+        QCOMPARE(item->toolTip(), expectedTip(QStringLiteral("alpha-64x64.heic"), QSize(64, 64)));
+        QVERIFY(browser.idle());
+    }
+
+    // A % in a file name is part of the name, not a place for the size.
+    void toolTipKeepsPercentSigns()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("a%2b%1.heic"));
+        QVERIFY(QFile::copy(LumoraTest::dataPath(QStringLiteral("still-101x61.heic")), path));
+        Browser browser;
+        browser.addFiles({path});
+        QListWidgetItem *item = browser.list->item(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!item->toolTip().isEmpty(), LumoraTest::Patience);
+        QCOMPARE(item->toolTip(), QStringLiteral("a%2b%1.heic\r\n101 x 61"));
         QVERIFY(browser.idle());
     }
 

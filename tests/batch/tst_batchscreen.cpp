@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(tiles(screen)->count(), count);
         // Every tile gets its own thumbnail.
         for (int row = 0; row < count; ++row)
-            QTRY_VERIFY_WITH_TIMEOUT(!tiles(screen)->item(row)->toolTip().isEmpty(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!tiles(screen)->item(row)->toolTip().isEmpty(), LumoraTest::Patience);
     }
 
     void doubleClickHandsOverTheList()
@@ -266,14 +266,26 @@ private slots:
         QVERIFY(screen.findChildren<QProgressDialog *>().isEmpty());
     }
 
+    void failuresAreShownAfterTheBatch_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("more");
+        QTest::newRow("seven") << 7 << QStringLiteral("and 2 more");
+        QTest::newRow("six") << 6 << QStringLiteral("and 1 more");
+        // Five are all named: there is nothing more to count.
+        QTest::newRow("five") << 5 << QString();
+    }
+
     // Failures are gathered while the batch runs and shown once, after the progress dialog
     // has gone: the first few by path, the rest as a count.
     void failuresAreShownAfterTheBatch()
     {
+        QFETCH(int, count);
+        QFETCH(QString, more);
         IQImageBrowserFrame screen;
         screen.show();
         QStringList failed;
-        for (int i = 0; i < 7; ++i)
+        for (int i = 0; i < count; ++i)
             failed << QStringLiteral("/photos/bad%1.heic").arg(i);
         QString warning;
         bool progressGone = false;
@@ -288,14 +300,16 @@ private slots:
             });
             screen.convertEnd(failed);
         });
-        screen.convertStart(7);
+        screen.convertStart(count);
         QVERIFY(*drove);
         QVERIFY(warned && *warned);
         QVERIFY(progressGone);
         const QStringList lines = warning.split(QLatin1Char('\n'));
-        QCOMPARE(lines, (QStringList{QStringLiteral("These photos could not be converted:"),
-                                     QString(), failed.at(0), failed.at(1), failed.at(2),
-                                     failed.at(3), failed.at(4), QStringLiteral("and 2 more")}));
+        QStringList expected{QStringLiteral("These photos could not be converted:"), QString(),
+                             failed.at(0), failed.at(1), failed.at(2), failed.at(3), failed.at(4)};
+        if (!more.isEmpty())
+            expected << more;
+        QCOMPARE(lines, expected);
 
         // The next batch starts with a clean record.
         bool warnedAgain = false;
@@ -436,8 +450,8 @@ private slots:
                 entry->trigger();
             }
             QVERIFY(*accepted);
-            QTRY_COMPARE_WITH_TIMEOUT(listing(output.path()), written, 60000);
-            QTRY_VERIFY_WITH_TIMEOUT(screen.findChildren<QProgressDialog *>().isEmpty(), 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(listing(output.path()), written, LumoraTest::Patience);
+            QTRY_VERIFY_WITH_TIMEOUT(screen.findChildren<QProgressDialog *>().isEmpty(), LumoraTest::Patience);
             // The tiles stay after a batch.
             QCOMPARE(tiles(screen)->count(), 3);
         }
@@ -480,8 +494,8 @@ private slots:
             auto accepted = acceptBatchDialog();
             button(screen, "convertButton")->click();
             QVERIFY(*accepted);
-            QTRY_VERIFY_WITH_TIMEOUT(*warned, 60000);
-            QTRY_VERIFY_WITH_TIMEOUT(screen.findChildren<QProgressDialog *>().isEmpty(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(*warned, LumoraTest::Patience);
+            QTRY_VERIFY_WITH_TIMEOUT(screen.findChildren<QProgressDialog *>().isEmpty(), LumoraTest::Patience);
         }
         QVERIFY(progressGoneFirst);
         QVERIFY2(warning.startsWith(QStringLiteral("These photos could not be converted:")),
@@ -563,8 +577,8 @@ private slots:
             auto accepted = acceptBatchDialog();
             button(screen, "convertButton")->click();
             QVERIFY(*accepted);
-            QTRY_COMPARE_WITH_TIMEOUT(listing(output.path()), QStringList{"a.jpg"}, 60000);
-            QTRY_VERIFY_WITH_TIMEOUT(screen.findChildren<QProgressDialog *>().isEmpty(), 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(listing(output.path()), QStringList{"a.jpg"}, LumoraTest::Patience);
+            QTRY_VERIFY_WITH_TIMEOUT(screen.findChildren<QProgressDialog *>().isEmpty(), LumoraTest::Patience);
             QTest::qWait(100);
         }
         QVERIFY(!warned);

@@ -1207,7 +1207,7 @@ void ConvertThreadTest::stopBeforeStart()
     QSignalSpy ends(&thread, &IQConvertThread::convertEnd);
     thread.stop();
     thread.start();
-    QVERIFY(thread.wait(60000));
+    QVERIFY(thread.wait(LumoraTest::Patience));
     QCOMPARE(starts.count(), 1);
     QCOMPARE(each.count(), 0);
     QCOMPARE(ends.count(), 1);

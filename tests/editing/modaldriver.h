@@ -1,6 +1,9 @@
 #pragma once
 
+#include "support/testregistry.h"
+
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
@@ -11,8 +14,9 @@
 
 // Answers the modal windows that the code under test opens: every few milliseconds the
 // handler sees the active modal widget (or none) and returns true once it has dealt with the
-// one it waited for. The driver gives up after a generous time so that no test hangs; a
-// handler that never finished is reported through done().
+// one it waited for. The driver gives up after LumoraTest::Patience, closing whatever modal
+// window is up, so that a test whose dialog never comes (or never goes) fails within seconds;
+// a handler that never finished is reported through done().
 class ModalDriver : public QObject
 {
 public:
@@ -20,7 +24,7 @@ public:
 
     // An interval of 0 looks at every turn of the event loop, so that even a short modal wait
     // is seen.
-    explicit ModalDriver(Handler handler, int giveUpMs = 60000, int intervalMs = 5)
+    explicit ModalDriver(Handler handler, int giveUpMs = LumoraTest::Patience, int intervalMs = 5)
         : handler(std::move(handler))
         , giveUpMs(giveUpMs)
     {

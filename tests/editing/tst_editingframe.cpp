@@ -223,7 +223,7 @@ private slots:
         tasks.remove(nullptr);
         QCOMPARE(tasks.size(), 3);
 
-        QTRY_VERIFY_WITH_TIMEOUT(page.allThumbnails(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(page.allThumbnails(), LumoraTest::Patience);
         const QStringList tips = {"still-101x61.heic\r\n101 x 61", "irot90-64x32.heic\r\n32 x 64",
                                   "alpha-64x64.heic\r\n64 x 64"};
         for (int row = 0; row < 3; ++row) {
@@ -299,7 +299,7 @@ private slots:
             positions << page.label("positionLabel");
             seekValues << seekBar->value();
         });
-        QTRY_VERIFY_WITH_TIMEOUT(positions.size() >= 11, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(positions.size() >= 11, LumoraTest::Patience);
         QCOMPARE(positions.mid(0, 11),
                  (QStringList{"2", "3", "4", "5", "6", "7", "8", "9", "10", "1", "2"}));
         QCOMPARE(seekValues.mid(0, 11), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1}));
@@ -468,10 +468,10 @@ private slots:
         page->setItems({data("animated-3frames.gif")}, 0);
         QCOMPARE(page->image().size(), QSize(40, 30));
         child<QCheckBox>(page.get(), "applyCheckBox")->setChecked(true);
-        QTRY_COMPARE_WITH_TIMEOUT(page->image().size(), QSize(30, 40), 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(page.label("sizeLabel"), QString("30 x 40 Pix"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(page->image().size(), QSize(30, 40), LumoraTest::Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(page.label("sizeLabel"), QString("30 x 40 Pix"), LumoraTest::Patience);
         child<QCheckBox>(page.get(), "applyCheckBox")->setChecked(false);
-        QTRY_COMPARE_WITH_TIMEOUT(page->image().size(), QSize(40, 30), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(page->image().size(), QSize(40, 30), LumoraTest::Patience);
     }
 
     // A paused sequence shows its frame edited, or not, as soon as apply-settings is switched,
@@ -679,7 +679,7 @@ private slots:
         page->setItems({data("alpha-64x64.heic"), data("irot90-64x32.heic")}, 1);
         QCOMPARE(page.strip()->count(), 2);
         QCOMPARE(page.label("nameLabel"), QString("irot90-64x32.heic"));
-        QTRY_VERIFY_WITH_TIMEOUT(page.allThumbnails(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(page.allThumbnails(), LumoraTest::Patience);
         // Give reports of the first list that are still under way the chance to arrive.
         QTest::qWait(300);
         QCOMPARE(page.strip()->item(0)->toolTip(), QString("alpha-64x64.heic\r\n64 x 64"));
@@ -772,7 +772,7 @@ private slots:
         PageFixture page;
         page->setItems({data("animated-3frames.gif")}, 0);
         child<QCheckBox>(page.get(), "applyCheckBox")->setChecked(true);
-        QTRY_COMPARE_WITH_TIMEOUT(page->image().size(), QSize(30, 40), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(page->image().size(), QSize(30, 40), LumoraTest::Patience);
         ModalDriver driver(exportDialogHandler([](IQExportDialog *dialog) {
             child<QComboBox>(dialog, "formatComboBox")->setCurrentIndex(1);
         }));
@@ -794,7 +794,7 @@ private slots:
             return ModalDriver::closeMessageBox(&warning)(modal);
         });
         QVERIFY(page->exportCurrentFile());
-        QTRY_VERIFY_WITH_TIMEOUT(driver.done(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(driver.done(), LumoraTest::Patience);
         QCOMPARE(warning, QString("Failed to export file."));
     }
 
@@ -862,7 +862,7 @@ private slots:
                 if (waiting)
                     pressEscape(waiting);
                 return waiting != nullptr;
-            }, 60000, 0);
+            }, LumoraTest::Patience, 0);
             page->setItems({bigImage}, 0);
             QVERIFY(driver.done());
         }
@@ -873,7 +873,7 @@ private slots:
                 if (waiting)
                     pressEscape(waiting);
                 return waiting != nullptr;
-            }, 60000, 0);
+            }, LumoraTest::Patience, 0);
             child<QCheckBox>(page.get(), "applyCheckBox")->setChecked(true);
             QVERIFY(driver.done());
         }
@@ -898,7 +898,7 @@ private slots:
                     pressEscape(progress);
                 }
                 return progress != nullptr;
-            }, 60000, 0);
+            }, LumoraTest::Patience, 0);
             QVERIFY(page->exportCurrentFile());
             QVERIFY(driver.done());
         }
@@ -916,7 +916,7 @@ private slots:
     {
         PageFixture page;
         page->setItems({bigImage}, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(page->image().size(), QSize(2400, 1800), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(page->image().size(), QSize(2400, 1800), LumoraTest::Patience);
         bool accepted = false;
         bool quitDuringWork = false;
         {
@@ -932,7 +932,7 @@ private slots:
                 quitDuringWork = true;
                 QCoreApplication::exit(0);
                 return true;
-            }, 60000, 0);
+            }, LumoraTest::Patience, 0);
             page->exportCurrentFile();
             QVERIFY(driver.done());
         }

@@ -37,7 +37,7 @@ Outcome runExport(IQImageFile *file, const QImage &image, const ExportOptions &o
     QSignalSpy finished(thread, &IQExportThread::saveFinished);
     QSignalSpy ended(thread, &QThread::finished);
     thread->start();
-    if (!ended.wait(60000) && ended.isEmpty())
+    if (!ended.wait(LumoraTest::Patience) && ended.isEmpty())
         qWarning("export did not finish");
     QCoreApplication::processEvents();
     thread->wait();

@@ -5,6 +5,7 @@
 
 #include "debuglines.h"
 
+#include "common/fileutils.h"
 #include "common/imagemetadata.h"
 #include "convert/batchoptions.h"
 #include "imageio/iqiconreadthread.h"
@@ -28,7 +29,11 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 
 #include <memory>
 
@@ -48,7 +53,7 @@ struct ReadResult
 };
 
 // Processes events until the object is gone (the workers delete themselves after finished).
-bool waitForDeletion(const QPointer<QObject> &guard, int timeout = 30000)
+bool waitForDeletion(const QPointer<QObject> &guard, int timeout = LumoraTest::Patience)
 {
     QElapsedTimer timer;
     timer.start();
@@ -129,6 +134,41 @@ void connectIcon(IQIconReadThread *task, QObject *receiver, IconResult &r)
                          r.originalSize = originalSize;
                      });
 }
+
+// Puts a named pipe in the place of a file right after the file was found to be regular: the
+// moment at which a reader that opens the path again by name would open the pipe.
+struct PipeSwap
+{
+    static QString path;
+    static QString pipe;
+    static std::atomic<int> swaps;
+
+    PipeSwap(const QString &target, const QString &fifo)
+    {
+        path = target;
+        pipe = fifo;
+        swaps = 0;
+        setRegularFileCheckedHook(&PipeSwap::swap);
+    }
+    ~PipeSwap() { setRegularFileCheckedHook(nullptr); }
+
+    static void swap(const QString &checked)
+    {
+        if (checked == path && swaps.fetch_add(1) == 0)
+            ::rename(QFile::encodeName(pipe).constData(), QFile::encodeName(path).constData());
+    }
+
+    // Lets a reader that opened the pipe go on: a writer comes and goes, so it reads nothing.
+    static void unblock()
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+QString PipeSwap::path;
+QString PipeSwap::pipe;
+std::atomic<int> PipeSwap::swaps{0};
 
 // Holds a pool thread until released, so the tasks behind it stay queued.
 class Blocker : public QRunnable
@@ -219,6 +259,9 @@ private slots:
     void abortedWhileQueuedNeverEmits();
     void abortedWhileDecodingLogsAndNeverEmits_data();
     void abortedWhileDecodingLogsAndNeverEmits();
+    void pipeSwappedInAfterTheCheckNeverBlocks_data();
+    void pipeSwappedInAfterTheCheckNeverBlocks();
+    void recordOfPipeSwappedInNeverBlocks();
 
 private:
     QString file(const QString &name) const;
@@ -300,7 +343,7 @@ void ReadWorkersTest::registersPointerTypes()
     QSignalSpy sequences(&reader, &IQImageReadThread::readAnimationFinished);
     QVERIFY(stills.isValid() && sequences.isValid());
     reader.start();
-    QVERIFY(reader.wait(30000));
+    QVERIFY(reader.wait(LumoraTest::Patience));
     QTRY_COMPARE(stills.count(), 1);
     QCOMPARE(sequences.count(), 0);
     QCOMPARE(stills.at(0).at(0).typeName(), "IQImageFile*");
@@ -577,7 +620,7 @@ void ReadWorkersTest::tile()
     task.setAutoDelete(false);
     connectIcon(&task, &receiver, r);
     pool.start(&task);
-    QVERIFY(pool.waitForDone(30000));
+    QVERIFY(pool.waitForDone(LumoraTest::Patience));
     QTRY_COMPARE(r.emitted, 1);
 
     QCOMPARE(r.index, 42);
@@ -619,7 +662,7 @@ void ReadWorkersTest::tileOfUnreadableFile()
     task.setAutoDelete(false);
     connectIcon(&task, &receiver, r);
     pool.start(&task);
-    QVERIFY(pool.waitForDone(30000));
+    QVERIFY(pool.waitForDone(LumoraTest::Patience));
     QTRY_COMPARE(r.emitted, 1);
 
     QCOMPARE(r.index, 5);
@@ -627,6 +670,115 @@ void ReadWorkersTest::tileOfUnreadableFile()
     const QImage tile = r.icon.pixmap(240, 240).toImage();
     QCOMPARE(tile.size(), QSize(240, 240));
     QVERIFY(paintedRect(tile).isNull());
+}
+
+void ReadWorkersTest::pipeSwappedInAfterTheCheckNeverBlocks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("tile");
+    QTest::newRow("tile of a heif") << "still-101x61.heic" << true;
+    QTest::newRow("tile of a png") << "small-100x50.png" << true;
+    QTest::newRow("still of a heif") << "still-101x61.heic" << false;
+    QTest::newRow("still of a png") << "small-100x50.png" << false;
+}
+
+// A file that is a pipe by the time a worker opens it: the worker opens the file once, right
+// after it checked it, and reads through that opening. Reading by name it would block in the
+// pipe's open until a writer came.
+void ReadWorkersTest::pipeSwappedInAfterTheCheckNeverBlocks()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, tile);
+
+    QTemporaryDir swapDir;
+    QVERIFY(swapDir.isValid());
+    const QString path = swapDir.filePath(QFileInfo(name).fileName());
+    QVERIFY(QFile::copy(file(name), path));
+    const QString fifo = swapDir.filePath(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    IQImageFile record(path);
+    const PipeSwap swap(path, fifo);
+
+    QObject receiver;
+    IconResult icon;
+    ReadResult still;
+    QThreadPool pool;
+    IQIconReadThread task(path, 1);
+    task.setAutoDelete(false);
+    connectIcon(&task, &receiver, icon);
+    auto *worker = new IQImageReadThread(&record, 0, false);
+    QObject::connect(worker, &IQImageReadThread::readStaticFinished, &receiver,
+                     [&still](IQImageFile *, QImage image) {
+                         ++still.stills;
+                         still.image = image;
+                     });
+    QObject::connect(worker, &IQImageReadThread::readAnimationFinished, &receiver,
+                     [&still](IQImageFile *, QMovieProxy *movie) {
+                         ++still.sequences;
+                         still.movie.reset(movie);
+                     });
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    QPointer<QObject> guard(worker);
+    if (tile) {
+        pool.start(&task);
+        delete worker;
+    } else {
+        worker->start();
+    }
+
+    // Reading a small file takes milliseconds.
+    const bool finished = tile ? pool.waitForDone(LumoraTest::Patience) : worker->wait(LumoraTest::Patience);
+    if (!finished) {
+        // Let the worker go (it may open the pipe more than once) before failing.
+        QElapsedTimer clock;
+        clock.start();
+        do
+            PipeSwap::unblock();
+        while (!(tile ? pool.waitForDone(50) : worker->wait(50))
+               && clock.elapsed() < LumoraTest::Patience);
+    }
+    QVERIFY2(finished, "the worker opened the pipe");
+    QCOMPARE(PipeSwap::swaps.load() > 0, true);
+    QVERIFY(QFileInfo(path).isFile() == false);
+    if (tile) {
+        QTRY_COMPARE(icon.emitted, 1);
+        QVERIFY(!icon.icon.isNull());
+    } else {
+        QVERIFY(waitForDeletion(guard));
+        QCOMPARE(still.stills + still.sequences, 1);
+    }
+}
+
+// The record made for each file of the viewing page sniffs the content and the orientation:
+// it opens the file once, after its check, so a pipe swapped in then is never opened.
+void ReadWorkersTest::recordOfPipeSwappedInNeverBlocks()
+{
+    QTemporaryDir swapDir;
+    QVERIFY(swapDir.isValid());
+    const QString path = swapDir.filePath(QStringLiteral("exif-orientation6-40x20.jpg"));
+    QVERIFY(QFile::copy(file(QStringLiteral("exif-orientation6-40x20.jpg")), path));
+    const QString fifo = swapDir.filePath(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const PipeSwap swap(path, fifo);
+
+    std::unique_ptr<IQImageFile> record;
+    std::unique_ptr<QThread> maker(QThread::create([&] { record.reset(new IQImageFile(path)); }));
+    maker->start();
+    const bool finished = maker->wait(LumoraTest::Patience);
+    if (!finished) {
+        QElapsedTimer clock;
+        clock.start();
+        do
+            PipeSwap::unblock();
+        while (!maker->wait(50) && clock.elapsed() < LumoraTest::Patience);
+    }
+    QVERIFY2(finished, "the record opened the pipe");
+    QVERIFY2(PipeSwap::swaps.load() > 0, "the file was not checked before it was opened");
+    QVERIFY(!QFileInfo(path).isFile());
+    // Nothing was read: the record goes by the name alone.
+    QCOMPARE(record->kind(), 1);
+    QCOMPARE(record->format(), QStringLiteral("jpg"));
+    QCOMPARE(record->transformation(), 0);
 }
 
 void ReadWorkersTest::realPhotoTile()
@@ -639,7 +791,7 @@ void ReadWorkersTest::realPhotoTile()
     task.setAutoDelete(false);
     connectIcon(&task, &receiver, r);
     pool.start(&task);
-    QVERIFY(pool.waitForDone(60000));
+    QVERIFY(pool.waitForDone(LumoraTest::Patience));
     QTRY_COMPARE(r.emitted, 1);
     QCOMPARE(r.originalSize, QSize(4032, 3024));
     QCOMPARE(paintedRect(r.icon.pixmap(240, 240).toImage()), QRect(10, 27, 220, 165));
@@ -677,7 +829,7 @@ void ReadWorkersTest::abortedWhileQueuedNeverEmits()
     delete takenTask;
 
     blocker.release.release();
-    QVERIFY(pool.waitForDone(30000));
+    QVERIFY(pool.waitForDone(LumoraTest::Patience));
     QTRY_COMPARE(kept.emitted, 1);
     QTest::qWait(20);
     QCOMPARE(aborted.emitted, 0);
@@ -711,11 +863,11 @@ void ReadWorkersTest::abortedWhileDecodingLogsAndNeverEmits()
     pool.start(&task);
 
     // The task is inside its read, past its first check; flagged there, it must stop at the next.
-    QVERIFY(blockingReadStarted.tryAcquire(1, 30000));
+    QVERIFY(blockingReadStarted.tryAcquire(1, LumoraTest::Patience));
     task.abort();
     blockingReadRelease.release();
 
-    QVERIFY(pool.waitForDone(30000));
+    QVERIFY(pool.waitForDone(LumoraTest::Patience));
     // Anything the task had queued would be delivered now.
     QCoreApplication::sendPostedEvents();
     QCOMPARE(r.emitted, 0);
@@ -741,7 +893,7 @@ void ReadWorkersTest::stillKeepsColourSpaceAndExif()
     IQImageConvertThread converter(&record, r.image);
     QSignalSpy done(&converter, &IQImageConvertThread::convertFinished);
     converter.start();
-    QVERIFY(converter.wait(30000));
+    QVERIFY(converter.wait(LumoraTest::Patience));
     QTRY_COMPARE(done.count(), 1);
     const QImage edited = done.at(0).at(0).value<QImage>();
     QCOMPARE(edited.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
@@ -764,7 +916,7 @@ void ReadWorkersTest::tileInSrgb()
     task.setAutoDelete(false);
     connectIcon(&task, &receiver, r);
     pool.start(&task);
-    QVERIFY(pool.waitForDone(30000));
+    QVERIFY(pool.waitForDone(LumoraTest::Patience));
     QTRY_COMPARE(r.emitted, 1);
     QCOMPARE(r.originalSize, QSize(64, 48));
     const QImage tile = r.icon.pixmap(240, 240).toImage().convertToFormat(QImage::Format_ARGB32);

@@ -142,6 +142,7 @@ private slots:
     void failedHandOverDecidesAgain();
     void primaryOfAnotherUser();
     void privatePlaces();
+    void runtimeFolderChoice_data();
     void runtimeFolderChoice();
     void foreignLockFile();
     void scriptedClient();
@@ -488,9 +489,21 @@ void SingleApplicationTest::privatePlaces()
     QVERIFY(QFile::encodeName(socket).size() < int(sizeof(sockaddr_un::sun_path)));
 }
 
+void SingleApplicationTest::runtimeFolderChoice_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("used");
+    QTest::newRow("0700, private") << 0700 << true;
+    QTest::newRow("0707, others may enter") << 0707 << false;
+    QTest::newRow("0770, the group may enter") << 0770 << false;
+    QTest::newRow("0777, everybody may enter") << 0777 << false;
+}
+
 void SingleApplicationTest::runtimeFolderChoice()
 {
     // $XDG_RUNTIME_DIR is used when it is private to this user, and left as it is otherwise.
+    QFETCH(int, mode);
+    QFETCH(bool, used);
     QTemporaryDir runtime;
     QVERIFY(runtime.isValid());
     const QByteArray folder = QFile::encodeName(runtime.path());
@@ -504,19 +517,22 @@ void SingleApplicationTest::runtimeFolderChoice()
     });
     qputenv("XDG_RUNTIME_DIR", folder);
 
-    QCOMPARE(::chmod(folder.constData(), 0700), 0);
-    QCOMPARE(SingleApplicationPrivate::runtimeFolder(), runtime.path());
+    QCOMPARE(::chmod(folder.constData(), mode_t(mode)), 0);
     const QString name = helperBlockName(QStringLiteral("x"));
-    QCOMPARE(QFileInfo(SingleApplicationPrivate::startupLockPath(name, SingleApplication::PerUser)).absolutePath(),
-             runtime.path());
-    QCOMPARE(SingleApplicationPrivate::serverPath(name, SingleApplication::PerUser),
-             runtime.path() + QLatin1Char('/') + name);
-
-    QCOMPARE(::chmod(folder.constData(), 0777), 0);
-    QVERIFY(SingleApplicationPrivate::runtimeFolder() != runtime.path());
+    if (used) {
+        QCOMPARE(SingleApplicationPrivate::runtimeFolder(), runtime.path());
+        QCOMPARE(QFileInfo(SingleApplicationPrivate::startupLockPath(name, SingleApplication::PerUser)).absolutePath(),
+                 runtime.path());
+        QCOMPARE(SingleApplicationPrivate::serverPath(name, SingleApplication::PerUser),
+                 runtime.path() + QLatin1Char('/') + name);
+    } else {
+        QVERIFY(SingleApplicationPrivate::runtimeFolder() != runtime.path());
+        QVERIFY(!SingleApplicationPrivate::serverPath(name, SingleApplication::PerUser)
+                     .startsWith(runtime.path() + QLatin1Char('/')));
+    }
     struct stat info {};
     QCOMPARE(::stat(folder.constData(), &info), 0);
-    QCOMPARE(info.st_mode & 0777, mode_t(0777));
+    QCOMPARE(int(info.st_mode & 0777), mode);
 }
 
 void SingleApplicationTest::foreignLockFile()

@@ -11,6 +11,18 @@ namespace LumoraTest {
 using Factory = QObject *(*)();
 bool registerTest(const char *name, Factory factory);
 
+// How long a test waits for something that normally takes a fraction of a second (a small
+// file read, a dialog coming up, a small batch) before it fails: enough for a loaded machine,
+// short enough that a failure shows within seconds instead of at Qt Test's watchdog. The
+// sanitizer builds run several times slower and wait longer.
+#if defined(__SANITIZE_THREAD__)
+constexpr int Patience = 100000;
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr int Patience = 30000;
+#else
+constexpr int Patience = 10000;
+#endif
+
 // Committed fixtures made by tests/data/generate.sh.
 QString dataPath(const QString &name);
 // Real photos beside the project (../shared/fixtures/real); empty when the folder is absent.

@@ -35,6 +35,8 @@ private slots:
     void labelText();
     void spinBoxesMoveSquareNotHue();
     void hueSliderRecolours();
+    void hueSliderKeepsSaturationAndValue_data();
+    void hueSliderKeepsSaturationAndValue();
     void squarePicksWithPointer();
     void squareDragClampsMarker();
     void setColorEmitsNothing();
@@ -121,6 +123,36 @@ void ColourChooserTest::hueSliderRecolours()
     QCOMPARE(child<QSpinBox>(&chooser, "gSpinBox")->value(), 255);
     QCOMPARE(child<QSpinBox>(&chooser, "bSpinBox")->value(), 0);
     QCOMPARE(child<QColorPreview>(&chooser, "colorPreviewWidget")->color().rgb(), qRgb(0, 255, 0));
+}
+
+void ColourChooserTest::hueSliderKeepsSaturationAndValue_data()
+{
+    QTest::addColumn<QColor>("start");
+    QTest::addColumn<int>("hue");
+    // Saturation and value differ in each, so that swapping them shows.
+    QTest::newRow("muted red to green") << QColor(120, 60, 60) << 120;
+    QTest::newRow("pale orange to blue") << QColor(200, 150, 100) << 240;
+    QTest::newRow("dark saturated red to cyan") << QColor(60, 6, 6) << 180;
+}
+
+// Moving the hue keeps how saturated and how light the colour is.
+void ColourChooserTest::hueSliderKeepsSaturationAndValue()
+{
+    QFETCH(QColor, start);
+    QFETCH(int, hue);
+
+    QColorWidget chooser;
+    chooser.setColor(start);
+    QSignalSpy spy(&chooser, &QColorWidget::colorChanged);
+    child<QGradientSlider>(&chooser, "hueSlider")->setValue(hue);
+
+    const QColor expected = QColor::fromHsv(hue, start.hsvSaturation(), start.value());
+    QVERIFY(start.hsvSaturation() != start.value());
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(lastColour(spy).rgb(), expected.rgb());
+    QCOMPARE(child<QSpinBox>(&chooser, "rSpinBox")->value(), expected.red());
+    QCOMPARE(child<QSpinBox>(&chooser, "gSpinBox")->value(), expected.green());
+    QCOMPARE(child<QSpinBox>(&chooser, "bSpinBox")->value(), expected.blue());
 }
 
 void ColourChooserTest::squarePicksWithPointer()
