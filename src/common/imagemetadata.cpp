@@ -84,6 +84,15 @@ QByteArray serialise(const Exiv2::ExifData &data, Exiv2::ByteOrder order)
     return QByteArray(reinterpret_cast<const char *>(io.mmap()), int(io.size()));
 }
 
+// How many entries Exiv2 reads back from a block it wrote; -1 when it reads nothing.
+long entriesReadBack(const QByteArray &bytes)
+{
+    Exiv2::ExifData data;
+    Exiv2::ExifParser::decode(data, reinterpret_cast<const Exiv2::byte *>(bytes.constData()),
+                              uint32_t(bytes.size()));
+    return data.empty() ? -1 : data.count();
+}
+
 long entryBytes(const Exiv2::Exifdatum &datum)
 {
     return 12 + datum.size() + datum.sizeDataArea();
@@ -123,7 +132,8 @@ QByteArray fitted(Exiv2::ExifData &data, Exiv2::ByteOrder order, int maxBytes)
         }
         bytes = data.empty() ? QByteArray() : serialise(data, order);
     }
-    return bytes.size() <= maxBytes ? bytes : QByteArray();
+    // What is written must read back.
+    return bytes.size() <= maxBytes && entriesReadBack(bytes) > 0 ? bytes : QByteArray();
 }
 
 } // namespace
@@ -170,9 +180,12 @@ QByteArray uprightExif(const QByteArray &tiffExif, int maxBytes)
         if (tiffExif.size() <= maxBytes) {
             QByteArray inPlace(tiffExif.constData(), tiffExif.size());
             Exiv2::Blob rewritten;
+            // Exiv2 changes a damaged block in place as readily as a sound one; the change is
+            // kept only when every entry reads back from it.
             if (Exiv2::ExifParser::encode(rewritten, reinterpret_cast<Exiv2::byte *>(inPlace.data()),
                                           uint32_t(inPlace.size()), order, data)
-                == Exiv2::wmNonIntrusive)
+                    == Exiv2::wmNonIntrusive
+                && entriesReadBack(inPlace) == data.count())
                 return inPlace;
         }
         return fitted(data, order, maxBytes);

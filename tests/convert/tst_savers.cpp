@@ -694,6 +694,14 @@ void SaversTest::hostileExif_data()
     QByteArray hugeCount = exifBlock(true, 6, "Cam");
     hugeCount.replace(8 + 2 + 4, 4, QByteArray("\xff\xff\xff\x7f", 4));
     QTest::newRow("make with a count of 2^31") << hugeCount << -1;
+    // Found by the fuzzer: Exiv2 rewrote such an orientation in place into a block that no longer
+    // reads; the intact entries must still be written.
+    for (quint8 count : {2, 3, 244}) {
+        QByteArray longOrientation = ExifTools::phoneBlock(true, 200, 0);
+        longOrientation[8 + 2 + 2 * 12 + 4] = char(count);
+        QTest::newRow(qPrintable(QStringLiteral("orientation with %1 values").arg(count)))
+            << longOrientation << 1;
+    }
 }
 
 // The block comes from the file: whatever it holds, the savers write a valid file, and the EXIF
