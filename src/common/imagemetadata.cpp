@@ -100,40 +100,41 @@ long entryBytes(const Exiv2::Exifdatum &datum)
 
 QByteArray fitted(Exiv2::ExifData &data, Exiv2::ByteOrder order, int maxBytes)
 {
+    // What is written must fit and read back.
+    QByteArray bytes;
+    const auto fits = [&]() {
+        bytes = data.empty() ? QByteArray() : serialise(data, order);
+        return !bytes.isEmpty() && bytes.size() <= maxBytes && entriesReadBack(bytes) > 0;
+    };
     eraseIf(data, [](const Exiv2::Exifdatum &d) { return !belongsInOutput(d); });
-    if (data.empty())
-        return {};
-    QByteArray bytes = serialise(data, order);
-    if (bytes.size() <= maxBytes)
+    if (fits())
         return bytes;
     qCDebug(lcMetadata, "EXIF block of %d bytes: leaving out the maker note", int(bytes.size()));
     eraseIf(data, isMakerNote);
-    bytes = serialise(data, order);
-    if (bytes.size() <= maxBytes)
+    if (fits())
         return bytes;
     qCDebug(lcMetadata, "EXIF block of %d bytes: leaving out the thumbnail", int(bytes.size()));
     eraseIf(data, [](const Exiv2::Exifdatum &d) { return d.groupName() == "Thumbnail"; });
-    bytes = serialise(data, order);
-    // Then the largest entries, as many as the excess asks for at each round.
-    while (!data.empty() && bytes.size() > maxBytes) {
+    // Then the largest entries, as many as the excess asks for at each round (at least one).
+    while (!fits()) {
+        if (data.empty())
+            return {};
         std::vector<std::pair<long, std::string>> sizes;
         for (const Exiv2::Exifdatum &d : data)
             sizes.emplace_back(entryBytes(d), d.key());
         std::sort(sizes.begin(), sizes.end(), std::greater<>());
         long excess = long(bytes.size()) - maxBytes;
         for (const auto &entry : sizes) {
-            if (excess <= 0)
-                break;
             qCDebug(lcMetadata, "EXIF block: leaving out %s", entry.second.c_str());
-            auto it = data.findKey(Exiv2::ExifKey(entry.second));
+            const auto it = data.findKey(Exiv2::ExifKey(entry.second));
             if (it != data.end())
                 data.erase(it);
             excess -= entry.first;
+            if (excess <= 0)
+                break;
         }
-        bytes = data.empty() ? QByteArray() : serialise(data, order);
     }
-    // What is written must read back.
-    return bytes.size() <= maxBytes && entriesReadBack(bytes) > 0 ? bytes : QByteArray();
+    return bytes;
 }
 
 } // namespace
