@@ -140,6 +140,7 @@ void IQBatchDialog::on_authorEdit_textChanged(const QString &text)
 void IQBatchDialog::on_convertButton_clicked()
 {
     BatchOptions *options = batchOptions();
+    IQSettings::createPicturesFolder(options->outputDir);
     const QFileInfo folder(options->outputDir);
     // A plain file where the folder should be is no folder to write into either.
     if (options->outputDir.isEmpty() || !folder.exists() || !folder.isDir()) {

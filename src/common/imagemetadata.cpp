@@ -1,6 +1,143 @@
 #include "common/imagemetadata.h"
 
 #include <QColorSpace>
+#include <QLoggingCategory>
+
+#include <exiv2/exif.hpp>
+#include <exiv2/basicio.hpp>
+#include <exiv2/error.hpp>
+#include <exiv2/tags.hpp>
+#include <exiv2/tiffimage.hpp>
+#include <exiv2/xmp_exiv2.hpp>
+
+#include <algorithm>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcMetadata, "lumora.metadata", QtWarningMsg)
+
+// Exiv2 speaks through a process-wide handler, and parts of it (its XMP toolkit, met when an
+// EXIF block carries XMP) are not safe on several threads: every call goes through this lock.
+std::mutex &exiv2Lock()
+{
+    static std::mutex lock;
+    static const bool ready = [] {
+        Exiv2::LogMsg::setHandler([](int level, const char *text) {
+            qCDebug(lcMetadata, "Exiv2 (%d): %s", level, text);
+        });
+        Exiv2::XmpParser::initialize();
+        return true;
+    }();
+    Q_UNUSED(ready);
+    return lock;
+}
+
+bool isMakerNote(const Exiv2::Exifdatum &datum)
+{
+    const std::string group = datum.groupName();
+    return group == "MakerNote" || Exiv2::ExifTags::isMakerGroup(group)
+           || datum.key() == "Exif.Photo.MakerNote";
+}
+
+// IFD0, the Exif, GPS and interoperability IFDs, IFD1 and the maker note stay; sub-images,
+// further IFDs and raw-file IFDs have no place beside a JPEG or PNG picture, nor have IFD0's
+// pointers to the source's own image data.
+bool belongsInOutput(const Exiv2::Exifdatum &datum)
+{
+    const std::string group = datum.groupName();
+    if (group == "Image") {
+        static const std::set<std::string> imageData = {
+            "Exif.Image.StripOffsets", "Exif.Image.StripByteCounts", "Exif.Image.RowsPerStrip",
+            "Exif.Image.TileOffsets", "Exif.Image.TileByteCounts",
+            "Exif.Image.JPEGInterchangeFormat", "Exif.Image.JPEGInterchangeFormatLength",
+            "Exif.Image.SubIFDs", "Exif.Image.PhotometricInterpretation"};
+        return imageData.count(datum.key()) == 0;
+    }
+    return group == "Photo" || group == "GPSInfo" || group == "Iop" || group == "Thumbnail"
+           || isMakerNote(datum);
+}
+
+template <typename Test>
+void eraseIf(Exiv2::ExifData &data, Test test)
+{
+    for (auto it = data.begin(); it != data.end();) {
+        if (test(*it))
+            it = data.erase(it);
+        else
+            ++it;
+    }
+}
+
+// The whole set as a TIFF structure, written from scratch. Exiv2's own EXIF writer drops
+// entries of its choosing from anything larger than a JPEG segment; the TIFF writer keeps all.
+QByteArray serialise(const Exiv2::ExifData &data, Exiv2::ByteOrder order)
+{
+    Exiv2::MemIo io;
+    Exiv2::TiffParser::encode(io, nullptr, 0, order, data, Exiv2::IptcData(), Exiv2::XmpData());
+    if (io.size() <= 0 || io.size() > INT_MAX)
+        return {};
+    return QByteArray(reinterpret_cast<const char *>(io.mmap()), int(io.size()));
+}
+
+// How many entries Exiv2 reads back from a block it wrote; -1 when it reads nothing.
+long entriesReadBack(const QByteArray &bytes)
+{
+    Exiv2::ExifData data;
+    Exiv2::ExifParser::decode(data, reinterpret_cast<const Exiv2::byte *>(bytes.constData()),
+                              uint32_t(bytes.size()));
+    return data.empty() ? -1 : data.count();
+}
+
+long entryBytes(const Exiv2::Exifdatum &datum)
+{
+    return 12 + datum.size() + datum.sizeDataArea();
+}
+
+QByteArray fitted(Exiv2::ExifData &data, Exiv2::ByteOrder order, int maxBytes)
+{
+    // What is written must fit and read back.
+    QByteArray bytes;
+    const auto fits = [&]() {
+        bytes = data.empty() ? QByteArray() : serialise(data, order);
+        return !bytes.isEmpty() && bytes.size() <= maxBytes && entriesReadBack(bytes) > 0;
+    };
+    eraseIf(data, [](const Exiv2::Exifdatum &d) { return !belongsInOutput(d); });
+    if (fits())
+        return bytes;
+    qCDebug(lcMetadata, "EXIF block of %d bytes: leaving out the maker note", int(bytes.size()));
+    eraseIf(data, isMakerNote);
+    if (fits())
+        return bytes;
+    qCDebug(lcMetadata, "EXIF block of %d bytes: leaving out the thumbnail", int(bytes.size()));
+    eraseIf(data, [](const Exiv2::Exifdatum &d) { return d.groupName() == "Thumbnail"; });
+    // Then the largest entries, as many as the excess asks for at each round (at least one).
+    while (!fits()) {
+        if (data.empty())
+            return {};
+        std::vector<std::pair<long, std::string>> sizes;
+        for (const Exiv2::Exifdatum &d : data)
+            sizes.emplace_back(entryBytes(d), d.key());
+        std::sort(sizes.begin(), sizes.end(), std::greater<>());
+        long excess = long(bytes.size()) - maxBytes;
+        for (const auto &entry : sizes) {
+            qCDebug(lcMetadata, "EXIF block: leaving out %s", entry.second.c_str());
+            const auto it = data.findKey(Exiv2::ExifKey(entry.second));
+            if (it != data.end())
+                data.erase(it);
+            excess -= entry.first;
+            if (excess <= 0)
+                break;
+        }
+    }
+    return bytes;
+}
+
+} // namespace
 
 namespace ImageMetadata {
 
@@ -22,6 +159,43 @@ QByteArray exif(const QImage &image)
     if (text.isEmpty())
         return {};
     return QByteArray::fromBase64(text.toLatin1());
+}
+
+QByteArray uprightExif(const QByteArray &tiffExif, int maxBytes)
+{
+    if (tiffExif.size() < 8 || maxBytes < 8)
+        return {};
+    std::lock_guard<std::mutex> hold(exiv2Lock());
+    // The block comes from the file: whatever Exiv2 throws on it ends here.
+    try {
+        Exiv2::ExifData data;
+        const Exiv2::ByteOrder order = Exiv2::ExifParser::decode(
+            data, reinterpret_cast<const Exiv2::byte *>(tiffExif.constData()), uint32_t(tiffExif.size()));
+        if (data.empty() || order == Exiv2::invalidByteOrder)
+            return {};
+        const auto orientation = data.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        if (orientation != data.end())
+            *orientation = uint16_t(1);
+
+        // Only the orientation changed: the block stays as it came, changed in place.
+        if (tiffExif.size() <= maxBytes) {
+            QByteArray inPlace(tiffExif.constData(), tiffExif.size());
+            Exiv2::Blob rewritten;
+            // Exiv2 changes a damaged block in place as readily as a sound one; the change is
+            // kept only when every entry reads back from it.
+            if (Exiv2::ExifParser::encode(rewritten, reinterpret_cast<Exiv2::byte *>(inPlace.data()),
+                                          uint32_t(inPlace.size()), order, data)
+                    == Exiv2::wmNonIntrusive
+                && entriesReadBack(inPlace) == data.count())
+                return inPlace;
+        }
+        return fitted(data, order, maxBytes);
+    } catch (const std::exception &error) {
+        qCDebug(lcMetadata, "EXIF block left out: %s", error.what());
+    } catch (...) {
+        qCDebug(lcMetadata, "EXIF block left out");
+    }
+    return {};
 }
 
 QImage forWriter(const QImage &image)

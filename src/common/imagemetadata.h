@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QString>
 
+#include <climits>
+
 // A decoded photo's EXIF block travels with its QImage, through the edit chain (which carries
 // text entries over) to the savers, as a private text entry. The block is the TIFF structure
 // itself, starting with its byte-order mark ("II*\0" or "MM\0*"): what follows "Exif\0\0" in a
@@ -15,6 +17,18 @@ QString exifTextKey();
 
 void setExif(QImage &image, const QByteArray &tiffExif);
 QByteArray exif(const QImage &image);
+
+// The most a JPEG APP1 segment holds after its "Exif\0\0" header: 65,535 less the length field
+// and the header.
+constexpr int JpegExifMaxBytes = 65535 - 2 - 6;
+
+// The block to write into a file whose pixels are already turned upright, at most maxBytes
+// long: read and written by Exiv2, with its orientation set to 1. A block that is unchanged but
+// for its orientation is kept as it is, byte for byte. One that does not fit is written anew
+// with IFD0, the Exif, GPS and interoperability IFDs and the thumbnail's IFD1, leaving out the
+// maker note first, then the thumbnail, then the largest entries until it fits. Empty when the
+// block cannot be read or nothing of it fits. Never throws.
+QByteArray uprightExif(const QByteArray &tiffExif, int maxBytes = INT_MAX);
 
 // The image as Qt's writers should see it: the same pixels (shared, not copied), resolution,
 // offset, colour table and colour space, and every text entry but the private ones, so nothing

@@ -1,6 +1,7 @@
 #include "common/iqsettings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -48,10 +49,27 @@ QString IQSettings::folderOrFallback(const QString &key) const
     if (!dir.isEmpty() && QDir(dir).exists())
         return dir;
     // The fall-back is only returned; the key keeps whatever it holds.
+    return picturesFolder();
+}
+
+QString IQSettings::picturesFolder()
+{
     const QStringList pictures = QStandardPaths::standardLocations(QStandardPaths::PicturesLocation);
     if (!pictures.isEmpty())
         return pictures.last();
     return QDir::currentPath();
+}
+
+bool IQSettings::createPicturesFolder(const QString &dir)
+{
+    if (dir.isEmpty())
+        return false;
+    if (QFileInfo::exists(dir))
+        return QFileInfo(dir).isDir();
+    // A fresh account has no pictures folder yet; the folder proposed for outputs is made then.
+    if (QDir::cleanPath(dir) != QDir::cleanPath(picturesFolder()))
+        return false;
+    return QDir().mkdir(dir);
 }
 
 int IQSettings::intValue(const QString &key, int defaultValue) const

@@ -26,6 +26,13 @@ public:
 
     QString fileName() const;
 
+    // The user's standard pictures folder, the fall-back of every remembered folder (the
+    // current folder when the platform names none). It may not exist yet.
+    static QString picturesFolder();
+    // Creates the standard pictures folder when dir names it and it is missing; that folder
+    // only, never its parents. True when dir exists afterwards.
+    static bool createPicturesFolder(const QString &dir);
+
     QString lastOpenDir() const;
     void setLastOpenDir(const QString &dir);
     QString lastSaveDir() const;

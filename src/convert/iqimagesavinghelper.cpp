@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QImageWriter>
 
-#include <array>
+#include <zlib.h>
+
+#include <climits>
 
 namespace {
 
@@ -24,47 +26,14 @@ quint32 readU32(const QByteArray &data, qint64 at, bool little)
                   : quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
 }
 
-// The EXIF block with its orientation (tag 0x0112 in IFD0) set to 1, top left. The block comes
-// from the file and is checked at every step; a block that is not a TIFF structure is dropped.
-QByteArray uprightExif(QByteArray exif)
-{
-    if (exif.size() < 8)
-        return QByteArray();
-    bool little;
-    if (exif.startsWith(QByteArray("II*\0", 4)))
-        little = true;
-    else if (exif.startsWith(QByteArray("MM\0*", 4)))
-        little = false;
-    else
-        return QByteArray();
-
-    const qint64 size = exif.size();
-    const qint64 ifd = readU32(exif, 4, little);
-    if (ifd < 8 || ifd + 2 > size)
-        return exif;
-    const qint64 entries = readU16(exif, ifd, little);
-    for (qint64 i = 0; i < entries; ++i) {
-        const qint64 entry = ifd + 2 + 12 * i;
-        if (entry + 12 > size)
-            break;
-        if (readU16(exif, entry, little) != 0x0112)
-            continue;
-        // SHORT, one value, held in the entry itself.
-        if (readU16(exif, entry + 2, little) == 3 && readU32(exif, entry + 4, little) == 1) {
-            exif[int(entry + 8)] = char(little ? 1 : 0);
-            exif[int(entry + 9)] = char(little ? 0 : 1);
-        }
-        break;
-    }
-    return exif;
-}
-
-// An APP1 "Exif\0\0" segment after SOI and the JFIF segment, when the block fits a segment.
+// An APP1 "Exif\0\0" segment after SOI and the JFIF segment that Qt's writer puts first, when
+// the block fits a segment.
 QByteArray withJpegExif(const QByteArray &jpeg, const QByteArray &exif)
 {
     const QByteArray header("Exif\0\0", 6);
     const qint64 length = 2 + header.size() + exif.size();
-    if (length > 0xFFFF || jpeg.size() < 4 || uchar(jpeg[0]) != 0xFF || uchar(jpeg[1]) != 0xD8)
+    if (exif.size() > ImageMetadata::JpegExifMaxBytes || jpeg.size() < 4 || uchar(jpeg[0]) != 0xFF
+        || uchar(jpeg[1]) != 0xD8)
         return jpeg;
     int at = 2;
     if (uchar(jpeg[2]) == 0xFF && uchar(jpeg[3]) == 0xE0 && jpeg.size() >= 6) {
@@ -80,24 +49,6 @@ QByteArray withJpegExif(const QByteArray &jpeg, const QByteArray &exif)
     QByteArray out = jpeg;
     out.insert(at, segment);
     return out;
-}
-
-quint32 crc32(const QByteArray &data)
-{
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 n = 0; n < 256; ++n) {
-            quint32 c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    quint32 c = 0xFFFFFFFFu;
-    for (char byte : data)
-        c = table[(c ^ uchar(byte)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
 }
 
 void appendU32(QByteArray &out, quint32 value)
@@ -116,7 +67,9 @@ QByteArray withPngExif(const QByteArray &png, const QByteArray &exif)
             appendU32(chunk, quint32(exif.size()));
             const QByteArray body = QByteArray("eXIf") + exif;
             chunk.append(body);
-            appendU32(chunk, crc32(body));
+            appendU32(chunk, quint32(::crc32(::crc32(0L, Z_NULL, 0),
+                                             reinterpret_cast<const Bytef *>(body.constData()),
+                                             uInt(body.size()))));
             QByteArray out = png;
             out.insert(int(at), chunk);
             return out;
@@ -156,7 +109,8 @@ QByteArray IQImageSavingHelper::encode(const QImage &image, const QString &suffi
 
     QByteArray bytes = encoded.data();
     if (jpeg || png) {
-        const QByteArray exif = uprightExif(ImageMetadata::exif(image));
+        const QByteArray exif = ImageMetadata::uprightExif(
+            ImageMetadata::exif(image), jpeg ? ImageMetadata::JpegExifMaxBytes : INT_MAX);
         if (!exif.isEmpty())
             bytes = jpeg ? withJpegExif(bytes, exif) : withPngExif(bytes, exif);
     }

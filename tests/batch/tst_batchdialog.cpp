@@ -1,3 +1,4 @@
+#include "support/readonlyfolder.h"
 #include "support/testregistry.h"
 
 #include "batchscreentools.h"
@@ -9,17 +10,18 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTranslator>
 
-#include <sys/mount.h>
-#include <unistd.h>
 
 namespace {
 
@@ -275,38 +277,114 @@ private slots:
         QCOMPARE(IQSettings::instance()->batchQuality(), 90);
     }
 
+    // Select opens the folder dialog in the remembered batch folder; a chosen folder becomes
+    // the output folder, is shown in the edit and its tool tip and is remembered; a cancelled
+    // dialog changes nothing.
+    void selectChoosesTheOutputFolder_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("chosen") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void selectChoosesTheOutputFolder()
+    {
+        QFETCH(bool, accept);
+        QTemporaryDir start;
+        QTemporaryDir chosen;
+        IQSettings::instance()->setLastBatchDir(start.path());
+
+        IQBatchDialog dialog;
+        auto *edit = child<QLineEdit>(&dialog, "outputEdit");
+        QCOMPARE(edit->text(), output.path());
+        QString startFolder;
+        auto seen = ScreenTools::whenModal<QFileDialog>([&](QFileDialog *files) {
+            startFolder = files->directory().absolutePath();
+            if (!accept) {
+                files->reject();
+                return;
+            }
+            auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (name)
+                name->setText(chosen.path());
+            else
+                files->selectFile(chosen.path());
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        child<QPushButton>(&dialog, "selectButton")->click();
+        QVERIFY(*seen);
+        QCOMPARE(startFolder, QDir(start.path()).absolutePath());
+
+        const QString expected = accept ? QDir(chosen.path()).absolutePath() : output.path();
+        QCOMPARE(batchOptions()->outputDir, expected);
+        QCOMPARE(edit->text(), expected);
+        QCOMPARE(edit->toolTip(), expected);
+        const QString remembered = accept ? expected : start.path();
+        QCOMPARE(IQSettings::instance()->lastBatchDir(), remembered);
+        // Written through to the file, under its key.
+        QSettings file(IQSettings::instance()->fileName(), QSettings::IniFormat);
+        QCOMPARE(file.value(QStringLiteral("/batch/lastBatchDir")).toString(), remembered);
+    }
+
+    // On a fresh account the proposed output folder, the standard pictures folder, does not
+    // exist yet: Convert makes it (that folder only) instead of refusing it.
+    void missingPicturesFolderIsCreated_data()
+    {
+        QTest::addColumn<bool>("homeExists");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("fresh account") << true << true;
+        QTest::newRow("home folder missing too") << false << false;
+    }
+
+    void missingPicturesFolderIsCreated()
+    {
+        QFETCH(bool, homeExists);
+        QFETCH(bool, accepted);
+        QTemporaryDir scratch;
+        const QString home = scratch.filePath(QStringLiteral("home"));
+        if (homeExists)
+            QVERIFY(QDir().mkdir(home));
+        const QByteArray savedHome = qgetenv("HOME");
+        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
+        const QString pictures = IQSettings::picturesFolder();
+        IQSettings::instance()->setLastBatchDir(QString());
+        const QString proposed = IQSettings::instance()->lastBatchDir();
+        QString warning;
+        bool isAccepted = false;
+        {
+            batchOptions()->outputDir = proposed;
+            IQBatchDialog dialog;
+            dialog.show();
+            warning = convertAndCatchWarning(dialog);
+            isAccepted = dialog.result() == QDialog::Accepted;
+        }
+        qputenv("HOME", savedHome);
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+
+        QCOMPARE(pictures, home + QStringLiteral("/Pictures"));
+        QCOMPARE(proposed, pictures);
+        QCOMPARE(isAccepted, accepted);
+        QCOMPARE(QFileInfo(pictures).isDir(), accepted);
+        QCOMPARE(QFileInfo::exists(home), homeExists);
+        QCOMPARE(warning, accepted ? QString() : QStringLiteral("The selected folder does not exist."));
+    }
+
     void unwritableFolderKeepsTheDialogOpen()
     {
         QTemporaryDir scratch;
         const QString path = scratch.filePath(QStringLiteral("locked"));
         QVERIFY(QDir().mkpath(path));
-        bool mounted = false;
-        if (geteuid() == 0) {
-            // Permission bits do not stop root; a read-only file system does.
-            mounted = ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", MS_RDONLY,
-                              "size=16k")
-                      == 0;
-            if (!mounted)
-                QSKIP("running as root without a way to make a read-only folder");
-        } else {
-            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        }
+        ReadOnlyFolder readOnly(path);
+        if (!readOnly.isLocked())
+            QSKIP("running as root without the right to mount a read-only folder");
         batchOptions()->outputDir = path;
-        QString warning;
-        bool visible = false;
-        {
-            IQBatchDialog dialog;
-            dialog.show();
-            warning = convertAndCatchWarning(dialog);
-            visible = dialog.isVisible();
-        }
-        if (mounted)
-            ::umount(QFile::encodeName(path).constData());
-        else
-            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                            | QFileDevice::ExeOwner);
-        QCOMPARE(warning, QStringLiteral("The folder you selected does not have write permissions."));
-        QVERIFY(visible);
+        IQBatchDialog dialog;
+        dialog.show();
+        QCOMPARE(convertAndCatchWarning(dialog),
+                 QStringLiteral("The folder you selected does not have write permissions."));
+        QVERIFY(dialog.isVisible());
     }
 };
 

@@ -5,6 +5,8 @@
 #include <QColorSpace>
 #include <QImage>
 
+#include <climits>
+
 class ImageMetadataTest : public QObject
 {
     Q_OBJECT
@@ -22,6 +24,36 @@ private slots:
         QImage null;
         ImageMetadata::setExif(null, block);
         QVERIFY(ImageMetadata::exif(null).isEmpty());
+    }
+
+    // A block that only needs its orientation turned upright keeps every other byte; one that
+    // cannot be read, or of which nothing fits, gives nothing.
+    void uprightExif_data()
+    {
+        QTest::addColumn<QByteArray>("block");
+        QTest::addColumn<int>("maxBytes");
+        QTest::addColumn<QByteArray>("expected");
+        // IFD0 with one entry, Orientation 6 (SHORT, held in the entry), in either byte order.
+        const QByteArray intel("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0", 26);
+        const QByteArray motorola("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 26);
+        QByteArray intelUpright = intel;
+        intelUpright[18] = 1;
+        QByteArray motorolaUpright = motorola;
+        motorolaUpright[19] = 1;
+        QTest::newRow("Intel order") << intel << INT_MAX << intelUpright;
+        QTest::newRow("Motorola order") << motorola << INT_MAX << motorolaUpright;
+        QTest::newRow("already upright") << intelUpright << 26 << intelUpright;
+        QTest::newRow("nothing fits") << intel << 20 << QByteArray();
+        QTest::newRow("not a TIFF block") << QByteArray(64, 'x') << INT_MAX << QByteArray();
+        QTest::newRow("empty") << QByteArray() << INT_MAX << QByteArray();
+    }
+
+    void uprightExif()
+    {
+        QFETCH(QByteArray, block);
+        QFETCH(int, maxBytes);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(ImageMetadata::uprightExif(block, maxBytes), expected);
     }
 
     void forWriter_data()

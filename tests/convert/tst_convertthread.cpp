@@ -5,6 +5,7 @@
 #include "convert/iqconvertengine.h"
 #include "convert/iqconvertthread.h"
 
+#include "exiftools.h"
 #include "testtools.h"
 
 #include <QColorSpace>
@@ -250,6 +251,7 @@ private slots:
     void tallAndWideToGif();
     void photoMetadataEndToEnd_data();
     void photoMetadataEndToEnd();
+    void largeExifEndToEnd();
     void signalOrder_data();
     void signalOrder();
     void failuresReported_data();
@@ -800,6 +802,39 @@ void ConvertThreadTest::photoMetadataEndToEnd()
     QVERIFY(bytes.contains(format == FormatJpeg ? QByteArray("Exif\0\0", 6) : QByteArray("eXIf")));
 }
 
+// A phone photo whose EXIF block (maker note, thumbnail) is far larger than a JPEG segment:
+// its JPEG still says when, with what and where it was taken, upright.
+void ConvertThreadTest::largeExifEndToEnd()
+{
+    const QByteArray block = ExifTools::phoneBlock(false, 120000, 70000);
+    QVERIFY(block.size() > 190000);
+    const QByteArray heif = ExifTools::heifWithExif(block);
+    QVERIFY(!heif.isEmpty());
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    QFile source(tmp.path() + QStringLiteral("/phone.heic"));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write(heif);
+    source.close();
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = FormatJpeg;
+    runBatch({source.fileName()}, &options);
+
+    const QByteArray jpeg = readFile(out + QStringLiteral("/phone.jpg"));
+    QVERIFY(!jpeg.isEmpty());
+    const QByteArray exif = ExifTools::jpegExifSegment(jpeg);
+    QVERIFY(!exif.isEmpty());
+    QVERIFY(exif.size() <= 65535 - 2 - 6);
+    const QMap<QString, QString> read = ExifTools::entries(exif);
+    QCOMPARE(read.value(QStringLiteral("Exif.Image.Orientation")), QStringLiteral("1"));
+    QCOMPARE(read.value(QStringLiteral("Exif.Image.Model")), ExifTools::model());
+    QCOMPARE(read.value(QStringLiteral("Exif.Photo.DateTimeOriginal")), ExifTools::dateTaken());
+    QCOMPARE(read.value(QStringLiteral("Exif.GPSInfo.GPSLatitude")), ExifTools::latitude());
+    QCOMPARE(read.value(QStringLiteral("Exif.GPSInfo.GPSLongitude")), ExifTools::longitude());
+    QVERIFY(!read.contains(QStringLiteral("Exif.Photo.MakerNote")));
+}
 
 // Everything below compares a batch prepared on several threads with the same batch on one.
 QHash<QString, QByteArray> contents(const QString &folder)

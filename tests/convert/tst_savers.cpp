@@ -4,6 +4,7 @@
 #include "convert/iqgifsavinghelper.h"
 #include "common/imagemetadata.h"
 #include "convert/iqimagesavinghelper.h"
+#include "exiftools.h"
 #include "gifreader.h"
 #include "testtools.h"
 
@@ -229,6 +230,8 @@ private slots:
     void noMetadataInBmpAndGif();
     void hostileExif_data();
     void hostileExif();
+    void largeExifFitsJpeg_data();
+    void largeExifFitsJpeg();
     void tallFrameOnWideGif();
     void cutFrameMatchesWholeScaling_data();
     void cutFrameMatchesWholeScaling();
@@ -655,40 +658,135 @@ void SaversTest::noMetadataInBmpAndGif()
 
 void SaversTest::hostileExif_data()
 {
+    // kept: 1 when an EXIF block must be written, 0 when none may be, -1 when either is sane.
     QTest::addColumn<QByteArray>("exif");
-    QTest::addColumn<bool>("kept");
+    QTest::addColumn<int>("kept");
     const QByteArray good = exifBlock(true, 8, "Cam");
-    QTest::newRow("not TIFF") << QByteArray("garbage block of bytes") << false;
-    QTest::newRow("header only") << QByteArray("II*\0", 4) << false;
-    QTest::newRow("IFD beyond the end") << QByteArray("MM\0*\x7f\xff\xff\xf0", 8) << true;
+    QTest::newRow("empty") << QByteArray() << 0;
+    QTest::newRow("not TIFF") << QByteArray("garbage block of bytes") << 0;
+    QTest::newRow("header only") << QByteArray("II*\0", 4) << 0;
+    QTest::newRow("IFD beyond the end") << QByteArray("MM\0*\x7f\xff\xff\xf0", 8) << 0;
     QTest::newRow("entry count beyond the end") << good.left(8) + QByteArray("\xff\xff", 2) + good.mid(10, 15)
-                                                << true;
-    QTest::newRow("cut inside the orientation entry") << good.left(8 + 2 + 12 + 9) << true;
+                                                << -1;
+    QTest::newRow("cut inside the orientation entry") << good.left(8 + 2 + 12 + 9) << -1;
     QByteArray wrongType = good;
     wrongType[8 + 2 + 12 + 2] = 4; // LONG instead of SHORT
-    QTest::newRow("orientation of another type") << wrongType << true;
-    QTest::newRow("too large for a JPEG segment") << exifBlock(false, 6, QByteArray(70000, 'x'))
-                                                   << true;
+    QTest::newRow("orientation of another type") << wrongType << 1;
+    QTest::newRow("too large for a JPEG segment") << exifBlock(false, 6, QByteArray(70000, 'x')) << 1;
+
+    const QByteArray phone = ExifTools::phoneBlock(false, 120000, 30000);
+    for (int cut : {9, 40, 200, 1000, 60000, 150000})
+        QTest::newRow(qPrintable(QStringLiteral("phone block cut at %1").arg(cut))) << phone.left(cut) << -1;
+    QByteArray garbled = phone;
+    for (int i = 8; i < 600; i += 7)
+        garbled[i] = char(garbled[i] ^ 0x5A);
+    QTest::newRow("phone block garbled") << garbled << -1;
+    // IFD0 chaining to itself, and the Exif IFD pointing back to IFD0.
+    QByteArray loop = exifBlock(true, 6, "Cam");
+    const int next = 8 + 2 + 2 * 12;
+    loop[next] = 8;
+    QTest::newRow("IFD0 chains to itself") << loop << -1;
+    QByteArray cycle = ExifTools::phoneBlock(true, 100, 0);
+    const int exifPointer = 8 + 2 + 3 * 12 + 8;
+    cycle.replace(exifPointer, 4, QByteArray("\x08\0\0\0", 4));
+    QTest::newRow("Exif IFD pointing back to IFD0") << cycle << -1;
+    // Counts that would ask for gigabytes.
+    QByteArray hugeCount = exifBlock(true, 6, "Cam");
+    hugeCount.replace(8 + 2 + 4, 4, QByteArray("\xff\xff\xff\x7f", 4));
+    QTest::newRow("make with a count of 2^31") << hugeCount << -1;
+    // Found by the fuzzer: Exiv2 rewrote such an orientation in place into a block that no longer
+    // reads; the intact entries must still be written.
+    for (quint8 count : {2, 3, 244}) {
+        QByteArray longOrientation = ExifTools::phoneBlock(true, 200, 0);
+        longOrientation[8 + 2 + 2 * 12 + 4] = char(count);
+        QTest::newRow(qPrintable(QStringLiteral("orientation with %1 values").arg(count)))
+            << longOrientation << 1;
+    }
 }
 
-// The block comes from the file: whatever it holds, the savers write a valid file.
+// The block comes from the file: whatever it holds, the savers write a valid file, and the EXIF
+// they write is one that reads back, upright, within a JPEG segment.
 void SaversTest::hostileExif()
 {
     QFETCH(QByteArray, exif);
-    QFETCH(bool, kept);
-    const QImage image = photoWithMetadata(exif);
+    QFETCH(int, kept);
+    QImage image = gradient(64, 48);
+    if (!exif.isEmpty())
+        image.setText(ImageMetadata::exifTextKey(), QString::fromLatin1(exif.toBase64()));
     IQImageSavingHelper saver;
     for (const char *suffix : {"jpg", "png"}) {
         const QString file = path(QStringLiteral("h.") + QLatin1String(suffix));
         QVERIFY(saver.save(image, file));
         QCOMPARE(QImage(file).size(), image.size());
         const QByteArray bytes = readAll(file);
-        const QByteArray written = QByteArray(suffix) == "jpg" ? jpegExif(bytes) : pngExif(bytes);
-        // A JPEG segment holds at most 64 KiB; such a block is left out of JPEG files only.
-        const bool expected = kept && !(exif.size() > 60000 && QByteArray(suffix) == "jpg");
-        QCOMPARE(!written.isEmpty(), expected);
-        if (expected)
-            QCOMPARE(written.size(), exif.size());
+        const bool jpeg = QByteArray(suffix) == "jpg";
+        const QByteArray written = jpeg ? jpegExif(bytes) : pngExif(bytes);
+        if (kept >= 0)
+            QCOMPARE(!written.isEmpty(), kept == 1);
+        if (written.isEmpty())
+            continue;
+        const QMap<QString, QString> read = ExifTools::entries(written);
+        QVERIFY2(!read.isEmpty(), suffix);
+        QVERIFY(tiffOrientation(written) == 1 || tiffOrientation(written) == -1);
+        if (jpeg)
+            QVERIFY(written.size() <= ImageMetadata::JpegExifMaxBytes);
+    }
+}
+
+void SaversTest::largeExifFitsJpeg_data()
+{
+    QTest::addColumn<bool>("little");
+    QTest::addColumn<int>("makerNote");
+    QTest::addColumn<int>("thumbnail");
+    QTest::addColumn<bool>("makerNoteKept");
+    QTest::addColumn<bool>("thumbnailKept");
+    QTest::newRow("fits as it is") << true << 3000 << 10000 << true << true;
+    QTest::newRow("maker note left out") << false << 120000 << 30000 << false << true;
+    QTest::newRow("maker note and thumbnail left out") << true << 120000 << 70000 << false << false;
+    QTest::newRow("thumbnail left out") << false << 0 << 70000 << false << false;
+}
+
+// A phone's block is often larger than a JPEG segment holds: the JPEG gets a standard block that
+// fits, keeping date taken, camera and position, upright; the maker note goes first, then the
+// thumbnail. The PNG, without such a limit, keeps everything.
+void SaversTest::largeExifFitsJpeg()
+{
+    QFETCH(bool, little);
+    QFETCH(int, makerNote);
+    QFETCH(int, thumbnail);
+    QFETCH(bool, makerNoteKept);
+    QFETCH(bool, thumbnailKept);
+    const QByteArray block = ExifTools::phoneBlock(little, makerNote, thumbnail);
+    const QMap<QString, QString> source = ExifTools::entries(block);
+    QCOMPARE(source.value(QStringLiteral("Exif.Image.Orientation")), QStringLiteral("6"));
+    QCOMPARE(source.contains(QStringLiteral("Exif.Photo.MakerNote")), makerNote > 0);
+    QCOMPARE(source.contains(QStringLiteral("thumbnail")), thumbnail > 0);
+
+    const QImage image = photoWithMetadata(block);
+    IQImageSavingHelper saver;
+    for (const char *suffix : {"jpg", "png"}) {
+        const bool jpeg = QByteArray(suffix) == "jpg";
+        const QString file = path(QStringLiteral("large.") + QLatin1String(suffix));
+        QVERIFY(saver.save(image, file));
+        const QByteArray bytes = readAll(file);
+        const QByteArray written = jpeg ? jpegExif(bytes) : pngExif(bytes);
+        QVERIFY2(!written.isEmpty(), suffix);
+        QCOMPARE(written.startsWith("II"), little);
+        if (jpeg)
+            QVERIFY(written.size() + 6 + 2 <= 65535);
+        const QMap<QString, QString> read = ExifTools::entries(written);
+        QCOMPARE(read.value(QStringLiteral("Exif.Image.Orientation")), QStringLiteral("1"));
+        QCOMPARE(read.value(QStringLiteral("Exif.Image.Make")), ExifTools::make());
+        QCOMPARE(read.value(QStringLiteral("Exif.Image.Model")), ExifTools::model());
+        QCOMPARE(read.value(QStringLiteral("Exif.Photo.DateTimeOriginal")), ExifTools::dateTaken());
+        QCOMPARE(read.value(QStringLiteral("Exif.GPSInfo.GPSLatitudeRef")), QStringLiteral("N"));
+        QCOMPARE(read.value(QStringLiteral("Exif.GPSInfo.GPSLatitude")), ExifTools::latitude());
+        QCOMPARE(read.value(QStringLiteral("Exif.GPSInfo.GPSLongitudeRef")), QStringLiteral("E"));
+        QCOMPARE(read.value(QStringLiteral("Exif.GPSInfo.GPSLongitude")), ExifTools::longitude());
+        QCOMPARE(read.value(QStringLiteral("Exif.Iop.InteroperabilityIndex")), QStringLiteral("R98"));
+        QCOMPARE(read.contains(QStringLiteral("Exif.Photo.MakerNote")), makerNote > 0 && (!jpeg || makerNoteKept));
+        QCOMPARE(read.value(QStringLiteral("thumbnail")),
+                 thumbnail > 0 && (!jpeg || thumbnailKept) ? source.value(QStringLiteral("thumbnail")) : QString());
     }
 }
 

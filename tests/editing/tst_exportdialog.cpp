@@ -1,3 +1,4 @@
+#include "support/readonlyfolder.h"
 #include "support/testregistry.h"
 #include "modaldriver.h"
 
@@ -18,7 +19,6 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 
-#include <unistd.h>
 
 namespace {
 
@@ -355,11 +355,11 @@ private slots:
 
     void unwritableFolder()
     {
-        if (QFileInfo(folder->path()).isWritable() && geteuid() == 0)
-            QSKIP("permission bits do not stop root from writing");
         const QString locked = folder->path() + "/locked";
         QVERIFY(QDir().mkdir(locked));
-        QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        ReadOnlyFolder readOnly(locked);
+        if (!readOnly.isLocked())
+            QSKIP("running as root without the right to mount a read-only folder");
         exportFolder = locked;
         auto file = record(1);
         IQExportDialog dialog(file.get(), pageOptions(), nullptr);
@@ -369,8 +369,6 @@ private slots:
         QTest::mouseClick(child<QPushButton>(&dialog, "convertButton"), Qt::LeftButton);
         QVERIFY(dialog.isVisible());
         QCOMPARE(shown, QString("IDS_DIRECTORY_NOT_WRITEABLE"));
-        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                          | QFileDevice::ExeOwner);
     }
 
     // A folder chosen in the dialog is kept for the next export even when the export is then
