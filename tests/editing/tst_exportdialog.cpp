@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 
+#include <unistd.h>
+
 
 namespace {
 
