@@ -148,6 +148,35 @@ private:
     QString bigImage;
     QTranslator english;
 
+    // Opens the export dialog of the page and presses Export, which the page refuses with a
+    // warning; the dialog stays open and is then cancelled. Returns whether that happened, with
+    // the proposed name and the warning.
+    static bool exportRefused(IQEditingFrame *page, QString *proposed, QString *warning)
+    {
+        int step = 0;
+        ModalDriver driver([&](QWidget *modal) {
+            auto *dialog = qobject_cast<IQExportDialog *>(modal);
+            if (step == 0 && dialog) {
+                ++step;
+                *proposed = child<QLineEdit>(dialog, "nameEdit")->text();
+                QTimer::singleShot(0, dialog, [dialog]() {
+                    QTest::mouseClick(child<QPushButton>(dialog, "convertButton"), Qt::LeftButton);
+                });
+                return false;
+            }
+            if (step == 1 && ModalDriver::closeMessageBox(warning)(modal)) {
+                ++step;
+                return false;
+            }
+            if (step == 2 && dialog) {
+                QTest::mouseClick(child<QPushButton>(dialog, "cancelButton"), Qt::LeftButton);
+                return true;
+            }
+            return false;
+        });
+        return !page->exportCurrentFile() && driver.done();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -609,29 +638,7 @@ private slots:
         QVERIFY(!page->image().isNull());
         QString proposed;
         QString warning;
-        int step = 0;
-        ModalDriver driver([&](QWidget *modal) {
-            auto *dialog = qobject_cast<IQExportDialog *>(modal);
-            if (step == 0 && dialog) {
-                ++step;
-                proposed = child<QLineEdit>(dialog, "nameEdit")->text();
-                QTimer::singleShot(0, dialog, [dialog]() {
-                    QTest::mouseClick(child<QPushButton>(dialog, "convertButton"), Qt::LeftButton);
-                });
-                return false;
-            }
-            if (step == 1 && ModalDriver::closeMessageBox(&warning)(modal)) {
-                ++step;
-                return false;
-            }
-            if (step == 2 && dialog) {
-                QTest::mouseClick(child<QPushButton>(dialog, "cancelButton"), Qt::LeftButton);
-                return true;
-            }
-            return false;
-        });
-        QVERIFY(!page->exportCurrentFile());
-        QVERIFY(driver.done());
+        QVERIFY(exportRefused(page.get(), &proposed, &warning));
         QCOMPARE(proposed, QString("x"));
         QCOMPARE(warning, QString("The export would replace the file it is made from. "
                                   "Choose another name or folder."));
@@ -808,29 +815,9 @@ private slots:
         QVERIFY(QDir().rmdir(gone));
         PageFixture page;
         page->setItems({data("still-101x61.heic")}, 0);
+        QString proposed;
         QString warning;
-        int step = 0;
-        ModalDriver driver([&](QWidget *modal) {
-            auto *dialog = qobject_cast<IQExportDialog *>(modal);
-            if (step == 0 && dialog) {
-                ++step;
-                QTimer::singleShot(0, dialog, [dialog]() {
-                    QTest::mouseClick(child<QPushButton>(dialog, "convertButton"), Qt::LeftButton);
-                });
-                return false;
-            }
-            if (step == 1 && ModalDriver::closeMessageBox(&warning)(modal)) {
-                ++step;
-                return false;
-            }
-            if (step == 2 && dialog) {
-                QTest::mouseClick(child<QPushButton>(dialog, "cancelButton"), Qt::LeftButton);
-                return true;
-            }
-            return false;
-        });
-        QVERIFY(!page->exportCurrentFile());
-        QVERIFY(driver.done());
+        QVERIFY(exportRefused(page.get(), &proposed, &warning));
         QCOMPARE(warning, QString("The selected folder does not exist."));
         QVERIFY(!QFileInfo::exists(gone));
     }
