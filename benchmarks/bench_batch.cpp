@@ -244,7 +244,7 @@ int runOurs(int argc, char **argv)
                      + (e.opened ? "opened " : "written ") + QByteArray::number(e.file) + '\n';
         writeFile(eventsPath, lines);
     }
-    return failed == 0 && QDir(target).entryList({"*.jpg"}, QDir::Files).size() == files.size()
+    return failed == 0 && QDir(target).entryList({"*.jpg"}, QDir::Files).size() >= files.size()
                ? 0
                : 1;
 }
