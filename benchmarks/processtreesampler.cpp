@@ -77,7 +77,6 @@ ProcessTreeSampler::~ProcessTreeSampler()
 void ProcessTreeSampler::start(pid_t root)
 {
     stop();
-    rootPid = root;
     inTree = {int(root)};
     notInTree.clear();
     arguments.clear();

@@ -57,7 +57,6 @@ private:
     void findTree();
 
     double interval;
-    pid_t rootPid = 0;
     std::atomic<bool> running{false};
     std::thread worker;
 
