@@ -240,8 +240,9 @@ void IQImageBrowserFrame::reportFailures(const QStringList &failed)
     for (int i = 0; i < failed.size() && i < FailuresNamed; ++i)
         lines << failed.at(i);
     QString text = tr("IDS_CONVERT_FAILED") + QLatin1String("\n\n") + lines.join(QLatin1Char('\n'));
+    // The count takes its language's plural form and the locale's digits.
     if (failed.size() > FailuresNamed)
-        text += QLatin1Char('\n') + tr("IDS_CONVERT_FAILED_MORE").arg(failed.size() - FailuresNamed);
+        text += QLatin1Char('\n') + tr("IDS_CONVERT_FAILED_MORE", nullptr, failed.size() - FailuresNamed);
     QMessageBox::warning(this, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok);
 }
 

@@ -351,6 +351,64 @@ private slots:
                               QStringLiteral("/photos/anim.heic (a frame could not be read)")}));
     }
 
+    // The count of failures left unnamed takes its language's plural form and the locale's
+    // digits, as every other number on an Arabic screen does.
+    void unnamedFailuresCounted_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<QString>("lastLine");
+        QTest::newRow("English, 1 more") << "en" << 6 << QStringLiteral("and 1 more");
+        QTest::newRow("English, 12 more") << "en" << 17 << QStringLiteral("and 12 more");
+        QTest::newRow("Arabic, 1 more") << "ae" << 6 << QStringLiteral("\u0648\u0635\u0648\u0631\u0629 \u0623\u062e\u0631\u0649");
+        QTest::newRow("Arabic, 2 more") << "ae" << 7
+                                        << QStringLiteral("\u0648\u0635\u0648\u0631\u062a\u0627\u0646 \u0623\u062e\u0631\u064a\u0627\u0646");
+        QTest::newRow("Arabic, 3 more") << "ae" << 8
+                                        << QStringLiteral("\u0648\u0663 \u0635\u0648\u0631 \u0623\u062e\u0631\u0649");
+        QTest::newRow("Arabic, 12 more") << "ae" << 17
+                                         << QStringLiteral("\u0648\u0661\u0662 \u0635\u0648\u0631\u0629 \u0623\u062e\u0631\u0649");
+        QTest::newRow("Italian, 1 more") << "it" << 6 << QStringLiteral("e un'altra");
+        QTest::newRow("Italian, 2 more") << "it" << 7 << QStringLiteral("e altre 2");
+    }
+
+    void unnamedFailuresCounted()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(int, failures);
+        QFETCH(QString, lastLine);
+        QTranslator language;
+        QVERIFY(language.load(QStringLiteral(":/qm/language_") + suffix));
+        qApp->installTranslator(&language);
+        const QLocale saved;
+        QLocale::setDefault(QLocale(suffix == QLatin1String("ae") ? QStringLiteral("ar_AE")
+                                    : suffix == QLatin1String("it") ? QStringLiteral("it_IT")
+                                                                    : QStringLiteral("en_US")));
+
+        QString warning;
+        std::shared_ptr<bool> warned;
+        {
+            IQImageBrowserFrame screen;
+            screen.show();
+            auto drove = whenModal<QProgressDialog>([&](QProgressDialog *) {
+                for (int i = 0; i < failures; ++i)
+                    screen.convertFailed(i, QStringLiteral("/photos/bad%1.heic").arg(i));
+                warned = whenModal<QMessageBox>([&](QMessageBox *box) {
+                    warning = box->text();
+                    box->accept();
+                });
+                screen.convertEnd({});
+            });
+            screen.convertStart(failures);
+            QVERIFY(*drove);
+        }
+        QLocale::setDefault(saved);
+        qApp->removeTranslator(&language);
+        QVERIFY(warned && *warned);
+        const QStringList lines = warning.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2 + IQImageBrowserFrame::FailuresNamed + 1);
+        QCOMPARE(lines.last(), lastLine);
+    }
+
     // A whole batch from the screen: a sequence kept as a track is written (its cover) and
     // named in the warning with the reason; a HEIF file named *.jpg, which the screen takes in
     // by its content, is converted like any other.

@@ -21,7 +21,7 @@ const Key keys[] = {
     {"IQImageBrowserFrame", "IDS_CONVERT_ALL", "Convert All Photos"},
     {"IQImageBrowserFrame", "IDS_CONVERT", "Convert"},
     {"IQImageBrowserFrame", "IDS_CONVERT_FAILED", "These photos could not be converted:"},
-    {"IQImageBrowserFrame", "IDS_CONVERT_FAILED_MORE", "and %1 more"},
+    {"IQImageBrowserFrame", "IDS_CONVERT_FAILED_MORE", "and %Ln more"},
     {"IQImageBrowserFrame", "IDS_CONVERT_ONLY_COVER", "only the cover image could be converted"},
     {"IQImageBrowserFrame", "IDS_CONVERT_FRAME_UNREADABLE", "a frame could not be read"},
     {"IQBatchDialog", "IDS_BATCH", "Batch"},

@@ -31,9 +31,16 @@
         <source>IDS_CONVERT_FAILED</source>
         <translation>تعذر تحويل هذه الصور:</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>IDS_CONVERT_FAILED_MORE</source>
-        <translation>و%1 أخرى</translation>
+        <translation>
+            <numerusform>و%Ln صورة أخرى</numerusform>
+            <numerusform>وصورة أخرى</numerusform>
+            <numerusform>وصورتان أخريان</numerusform>
+            <numerusform>و%Ln صور أخرى</numerusform>
+            <numerusform>و%Ln صورة أخرى</numerusform>
+            <numerusform>و%Ln صورة أخرى</numerusform>
+        </translation>
     </message>
     <message>
         <source>IDS_CONVERT_ONLY_COVER</source>

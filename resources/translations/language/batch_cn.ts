@@ -31,9 +31,11 @@
         <source>IDS_CONVERT_FAILED</source>
         <translation>以下照片无法转换：</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>IDS_CONVERT_FAILED_MORE</source>
-        <translation>以及另外 %1 张</translation>
+        <translation>
+            <numerusform>以及另外 %Ln 张</numerusform>
+        </translation>
     </message>
     <message>
         <source>IDS_CONVERT_ONLY_COVER</source>

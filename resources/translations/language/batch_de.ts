@@ -31,9 +31,12 @@
         <source>IDS_CONVERT_FAILED</source>
         <translation>Diese Fotos konnten nicht konvertiert werden:</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>IDS_CONVERT_FAILED_MORE</source>
-        <translation>und %1 weitere</translation>
+        <translation>
+            <numerusform>und %Ln weitere</numerusform>
+            <numerusform>und %Ln weitere</numerusform>
+        </translation>
     </message>
     <message>
         <source>IDS_CONVERT_ONLY_COVER</source>

@@ -31,9 +31,12 @@
         <source>IDS_CONVERT_FAILED</source>
         <translation>Ces photos n'ont pas pu être converties :</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>IDS_CONVERT_FAILED_MORE</source>
-        <translation>et %1 de plus</translation>
+        <translation>
+            <numerusform>et %Ln de plus</numerusform>
+            <numerusform>et %Ln de plus</numerusform>
+        </translation>
     </message>
     <message>
         <source>IDS_CONVERT_ONLY_COVER</source>

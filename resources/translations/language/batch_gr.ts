@@ -31,9 +31,12 @@
         <source>IDS_CONVERT_FAILED</source>
         <translation>Δεν ήταν δυνατή η μετατροπή αυτών των φωτογραφιών:</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>IDS_CONVERT_FAILED_MORE</source>
-        <translation>και %1 ακόμη</translation>
+        <translation>
+            <numerusform>και %Ln ακόμη</numerusform>
+            <numerusform>και %Ln ακόμη</numerusform>
+        </translation>
     </message>
     <message>
         <source>IDS_CONVERT_ONLY_COVER</source>

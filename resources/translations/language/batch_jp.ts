@@ -31,9 +31,11 @@
         <source>IDS_CONVERT_FAILED</source>
         <translation>次の写真を変換できませんでした:</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>IDS_CONVERT_FAILED_MORE</source>
-        <translation>他 %1 件</translation>
+        <translation>
+            <numerusform>他 %Ln 件</numerusform>
+        </translation>
     </message>
     <message>
         <source>IDS_CONVERT_ONLY_COVER</source>

@@ -31,9 +31,13 @@
         <source>IDS_CONVERT_FAILED</source>
         <translation>Не удалось конвертировать эти фото:</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>IDS_CONVERT_FAILED_MORE</source>
-        <translation>и ещё %1</translation>
+        <translation>
+            <numerusform>и ещё %Ln</numerusform>
+            <numerusform>и ещё %Ln</numerusform>
+            <numerusform>и ещё %Ln</numerusform>
+        </translation>
     </message>
     <message>
         <source>IDS_CONVERT_ONLY_COVER</source>

@@ -31,9 +31,12 @@
         <source>IDS_CONVERT_FAILED</source>
         <translation>No se pudieron convertir estas fotos:</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>IDS_CONVERT_FAILED_MORE</source>
-        <translation>y %1 más</translation>
+        <translation>
+            <numerusform>y %Ln más</numerusform>
+            <numerusform>y %Ln más</numerusform>
+        </translation>
     </message>
     <message>
         <source>IDS_CONVERT_ONLY_COVER</source>

@@ -31,9 +31,12 @@
         <source>IDS_CONVERT_FAILED</source>
         <translation>Dessa foton kunde inte konverteras:</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>IDS_CONVERT_FAILED_MORE</source>
-        <translation>och %1 till</translation>
+        <translation>
+            <numerusform>och %Ln till</numerusform>
+            <numerusform>och %Ln till</numerusform>
+        </translation>
     </message>
     <message>
         <source>IDS_CONVERT_ONLY_COVER</source>

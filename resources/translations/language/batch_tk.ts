@@ -31,9 +31,11 @@
         <source>IDS_CONVERT_FAILED</source>
         <translation>Bu fotoğraflar dönüştürülemedi:</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>IDS_CONVERT_FAILED_MORE</source>
-        <translation>ve %1 tane daha</translation>
+        <translation>
+            <numerusform>ve %Ln tane daha</numerusform>
+        </translation>
     </message>
     <message>
         <source>IDS_CONVERT_ONLY_COVER</source>
