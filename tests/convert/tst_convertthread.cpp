@@ -1,9 +1,11 @@
+#include "support/heiffaults.h"
 #include "support/testregistry.h"
 
 #include "common/imagemetadata.h"
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
 #include "convert/iqconvertthread.h"
+#include "imageio/heifdecoderpool.h"
 
 #include "testtools.h"
 
@@ -234,6 +236,8 @@ private slots:
     void onlyRegularFilesRead();
     void sizeLimit_data();
     void sizeLimit();
+    void decoderHelperFault_data();
+    void decoderHelperFault();
     void fullDiskKeepsOldFile_data();
     void fullDiskKeepsOldFile();
     void twoGifsCountOn();
@@ -1314,6 +1318,53 @@ void ConvertThreadTest::outputPathLogsItsPath()
     QCOMPARE(frame, tmp.path() + QStringLiteral("/a_2.png"));
     // Only the still's path is logged, once it is final.
     QCOMPARE(capturedMessages, QStringList{QStringLiteral("File: ") + still});
+}
+
+void ConvertThreadTest::decoderHelperFault_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+    QTest::newRow("helper crashes") << QByteArray("crash@0");
+    QTest::newRow("helper hangs") << QByteArray("hang@0");
+    QTest::newRow("helper answers nonsense") << QByteArray("garbage@0");
+    QTest::newRow("helper breaks its filter") << QByteArray("open@0");
+    QTest::newRow("helper fails on the file itself") << QByteArray("crash@open");
+}
+
+// A file whose decoding takes its helper down is named among the failures; the files before and
+// after it, on the same and on other workers, convert.
+void ConvertThreadTest::decoderHelperFault()
+{
+    QFETCH(QByteArray, fault);
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    QStringList files = makeSources(tmp.path(), {"a.heic=still-101x61.heic", "b.heic=collection-primary-first.heic"});
+    const QString bad = tmp.path() + QStringLiteral("/c.heic");
+    QVERIFY(LumoraTest::writeWithFault(LumoraTest::dataPath("still-101x61.heic"), bad, fault));
+    files << bad << makeSources(tmp.path(), {"d.heic=still-101x61.heic", "e.heic=alpha-64x64.heic"});
+
+    HeifDecoderPool::setRequestTimeout(1500);
+    const auto restore = qScopeGuard([] { HeifDecoderPool::setRequestTimeout(0); });
+    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    BatchOptions options;
+    plainOptions(&options, out);
+    QStringList log;
+    for (int threads : {1, 0}) {
+        log.clear();
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        runBatch(files, &options, &log, threads);
+        QStringList failed;
+        for (const QString &line : qAsConst(log))
+            if (line.startsWith(QLatin1String("failed")))
+                failed << line;
+        QCOMPARE(failed, QStringList{QStringLiteral("failed 2 ") + bad});
+        const QStringList written = listing(out);
+        for (const char *name : {"a", "d", "e"})
+            QVERIFY2(written.contains(QString::fromLatin1(name) + QStringLiteral(".jpg")), qPrintable(written.join(' ')));
+        QVERIFY(!written.contains(QStringLiteral("c.jpg")));
+    }
+    qInstallMessageHandler(previous);
 }
 
 LUMORA_TEST(ConvertThreadTest)

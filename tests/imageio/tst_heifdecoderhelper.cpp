@@ -1,0 +1,252 @@
+#include "support/heiffaults.h"
+#include "support/testregistry.h"
+
+#include "imageio/heifdecoderpool.h"
+#include "imageio/heifdecodersandbox.h"
+#include "imageio/iqiconreadthread.h"
+#include "imageio/iqimagefile.h"
+#include "imageio/iqimagereadthread.h"
+#include "imageio/qheicmovie.h"
+
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QImageReader>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <memory>
+
+namespace {
+
+// What the pool logs when a helper fails, whatever the way.
+const char *const anyHelperFailure = "^QHeifHandler: the HEIF decoder helper \\(process \\d+\\) "
+                                     "(ended during a request|did not answer in time|sent a malformed answer)";
+
+// The filter's way: the kernel ends the helper with SIGSYS.
+const char *const killedByFilter =
+    "^QHeifHandler: the HEIF decoder helper \\(process \\d+\\) ended during a request, was killed by signal 31 ";
+
+bool isPainted(const QIcon &icon)
+{
+    const QImage tile = icon.pixmap(240, 240).toImage();
+    for (int y = 0; y < tile.height(); ++y)
+        for (int x = 0; x < tile.width(); ++x)
+            if (qAlpha(tile.pixel(x, y)) != 0)
+                return true;
+    return false;
+}
+
+bool sanitized()
+{
+    return !HeifDecoderSandbox::limitsAddressSpace();
+}
+
+} // namespace
+
+// The decoder helper as every road sees it: a helper that crashes, hangs, runs out of memory,
+// answers nonsense or breaks its filter fails the one request cleanly, is replaced, and the next
+// file decodes.
+class HeifDecoderHelperTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    QString faulty(const QString &fixture, const QByteArray &fault)
+    {
+        const QString path = dir.filePath(QString::fromLatin1(fault).replace(QLatin1Char('@'), QLatin1Char('-'))
+                                          + QLatin1Char('-') + fixture);
+        return LumoraTest::writeWithFault(LumoraTest::dataPath(fixture), path, fault) ? path : QString();
+    }
+
+    // The warning of the helper's failure; the filter's kill is named as such.
+    void expectFailure(const QByteArray &fault)
+    {
+        const bool filtered = fault.startsWith("open") || fault.startsWith("socket") || fault.startsWith("exec");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QString::fromLatin1(filtered ? killedByFilter
+                                                                                        : anyHelperFailure)));
+    }
+
+    void skipUnlessMeaningful(const QByteArray &fault)
+    {
+        if (fault.startsWith("memory") && sanitized())
+            QSKIP("sanitizer builds run the helper without its address-space limit");
+    }
+
+    static void faults(bool all)
+    {
+        QTest::addColumn<QByteArray>("fault");
+        QTest::newRow("crash") << QByteArray("crash");
+        QTest::newRow("hang") << QByteArray("hang");
+        QTest::newRow("malformed answer") << QByteArray("garbage");
+        QTest::newRow("answer beyond its pixels") << QByteArray("lie");
+        if (!all)
+            return;
+        QTest::newRow("memory without end") << QByteArray("memory");
+        QTest::newRow("opens a file") << QByteArray("open");
+        QTest::newRow("makes a socket") << QByteArray("socket");
+        QTest::newRow("runs a program") << QByteArray("exec");
+    }
+
+    void nextFileDecodes()
+    {
+        const QImage image = QImageReader(LumoraTest::dataPath("still-101x61.heic")).read();
+        QCOMPARE(image.size(), QSize(101, 61));
+        QVERIFY(HeifDecoderPool::instance().running() <= qMax(1, QThread::idealThreadCount()));
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(dir.isValid());
+        // A hanging helper is given up quickly here.
+        HeifDecoderPool::setRequestTimeout(1500);
+    }
+    void cleanup() { HeifDecoderPool::setRequestTimeout(0); }
+
+    void readerDecodeFault_data() { faults(true); }
+    void readerDecodeFault()
+    {
+        QFETCH(QByteArray, fault);
+        skipUnlessMeaningful(fault);
+        const QString path = faulty("still-101x61.heic", fault + "@0");
+        QImageReader reader(path);
+        QCOMPARE(reader.imageCount(), 1);
+        QCOMPARE(reader.size(), QSize(101, 61));
+        expectFailure(fault);
+        QElapsedTimer timer;
+        timer.start();
+        QImage image(3, 3, QImage::Format_RGB32);
+        QVERIFY(!reader.read(&image));
+        QCOMPARE(image.size(), QSize(3, 3));
+        QVERIFY(timer.elapsed() < 10000);
+        // The image that took a helper down is not sent to another one.
+        QVERIFY(reader.read().isNull());
+        nextFileDecodes();
+    }
+
+    void readerOpenFault_data() { faults(true); }
+    void readerOpenFault()
+    {
+        QFETCH(QByteArray, fault);
+        skipUnlessMeaningful(fault);
+        if (fault == "lie")
+            QSKIP("only a decode answer carries pixels");
+        QImageReader reader(faulty("still-101x61.heic", fault + "@open"));
+        expectFailure(fault);
+        QCOMPARE(reader.imageCount(), 0);
+        QVERIFY(reader.read().isNull());
+        nextFileDecodes();
+    }
+
+    void thumbnail_data() { faults(false); }
+    void thumbnail()
+    {
+        QFETCH(QByteArray, fault);
+        IQIconReadThread task(faulty("still-101x61.heic", fault + "@0"), 7);
+        task.setAutoDelete(false);
+        int emitted = 0;
+        QIcon icon;
+        QSize originalSize;
+        QObject receiver;
+        connect(&task, &IQIconReadThread::readFinished, &receiver, [&](QIcon i, int index, QSize size) {
+            ++emitted;
+            icon = i;
+            originalSize = size;
+            QCOMPARE(index, 7);
+        });
+        expectFailure(fault);
+        QThreadPool pool;
+        pool.start(&task);
+        QVERIFY(pool.waitForDone(30000));
+        QTRY_COMPARE(emitted, 1);
+        // The tile of an unreadable HEIF file.
+        QCOMPARE(originalSize, QSize(0, 0));
+        QVERIFY(!isPainted(icon));
+        nextFileDecodes();
+    }
+
+    void viewer_data() { faults(false); }
+    void viewer()
+    {
+        QFETCH(QByteArray, fault);
+        IQImageFile record(faulty("still-101x61.heic", fault + "@0"));
+        auto *worker = new IQImageReadThread(&record, 0, false);
+        int stills = 0;
+        int sequences = 0;
+        QImage image(1, 1, QImage::Format_RGB32);
+        QObject receiver;
+        connect(worker, &IQImageReadThread::readStaticFinished, &receiver,
+                [&](IQImageFile *, QImage i, QImage, bool) {
+                    ++stills;
+                    image = i;
+                });
+        connect(worker, &IQImageReadThread::readAnimationFinished, &receiver, [&](IQImageFile *, QMovieProxy *movie) {
+            ++sequences;
+            delete movie;
+        });
+        connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+        QPointer<QObject> guard(worker);
+        expectFailure(fault);
+        worker->start();
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 30000);
+        QCOMPARE(stills, 1);
+        QCOMPARE(sequences, 0);
+        QVERIFY(image.isNull());
+        nextFileDecodes();
+    }
+
+    // Frame 1 of three takes its helper down; the frames around it still play.
+    void sequenceMidPlayback_data() { faults(false); }
+    void sequenceMidPlayback()
+    {
+        QFETCH(QByteArray, fault);
+        QHEICMovie movie;
+        QVERIFY(movie.open(faulty("collection-primary-first.heic", fault + "@1")));
+        QCOMPARE(movie.frameCount(), 3);
+        QCOMPARE(movie.currentImage().size(), QSize(64, 48));
+        QVERIFY(movie.jumpToNextFrame());
+        expectFailure(fault);
+        QVERIFY(movie.currentImage().isNull());
+        QVERIFY(movie.jumpToNextFrame());
+        QCOMPARE(movie.currentImage().size(), QSize(96, 32));
+        QVERIFY(movie.jumpToNextFrame());
+        QCOMPARE(movie.currentImage().size(), QSize(64, 48));
+        // Round again: the frame is refused at once, without another helper going down.
+        QVERIFY(movie.jumpToNextFrame());
+        QVERIFY(movie.currentImage().isNull());
+        nextFileDecodes();
+    }
+
+    // The program's own helper has no fault switch: the same file decodes.
+    void programHelperHasNoFaultSwitch()
+    {
+        const QByteArray previous = qgetenv("LUMORA_HEIF_DECODER");
+        HeifDecoderPool::instance().shutDownIdle();
+        qputenv("LUMORA_HEIF_DECODER", LUMORA_HEIF_DECODER_PROGRAM);
+        const QImage image = QImageReader(faulty("still-101x61.heic", "crash@0")).read();
+        HeifDecoderPool::instance().shutDownIdle();
+        qputenv("LUMORA_HEIF_DECODER", previous);
+        QCOMPARE(image.size(), QSize(101, 61));
+    }
+
+    // Many readers at once share at most one helper per core.
+    void poolStaysSmall()
+    {
+        std::vector<std::unique_ptr<QImageReader>> readers;
+        for (int i = 0; i < 3 * QThread::idealThreadCount(); ++i) {
+            readers.push_back(std::make_unique<QImageReader>(LumoraTest::dataPath("collection-primary-first.heic")));
+            QCOMPARE(readers.back()->imageCount(), 3);
+        }
+        for (auto &reader : readers)
+            QCOMPARE(reader->read().size(), QSize(64, 48));
+        QVERIFY(HeifDecoderPool::instance().running() <= qMax(1, QThread::idealThreadCount()));
+    }
+};
+
+LUMORA_TEST(HeifDecoderHelperTest)
+
+#include "tst_heifdecoderhelper.moc"
