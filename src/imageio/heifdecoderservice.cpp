@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 using Protocol = HeifDecoderProtocol;
 
@@ -101,6 +103,92 @@ QByteArray exifOf(const heif_image_handle *handle)
     return block.mid(int(start));
 }
 
+// The C library's allocator reads /proc/sys/vm/overcommit_memory the first time it gives memory
+// of a thread's own arena back; a thread that does so now has it read before the filter.
+void warmUpAllocator()
+{
+    std::thread([] {
+        std::vector<char *> blocks;
+        for (int i = 0; i < 256; ++i) {
+            blocks.push_back(new char[64 << 10]);
+            blocks.back()[0] = char(i);
+        }
+        for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
+            delete[] *it;
+        ::malloc_trim(0);
+    }).join();
+}
+
+// The memfd a decoded picture goes back in: its lines (each starting on four bytes, as QImage
+// wants), then the ICC profile and the EXIF block.
+class PixelFile : public HeifRgbaDecoder::Target
+{
+public:
+    explicit PixelFile(size_t trailer)
+        : trailer(trailer)
+    {
+    }
+    ~PixelFile() override
+    {
+        if (mapped)
+            ::munmap(mapped, total);
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    uint8_t *pixels(int w, int h, int *lineBytes) override { return make(w, h, 4, lineBytes); }
+
+    uint8_t *make(int w, int h, int bytesPerPixel, int *lineBytes)
+    {
+        if (fd >= 0 || !withinPixelLimit(w, h))
+            return nullptr;
+        stride = int((size_t(w) * size_t(bytesPerPixel) + 3) & ~size_t(3));
+        pixelBytes = size_t(stride) * size_t(h);
+        total = pixelBytes + trailer;
+        fd = ::memfd_create("lumora-heif-pixels", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        if (fd < 0 || ::ftruncate(fd, off_t(total)) != 0)
+            return nullptr;
+        void *at = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (at == MAP_FAILED)
+            return nullptr;
+        mapped = static_cast<uint8_t *>(at);
+        width = w;
+        height = h;
+        *lineBytes = stride;
+        return mapped;
+    }
+
+    // Writes the metadata behind the pixels, unmaps and seals the memfd against resizing (the
+    // handler maps it as it is) and hands it over; -1 on failure.
+    int finish(const QByteArray &icc, const QByteArray &exif)
+    {
+        if (!mapped || size_t(icc.size()) + size_t(exif.size()) != trailer)
+            return -1;
+        if (!icc.isEmpty())
+            std::memcpy(mapped + pixelBytes, icc.constData(), size_t(icc.size()));
+        if (!exif.isEmpty())
+            std::memcpy(mapped + pixelBytes + size_t(icc.size()), exif.constData(), size_t(exif.size()));
+        ::munmap(mapped, total);
+        mapped = nullptr;
+        if (::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0)
+            return -1;
+        const int handed = fd;
+        fd = -1;
+        return handed;
+    }
+
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+
+private:
+    size_t trailer;
+    size_t pixelBytes = 0;
+    size_t total = 0;
+    int fd = -1;
+    uint8_t *mapped = nullptr;
+};
+
 void fail(Protocol::Answer *answer, Protocol::Status status, const char *message = nullptr)
 {
     answer->status = status;
@@ -127,6 +215,7 @@ int HeifDecoderService::main(int argc, char **argv, FaultHook hook)
     heifLibraryInit();
     (void)lcHeif().isDebugEnabled();
     (void)lcImageIo().isDebugEnabled();
+    warmUpAllocator();
 
     if (!HeifDecoderSandbox::limitResources() || !HeifDecoderSandbox::lockDown()) {
         std::fprintf(stderr, "orvalen-lumora-heif-decoder: cannot lock itself down\n");
@@ -156,6 +245,7 @@ void HeifDecoderService::forget()
 {
     ids.clear();
     context.reset();
+    threadsSet = false;
     if (file)
         ::munmap(const_cast<uint8_t *>(file), fileSize);
     file = nullptr;
@@ -337,17 +427,28 @@ int HeifDecoderService::decode(const Protocol::Request &request, Protocol::Answe
         return -1;
     }
 
-    // libheif decodes up to four tiles at once unless the handler's thread asked otherwise.
-    heif_context_set_max_decoding_threads(context.get(), request.threads >= 0 ? request.threads : 4);
+    QByteArray icc;
+    describeColour(handle.get(), answer, &icc);
+    const QByteArray exif = exifOf(handle.get());
+    PixelFile out(size_t(icc.size()) + size_t(exif.size()));
+
+    // libheif decodes tiles on threads of its own as it sees fit, unless the handler's thread
+    // asked for a number (a context keeps what it was given last).
+    if (request.threads >= 0 || threadsSet) {
+        heif_context_set_max_decoding_threads(context.get(), request.threads >= 0 ? request.threads : 4);
+        threadsSet = request.threads >= 0;
+    }
     const HeifDecodingThreads threads(request.threads);
-    HeifImagePtr decoded(HeifRgbaDecoder::decode(handle.get(), &err));
-    if (heifFailed(err) || !decoded) {
+    // A phone photo is converted straight into the memfd; anything else is copied there.
+    bool inTarget = false;
+    HeifImagePtr decoded(HeifRgbaDecoder::decode(handle.get(), &err, nullptr, &out, &inTarget));
+    if (heifFailed(err) || (!decoded && !inTarget)) {
         fail(answer, Protocol::DecodeFailed, err.message);
         return -1;
     }
 
-    const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
-    const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
+    const int width = inTarget ? out.width : heif_image_get_width(decoded.get(), heif_channel_interleaved);
+    const int height = inTarget ? out.height : heif_image_get_height(decoded.get(), heif_channel_interleaved);
     answer->decodedWidth = width;
     answer->decodedHeight = height;
     if (width <= 0 || height <= 0) {
@@ -360,59 +461,37 @@ int HeifDecoderService::decode(const Protocol::Request &request, Protocol::Answe
         fail(answer, Protocol::SizeDiffers);
         return -1;
     }
-    int stride = 0;
-    const uint8_t *plane = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
-    if (!plane) {
-        fail(answer, Protocol::NoPixels);
-        return -1;
+    bool rgb = false;
+    if (!inTarget) {
+        int stride = 0;
+        const uint8_t *plane = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+        if (!plane) {
+            fail(answer, Protocol::NoPixels);
+            return -1;
+        }
+        rgb = heif_image_get_chroma_format(decoded.get()) == heif_chroma_interleaved_RGB;
+        const size_t rowBytes = size_t(width) * (rgb ? 3 : 4);
+        if (stride <= 0 || size_t(stride) < rowBytes) {
+            answer->stride = stride;
+            fail(answer, Protocol::InvalidStride);
+            return -1;
+        }
+        int outStride = 0;
+        uint8_t *pixels = out.make(width, height, rgb ? 3 : 4, &outStride);
+        if (!pixels) {
+            fail(answer, Protocol::NoMemory);
+            return -1;
+        }
+        for (int y = 0; y < height; ++y)
+            std::memcpy(pixels + size_t(y) * size_t(outStride), plane + size_t(y) * size_t(stride), rowBytes);
+        decoded.reset();
     }
-    if (stride <= 0) {
-        answer->stride = stride;
-        fail(answer, Protocol::InvalidStride);
-        return -1;
-    }
-    const bool rgb = heif_image_get_chroma_format(decoded.get()) == heif_chroma_interleaved_RGB;
-    const size_t rowBytes = size_t(width) * (rgb ? 3 : 4);
-    // QImage wants every line to start on four bytes.
-    const size_t outStride = (rowBytes + 3) & ~size_t(3);
-    if (size_t(stride) < rowBytes) {
-        answer->stride = stride;
-        fail(answer, Protocol::InvalidStride);
-        return -1;
-    }
-
-    QByteArray icc;
-    describeColour(handle.get(), answer, &icc);
-    const QByteArray exif = exifOf(handle.get());
-    const size_t pixelBytes = outStride * size_t(height);
-    const size_t total = pixelBytes + size_t(icc.size()) + size_t(exif.size());
-
-    const int fd = ::memfd_create("lumora-heif-pixels", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    void *mapped = MAP_FAILED;
-    if (fd >= 0 && ::ftruncate(fd, off_t(total)) == 0)
-        mapped = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (mapped == MAP_FAILED) {
-        if (fd >= 0)
-            ::close(fd);
+    const int fd = out.finish(icc, exif);
+    if (fd < 0) {
         fail(answer, Protocol::NoMemory);
         return -1;
     }
-    auto *out = static_cast<uint8_t *>(mapped);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(out + size_t(y) * outStride, plane + size_t(y) * size_t(stride), rowBytes);
-    decoded.reset();
-    if (!icc.isEmpty())
-        std::memcpy(out + pixelBytes, icc.constData(), size_t(icc.size()));
-    if (!exif.isEmpty())
-        std::memcpy(out + pixelBytes + size_t(icc.size()), exif.constData(), size_t(exif.size()));
-    ::munmap(mapped, total);
-    // The handler maps it as it is: it must not shrink under the handler's feet.
-    if (::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
-        ::close(fd);
-        fail(answer, Protocol::NoMemory);
-        return -1;
-    }
-    answer->stride = int32_t(outStride);
+    answer->stride = int32_t(out.stride);
     answer->pixelFormat = rgb ? Protocol::Rgb888 : Protocol::Rgba8888;
     answer->iccBytes = uint32_t(icc.size());
     answer->exifBytes = uint32_t(exif.size());

@@ -49,4 +49,5 @@ private:
     size_t fileSize = 0;
     HeifContextPtr context;
     std::vector<heif_item_id> ids;
+    bool threadsSet = false;
 };
