@@ -238,6 +238,7 @@ private slots:
     void sizeLimit();
     void decoderHelperFault_data();
     void decoderHelperFault();
+    void overflowingGrid();
     void fullDiskKeepsOldFile_data();
     void fullDiskKeepsOldFile();
     void twoGifsCountOn();
@@ -1365,6 +1366,31 @@ void ConvertThreadTest::decoderHelperFault()
         QVERIFY(!written.contains(QStringLiteral("c.jpg")));
     }
     qInstallMessageHandler(previous);
+}
+
+// A grid whose tiles make libheif overflow a heap buffer takes down its decoder helper, not the
+// batch: that file is named among the failures and the others convert.
+void ConvertThreadTest::overflowingGrid()
+{
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files =
+        makeSources(tmp.path(), {"a.heic=still-101x61.heic", "b.heic=unsafe/grid-mirrored-tiles-one-row-short.heic",
+                                 "c.heic=grid-mirrored-960x640.heic", "d.heic=alpha-64x64.heic"});
+    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    BatchOptions options;
+    plainOptions(&options, out);
+    QStringList log;
+    runBatch(files, &options, &log);
+    qInstallMessageHandler(previous);
+    QStringList failed;
+    for (const QString &line : qAsConst(log))
+        if (line.startsWith(QLatin1String("failed")))
+            failed << line;
+    QCOMPARE(failed, QStringList{QStringLiteral("failed 1 ") + files.at(1)});
+    QCOMPARE(listing(out), (QStringList{"a.jpg", "c.jpg", "d.jpg"}));
+    QCOMPARE(QImageReader(out + QStringLiteral("/c.jpg")).size(), QSize(960, 640));
 }
 
 LUMORA_TEST(ConvertThreadTest)

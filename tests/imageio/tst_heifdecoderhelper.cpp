@@ -2,6 +2,7 @@
 #include "support/testregistry.h"
 
 #include "imageio/heifdecoderpool.h"
+#include "imageio/heifdecodingthreads.h"
 #include "imageio/heifdecodersandbox.h"
 #include "imageio/iqiconreadthread.h"
 #include "imageio/iqimagefile.h"
@@ -218,6 +219,99 @@ private slots:
         // Round again: the frame is refused at once, without another helper going down.
         QVERIFY(movie.jumpToNextFrame());
         QVERIFY(movie.currentImage().isNull());
+        nextFileDecodes();
+    }
+
+    // A grid with a mirror on it decodes through the helper on as many threads as asked for.
+    void grid_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("libheif's choice") << -1;
+        QTest::newRow("calling thread only") << 0;
+        QTest::newRow("four threads") << 4;
+    }
+    void grid()
+    {
+        QFETCH(int, threads);
+        const HeifDecodingThreads decodingThreads(threads);
+        const QImage image = QImageReader(LumoraTest::dataPath("grid-mirrored-960x640.heic")).read();
+        QCOMPARE(image.size(), QSize(960, 640));
+        const auto near = [](QRgb a, QRgb b) {
+            return qAbs(qRed(a) - qRed(b)) <= 12 && qAbs(qGreen(a) - qGreen(b)) <= 12 && qAbs(qBlue(a) - qBlue(b)) <= 12;
+        };
+        QVERIFY(near(image.pixel(100, 100), qRgb(0, 200, 0)));
+        QVERIFY(near(image.pixel(700, 100), qRgb(255, 0, 0)));
+        QVERIFY(near(image.pixel(100, 500), qRgb(255, 255, 0)));
+        QVERIFY(near(image.pixel(700, 500), qRgb(0, 0, 255)));
+    }
+
+    // Tiles that declare one row more than they code, under a mirrored grid: libheif writes past
+    // a heap buffer while it copies them. The helper goes down with it, the file is refused and
+    // the next one decodes.
+    void overflowingGrid_data() { grid_data(); }
+    void overflowingGrid()
+    {
+        QFETCH(int, threads);
+        const HeifDecodingThreads decodingThreads(threads);
+        QImageReader reader(LumoraTest::dataPath("unsafe/grid-mirrored-tiles-one-row-short.heic"));
+        QCOMPARE(reader.imageCount(), 1);
+        QCOMPARE(reader.size(), QSize(960, 640));
+        expectFailure("crash");
+        QVERIFY(reader.read().isNull());
+        grid();
+        nextFileDecodes();
+    }
+
+    // The same file through the thumbnail worker, the viewer's read worker and a sequence.
+    void overflowingGridOnEveryRoad()
+    {
+        const QString path = LumoraTest::dataPath("unsafe/grid-mirrored-tiles-one-row-short.heic");
+        {
+            IQIconReadThread task(path, 1);
+            task.setAutoDelete(false);
+            int emitted = 0;
+            QIcon icon;
+            QSize originalSize;
+            QObject receiver;
+            connect(&task, &IQIconReadThread::readFinished, &receiver, [&](QIcon i, int, QSize size) {
+                ++emitted;
+                icon = i;
+                originalSize = size;
+            });
+            expectFailure("crash");
+            QThreadPool pool;
+            pool.start(&task);
+            QVERIFY(pool.waitForDone(30000));
+            QTRY_COMPARE(emitted, 1);
+            QCOMPARE(originalSize, QSize(0, 0));
+            QVERIFY(!isPainted(icon));
+        }
+        {
+            IQImageFile record(path);
+            auto *worker = new IQImageReadThread(&record, 0, false);
+            int stills = 0;
+            QImage image(1, 1, QImage::Format_RGB32);
+            QObject receiver;
+            connect(worker, &IQImageReadThread::readStaticFinished, &receiver,
+                    [&](IQImageFile *, QImage i, QImage, bool) {
+                        ++stills;
+                        image = i;
+                    });
+            connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+            QPointer<QObject> guard(worker);
+            expectFailure("crash");
+            worker->start();
+            QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 30000);
+            QCOMPARE(stills, 1);
+            QVERIFY(image.isNull());
+        }
+        {
+            QHEICMovie movie;
+            QVERIFY(movie.open(path));
+            QCOMPARE(movie.frameRect(), QRect(0, 0, 960, 640));
+            expectFailure("crash");
+            QVERIFY(movie.currentImage().isNull());
+        }
         nextFileDecodes();
     }
 
