@@ -118,6 +118,12 @@ bool HeifDecoderSandbox::lockDown()
     // abort() signals the thread itself.
     ok = ok && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1, SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(::getpid()))) == 0;
 
+#ifdef LUMORA_SANITIZED
+    // AddressSanitizer tests whether memory is readable by writing it into a pipe.
+    allow(SCMP_SYS(pipe2));
+    allow(SCMP_SYS(pipe));
+#endif
+
     // The end.
     allow(SCMP_SYS(exit));
     allow(SCMP_SYS(exit_group));
