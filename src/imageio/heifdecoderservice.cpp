@@ -148,7 +148,9 @@ public:
         fd = ::memfd_create("lumora-heif-pixels", MFD_CLOEXEC | MFD_ALLOW_SEALING);
         if (fd < 0 || ::ftruncate(fd, off_t(total)) != 0)
             return nullptr;
-        void *at = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        // All pages at once: cheaper than a fault for each while the pixels are written.
+        ::fallocate(fd, 0, 0, off_t(total));
+        void *at = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
         if (at == MAP_FAILED)
             return nullptr;
         mapped = static_cast<uint8_t *>(at);
@@ -158,9 +160,10 @@ public:
         return mapped;
     }
 
-    // Writes the metadata behind the pixels, unmaps and seals the memfd against resizing (the
-    // handler maps it as it is) and hands it over; -1 on failure.
-    int finish(const QByteArray &icc, const QByteArray &exif)
+    // Writes the metadata behind the pixels, seals the memfd against resizing (the handler maps
+    // it as it is) and hands it over, with the mapping to unmap once the answer is sent
+    // (unmapping takes milliseconds the handler need not wait for); -1 on failure.
+    int finish(const QByteArray &icc, const QByteArray &exif, void **mapping, size_t *mappingBytes)
     {
         if (!mapped || size_t(icc.size()) + size_t(exif.size()) != trailer)
             return -1;
@@ -168,10 +171,11 @@ public:
             std::memcpy(mapped + pixelBytes, icc.constData(), size_t(icc.size()));
         if (!exif.isEmpty())
             std::memcpy(mapped + pixelBytes + size_t(icc.size()), exif.constData(), size_t(exif.size()));
-        ::munmap(mapped, total);
-        mapped = nullptr;
         if (::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0)
             return -1;
+        *mapping = mapped;
+        *mappingBytes = total;
+        mapped = nullptr;
         const int handed = fd;
         fd = -1;
         return handed;
@@ -292,8 +296,11 @@ void HeifDecoderService::serve()
             pixels = decode(request, &answer);
             break;
         case Protocol::Close:
-            if (token == request.token)
+            if (token == request.token) {
                 forget();
+                // The handler is done with the file: what libheif freed goes back to the system.
+                ::malloc_trim(0);
+            }
             break;
         default:
             fail(&answer, Protocol::BadRequest);
@@ -301,13 +308,14 @@ void HeifDecoderService::serve()
         }
         if (fd >= 0)
             ::close(fd);
-        // The pixels were handed over or failed; what libheif freed goes back to the system.
-        ::malloc_trim(0);
         if (answer.kind == Protocol::Close || answer.magic == 0) // no answer, or already answered
             continue;
         const bool sent = Protocol::send(socket, &answer, sizeof(answer), pixels);
         if (pixels >= 0)
             ::close(pixels);
+        if (sentPixels)
+            ::munmap(sentPixels, sentBytes);
+        sentPixels = nullptr;
         if (!sent)
             return;
     }
@@ -486,7 +494,7 @@ int HeifDecoderService::decode(const Protocol::Request &request, Protocol::Answe
             std::memcpy(pixels + size_t(y) * size_t(outStride), plane + size_t(y) * size_t(stride), rowBytes);
         decoded.reset();
     }
-    const int fd = out.finish(icc, exif);
+    const int fd = out.finish(icc, exif, &sentPixels, &sentBytes);
     if (fd < 0) {
         fail(answer, Protocol::NoMemory);
         return -1;

@@ -50,4 +50,7 @@ private:
     HeifContextPtr context;
     std::vector<heif_item_id> ids;
     bool threadsSet = false;
+    // The helper's mapping of the pixels it is sending.
+    void *sentPixels = nullptr;
+    size_t sentBytes = 0;
 };
