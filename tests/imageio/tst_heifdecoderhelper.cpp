@@ -3,6 +3,9 @@
 
 #include "imageio/heifdecoderpool.h"
 #include "imageio/heifdecodingthreads.h"
+#include "imageio/heifpointers.h"
+#include "imageio/heifrgbadecoder.h"
+#include "imageio/qheifhandler.h"
 #include "imageio/heifdecodersandbox.h"
 #include "imageio/iqiconreadthread.h"
 #include "imageio/iqimagefile.h"
@@ -18,6 +21,10 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -313,6 +320,48 @@ private slots:
             QVERIFY(movie.currentImage().isNull());
         }
         nextFileDecodes();
+    }
+
+    // The helper's pixels are the ones the same decoder gives in this process, byte for byte,
+    // on the road it converts itself (straight into the pixel memfd) and on libheif's.
+    void samePixelsAsInProcess_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const char *name : {"still-101x61.heic", "alpha-64x64.heic", "still-10bit-48x32.heic", "irot90-64x32.heic",
+                                 "p3-exif-64x48.heic", "nclx-p3-32x32.heic", "overlay-64x64.heic",
+                                 "grid-mirrored-960x640.heic"})
+            QTest::newRow(name) << LumoraTest::dataPath(QString::fromLatin1(name));
+        const QString real = LumoraTest::realFixture(QStringLiteral("pug.heic"));
+        if (!real.isEmpty() && QFileInfo::exists(real))
+            QTest::newRow("pug.heic") << real;
+    }
+    void samePixelsAsInProcess()
+    {
+        QFETCH(QString, path);
+        const QImage image = QImageReader(path).read();
+        QVERIFY(!image.isNull());
+
+        heifLibraryInit();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        HeifContextPtr ctx(heif_context_alloc());
+        QVERIFY(!heifFailed(heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(),
+                                                                         size_t(bytes.size()), nullptr)));
+        heif_image_handle *rawHandle = nullptr;
+        QVERIFY(!heifFailed(heif_context_get_primary_image_handle(ctx.get(), &rawHandle)));
+        HeifHandlePtr handle(rawHandle);
+        heif_error err;
+        HeifImagePtr expected(HeifRgbaDecoder::decode(handle.get(), &err));
+        QVERIFY(expected);
+        int stride = 0;
+        const uint8_t *plane = heif_image_get_plane_readonly(expected.get(), heif_channel_interleaved, &stride);
+        QCOMPARE(image.width(), heif_image_get_width(expected.get(), heif_channel_interleaved));
+        QCOMPARE(image.height(), heif_image_get_height(expected.get(), heif_channel_interleaved));
+        QCOMPARE(image.format(), QImage::Format_RGBA8888);
+        for (int y = 0; y < image.height(); ++y)
+            QVERIFY2(std::memcmp(image.constScanLine(y), plane + size_t(y) * size_t(stride), size_t(image.width()) * 4) == 0,
+                     qPrintable(QStringLiteral("line %1").arg(y)));
     }
 
     // The program's own helper has no fault switch: the same file decodes.
