@@ -75,6 +75,8 @@ bool takePixels(const Protocol::Answer &answer, int fd, QImage *image, QByteArra
     const int seals = ::fcntl(fd, F_GET_SEALS);
     if (seals < 0 || !(seals & F_SEAL_SHRINK))
         return false;
+    // Private: reading faults in whole runs of the memfd's pages at a time (where a shared
+    // mapping made in one go takes longer), and edits of the image copy only the pages they change.
     void *mapped = ::mmap(nullptr, size_t(total), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
     if (mapped == MAP_FAILED)
         return false;

@@ -148,9 +148,7 @@ public:
         fd = ::memfd_create("lumora-heif-pixels", MFD_CLOEXEC | MFD_ALLOW_SEALING);
         if (fd < 0 || ::ftruncate(fd, off_t(total)) != 0)
             return nullptr;
-        // All pages at once: cheaper than a fault for each while the pixels are written.
-        ::fallocate(fd, 0, 0, off_t(total));
-        void *at = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
+        void *at = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         if (at == MAP_FAILED)
             return nullptr;
         mapped = static_cast<uint8_t *>(at);
