@@ -75,6 +75,10 @@ bool HeifDecoderSandbox::lockDown()
     if (!filter)
         return false;
     bool ok = true;
+    // The kernel would otherwise turn on its speculative-store-bypass mitigation for a filtered
+    // process, which slows decoding down on processors that need it. The helper holds nothing to
+    // leak but the file it is decoding, which the program gave it.
+    seccomp_attr_set(filter, SCMP_FLTATR_CTL_SSB, 1);
     const auto allow = [&](int call) { ok = ok && seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0) == 0; };
 
     // Its own descriptors: the socket (requests in, answers and memfds out), the file's memfd,
