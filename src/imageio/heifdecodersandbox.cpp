@@ -85,6 +85,7 @@ bool HeifDecoderSandbox::lockDown()
     // the pixel memfds it makes, and the standard streams for a sanitizer's report.
     for (int call : {SCMP_SYS(read), SCMP_SYS(write), SCMP_SYS(readv), SCMP_SYS(writev), SCMP_SYS(pread64),
                      SCMP_SYS(close), SCMP_SYS(fstat), SCMP_SYS(lseek), SCMP_SYS(recvmsg), SCMP_SYS(sendmsg),
+                     SCMP_SYS(poll), SCMP_SYS(ppoll),
                      SCMP_SYS(recvfrom), SCMP_SYS(sendto), SCMP_SYS(memfd_create), SCMP_SYS(ftruncate)})
         allow(call);
     // fstat() through fstatat() on the descriptor itself, never on a path.

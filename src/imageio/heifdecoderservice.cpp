@@ -262,12 +262,22 @@ bool HeifDecoderService::holds(const Protocol::Request &request) const
 
 void HeifDecoderService::serve()
 {
+    // Memory that libheif freed stays with the helper while requests keep coming (the next file
+    // or frame reuses it) and goes back to the system once the helper has been idle a moment.
+    bool holdingFreedMemory = false;
     for (;;) {
         Protocol::Request request;
         int fd = -1;
-        const Protocol::Received got = Protocol::receive(socket, &request, sizeof(request), &fd, -1);
+        Protocol::Received got =
+            Protocol::receive(socket, &request, sizeof(request), &fd, holdingFreedMemory ? IdleTrimMs : -1);
+        if (got == Protocol::Received::TimedOut) {
+            ::malloc_trim(0);
+            holdingFreedMemory = false;
+            continue;
+        }
         if (got == Protocol::Received::Closed)
             return;
+        holdingFreedMemory = true;
         Protocol::Answer answer;
         answer.kind = request.kind;
         answer.token = request.token;
@@ -294,11 +304,8 @@ void HeifDecoderService::serve()
             pixels = decode(request, &answer);
             break;
         case Protocol::Close:
-            if (token == request.token) {
+            if (token == request.token)
                 forget();
-                // The handler is done with the file: what libheif freed goes back to the system.
-                ::malloc_trim(0);
-            }
             break;
         default:
             fail(&answer, Protocol::BadRequest);

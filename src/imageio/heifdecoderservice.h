@@ -25,6 +25,8 @@ public:
 
     // The descriptor the helper finds its socket on.
     static constexpr int SocketDescriptor = 3;
+    // How long the helper waits for the next request before it gives freed memory back.
+    static constexpr int IdleTrimMs = 1000;
 
     explicit HeifDecoderService(int socket, FaultHook hook = nullptr);
     ~HeifDecoderService();
