@@ -127,6 +127,8 @@ public:
         std::unique_lock<std::mutex> lock(mutex);
         const quint64 ticket = nextTicket++;
         growing.push_back(ticket);
+        // One more waiting to grow may make the first of them the one to go ahead.
+        freed.notify_all();
         freed.wait(lock, [&] {
             return shares == 1 || held - from + to <= limit
                    || (int(growing.size()) == shares && growing.front() == ticket);

@@ -234,8 +234,10 @@ bool transformsKeepChromaSites(const heif_image_handle *handle)
 }
 
 // The RGBA image of a decoded YCbCr one, or null when it is not one we convert (error stays
-// untouched) or the new image cannot be made (error set).
-heif_image *convertDecoded(const heif_image *ycbcr, heif_error *error)
+// untouched) or the new image cannot be made (error set). With a target, the pixels go into its
+// buffer instead, and *inTarget is set.
+heif_image *convertDecoded(const heif_image *ycbcr, heif_error *error, HeifRgbaDecoder::Target *target = nullptr,
+                           bool *inTarget = nullptr)
 {
     if (heif_image_get_colorspace(ycbcr) != heif_colorspace_YCbCr
         || heif_image_get_chroma_format(ycbcr) != heif_chroma_420 || heif_image_has_channel(ycbcr, heif_channel_Alpha))
@@ -269,6 +271,18 @@ heif_image *convertDecoded(const heif_image *ycbcr, heif_error *error)
     planes.cr = heif_image_get_plane_readonly(ycbcr, heif_channel_Cr, &planes.crStride);
     if (!planes.y || !planes.cb || !planes.cr)
         return nullptr;
+
+    if (target) {
+        int stride = 0;
+        uint8_t *pixels = target->pixels(width, height, &stride);
+        if (!pixels || stride < 4 * width) {
+            *error = {heif_error_Memory_allocation_error, heif_suberror_Unspecified, "no memory for the RGBA pixels"};
+            return nullptr;
+        }
+        HeifRgbaDecoder::convert420(planes, width, height, matrix, fullRange, pixels, stride);
+        *inTarget = true;
+        return nullptr;
+    }
 
     heif_image *raw = nullptr;
     heif_error err = heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, &raw);
@@ -321,6 +335,16 @@ bool HeifRgbaDecoder::convert420(const Planes &planes, int width, int height, in
 
 heif_image *HeifRgbaDecoder::decode(const heif_image_handle *handle, heif_error *error, Road *road)
 {
+    return decode(handle, error, road, nullptr, nullptr);
+}
+
+heif_image *HeifRgbaDecoder::decode(const heif_image_handle *handle, heif_error *error, Road *road, Target *target,
+                                    bool *inTarget)
+{
+    bool ignoredTarget = false;
+    if (!inTarget)
+        inTarget = &ignoredTarget;
+    *inTarget = false;
     heif_error ignored;
     if (!error)
         error = &ignored;
@@ -337,7 +361,8 @@ heif_image *HeifRgbaDecoder::decode(const heif_image_handle *handle, heif_error 
                                               "no image decoded"};
             return nullptr;
         }
-        if (heif_image *rgba = convertDecoded(ycbcr.get(), error)) {
+        heif_image *rgba = convertDecoded(ycbcr.get(), error, target, inTarget);
+        if (rgba || *inTarget) {
             if (road)
                 *road = Road::Converted;
             return rgba;

@@ -22,6 +22,20 @@ public:
     // given, tells which road was taken.
     static heif_image *decode(const heif_image_handle *handle, heif_error *error, Road *road = nullptr);
 
+    // Memory that the converted road writes its pixels into instead of a new image.
+    class Target
+    {
+    public:
+        virtual ~Target() = default;
+        // A buffer of height lines of *stride bytes (at least 4 * width), or null when there is
+        // none (the decode then fails with a memory error).
+        virtual uint8_t *pixels(int width, int height, int *stride) = 0;
+    };
+    // As decode(), but an image taking the converted road ends up in target's buffer: the result
+    // is then null with error Ok and *inTarget true. Any other image comes back as from decode().
+    static heif_image *decode(const heif_image_handle *handle, heif_error *error, Road *road, Target *target,
+                              bool *inTarget);
+
     // True for the YCbCr matrices (ISO/IEC 23091-2 codes) whose conversion is done here.
     static bool convertsMatrix(int matrixCoefficients);
 

@@ -2,10 +2,10 @@
 
 #include "common/imagelimits.h"
 #include "common/imagemetadata.h"
+#include "imageio/heifdecoderclient.h"
 #include "imageio/heifdecodingthreads.h"
 #include "imageio/heifhevcdecoder.h"
 #include "imageio/heifpointers.h"
-#include "imageio/heifrgbadecoder.h"
 #include "imageio/imageiologging.h"
 
 #include <QColorSpace>
@@ -44,10 +44,6 @@ struct HeifLibrary
     }
     ~HeifLibrary() { heif_deinit(); }
 };
-
-// Upper bounds of what is taken from a file's metadata.
-constexpr size_t MaxColourProfileBytes = 4 << 20;
-constexpr size_t MaxExifBytes = 4 << 20;
 
 // The colour space of an nclx description, for the transfer curves that have an SDR meaning.
 // Video transfer codes (BT.709 and its relatives) are shown with the sRGB curve, as displays
@@ -103,67 +99,31 @@ QColorSpace nclxColourSpace(const heif_color_profile_nclx &nclx)
     return space.isValid() ? space : QColorSpace();
 }
 
-// The image's colour space: its ICC profile when it has one Qt understands, else its nclx
-// description; invalid when it has neither.
-QColorSpace colourSpaceOf(const heif_image_handle *handle)
+// The colour space the decoder helper described: its ICC profile when it had one Qt understands,
+// else its nclx description; invalid when it has neither.
+QColorSpace colourSpaceOf(const HeifDecoderProtocol::Answer &answer, const QByteArray &icc)
 {
-    const size_t iccSize = heif_image_handle_get_raw_color_profile_size(handle);
-    if (iccSize > 0 && iccSize <= MaxColourProfileBytes) {
-        QByteArray icc(int(iccSize), Qt::Uninitialized);
-        if (!heifFailed(heif_image_handle_get_raw_color_profile(handle, icc.data()))) {
-            const QColorSpace space = QColorSpace::fromIccProfile(icc);
-            if (space.isValid())
-                return space;
-            qCDebug(lcHeif, "QHeifHandler::read() colour profile not understood");
-        }
-    }
-    heif_color_profile_nclx *nclx = nullptr;
-    if (heifFailed(heif_image_handle_get_nclx_color_profile(handle, &nclx)) || !nclx)
+    if (answer.colourKind == HeifDecoderProtocol::IccProfile) {
+        const QColorSpace space = QColorSpace::fromIccProfile(icc);
+        if (space.isValid())
+            return space;
+        qCDebug(lcHeif, "QHeifHandler::read() colour profile not understood");
         return QColorSpace();
-    const QColorSpace space = nclxColourSpace(*nclx);
-    heif_nclx_color_profile_free(nclx);
-    return space;
-}
-
-// The image's first EXIF block as a TIFF structure (from its byte-order mark on), or empty.
-// libheif's block starts with a 4-byte big-endian offset from its end to the TIFF header.
-QByteArray exifOf(const heif_image_handle *handle)
-{
-    heif_item_id id = 0;
-    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) < 1)
-        return {};
-    const size_t size = heif_image_handle_get_metadata_size(handle, id);
-    if (size < 4 + 8 || size > MaxExifBytes)
-        return {};
-    QByteArray block(int(size), Qt::Uninitialized);
-    if (heifFailed(heif_image_handle_get_metadata(handle, id, block.data())))
-        return {};
-
-    const auto isTiffStart = [&block](qsizetype at) {
-        if (at < 0 || at + 4 > block.size())
-            return false;
-        const char *p = block.constData() + at;
-        return std::memcmp(p, "II*\0", 4) == 0 || std::memcmp(p, "MM\0*", 4) == 0;
-    };
-    const auto *u = reinterpret_cast<const uchar *>(block.constData());
-    const quint32 offset = (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
-    qsizetype start = -1;
-    if (offset <= quint32(block.size() - 4) && isTiffStart(4 + qsizetype(offset))) {
-        start = 4 + qsizetype(offset);
-    } else {
-        // Some writers get the offset wrong; the header is then usually right behind it, or
-        // behind an "Exif\0\0" marker.
-        for (qsizetype at : {qsizetype(4), qsizetype(10)})
-            if (isTiffStart(at)) {
-                start = at;
-                break;
-            }
     }
-    if (start < 0) {
-        qCDebug(lcHeif, "QHeifHandler::read() EXIF block without a TIFF header");
-        return {};
-    }
-    return block.mid(int(start));
+    if (answer.colourKind != HeifDecoderProtocol::Nclx)
+        return QColorSpace();
+    heif_color_profile_nclx nclx{};
+    nclx.transfer_characteristics = heif_transfer_characteristics(answer.nclxTransfer);
+    nclx.color_primaries = heif_color_primaries(answer.nclxPrimaries);
+    nclx.color_primary_white_x = answer.nclxChromaticities[0];
+    nclx.color_primary_white_y = answer.nclxChromaticities[1];
+    nclx.color_primary_red_x = answer.nclxChromaticities[2];
+    nclx.color_primary_red_y = answer.nclxChromaticities[3];
+    nclx.color_primary_green_x = answer.nclxChromaticities[4];
+    nclx.color_primary_green_y = answer.nclxChromaticities[5];
+    nclx.color_primary_blue_x = answer.nclxChromaticities[6];
+    nclx.color_primary_blue_y = answer.nclxChromaticities[7];
+    return nclxColourSpace(nclx);
 }
 
 } // namespace
@@ -235,6 +195,9 @@ bool QHeifHandler::canRead() const
     }
 }
 
+QHeifContext::QHeifContext() = default;
+QHeifContext::~QHeifContext() = default;
+
 void QHeifHandler::loadContext() const
 {
     QIODevice *dev = device();
@@ -245,57 +208,38 @@ void QHeifHandler::loadContext() const
         return;
     }
 
-    QByteArray data = dev->readAll();
-    if (data.isEmpty()) {
+    auto decoder = std::make_unique<HeifDecoderClient>();
+    if (!decoder->load(dev)) {
         qCDebug(lcHeif, "QHeifHandler::loadContext() failed to read file data");
         return;
     }
 
-    std::shared_ptr<heif_context> ctx(heif_context_alloc(), heif_context_free);
-    if (!ctx) {
+    HeifDecoderProtocol::Answer answer;
+    if (!decoder->open(&answer))
+        return;
+    switch (answer.status) {
+    case HeifDecoderProtocol::Ok:
+        break;
+    case HeifDecoderProtocol::AllocContext:
         qCDebug(lcHeif, "QHeifHandler::loadContext() failed to alloc context");
         return;
-    }
-    if (HeifDecodingThreads::current() >= 0)
-        heif_context_set_max_decoding_threads(ctx.get(), HeifDecodingThreads::current());
-
-    // libheif refuses anything beyond the program's pixel limit while it parses and decodes, so
-    // no buffer is sized by a file's claim past that.
-    if (heif_security_limits *limits = heif_context_get_security_limits(ctx.get())) {
-        if (limits->max_image_size_pixels == 0 || limits->max_image_size_pixels > quint64(MaxImagePixels))
-            limits->max_image_size_pixels = quint64(MaxImagePixels);
-    }
-
-    heif_error err = heif_context_read_from_memory_without_copy(ctx.get(), data.constData(),
-                                                                static_cast<size_t>(data.size()), nullptr);
-    if (heifFailed(err)) {
-        qCDebug(lcHeif, "QHeifHandler::loadContext() failed to read context: %s", err.message);
+    case HeifDecoderProtocol::PrimaryId:
+        qCDebug(lcHeif, "QHeifHandler::loadContext() failed to get primary ID: %s",
+                HeifDecoderClient::message(answer).constData());
         return;
-    }
-
-    const int count = heif_context_get_number_of_top_level_images(ctx.get());
-    QVector<heif_item_id> ids(std::max(count, 0), 0);
-    if (!ids.isEmpty())
-        heif_context_get_list_of_top_level_image_IDs(ctx.get(), ids.data(), ids.size());
-
-    heif_item_id primary = 0;
-    err = heif_context_get_primary_image_ID(ctx.get(), &primary);
-    if (heifFailed(err)) {
-        qCDebug(lcHeif, "QHeifHandler::loadContext() failed to get primary ID: %s", err.message);
-        return;
-    }
-
-    const int index = ids.indexOf(primary);
-    if (index < 0) {
+    case HeifDecoderProtocol::PrimaryNotFound:
         qCDebug(lcHeif, "QHeifHandler::loadContext() primary image not found in id list");
+        return;
+    default:
+        qCDebug(lcHeif, "QHeifHandler::loadContext() failed to read context: %s",
+                HeifDecoderClient::message(answer).constData());
         return;
     }
 
     auto loaded = std::make_unique<QHeifContext>();
-    loaded->fileData = std::move(data);
-    loaded->heifContext = std::move(ctx);
-    loaded->imageIds = std::move(ids);
-    loaded->currentIndex = index;
+    loaded->decoder = std::move(decoder);
+    loaded->imageCount = answer.imageCount;
+    loaded->currentIndex = answer.primaryIndex;
     context = std::move(loaded);
 }
 
@@ -310,83 +254,67 @@ bool QHeifHandler::read(QImage *image)
         qCWarning(lcHeif, "QHeifHandler::read() failed to create context");
         return false;
     }
-
-    heif_image_handle *rawHandle = nullptr;
-    heif_error err = heif_context_get_image_handle(context->heifContext.get(),
-                                                   context->imageIds.at(context->currentIndex), &rawHandle);
-    HeifHandlePtr handle(rawHandle);
-    if (heifFailed(err) || !handle) {
-        qCDebug(lcHeif, "QHeifHandler::read() failed to get image handle: %s", err.message);
+    const int index = context->currentIndex;
+    if (context->fatalImages.contains(index)) {
+        qCDebug(lcHeif, "QHeifHandler::read() image %d took the decoder down before, not decoded again", index);
         return false;
     }
 
-    // The declared size (after rotation and cropping) and the stored one must both lie within
-    // the pixel limit before anything is decoded.
-    const int declaredWidth = heif_image_handle_get_width(handle.get());
-    const int declaredHeight = heif_image_handle_get_height(handle.get());
-    const int storedWidth = heif_image_handle_get_ispe_width(handle.get());
-    const int storedHeight = heif_image_handle_get_ispe_height(handle.get());
-    if (!withinPixelLimit(declaredWidth, declaredHeight)
-        || (storedWidth > 0 && storedHeight > 0 && !withinPixelLimit(storedWidth, storedHeight))) {
-        qCWarning(lcHeif, "QHeifHandler::read() image size refused: %d x %d", declaredWidth, declaredHeight);
+    HeifDecoderProtocol::Answer answer;
+    QImage result;
+    QByteArray icc;
+    QByteArray exif;
+    if (!context->decoder->decode(index, HeifDecodingThreads::current(), &answer, &result, &icc, &exif)) {
+        context->fatalImages.insert(index);
         return false;
     }
-
-    HeifImagePtr decoded;
-    {
-        // A coded picture larger than the image it belongs to is refused before it is decoded.
-        HeifHevcDecoder::ExpectedPictures expected(handle.get());
-        decoded.reset(HeifRgbaDecoder::decode(handle.get(), &err));
-    }
-    if (heifFailed(err) || !decoded) {
-        qCDebug(lcHeif, "QHeifHandler::read() failed to decode image: %s", err.message);
+    const QByteArray message = HeifDecoderClient::message(answer);
+    switch (answer.status) {
+    case HeifDecoderProtocol::Ok:
+        break;
+    case HeifDecoderProtocol::ImageHandle:
+        qCDebug(lcHeif, "QHeifHandler::read() failed to get image handle: %s", message.constData());
         return false;
-    }
-
-    const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
-    const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
-    if (width <= 0 || height <= 0) {
-        qCWarning(lcHeif, "QHeifHandler::read() invalid image size: %d x %d", width, height);
+    case HeifDecoderProtocol::SizeRefused:
+        qCWarning(lcHeif, "QHeifHandler::read() image size refused: %d x %d", answer.width, answer.height);
         return false;
-    }
-    // libheif does not hold the coded picture to the size the file declares; a picture of
-    // another size is not the image the file describes.
-    if (width != declaredWidth || height != declaredHeight) {
-        qCWarning(lcHeif, "QHeifHandler::read() decoded size %d x %d differs from the declared %d x %d", width,
-                  height, declaredWidth, declaredHeight);
+    case HeifDecoderProtocol::DecodeFailed:
+        qCDebug(lcHeif, "QHeifHandler::read() failed to decode image: %s", message.constData());
         return false;
-    }
-
-    int stride = 0;
-    // The decoded image belongs to the QImage alone, so its plane is handed over writable: edits
-    // (a new resolution, an in-place conversion) then work on libheif's buffer instead of
-    // copying 48 MB of a 12-megapixel photo first.
-    uint8_t *plane = heif_image_get_plane(decoded.get(), heif_channel_interleaved, &stride);
-    if (!plane) {
+    case HeifDecoderProtocol::InvalidSize:
+        qCWarning(lcHeif, "QHeifHandler::read() invalid image size: %d x %d", answer.decodedWidth,
+                  answer.decodedHeight);
+        return false;
+    case HeifDecoderProtocol::SizeDiffers:
+        // libheif does not hold the coded picture to the size the file declares; a picture of
+        // another size is not the image the file describes.
+        qCWarning(lcHeif, "QHeifHandler::read() decoded size %d x %d differs from the declared %d x %d",
+                  answer.decodedWidth, answer.decodedHeight, answer.width, answer.height);
+        return false;
+    case HeifDecoderProtocol::NoPixels:
         qCWarning(lcHeif, "QHeifHandler::read() pixel data not found");
         return false;
-    }
-    if (stride <= 0) {
-        qCWarning(lcHeif, "QHeifHandler::read() invalid stride: %d", stride);
+    case HeifDecoderProtocol::InvalidStride:
+        qCWarning(lcHeif, "QHeifHandler::read() invalid stride: %d", answer.stride);
+        return false;
+    default:
+        qCDebug(lcHeif, "QHeifHandler::read() failed to decode image: status %u %s", answer.status,
+                message.constData());
         return false;
     }
 
-    const QImage::Format format = heif_image_get_chroma_format(decoded.get()) == heif_chroma_interleaved_RGB
-                                      ? QImage::Format_RGB888
-                                      : QImage::Format_RGBA8888;
-    // The QImage takes over the decoded image and releases it with its last copy.
-    QImage result(plane, width, height, stride, format, heifImageCleanup, decoded.get());
     if (result.isNull()) {
-        // Qt did not take the buffer (for example beyond its size limit); ours to release.
-        qCWarning(lcHeif, "QHeifHandler::read() failed to create QImage of %d x %d", width, height);
+        // Qt did not take the buffer (for example beyond its size limit).
+        qCWarning(lcHeif, "QHeifHandler::read() failed to create QImage of %d x %d", answer.decodedWidth,
+                  answer.decodedHeight);
         return false;
     }
-    decoded.release();
-    // Both only touch the image's own header: the pixels stay libheif's.
-    const QColorSpace space = colourSpaceOf(handle.get());
+    // The pixels are the helper's memfd, mapped into this process and unmapped with the image's
+    // last copy; both only touch the image's own header.
+    const QColorSpace space = colourSpaceOf(answer, icc);
     if (space.isValid())
         result.setColorSpace(space);
-    ImageMetadata::setExif(result, exifOf(handle.get()));
+    ImageMetadata::setExif(result, exif);
     *image = result;
     return true;
 }
@@ -505,15 +433,21 @@ QVariant QHeifHandler::option(ImageOption option) const
     if (option != Size)
         return QVariant();
 
-    heif_image_handle *rawHandle = nullptr;
-    const heif_error err = heif_context_get_image_handle(context->heifContext.get(),
-                                                         context->imageIds.at(context->currentIndex), &rawHandle);
-    HeifHandlePtr handle(rawHandle);
-    if (heifFailed(err) || !handle) {
-        qCDebug(lcHeif, "QHeifHandler::option() failed to get image handle: %s", err.message);
+    const int index = context->currentIndex;
+    const auto known = context->sizes.constFind(index);
+    if (known != context->sizes.constEnd())
+        return *known;
+    HeifDecoderProtocol::Answer answer;
+    if (!context->decoder->size(index, &answer))
+        return QVariant();
+    if (answer.status != HeifDecoderProtocol::Ok) {
+        qCDebug(lcHeif, "QHeifHandler::option() failed to get image handle: %s",
+                HeifDecoderClient::message(answer).constData());
         return QVariant();
     }
-    return QSize(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
+    const QSize size(answer.width, answer.height);
+    context->sizes.insert(index, size);
+    return size;
 }
 
 void QHeifHandler::setOption(ImageOption option, const QVariant &value)
@@ -550,7 +484,7 @@ bool QHeifHandler::jumpToImage(int imageNumber)
         qCDebug(lcHeif, "QHeifHandler::jumpToImage() failed to create context");
         return false;
     }
-    if (imageNumber < 0 || imageNumber >= context->imageIds.size()) {
+    if (imageNumber < 0 || imageNumber >= context->imageCount) {
         qCDebug(lcHeif, ) << "QHeifHandler::jumpToImage() error" << imageNumber;
         return false;
     }
@@ -570,7 +504,7 @@ int QHeifHandler::imageCount() const
         qCDebug(lcHeif, "QHeifHandler::imageCount() error");
         return 0;
     }
-    return context->imageIds.size();
+    return context->imageCount;
 }
 
 int QHeifHandler::nextImageDelay() const

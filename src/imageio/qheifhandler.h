@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QImageIOHandler>
-#include <QVector>
+#include <QSet>
+#include <QSize>
 
 #include <libheif/heif.h>
 
@@ -10,14 +12,22 @@
 
 class QIODevice;
 
-// One parsed HEIF file, owned by one handler. libheif parses fileData in place, so the bytes
-// must outlive heifContext (members are destroyed in reverse order).
+class HeifDecoderClient;
+
+// One parsed HEIF file, owned by one handler. The file's bytes are parsed and decoded by a
+// decoder helper process (HeifDecoderClient), never in this process.
 struct QHeifContext
 {
-    QByteArray fileData;
-    std::shared_ptr<heif_context> heifContext;
-    QVector<heif_item_id> imageIds;
+    QHeifContext();
+    ~QHeifContext();
+
+    std::unique_ptr<HeifDecoderClient> decoder;
+    int imageCount = 0;
     int currentIndex = 0;
+    // Declared sizes asked for so far, by image index.
+    QHash<int, QSize> sizes;
+    // Images whose decoding took a helper down: not asked for again.
+    QSet<int> fatalImages;
 };
 
 // Reads HEIF files (every top-level image, starting at the primary one) and writes a QImage
@@ -59,5 +69,5 @@ void heifLibraryInit();
 // heif_writer callback: writes libheif's output to the QIODevice given as user data.
 heif_error heifWriteToDevice(heif_context *ctx, const void *data, size_t size, void *userdata);
 
-// QImageCleanupFunction of the images that read() builds: releases their heif_image.
+// QImageCleanupFunction for images over a decoded heif_image: releases it.
 void heifImageCleanup(void *info);

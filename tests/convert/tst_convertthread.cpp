@@ -1,9 +1,11 @@
+#include "support/heiffaults.h"
 #include "support/testregistry.h"
 
 #include "common/imagemetadata.h"
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
 #include "convert/iqconvertthread.h"
+#include "imageio/heifdecoderpool.h"
 
 #include "exiftools.h"
 #include "testtools.h"
@@ -239,6 +241,9 @@ private slots:
     void onlyRegularFilesRead();
     void sizeLimit_data();
     void sizeLimit();
+    void decoderHelperFault_data();
+    void decoderHelperFault();
+    void overflowingGrid();
     void fullDiskKeepsOldFile_data();
     void fullDiskKeepsOldFile();
     void twoGifsCountOn();
@@ -649,7 +654,8 @@ void ConvertThreadTest::sizeLimit()
 }
 
 // A write that fails half-way leaves nothing under the output's name and keeps the file it
-// would have replaced.
+// would have replaced. The file-size limit also keeps the sources from reaching the decoder
+// helper, so both workers first ask for the whole budget at once: neither may wait for ever.
 void ConvertThreadTest::fullDiskKeepsOldFile_data()
 {
     QTest::addColumn<int>("format");
@@ -1496,6 +1502,78 @@ void ConvertThreadTest::outputPathLogsItsPath()
     QCOMPARE(frame, tmp.path() + QStringLiteral("/a_2.png"));
     // Only the still's path is logged, once it is final.
     QCOMPARE(capturedMessages, QStringList{QStringLiteral("File: ") + still});
+}
+
+void ConvertThreadTest::decoderHelperFault_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+    QTest::newRow("helper crashes") << QByteArray("crash@0");
+    QTest::newRow("helper hangs") << QByteArray("hang@0");
+    QTest::newRow("helper answers nonsense") << QByteArray("garbage@0");
+    QTest::newRow("helper breaks its filter") << QByteArray("open@0");
+    QTest::newRow("helper fails on the file itself") << QByteArray("crash@open");
+}
+
+// A file whose decoding takes its helper down is named among the failures; the files before and
+// after it, on the same and on other workers, convert.
+void ConvertThreadTest::decoderHelperFault()
+{
+    QFETCH(QByteArray, fault);
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    QStringList files = makeSources(tmp.path(), {"a.heic=still-101x61.heic", "b.heic=collection-primary-first.heic"});
+    const QString bad = tmp.path() + QStringLiteral("/c.heic");
+    QVERIFY(LumoraTest::writeWithFault(LumoraTest::dataPath("still-101x61.heic"), bad, fault));
+    files << bad << makeSources(tmp.path(), {"d.heic=still-101x61.heic", "e.heic=alpha-64x64.heic"});
+
+    HeifDecoderPool::setRequestTimeout(1500);
+    const auto restore = qScopeGuard([] { HeifDecoderPool::setRequestTimeout(0); });
+    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    BatchOptions options;
+    plainOptions(&options, out);
+    QStringList log;
+    for (int threads : {1, 0}) {
+        log.clear();
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        runBatch(files, &options, &log, threads);
+        QStringList failed;
+        for (const QString &line : qAsConst(log))
+            if (line.startsWith(QLatin1String("failed")))
+                failed << line;
+        QCOMPARE(failed, QStringList{QStringLiteral("failed 2 ") + bad});
+        const QStringList written = listing(out);
+        for (const char *name : {"a", "d", "e"})
+            QVERIFY2(written.contains(QString::fromLatin1(name) + QStringLiteral(".jpg")), qPrintable(written.join(' ')));
+        QVERIFY(!written.contains(QStringLiteral("c.jpg")));
+    }
+    qInstallMessageHandler(previous);
+}
+
+// A grid whose tiles make libheif overflow a heap buffer takes down its decoder helper, not the
+// batch: that file is named among the failures and the others convert.
+void ConvertThreadTest::overflowingGrid()
+{
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files =
+        makeSources(tmp.path(), {"a.heic=still-101x61.heic", "b.heic=unsafe/grid-mirrored-tiles-one-row-short.heic",
+                                 "c.heic=grid-mirrored-960x640.heic", "d.heic=alpha-64x64.heic"});
+    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    BatchOptions options;
+    plainOptions(&options, out);
+    QStringList log;
+    runBatch(files, &options, &log);
+    qInstallMessageHandler(previous);
+    QStringList failed;
+    for (const QString &line : qAsConst(log))
+        if (line.startsWith(QLatin1String("failed")))
+            failed << line;
+    QCOMPARE(failed, QStringList{QStringLiteral("failed 1 ") + files.at(1)});
+    QCOMPARE(listing(out), (QStringList{"a.jpg", "c.jpg", "d.jpg"}));
+    QCOMPARE(QImageReader(out + QStringLiteral("/c.jpg")).size(), QSize(960, 640));
 }
 
 LUMORA_TEST(ConvertThreadTest)

@@ -88,6 +88,17 @@ for spec in "odd-41x31:5 3 41 31 0 -1" "odd-rot90:5 3 41 31 90 -1" "odd-mirror:5
     "$work/mkheif" cropped "$out/cropped-${spec%%:*}.heic" ${spec#*:}
 done
 
+# A 2x2 grid of 480x320 tiles with a mirror property on the grid, and a copy whose tiles
+# declare one row more in 'ispe' (480x321) than they code: libheif 1.19.7 writes 240 bytes past
+# a heap buffer while it copies the tiles into the mirrored grid. Files that take libheif itself
+# down go to unsafe/, which the tests that call libheif in their own process leave out.
+"$work/mkheif" mirroredgrid "$out/grid-mirrored-960x640.heic"
+mkdir -p "$out/unsafe"
+cp "$out/grid-mirrored-960x640.heic" "$out/unsafe/grid-mirrored-tiles-one-row-short.heic"
+tileispe=$(grep -obUa ispe "$out/unsafe/grid-mirrored-tiles-one-row-short.heic" | sed -n 2p | cut -d: -f1)
+printf '\000\000\001\101' |
+    dd of="$out/unsafe/grid-mirrored-tiles-one-row-short.heic" bs=1 seek=$((tileispe + 12)) conv=notrunc status=none
+
 # Copies of the still with another major brand in the file-type box (bytes 8..11).
 for brand in mif1 msf1 heix hevc heim avif; do
     cp "$out/still-101x61.heic" "$out/brand-$brand.heic"

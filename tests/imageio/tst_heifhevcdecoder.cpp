@@ -8,8 +8,10 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QImageReader>
 #include <QFile>
+#include <QImageReader>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <cstring>
@@ -413,8 +415,14 @@ void HeifHevcDecoderTest::readerRefusesPictureLargerThanImage()
     QVERIFY(buffer.open(QIODevice::ReadOnly));
     QImageReader reader(&buffer, "heic");
     QCOMPARE(reader.size(), QSize(64, 64));
-    QTest::ignoreMessage(QtWarningMsg, "HEVC parameter set refused: 512 x 512 pixels for a smaller image");
-    QVERIFY(reader.read().isNull());
+    // The picture is refused where it is decoded, before libde265 sees it: the decode fails,
+    // rather than yielding a picture whose size then differs from the declared one.
+    QLoggingCategory::setFilterRules(QStringLiteral("lumora.imageio.heif.debug=true"));
+    QTest::ignoreMessage(QtDebugMsg,
+                         QRegularExpression(QStringLiteral("^QHeifHandler::read\\(\\) failed to decode image: .*")));
+    const QImage image = reader.read();
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY(image.isNull());
 }
 
 // What a handle lets its decode expect: a coded image its own size, its alpha image too, a grid

@@ -36,6 +36,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    // HEIF files are decoded by the build tree's helper, the one with the fault switch.
+    if (qEnvironmentVariableIsEmpty("LUMORA_HEIF_DECODER"))
+        qputenv("LUMORA_HEIF_DECODER", LUMORA_TEST_HEIF_DECODER);
+
     QTemporaryDir home;
     if (!home.isValid())
         return 2;

@@ -21,6 +21,10 @@
 //       a 64x64 4:2:0 picture whose every 2x2 block has a chroma of its own, with a clean
 //       aperture of width x height at left, top, then a rotation property (degrees
 //       anticlockwise, 0 for none) and a mirror property (axis 0 or 1, -1 for none), in this order
+//   mkheif mirroredgrid <out.heic>
+//       a 960x640 grid image of 2x2 tiles of 480x320, (255,0,0) and (0,200,0) on top, (0,0,255)
+//       and (255,255,0) below, stored with a horizontal mirror property ('imir') on the grid:
+//       shown with green at the top left
 #include <libheif/heif.h>
 #include <libheif/heif_properties.h>
 
@@ -200,7 +204,8 @@ int main(int argc, char **argv)
     if (argc < 3) {
         std::fprintf(stderr, "usage: mkheif collection <out> <primary> | rotated|tallwide|p3exif|nclxp3|overlay <out>"
                              " | still <out> <width> <height>"
-                             " | cropped <out> <left> <top> <width> <height> <rotation> <mirror>\n");
+                             " | cropped <out> <left> <top> <width> <height> <rotation> <mirror>"
+                             " | mirroredgrid <out>\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -294,6 +299,27 @@ int main(int argc, char **argv)
                 ok = addProperty(ctx, id, "imir", std::string(1, char(mirror & 1)));
         }
         heif_image_handle_release(handle);
+    } else if (ok && mode == "mirroredgrid") {
+        heif_image_handle *grid = nullptr;
+        heif_encoding_options *options = heif_encoding_options_alloc();
+        ok = check(heif_context_add_grid_image(ctx, 960, 640, 2, 2, options, &grid), "grid");
+        heif_encoding_options_free(options);
+        const Rgb colours[4] = {{255, 0, 0}, {0, 200, 0}, {0, 0, 255}, {255, 255, 0}};
+        for (int i = 0; ok && i < 4; ++i) {
+            heif_image *tile = makeImage(480, 320, colours[i], colours[i], 480);
+            ok = tile && check(heif_context_add_image_tile(ctx, grid, uint32_t(i % 2), uint32_t(i / 2), tile, encoder),
+                               "tile");
+            heif_image_release(tile);
+        }
+        ok = ok && check(heif_context_set_primary_image(ctx, grid), "set primary");
+        // libheif's encoding options put the mirror on the tiles; this one belongs to the grid.
+        // Axis 1: mirrored left to right.
+        const uint8_t axis = 1;
+        heif_property_id property = 0;
+        ok = ok && check(heif_item_add_raw_property(ctx, heif_image_handle_get_item_id(grid), heif_fourcc('i', 'm', 'i', 'r'),
+                                                    nullptr, &axis, 1, 1, &property),
+                         "imir");
+        heif_image_handle_release(grid);
     } else if (ok) {
         std::fprintf(stderr, "mkheif: unknown mode or arguments\n");
         ok = false;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "imageio/heifdecoderprotocol.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QtGlobal>
+
+class QIODevice;
+
+// One handler's file as the decoder helpers see it: the file's bytes in a sealed memfd, and the
+// requests about it, each served by a helper of HeifDecoderPool (the one that already holds the
+// file when it is idle; any other one parses it again first).
+//
+// A request returns false when the helper failed (it died, was killed by its filter or limits,
+// timed out or answered malformed): the helper is replaced, the failure is logged in
+// lumora.imageio.heif, and the request fails like an unreadable file. Otherwise the answer's
+// status tells whether libheif could do it.
+class HeifDecoderClient
+{
+public:
+    HeifDecoderClient();
+    ~HeifDecoderClient();
+
+    // Copies what is left to read on the device into the memfd and seals it; false when there
+    // was nothing to read (or no memfd could be made).
+    bool load(QIODevice *device);
+
+    bool open(HeifDecoderProtocol::Answer *answer);
+    bool size(int index, HeifDecoderProtocol::Answer *answer);
+    // On an Ok answer, *image holds the pixels (mapped from the helper's memfd and unmapped with
+    // the image's last copy), and icc and exif what came with them.
+    bool decode(int index, int threads, HeifDecoderProtocol::Answer *answer, QImage *image, QByteArray *icc,
+                QByteArray *exif);
+
+    // The message of a failed answer, as text fit for a log line.
+    static QByteArray message(const HeifDecoderProtocol::Answer &answer);
+
+private:
+    HeifDecoderClient(const HeifDecoderClient &) = delete;
+    HeifDecoderClient &operator=(const HeifDecoderClient &) = delete;
+
+    bool request(const HeifDecoderProtocol::Request &request, HeifDecoderProtocol::Answer *answer, QImage *image,
+                 QByteArray *icc, QByteArray *exif);
+
+    quint64 token;
+    int file = -1;
+};

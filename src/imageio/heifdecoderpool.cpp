@@ -1,0 +1,152 @@
+#include "imageio/heifdecoderpool.h"
+
+#include "imageio/heifdecoderprocess.h"
+#include "imageio/imageiologging.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QThread>
+
+#include <atomic>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Sanitizer builds decode several times slower.
+constexpr int DefaultTimeoutMs = 120000;
+#else
+constexpr int DefaultTimeoutMs = 30000;
+#endif
+
+std::atomic<int> timeoutMs{DefaultTimeoutMs};
+
+} // namespace
+
+HeifDecoderPool &HeifDecoderPool::instance()
+{
+    static HeifDecoderPool pool;
+    return pool;
+}
+
+HeifDecoderPool::HeifDecoderPool()
+    : limit(qMax(1, QThread::idealThreadCount()))
+{
+}
+
+HeifDecoderPool::~HeifDecoderPool() = default;
+
+QString HeifDecoderPool::program()
+{
+    const QString configured = qEnvironmentVariable("LUMORA_HEIF_DECODER");
+    if (!configured.isEmpty())
+        return configured;
+    const QString folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    return QDir(folder.isEmpty() ? QStringLiteral(".") : folder).filePath(QStringLiteral("orvalen-lumora-heif-decoder"));
+}
+
+int HeifDecoderPool::requestTimeout()
+{
+    return timeoutMs.load();
+}
+
+void HeifDecoderPool::setRequestTimeout(int milliseconds)
+{
+    timeoutMs.store(milliseconds > 0 ? milliseconds : DefaultTimeoutMs);
+}
+
+quint64 HeifDecoderPool::newToken()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return ++lastToken;
+}
+
+std::unique_ptr<HeifDecoderProcess> HeifDecoderPool::acquire(quint64 token)
+{
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        // Every request ends within its timeout, so a wait here ends too.
+        returned.wait(lock, [this] { return !idle.empty() || busy < limit; });
+        if (!idle.empty()) {
+            auto match = idle.end() - 1;
+            for (auto it = idle.begin(); it != idle.end(); ++it)
+                if ((*it)->loadedToken == token) {
+                    match = it;
+                    break;
+                }
+            std::unique_ptr<HeifDecoderProcess> helper = std::move(*match);
+            idle.erase(match);
+            ++busy;
+            return helper;
+        }
+        ++busy;
+    }
+    QString error;
+    std::unique_ptr<HeifDecoderProcess> helper = HeifDecoderProcess::start(program(), &error);
+    if (!helper) {
+        qCWarning(lcHeif, "QHeifHandler: the HEIF decoder helper cannot be started: %s", qPrintable(error));
+        std::lock_guard<std::mutex> lock(mutex);
+        --busy;
+        returned.notify_one();
+    }
+    return helper;
+}
+
+void HeifDecoderPool::release(std::unique_ptr<HeifDecoderProcess> helper)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    --busy;
+    if (helper)
+        idle.push_back(std::move(helper));
+    returned.notify_one();
+}
+
+QString HeifDecoderPool::discard(std::unique_ptr<HeifDecoderProcess> helper, const char *what)
+{
+    QString end;
+    if (helper) {
+        const qint64 pid = helper->processId();
+        end = helper->stop();
+        qCWarning(lcHeif, "QHeifHandler: the HEIF decoder helper (process %lld) %s, %s; it is replaced and the image refused",
+                  pid, what, qPrintable(end));
+        helper.reset();
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    --busy;
+    returned.notify_one();
+    return end;
+}
+
+void HeifDecoderPool::forget(quint64 token)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto it = idle.begin(); it != idle.end();) {
+        if ((*it)->loadedToken != token) {
+            ++it;
+            continue;
+        }
+        HeifDecoderProtocol::Request close;
+        close.kind = HeifDecoderProtocol::Close;
+        close.token = token;
+        if ((*it)->post(close)) {
+            (*it)->loadedToken = 0;
+            ++it;
+        } else {
+            it = idle.erase(it);
+        }
+    }
+}
+
+int HeifDecoderPool::running() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return busy + int(idle.size());
+}
+
+void HeifDecoderPool::shutDownIdle()
+{
+    std::vector<std::unique_ptr<HeifDecoderProcess>> ending;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ending.swap(idle);
+    }
+}

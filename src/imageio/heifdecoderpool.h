@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class HeifDecoderProcess;
+
+// The HEIF decoder helpers of the program: at most one per core, started when a request finds
+// none idle and kept for the next ones. A request takes a helper for as long as it runs and gives
+// it back (preferably getting the one that already holds its file); a helper that failed is
+// ended and forgotten, and the next request starts a new one.
+class HeifDecoderPool
+{
+public:
+    static HeifDecoderPool &instance();
+
+    // The helper program: $LUMORA_HEIF_DECODER when set (tests and benchmarks point it at the
+    // build tree), else orvalen-lumora-heif-decoder beside the program.
+    static QString program();
+
+    // How long a helper may take to answer one request before it is ended.
+    static int requestTimeout();
+    static void setRequestTimeout(int milliseconds);
+
+    // A helper for a request on the file of `token`; waits while every helper is busy. Null when
+    // no helper can be started (logged).
+    std::unique_ptr<HeifDecoderProcess> acquire(quint64 token);
+    // Gives a helper that answered well back for the next request.
+    void release(std::unique_ptr<HeifDecoderProcess> helper);
+    // Ends a helper that failed, logging why in lumora.imageio.heif; returns how it ended.
+    QString discard(std::unique_ptr<HeifDecoderProcess> helper, const char *what);
+    // The handler of `token` is gone: idle helpers drop its file.
+    void forget(quint64 token);
+
+    // A new token for a handler's file.
+    quint64 newToken();
+
+    // Helpers running now, idle or busy.
+    int running() const;
+    // Ends every idle helper (tests start from a clean pool with it).
+    void shutDownIdle();
+
+    ~HeifDecoderPool();
+
+private:
+    HeifDecoderPool();
+
+    mutable std::mutex mutex;
+    std::condition_variable returned;
+    std::vector<std::unique_ptr<HeifDecoderProcess>> idle;
+    int busy = 0;
+    int limit = 1;
+    quint64 lastToken = 0;
+};

@@ -1,0 +1,395 @@
+#include "support/heiffaults.h"
+#include "support/testregistry.h"
+
+#include "imageio/heifdecoderpool.h"
+#include "imageio/heifdecodingthreads.h"
+#include "imageio/heifpointers.h"
+#include "imageio/heifrgbadecoder.h"
+#include "imageio/qheifhandler.h"
+#include "imageio/heifdecodersandbox.h"
+#include "imageio/iqiconreadthread.h"
+#include "imageio/iqimagefile.h"
+#include "imageio/iqimagereadthread.h"
+#include "imageio/qheicmovie.h"
+
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QImageReader>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// What the pool logs when a helper fails, whatever the way.
+const char *const anyHelperFailure = "^QHeifHandler: the HEIF decoder helper \\(process \\d+\\) "
+                                     "(ended during a request|did not answer in time|sent a malformed answer)";
+
+// The filter's way: the kernel ends the helper with SIGSYS.
+const char *const killedByFilter =
+    "^QHeifHandler: the HEIF decoder helper \\(process \\d+\\) ended during a request, was killed by signal 31 ";
+
+bool isPainted(const QIcon &icon)
+{
+    const QImage tile = icon.pixmap(240, 240).toImage();
+    for (int y = 0; y < tile.height(); ++y)
+        for (int x = 0; x < tile.width(); ++x)
+            if (qAlpha(tile.pixel(x, y)) != 0)
+                return true;
+    return false;
+}
+
+bool sanitized()
+{
+    return !HeifDecoderSandbox::limitsAddressSpace();
+}
+
+} // namespace
+
+// The decoder helper as every road sees it: a helper that crashes, hangs, runs out of memory,
+// answers nonsense or breaks its filter fails the one request cleanly, is replaced, and the next
+// file decodes.
+class HeifDecoderHelperTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    QString faulty(const QString &fixture, const QByteArray &fault)
+    {
+        const QString path = dir.filePath(QString::fromLatin1(fault).replace(QLatin1Char('@'), QLatin1Char('-'))
+                                          + QLatin1Char('-') + fixture);
+        return LumoraTest::writeWithFault(LumoraTest::dataPath(fixture), path, fault) ? path : QString();
+    }
+
+    // The warning of the helper's failure; the filter's kill is named as such.
+    void expectFailure(const QByteArray &fault)
+    {
+        const bool filtered = fault.startsWith("open") || fault.startsWith("socket") || fault.startsWith("exec");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QString::fromLatin1(filtered ? killedByFilter
+                                                                                        : anyHelperFailure)));
+    }
+
+    void skipUnlessMeaningful(const QByteArray &fault)
+    {
+        if (fault.startsWith("memory") && sanitized())
+            QSKIP("sanitizer builds run the helper without its address-space limit");
+    }
+
+    static void faults(bool all)
+    {
+        QTest::addColumn<QByteArray>("fault");
+        QTest::newRow("crash") << QByteArray("crash");
+        QTest::newRow("hang") << QByteArray("hang");
+        QTest::newRow("malformed answer") << QByteArray("garbage");
+        QTest::newRow("answer beyond its pixels") << QByteArray("lie");
+        if (!all)
+            return;
+        QTest::newRow("memory without end") << QByteArray("memory");
+        QTest::newRow("opens a file") << QByteArray("open");
+        QTest::newRow("makes a socket") << QByteArray("socket");
+        QTest::newRow("runs a program") << QByteArray("exec");
+    }
+
+    void nextFileDecodes()
+    {
+        const QImage image = QImageReader(LumoraTest::dataPath("still-101x61.heic")).read();
+        QCOMPARE(image.size(), QSize(101, 61));
+        QVERIFY(HeifDecoderPool::instance().running() <= qMax(1, QThread::idealThreadCount()));
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(dir.isValid());
+        // A hanging helper is given up quickly here.
+        HeifDecoderPool::setRequestTimeout(1500);
+    }
+    void cleanup() { HeifDecoderPool::setRequestTimeout(0); }
+
+    void readerDecodeFault_data() { faults(true); }
+    void readerDecodeFault()
+    {
+        QFETCH(QByteArray, fault);
+        skipUnlessMeaningful(fault);
+        const QString path = faulty("still-101x61.heic", fault + "@0");
+        QImageReader reader(path);
+        QCOMPARE(reader.imageCount(), 1);
+        QCOMPARE(reader.size(), QSize(101, 61));
+        expectFailure(fault);
+        QElapsedTimer timer;
+        timer.start();
+        QImage image(3, 3, QImage::Format_RGB32);
+        QVERIFY(!reader.read(&image));
+        QCOMPARE(image.size(), QSize(3, 3));
+        QVERIFY(timer.elapsed() < 10000);
+        // The image that took a helper down is not sent to another one.
+        QVERIFY(reader.read().isNull());
+        nextFileDecodes();
+    }
+
+    void readerOpenFault_data() { faults(true); }
+    void readerOpenFault()
+    {
+        QFETCH(QByteArray, fault);
+        skipUnlessMeaningful(fault);
+        if (fault == "lie")
+            QSKIP("only a decode answer carries pixels");
+        QImageReader reader(faulty("still-101x61.heic", fault + "@open"));
+        expectFailure(fault);
+        QCOMPARE(reader.imageCount(), 0);
+        QVERIFY(reader.read().isNull());
+        nextFileDecodes();
+    }
+
+    void thumbnail_data() { faults(false); }
+    void thumbnail()
+    {
+        QFETCH(QByteArray, fault);
+        IQIconReadThread task(faulty("still-101x61.heic", fault + "@0"), 7);
+        task.setAutoDelete(false);
+        int emitted = 0;
+        QIcon icon;
+        QSize originalSize;
+        QObject receiver;
+        connect(&task, &IQIconReadThread::readFinished, &receiver, [&](QIcon i, int index, QSize size) {
+            ++emitted;
+            icon = i;
+            originalSize = size;
+            QCOMPARE(index, 7);
+        });
+        expectFailure(fault);
+        QThreadPool pool;
+        pool.start(&task);
+        QVERIFY(pool.waitForDone(30000));
+        QTRY_COMPARE(emitted, 1);
+        // The tile of an unreadable HEIF file.
+        QCOMPARE(originalSize, QSize(0, 0));
+        QVERIFY(!isPainted(icon));
+        nextFileDecodes();
+    }
+
+    void viewer_data() { faults(false); }
+    void viewer()
+    {
+        QFETCH(QByteArray, fault);
+        IQImageFile record(faulty("still-101x61.heic", fault + "@0"));
+        auto *worker = new IQImageReadThread(&record, 0, false);
+        int stills = 0;
+        int sequences = 0;
+        QImage image(1, 1, QImage::Format_RGB32);
+        QObject receiver;
+        connect(worker, &IQImageReadThread::readStaticFinished, &receiver,
+                [&](IQImageFile *, QImage i, QImage, bool) {
+                    ++stills;
+                    image = i;
+                });
+        connect(worker, &IQImageReadThread::readAnimationFinished, &receiver, [&](IQImageFile *, QMovieProxy *movie) {
+            ++sequences;
+            delete movie;
+        });
+        connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+        QPointer<QObject> guard(worker);
+        expectFailure(fault);
+        worker->start();
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 30000);
+        QCOMPARE(stills, 1);
+        QCOMPARE(sequences, 0);
+        QVERIFY(image.isNull());
+        nextFileDecodes();
+    }
+
+    // Frame 1 of three takes its helper down; the frames around it still play.
+    void sequenceMidPlayback_data() { faults(false); }
+    void sequenceMidPlayback()
+    {
+        QFETCH(QByteArray, fault);
+        QHEICMovie movie;
+        QVERIFY(movie.open(faulty("collection-primary-first.heic", fault + "@1")));
+        QCOMPARE(movie.frameCount(), 3);
+        QCOMPARE(movie.currentImage().size(), QSize(64, 48));
+        QVERIFY(movie.jumpToNextFrame());
+        expectFailure(fault);
+        QVERIFY(movie.currentImage().isNull());
+        QVERIFY(movie.jumpToNextFrame());
+        QCOMPARE(movie.currentImage().size(), QSize(96, 32));
+        QVERIFY(movie.jumpToNextFrame());
+        QCOMPARE(movie.currentImage().size(), QSize(64, 48));
+        // Round again: the frame is refused at once, without another helper going down.
+        QVERIFY(movie.jumpToNextFrame());
+        QVERIFY(movie.currentImage().isNull());
+        nextFileDecodes();
+    }
+
+    // A grid with a mirror on it decodes through the helper on as many threads as asked for.
+    void grid_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("libheif's choice") << -1;
+        QTest::newRow("calling thread only") << 0;
+        QTest::newRow("four threads") << 4;
+    }
+    void grid()
+    {
+        QFETCH(int, threads);
+        const HeifDecodingThreads decodingThreads(threads);
+        const QImage image = QImageReader(LumoraTest::dataPath("grid-mirrored-960x640.heic")).read();
+        QCOMPARE(image.size(), QSize(960, 640));
+        const auto near = [](QRgb a, QRgb b) {
+            return qAbs(qRed(a) - qRed(b)) <= 12 && qAbs(qGreen(a) - qGreen(b)) <= 12 && qAbs(qBlue(a) - qBlue(b)) <= 12;
+        };
+        QVERIFY(near(image.pixel(100, 100), qRgb(0, 200, 0)));
+        QVERIFY(near(image.pixel(700, 100), qRgb(255, 0, 0)));
+        QVERIFY(near(image.pixel(100, 500), qRgb(255, 255, 0)));
+        QVERIFY(near(image.pixel(700, 500), qRgb(0, 0, 255)));
+    }
+
+    // Tiles that declare one row more than they code, under a mirrored grid: libheif writes past
+    // a heap buffer while it copies them. The helper goes down with it, the file is refused and
+    // the next one decodes.
+    void overflowingGrid_data() { grid_data(); }
+    void overflowingGrid()
+    {
+        QFETCH(int, threads);
+        const HeifDecodingThreads decodingThreads(threads);
+        QImageReader reader(LumoraTest::dataPath("unsafe/grid-mirrored-tiles-one-row-short.heic"));
+        QCOMPARE(reader.imageCount(), 1);
+        QCOMPARE(reader.size(), QSize(960, 640));
+        expectFailure("crash");
+        QVERIFY(reader.read().isNull());
+        grid();
+        nextFileDecodes();
+    }
+
+    // The same file through the thumbnail worker, the viewer's read worker and a sequence.
+    void overflowingGridOnEveryRoad()
+    {
+        const QString path = LumoraTest::dataPath("unsafe/grid-mirrored-tiles-one-row-short.heic");
+        {
+            IQIconReadThread task(path, 1);
+            task.setAutoDelete(false);
+            int emitted = 0;
+            QIcon icon;
+            QSize originalSize;
+            QObject receiver;
+            connect(&task, &IQIconReadThread::readFinished, &receiver, [&](QIcon i, int, QSize size) {
+                ++emitted;
+                icon = i;
+                originalSize = size;
+            });
+            expectFailure("crash");
+            QThreadPool pool;
+            pool.start(&task);
+            QVERIFY(pool.waitForDone(30000));
+            QTRY_COMPARE(emitted, 1);
+            QCOMPARE(originalSize, QSize(0, 0));
+            QVERIFY(!isPainted(icon));
+        }
+        {
+            IQImageFile record(path);
+            auto *worker = new IQImageReadThread(&record, 0, false);
+            int stills = 0;
+            QImage image(1, 1, QImage::Format_RGB32);
+            QObject receiver;
+            connect(worker, &IQImageReadThread::readStaticFinished, &receiver,
+                    [&](IQImageFile *, QImage i, QImage, bool) {
+                        ++stills;
+                        image = i;
+                    });
+            connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+            QPointer<QObject> guard(worker);
+            expectFailure("crash");
+            worker->start();
+            QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 30000);
+            QCOMPARE(stills, 1);
+            QVERIFY(image.isNull());
+        }
+        {
+            QHEICMovie movie;
+            QVERIFY(movie.open(path));
+            QCOMPARE(movie.frameRect(), QRect(0, 0, 960, 640));
+            expectFailure("crash");
+            QVERIFY(movie.currentImage().isNull());
+        }
+        nextFileDecodes();
+    }
+
+    // The helper's pixels are the ones the same decoder gives in this process, byte for byte,
+    // on the road it converts itself (straight into the pixel memfd) and on libheif's.
+    void samePixelsAsInProcess_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const char *name : {"still-101x61.heic", "alpha-64x64.heic", "still-10bit-48x32.heic", "irot90-64x32.heic",
+                                 "p3-exif-64x48.heic", "nclx-p3-32x32.heic", "overlay-64x64.heic",
+                                 "grid-mirrored-960x640.heic"})
+            QTest::newRow(name) << LumoraTest::dataPath(QString::fromLatin1(name));
+        const QString real = LumoraTest::realFixture(QStringLiteral("pug.heic"));
+        if (!real.isEmpty() && QFileInfo::exists(real))
+            QTest::newRow("pug.heic") << real;
+    }
+    void samePixelsAsInProcess()
+    {
+        QFETCH(QString, path);
+        const QImage image = QImageReader(path).read();
+        QVERIFY(!image.isNull());
+
+        heifLibraryInit();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        HeifContextPtr ctx(heif_context_alloc());
+        QVERIFY(!heifFailed(heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(),
+                                                                         size_t(bytes.size()), nullptr)));
+        heif_image_handle *rawHandle = nullptr;
+        QVERIFY(!heifFailed(heif_context_get_primary_image_handle(ctx.get(), &rawHandle)));
+        HeifHandlePtr handle(rawHandle);
+        heif_error err;
+        HeifImagePtr expected(HeifRgbaDecoder::decode(handle.get(), &err));
+        QVERIFY(expected);
+        int stride = 0;
+        const uint8_t *plane = heif_image_get_plane_readonly(expected.get(), heif_channel_interleaved, &stride);
+        QCOMPARE(image.width(), heif_image_get_width(expected.get(), heif_channel_interleaved));
+        QCOMPARE(image.height(), heif_image_get_height(expected.get(), heif_channel_interleaved));
+        QCOMPARE(image.format(), QImage::Format_RGBA8888);
+        for (int y = 0; y < image.height(); ++y)
+            QVERIFY2(std::memcmp(image.constScanLine(y), plane + size_t(y) * size_t(stride), size_t(image.width()) * 4) == 0,
+                     qPrintable(QStringLiteral("line %1").arg(y)));
+    }
+
+    // The program's own helper has no fault switch: the same file decodes.
+    void programHelperHasNoFaultSwitch()
+    {
+        const QByteArray previous = qgetenv("LUMORA_HEIF_DECODER");
+        HeifDecoderPool::instance().shutDownIdle();
+        qputenv("LUMORA_HEIF_DECODER", LUMORA_HEIF_DECODER_PROGRAM);
+        const QImage image = QImageReader(faulty("still-101x61.heic", "crash@0")).read();
+        HeifDecoderPool::instance().shutDownIdle();
+        qputenv("LUMORA_HEIF_DECODER", previous);
+        QCOMPARE(image.size(), QSize(101, 61));
+    }
+
+    // Many readers at once share at most one helper per core.
+    void poolStaysSmall()
+    {
+        std::vector<std::unique_ptr<QImageReader>> readers;
+        for (int i = 0; i < 3 * QThread::idealThreadCount(); ++i) {
+            readers.push_back(std::make_unique<QImageReader>(LumoraTest::dataPath("collection-primary-first.heic")));
+            QCOMPARE(readers.back()->imageCount(), 3);
+        }
+        for (auto &reader : readers)
+            QCOMPARE(reader->read().size(), QSize(64, 48));
+        QVERIFY(HeifDecoderPool::instance().running() <= qMax(1, QThread::idealThreadCount()));
+    }
+};
+
+LUMORA_TEST(HeifDecoderHelperTest)
+
+#include "tst_heifdecoderhelper.moc"

@@ -1,0 +1,95 @@
+// The tests' HEIF decoder helper: the program's own, with a fault switch. A file whose bytes hold
+// "lumora-fault:<fault>@<when>;" (in a 'free' box the tests append) makes the helper misbehave
+// when it is asked to open the file (<when> "open") or to decode image <when>:
+//   crash    dereferences a null pointer
+//   hang     sleeps for ever
+//   memory   reserves address space without end (the address-space limit stops it)
+//   garbage  answers with a packet of the wrong size
+//   lie      answers "decoded" with a size its pixel memfd does not hold
+//   open     opens a file        (the seccomp filter kills it)
+//   socket   makes a socket      (the seccomp filter kills it)
+//   exec     runs a program      (the seccomp filter kills it)
+// A fault that did not stop the helper lets the request go on as usual, so a test sees it.
+#include "imageio/heifdecoderservice.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool fault(const HeifDecoderProtocol::Request &request, const uint8_t *file, size_t size, int socket)
+{
+    static const char marker[] = "lumora-fault:";
+    const void *found = ::memmem(file, size, marker, sizeof(marker) - 1);
+    if (!found)
+        return false;
+    const char *start = static_cast<const char *>(found) + sizeof(marker) - 1;
+    const char *end = static_cast<const char *>(std::memchr(start, ';', size_t(reinterpret_cast<const char *>(file) + size - start)));
+    if (!end)
+        return false;
+    const std::string spec(start, end);
+    const size_t at = spec.find('@');
+    if (at == std::string::npos)
+        return false;
+    const std::string what = spec.substr(0, at);
+    const std::string when = spec.substr(at + 1);
+    const bool now = when == "open" ? request.kind == HeifDecoderProtocol::Open
+                                    : request.kind == HeifDecoderProtocol::Decode && std::to_string(request.index) == when;
+    if (!now)
+        return false;
+
+    if (what == "crash") {
+        volatile int *nowhere = nullptr;
+        *nowhere = 1;
+    } else if (what == "hang") {
+        for (;;)
+            ::sleep(1000);
+    } else if (what == "memory") {
+        // Address space only: nothing is touched, so no memory is really used.
+        static std::vector<char *> kept;
+        for (int i = 0; i < 256; ++i)
+            kept.push_back(new char[size_t(256) << 20]);
+    } else if (what == "garbage") {
+        const char junk[37] = "not an answer of the decoder helper";
+        return HeifDecoderProtocol::send(socket, junk, sizeof(junk)) || true;
+    } else if (what == "lie") {
+        HeifDecoderProtocol::Answer answer;
+        answer.kind = request.kind;
+        answer.token = request.token;
+        answer.width = answer.decodedWidth = 4000;
+        answer.height = answer.decodedHeight = 3000;
+        answer.stride = 4000 * 4;
+        const int fd = ::memfd_create("lie", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        if (fd >= 0 && ::ftruncate(fd, 4096) == 0)
+            ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW);
+        HeifDecoderProtocol::send(socket, &answer, sizeof(answer), fd);
+        ::close(fd);
+        return true;
+    } else if (what == "open") {
+        const int fd = ::open("/etc/hostname", O_RDONLY | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+    } else if (what == "socket") {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd >= 0)
+            ::close(fd);
+    } else if (what == "exec") {
+        char *const argv[] = {const_cast<char *>("true"), nullptr};
+        ::execv("/bin/true", argv);
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return HeifDecoderService::main(argc, argv, fault);
+}
