@@ -83,6 +83,16 @@ QStringList listing(const QString &folder)
 
 // Runs a batch in its own thread to the end; log gets one line per signal, in order.
 // threads 0 leaves the worker's own choice (every core).
+// The lines of a batch's log that report a file as failed.
+QStringList failureLines(const QStringList &log)
+{
+    QStringList failed;
+    for (const QString &line : log)
+        if (line.startsWith(QLatin1String("failed ")))
+            failed << line;
+    return failed;
+}
+
 void runBatch(const QStringList &files, BatchOptions *options, QStringList *log = nullptr,
               int threads = 0, qint64 budget = 0, qint64 *peak = nullptr)
 {
@@ -1087,10 +1097,7 @@ void ConvertThreadTest::failuresReported()
 
     QStringList log;
     runBatch(files, &options, &log);
-    QStringList reported;
-    for (const QString &line : log)
-        if (line.startsWith(QLatin1String("failed ")))
-            reported << line;
+    const QStringList reported = failureLines(log);
     QStringList expected;
     for (int i : failed)
         expected << QStringLiteral("failed %1 ").arg(i) + files.at(i);
@@ -1156,10 +1163,7 @@ void ConvertThreadTest::shortfallsReported()
 
     QStringList log;
     runBatch(files, &options, &log);
-    QStringList reported;
-    for (const QString &line : log)
-        if (line.startsWith(QLatin1String("failed ")))
-            reported << line;
+    const QStringList reported = failureLines(log);
     QStringList expected;
     if (shortfall == IQConvertThread::NotWritten)
         expected << QStringLiteral("failed 0 ") + files.first();
