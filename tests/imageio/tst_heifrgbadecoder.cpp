@@ -67,6 +67,32 @@ void compareFile(const QByteArray &bytes, const QString &name, int *converted)
     }
 }
 
+// The primary image of a file held in memory (which must outlive it) and libheif's own RGBA
+// decode of it. A caller checks QTest::currentTestFailed() afterwards.
+struct Primary
+{
+    HeifContextPtr ctx;
+    HeifHandlePtr handle;
+    HeifImagePtr reference;
+};
+
+void openPrimary(const QByteArray &bytes, Primary *primary)
+{
+    primary->ctx.reset(heif_context_alloc());
+    QCOMPARE(heif_context_read_from_memory_without_copy(primary->ctx.get(), bytes.constData(), size_t(bytes.size()),
+                                                        nullptr)
+                 .code,
+             heif_error_Ok);
+    heif_image_handle *rawHandle = nullptr;
+    QCOMPARE(heif_context_get_primary_image_handle(primary->ctx.get(), &rawHandle).code, heif_error_Ok);
+    primary->handle.reset(rawHandle);
+
+    heif_image *raw = nullptr;
+    QCOMPARE(heif_decode_image(rawHandle, &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code,
+             heif_error_Ok);
+    primary->reference.reset(raw);
+}
+
 } // namespace
 
 class HeifRgbaDecoderTest : public QObject
@@ -124,18 +150,12 @@ void HeifRgbaDecoderTest::matchesLibheif()
 
     const QByteArray bytes = encodeNoise(width, height, heif_chroma(chroma), matrix, fullRange);
     QVERIFY2(!bytes.isEmpty(), "the HEVC encoder failed");
-    HeifContextPtr ctx(heif_context_alloc());
-    QCOMPARE(heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(), size_t(bytes.size()), nullptr)
-                 .code,
-             heif_error_Ok);
-    heif_image_handle *rawHandle = nullptr;
-    QCOMPARE(heif_context_get_primary_image_handle(ctx.get(), &rawHandle).code, heif_error_Ok);
-    HeifHandlePtr handle(rawHandle);
-
-    heif_image *raw = nullptr;
-    QCOMPARE(heif_decode_image(handle.get(), &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code,
-             heif_error_Ok);
-    HeifImagePtr reference(raw);
+    Primary primary;
+    openPrimary(bytes, &primary);
+    if (QTest::currentTestFailed())
+        return;
+    const HeifHandlePtr &handle = primary.handle;
+    const HeifImagePtr &reference = primary.reference;
 
     heif_error error;
     HeifRgbaDecoder::Road taken;
@@ -192,18 +212,12 @@ void HeifRgbaDecoderTest::transformedImagesMatchLibheif()
     QFile in(LumoraTest::dataPath(file));
     QVERIFY(in.open(QIODevice::ReadOnly));
     const QByteArray bytes = in.readAll();
-    HeifContextPtr ctx(heif_context_alloc());
-    QCOMPARE(heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(), size_t(bytes.size()), nullptr)
-                 .code,
-             heif_error_Ok);
-    heif_image_handle *rawHandle = nullptr;
-    QCOMPARE(heif_context_get_primary_image_handle(ctx.get(), &rawHandle).code, heif_error_Ok);
-    HeifHandlePtr handle(rawHandle);
-
-    heif_image *raw = nullptr;
-    QCOMPARE(heif_decode_image(handle.get(), &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code,
-             heif_error_Ok);
-    HeifImagePtr reference(raw);
+    Primary primary;
+    openPrimary(bytes, &primary);
+    if (QTest::currentTestFailed())
+        return;
+    const HeifHandlePtr &handle = primary.handle;
+    const HeifImagePtr &reference = primary.reference;
     QCOMPARE(QSize(heif_image_get_width(reference.get(), heif_channel_interleaved),
                    heif_image_get_height(reference.get(), heif_channel_interleaved)),
              size);
