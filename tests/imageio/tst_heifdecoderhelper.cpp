@@ -84,6 +84,29 @@ class HeifDecoderHelperTest : public QObject
             QSKIP("sanitizer builds run the helper without its address-space limit");
     }
 
+    // Runs a thumbnail task on the file: it reports once, with no picture and no size.
+    static void thumbnailOfUnreadable(const QString &path)
+    {
+        IQIconReadThread task(path, 7);
+        task.setAutoDelete(false);
+        int emitted = 0;
+        QIcon icon;
+        QSize originalSize;
+        QObject receiver;
+        connect(&task, &IQIconReadThread::readFinished, &receiver, [&](QIcon i, int index, QSize size) {
+            ++emitted;
+            icon = i;
+            originalSize = size;
+            QCOMPARE(index, 7);
+        });
+        QThreadPool pool;
+        pool.start(&task);
+        QVERIFY(pool.waitForDone(30000));
+        QTRY_COMPARE(emitted, 1);
+        QCOMPARE(originalSize, QSize(0, 0));
+        QVERIFY(!isPainted(icon));
+    }
+
     static void faults(bool all)
     {
         QTest::addColumn<QByteArray>("fault");
@@ -154,26 +177,11 @@ private slots:
     void thumbnail()
     {
         QFETCH(QByteArray, fault);
-        IQIconReadThread task(faulty("still-101x61.heic", fault + "@0"), 7);
-        task.setAutoDelete(false);
-        int emitted = 0;
-        QIcon icon;
-        QSize originalSize;
-        QObject receiver;
-        connect(&task, &IQIconReadThread::readFinished, &receiver, [&](QIcon i, int index, QSize size) {
-            ++emitted;
-            icon = i;
-            originalSize = size;
-            QCOMPARE(index, 7);
-        });
         expectFailure(fault);
-        QThreadPool pool;
-        pool.start(&task);
-        QVERIFY(pool.waitForDone(30000));
-        QTRY_COMPARE(emitted, 1);
         // The tile of an unreadable HEIF file.
-        QCOMPARE(originalSize, QSize(0, 0));
-        QVERIFY(!isPainted(icon));
+        thumbnailOfUnreadable(faulty("still-101x61.heic", fault + "@0"));
+        if (QTest::currentTestFailed())
+            return;
         nextFileDecodes();
     }
 
@@ -273,26 +281,10 @@ private slots:
     void overflowingGridOnEveryRoad()
     {
         const QString path = LumoraTest::dataPath("unsafe/grid-mirrored-tiles-one-row-short.heic");
-        {
-            IQIconReadThread task(path, 1);
-            task.setAutoDelete(false);
-            int emitted = 0;
-            QIcon icon;
-            QSize originalSize;
-            QObject receiver;
-            connect(&task, &IQIconReadThread::readFinished, &receiver, [&](QIcon i, int, QSize size) {
-                ++emitted;
-                icon = i;
-                originalSize = size;
-            });
-            expectFailure("crash");
-            QThreadPool pool;
-            pool.start(&task);
-            QVERIFY(pool.waitForDone(30000));
-            QTRY_COMPARE(emitted, 1);
-            QCOMPARE(originalSize, QSize(0, 0));
-            QVERIFY(!isPainted(icon));
-        }
+        expectFailure("crash");
+        thumbnailOfUnreadable(path);
+        if (QTest::currentTestFailed())
+            return;
         {
             IQImageFile record(path);
             auto *worker = new IQImageReadThread(&record, 0, false);
