@@ -1,5 +1,7 @@
-// Decodes one HEIF photo through QImageReader (and so through our plug-in) and through libheif's
-// C interface directly, and compares time and peak memory.
+// Decodes one HEIF photo through QImageReader (and so through our plug-in and its decoder
+// helper), in this process the way the plug-in did before it had a helper (libheif and our RGBA
+// road, the pixels wrapped as a QImage), and through libheif's C interface directly, and
+// compares time and peak memory.
 //
 //   bench_decode [file.heic] [repetitions]
 //
@@ -13,6 +15,9 @@
 #include <QImage>
 #include <QImageReader>
 #include <QtPlugin>
+
+#include "imageio/heifrgbadecoder.h"
+#include "imageio/qheifhandler.h"
 
 #include <libheif/heif.h>
 
@@ -83,10 +88,45 @@ qint64 decodeWithLibheif(const QString &path)
 }
 
 // Child: runs one road and prints "times-in-ms... | baseline KiB | peak KiB | pixel bytes".
+// The plug-in's road before the decoder helper: the file read into memory, decoded here and
+// wrapped without a copy.
+qint64 decodeInProcess(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray data = file.readAll();
+    heif_context *ctx = heif_context_alloc();
+    heif_image_handle *handle = nullptr;
+    heif_image *decoded = nullptr;
+    heif_error error;
+    if (heif_context_read_from_memory_without_copy(ctx, data.constData(), static_cast<size_t>(data.size()), nullptr).code
+            == heif_error_Ok
+        && heif_context_get_primary_image_handle(ctx, &handle).code == heif_error_Ok)
+        decoded = HeifRgbaDecoder::decode(handle, &error);
+    heif_image_handle_release(handle);
+    heif_context_free(ctx);
+    if (!decoded)
+        return 0;
+    int stride = 0;
+    const uint8_t *plane = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+    const QImage image(plane, heif_image_get_width(decoded, heif_channel_interleaved),
+                       heif_image_get_height(decoded, heif_channel_interleaved), stride, QImage::Format_RGBA8888,
+                       [](void *img) { heif_image_release(static_cast<heif_image *>(img)); }, decoded);
+    if (image.isNull())
+        return 0;
+    volatile uchar sink = image.constBits()[image.sizeInBytes() - 1];
+    (void)sink;
+    return image.sizeInBytes();
+}
+
 int runRoad(const QString &road, const QString &path, int repetitions)
 {
     const bool reader = road == QLatin1String("reader");
-    if (!reader)
+    const bool inProcess = road == QLatin1String("in-process");
+    if (inProcess)
+        heifLibraryInit(); // with our HEVC plug-in, as the plug-in had it
+    else if (!reader)
         heif_init(nullptr);
     const long baseline = peakKiB();
     qint64 bytes = 0;
@@ -94,7 +134,7 @@ int runRoad(const QString &road, const QString &path, int repetitions)
     for (int i = 0; i <= repetitions; ++i) { // the first run warms up and is not counted
         QElapsedTimer timer;
         timer.start();
-        bytes = reader ? decodeWithReader(path) : decodeWithLibheif(path);
+        bytes = reader ? decodeWithReader(path) : (inProcess ? decodeInProcess(path) : decodeWithLibheif(path));
         const double ms = timer.nsecsElapsed() / 1e6;
         if (bytes == 0) {
             std::fprintf(stderr, "%s: decoding failed\n", qPrintable(road));
@@ -106,7 +146,7 @@ int runRoad(const QString &road, const QString &path, int repetitions)
     for (double t : times)
         std::printf("%.3f ", t);
     std::printf("| %ld | %ld | %lld\n", baseline, peakKiB(), static_cast<long long>(bytes));
-    if (!reader)
+    if (!reader && !inProcess)
         heif_deinit();
     return 0;
 }
@@ -188,10 +228,11 @@ int main(int argc, char **argv)
     const qint64 fileBytes = QFileInfo(path).size();
 
     // Alternate the roads so that both see the same machine state.
-    RoadResult roads[2];
-    const char *names[2] = {"reader", "libheif"};
+    constexpr int RoadCount = 3;
+    RoadResult roads[RoadCount];
+    const char *names[RoadCount] = {"reader", "in-process", "libheif"};
     for (int round = 0; round < 2; ++round) {
-        for (int r = 0; r < 2; ++r) {
+        for (int r = 0; r < RoadCount; ++r) {
             RoadResult part = runChild(argv[0], names[r], encodedPath, (repetitions + 1) / 2);
             if (!part.ok) {
                 std::fprintf(stderr, "road %s failed\n", names[r]);
@@ -209,17 +250,19 @@ int main(int argc, char **argv)
     std::printf("file: %s (%lld bytes)\n", qPrintable(path), static_cast<long long>(fileBytes));
     std::printf("decoded RGBA: %lld bytes; one decoded image plus the file: %.0f KiB\n", roads[0].pixelBytes,
                 expectedKiB);
-    std::printf("%-8s %6s %10s %10s %12s %12s %14s\n", "road", "runs", "median ms", "best ms", "base KiB",
+    std::printf("%-10s %6s %10s %10s %12s %12s %14s\n", "road", "runs", "median ms", "best ms", "base KiB",
                 "peak KiB", "peak-base KiB");
-    for (int r = 0; r < 2; ++r) {
+    for (int r = 0; r < RoadCount; ++r) {
         const RoadResult &x = roads[r];
-        std::printf("%-8s %6zu %10.1f %10.1f %12ld %12ld %14ld\n", names[r], x.times.size(), x.median(), x.best(),
+        std::printf("%-10s %6zu %10.1f %10.1f %12ld %12ld %14ld\n", names[r], x.times.size(), x.median(), x.best(),
                     x.baselineKiB, x.childPeakKiB, x.childPeakKiB - x.baselineKiB);
     }
-    std::printf("time ratio reader/libheif: median %.3f, best %.3f\n", roads[0].median() / roads[1].median(),
+    std::printf("time ratio reader/in-process: median %.3f, best %.3f\n", roads[0].median() / roads[1].median(),
                 roads[0].best() / roads[1].best());
+    std::printf("time ratio reader/libheif: median %.3f, best %.3f\n", roads[0].median() / roads[2].median(),
+                roads[0].best() / roads[2].best());
     const double readerGrowth = roads[0].childPeakKiB - roads[0].baselineKiB;
-    const double libheifGrowth = roads[1].childPeakKiB - roads[1].baselineKiB;
+    const double libheifGrowth = roads[2].childPeakKiB - roads[2].baselineKiB;
     std::printf("peak growth reader/libheif: %.3f; reader peak growth / (image + file): %.3f\n",
                 readerGrowth / libheifGrowth, readerGrowth / expectedKiB);
     return 0;

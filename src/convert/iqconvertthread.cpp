@@ -600,8 +600,7 @@ void IQConvertThread::runParallel(int threads, int *counter, QSet<QString> *rese
         return e;
     };
 
-    const int cores = workerThreads();
-    std::atomic<int> started{0};
+    const int cores = qMax(1, QThread::idealThreadCount());
 
     QThreadPool pool;
     pool.setMaxThreadCount(threads);
@@ -625,11 +624,11 @@ void IQConvertThread::runParallel(int threads, int *counter, QSet<QString> *rese
         for (const auto &[size, index] : entering) {
             const int priority = int(qMin<qint64>(size / 1024, INT_MAX));
             pool.start(QRunnable::create([&, index = index] {
-                // While other files keep the cores busy, each image is decoded on this thread
-                // alone; the last few files of the batch share the cores left idle.
-                const int inFlight = qMin(threads, count - started++);
-                const int spare = cores / qMax(inFlight, 1);
-                HeifDecodingThreads decodingThreads(spare >= 2 ? spare : 0);
+                // Every image may decode its tiles on threads of its own, as many as there are
+                // cores, however busy they are: the system runs them on whichever core falls
+                // idle, so a large photo that starts among small ones does not run on alone on
+                // one core once they are done.
+                HeifDecodingThreads decodingThreads(cores);
                 IQConvertEngine *e = takeEngine();
                 Prepared prepared = prepare(index, e, budget);
                 std::lock_guard<std::mutex> lock(mutex);

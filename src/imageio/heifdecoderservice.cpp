@@ -129,19 +129,31 @@ public:
         : trailer(trailer)
     {
     }
-    ~PixelFile() override
+    ~PixelFile() override { release(); }
+
+    void release()
     {
         if (mapped)
             ::munmap(mapped, total);
         if (fd >= 0)
             ::close(fd);
+        mapped = nullptr;
+        fd = -1;
+        width = height = stride = 0;
     }
 
     uint8_t *pixels(int w, int h, int *lineBytes) override { return make(w, h, 4, lineBytes); }
 
+    // The buffer for a picture of w x h; asked again for the same size (the tile road handing
+    // over to the whole image), the same buffer.
     uint8_t *make(int w, int h, int bytesPerPixel, int *lineBytes)
     {
-        if (fd >= 0 || !withinPixelLimit(w, h))
+        if (mapped && w == width && h == height && bytesPerPixel * w <= stride) {
+            *lineBytes = stride;
+            return mapped;
+        }
+        release();
+        if (!withinPixelLimit(w, h))
             return nullptr;
         stride = int((size_t(w) * size_t(bytesPerPixel) + 3) & ~size_t(3));
         pixelBytes = size_t(stride) * size_t(h);
@@ -218,6 +230,11 @@ int HeifDecoderService::main(int argc, char **argv, FaultHook hook)
     heifLibraryInit();
     (void)lcHeif().isDebugEnabled();
     (void)lcImageIo().isDebugEnabled();
+    // The number of cores, read while files may still be opened. The C library's allocator
+    // would read it too, from a file, the first time more threads than its first guess want
+    // arenas of their own; given its usual limit now, it never has to.
+    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    ::mallopt(M_ARENA_MAX, 8 * cores);
     warmUpAllocator();
 
     if (!HeifDecoderSandbox::limitResources() || !HeifDecoderSandbox::lockDown()) {
@@ -225,7 +242,7 @@ int HeifDecoderService::main(int argc, char **argv, FaultHook hook)
         ::_exit(3);
     }
     {
-        HeifDecoderService service(SocketDescriptor, hook);
+        HeifDecoderService service(SocketDescriptor, hook, cores);
         service.serve();
     }
     // Straight out: no destructors of libraries and no exit handlers, which could ask for more
@@ -233,9 +250,10 @@ int HeifDecoderService::main(int argc, char **argv, FaultHook hook)
     ::_exit(0);
 }
 
-HeifDecoderService::HeifDecoderService(int socket, FaultHook hook)
+HeifDecoderService::HeifDecoderService(int socket, FaultHook hook, int cores)
     : socket(socket)
     , faultHook(hook)
+    , cores(std::max(1, cores))
 {
 }
 
@@ -447,19 +465,21 @@ int HeifDecoderService::decode(const Protocol::Request &request, Protocol::Answe
     PixelFile out(size_t(icc.size()) + size_t(exif.size()));
 
     // libheif decodes tiles on threads of its own as it sees fit, unless the handler's thread
-    // asked for a number (a context keeps what it was given last).
+    // asked for a number (a context keeps what it was given last). A grid that is decoded tile
+    // by tile here uses as many threads, or every core when the handler left it open.
     if (request.threads >= 0 || threadsSet) {
         heif_context_set_max_decoding_threads(context.get(), request.threads >= 0 ? request.threads : 4);
         threadsSet = request.threads >= 0;
     }
     const HeifDecodingThreads threads(request.threads);
+    const int tileThreads = request.threads < 0 ? cores : std::max(1, request.threads);
     // A phone photo is converted straight into the memfd; anything else is copied there.
     bool inTarget = false;
     HeifImagePtr decoded;
     {
         // A coded picture larger than the image it belongs to is refused before it is decoded.
         const HeifHevcDecoder::ExpectedPictures expected(handle.get());
-        decoded.reset(HeifRgbaDecoder::decode(handle.get(), &err, nullptr, &out, &inTarget));
+        decoded.reset(HeifRgbaDecoder::decode(handle.get(), &err, nullptr, &out, &inTarget, tileThreads));
     }
     if (heifFailed(err) || (!decoded && !inTarget)) {
         fail(answer, Protocol::DecodeFailed, err.message);

@@ -28,7 +28,8 @@ public:
     // How long the helper waits for the next request before it gives freed memory back.
     static constexpr int IdleTrimMs = 1000;
 
-    explicit HeifDecoderService(int socket, FaultHook hook = nullptr);
+    // cores: the threads a grid's tiles may be decoded on when a request leaves it open.
+    explicit HeifDecoderService(int socket, FaultHook hook = nullptr, int cores = 1);
     ~HeifDecoderService();
 
     // Answers requests until the socket closes or a request cannot be read.
@@ -46,6 +47,7 @@ private:
 
     int socket;
     FaultHook faultHook;
+    int cores;
     uint64_t token = 0;
     const uint8_t *file = nullptr;
     size_t fileSize = 0;

@@ -6,10 +6,11 @@
 // of this class lives there: libheif's threads for the tiles of a grid image, or libde265's for
 // the rows of one coded picture where its stream allows that.
 //
-// Without one, libheif decodes up to four tiles at once and each picture is decoded on one
-// thread. A batch that already keeps every core busy with whole files asks for none, so each
-// image is decoded on the thread that reads it; a single file, or the last files of a batch,
-// ask for the cores left idle.
+// Without one, the tiles of a grid are decoded on as many threads as there are cores (libheif
+// takes up to four for a grid it assembles itself), and each picture on one thread. The batch
+// asks for one thread per core for every file, however many files run at once: the system
+// shares the cores among whatever threads are ready, so a core that runs out of files helps
+// with the tiles of the files still decoding.
 class HeifDecodingThreads
 {
 public:

@@ -1,6 +1,7 @@
 #include "imageio/heifrgbadecoder.h"
 
 #include "imageio/heifpointers.h"
+#include "imageio/heiftiledecoder.h"
 #include "imageio/imageiologging.h"
 
 #include <libheif/heif_properties.h>
@@ -233,43 +234,55 @@ bool transformsKeepChromaSites(const heif_image_handle *handle)
     return true;
 }
 
+// The planes of a decoded YCbCr image we convert, with its size, matrix and range; false when
+// it is not one.
+bool convertiblePlanes(const heif_image *ycbcr, HeifRgbaDecoder::Planes *planes, int *width, int *height,
+                       int *matrix, bool *fullRange)
+{
+    if (heif_image_get_colorspace(ycbcr) != heif_colorspace_YCbCr
+        || heif_image_get_chroma_format(ycbcr) != heif_chroma_420 || heif_image_has_channel(ycbcr, heif_channel_Alpha))
+        return false;
+    for (heif_channel channel : {heif_channel_Y, heif_channel_Cb, heif_channel_Cr})
+        if (heif_image_get_bits_per_pixel_range(ycbcr, channel) != 8)
+            return false;
+
+    heif_color_profile_nclx *nclx = nullptr;
+    if (heifFailed(heif_image_get_nclx_color_profile(ycbcr, &nclx)) || !nclx)
+        return false;
+    *matrix = int(nclx->matrix_coefficients);
+    *fullRange = nclx->full_range_flag != 0;
+    heif_nclx_color_profile_free(nclx);
+    if (!HeifRgbaDecoder::convertsMatrix(*matrix))
+        return false;
+
+    *width = heif_image_get_width(ycbcr, heif_channel_Y);
+    *height = heif_image_get_height(ycbcr, heif_channel_Y);
+    if (*width <= 0 || *height <= 0)
+        return false;
+    const int chromaWidth = (*width + 1) / 2;
+    const int chromaHeight = (*height + 1) / 2;
+    for (heif_channel channel : {heif_channel_Cb, heif_channel_Cr})
+        if (heif_image_get_width(ycbcr, channel) < chromaWidth || heif_image_get_height(ycbcr, channel) < chromaHeight)
+            return false;
+
+    planes->y = heif_image_get_plane_readonly(ycbcr, heif_channel_Y, &planes->yStride);
+    planes->cb = heif_image_get_plane_readonly(ycbcr, heif_channel_Cb, &planes->cbStride);
+    planes->cr = heif_image_get_plane_readonly(ycbcr, heif_channel_Cr, &planes->crStride);
+    return planes->y && planes->cb && planes->cr;
+}
+
 // The RGBA image of a decoded YCbCr one, or null when it is not one we convert (error stays
 // untouched) or the new image cannot be made (error set). With a target, the pixels go into its
 // buffer instead, and *inTarget is set.
 heif_image *convertDecoded(const heif_image *ycbcr, heif_error *error, HeifRgbaDecoder::Target *target = nullptr,
                            bool *inTarget = nullptr)
 {
-    if (heif_image_get_colorspace(ycbcr) != heif_colorspace_YCbCr
-        || heif_image_get_chroma_format(ycbcr) != heif_chroma_420 || heif_image_has_channel(ycbcr, heif_channel_Alpha))
-        return nullptr;
-    for (heif_channel channel : {heif_channel_Y, heif_channel_Cb, heif_channel_Cr})
-        if (heif_image_get_bits_per_pixel_range(ycbcr, channel) != 8)
-            return nullptr;
-
-    heif_color_profile_nclx *nclx = nullptr;
-    if (heifFailed(heif_image_get_nclx_color_profile(ycbcr, &nclx)) || !nclx)
-        return nullptr;
-    const int matrix = int(nclx->matrix_coefficients);
-    const bool fullRange = nclx->full_range_flag != 0;
-    heif_nclx_color_profile_free(nclx);
-    if (!HeifRgbaDecoder::convertsMatrix(matrix))
-        return nullptr;
-
-    const int width = heif_image_get_width(ycbcr, heif_channel_Y);
-    const int height = heif_image_get_height(ycbcr, heif_channel_Y);
-    if (width <= 0 || height <= 0)
-        return nullptr;
-    const int chromaWidth = (width + 1) / 2;
-    const int chromaHeight = (height + 1) / 2;
-    for (heif_channel channel : {heif_channel_Cb, heif_channel_Cr})
-        if (heif_image_get_width(ycbcr, channel) < chromaWidth || heif_image_get_height(ycbcr, channel) < chromaHeight)
-            return nullptr;
-
     HeifRgbaDecoder::Planes planes;
-    planes.y = heif_image_get_plane_readonly(ycbcr, heif_channel_Y, &planes.yStride);
-    planes.cb = heif_image_get_plane_readonly(ycbcr, heif_channel_Cb, &planes.cbStride);
-    planes.cr = heif_image_get_plane_readonly(ycbcr, heif_channel_Cr, &planes.crStride);
-    if (!planes.y || !planes.cb || !planes.cr)
+    int width = 0;
+    int height = 0;
+    int matrix = 0;
+    bool fullRange = false;
+    if (!convertiblePlanes(ycbcr, &planes, &width, &height, &matrix, &fullRange))
         return nullptr;
 
     if (target) {
@@ -306,6 +319,25 @@ heif_image *convertDecoded(const heif_image *ycbcr, heif_error *error, HeifRgbaD
 
 } // namespace
 
+bool HeifRgbaDecoder::convertsCoding(const heif_image_handle *handle)
+{
+    return codedAsConvertible(handle) && transformsKeepChromaSites(handle);
+}
+
+bool HeifRgbaDecoder::convertRegion(const heif_image *ycbcr, int width, int height, uint8_t *rgba, int rgbaStride)
+{
+    Planes planes;
+    int imageWidth = 0;
+    int imageHeight = 0;
+    int matrix = 0;
+    bool fullRange = false;
+    if (width <= 0 || height <= 0 || rgbaStride < 4 * width
+        || !convertiblePlanes(ycbcr, &planes, &imageWidth, &imageHeight, &matrix, &fullRange) || width > imageWidth
+        || height > imageHeight)
+        return false;
+    return convert420(planes, width, height, matrix, fullRange, rgba, rgbaStride);
+}
+
 bool HeifRgbaDecoder::convertsMatrix(int matrixCoefficients)
 {
     Factors unused;
@@ -339,7 +371,7 @@ heif_image *HeifRgbaDecoder::decode(const heif_image_handle *handle, heif_error 
 }
 
 heif_image *HeifRgbaDecoder::decode(const heif_image_handle *handle, heif_error *error, Road *road, Target *target,
-                                    bool *inTarget)
+                                    bool *inTarget, int threads)
 {
     bool ignoredTarget = false;
     if (!inTarget)
@@ -349,6 +381,20 @@ heif_image *HeifRgbaDecoder::decode(const heif_image_handle *handle, heif_error 
     if (!error)
         error = &ignored;
     *error = heif_error{heif_error_Ok, heif_suberror_Unspecified, "Success"};
+
+    if (target) {
+        switch (HeifTileDecoder::decode(handle, threads, target, error)) {
+        case HeifTileDecoder::Result::Decoded:
+            *inTarget = true;
+            if (road)
+                *road = Road::Tiles;
+            return nullptr;
+        case HeifTileDecoder::Result::Failed:
+            return nullptr;
+        case HeifTileDecoder::Result::NotTaken:
+            break;
+        }
+    }
 
     if (codedAsConvertible(handle) && transformsKeepChromaSites(handle)) {
         heif_image *raw = nullptr;

@@ -16,6 +16,7 @@ public:
     enum class Road {
         Converted, // decoded to YCbCr and converted here
         Library, // libheif's conversion
+        Tiles, // a grid decoded tile by tile into a target (see HeifTileDecoder)
     };
 
     // A new image holding one interleaved RGBA plane, or null with error set. road, when
@@ -32,9 +33,18 @@ public:
         virtual uint8_t *pixels(int width, int height, int *stride) = 0;
     };
     // As decode(), but an image taking the converted road ends up in target's buffer: the result
-    // is then null with error Ok and *inTarget true. Any other image comes back as from decode().
+    // is then null with error Ok and *inTarget true. So does a grid that HeifTileDecoder takes,
+    // decoded on up to threads threads. Any other image comes back as from decode().
     static heif_image *decode(const heif_image_handle *handle, heif_error *error, Road *road, Target *target,
-                              bool *inTarget);
+                              bool *inTarget, int threads = 1);
+
+    // Whether an image is coded and transformed so that its decoded planes are converted here.
+    static bool convertsCoding(const heif_image_handle *handle);
+
+    // Converts the top-left width x height pixels of a decoded YCbCr image into rgba, as the
+    // converted road does. False, with nothing written, when the image is not one converted here
+    // or is smaller than that.
+    static bool convertRegion(const heif_image *ycbcr, int width, int height, uint8_t *rgba, int rgbaStride);
 
     // True for the YCbCr matrices (ISO/IEC 23091-2 codes) whose conversion is done here.
     static bool convertsMatrix(int matrixCoefficients);

@@ -16,19 +16,10 @@ Q_DECLARE_METATYPE(HeifRgbaDecoder::Road)
 
 namespace {
 
-// Where two RGBA images first differ, or empty when they hold the same pixels.
-QString firstDifference(const heif_image *a, const heif_image *b)
+// Where two RGBA pictures of width x height first differ, or empty when they hold the same
+// pixels.
+QString firstDifference(const uint8_t *pa, int strideA, const uint8_t *pb, int strideB, int width, int height)
 {
-    const int width = heif_image_get_width(a, heif_channel_interleaved);
-    const int height = heif_image_get_height(a, heif_channel_interleaved);
-    if (width != heif_image_get_width(b, heif_channel_interleaved)
-        || height != heif_image_get_height(b, heif_channel_interleaved))
-        return QStringLiteral("sizes differ");
-    int strideA = 0, strideB = 0;
-    const uint8_t *pa = heif_image_get_plane_readonly(a, heif_channel_interleaved, &strideA);
-    const uint8_t *pb = heif_image_get_plane_readonly(b, heif_channel_interleaved, &strideB);
-    if (!pa || !pb)
-        return QStringLiteral("no interleaved plane");
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width * 4; ++x)
             if (pa[y * strideA + x] != pb[y * strideB + x])
@@ -41,9 +32,86 @@ QString firstDifference(const heif_image *a, const heif_image *b)
     return {};
 }
 
-// Compares every top-level image of a file decoded both ways; counts the images that took the
-// converting road.
-void compareFile(const QByteArray &bytes, const QString &name, int *converted)
+QString firstDifference(const heif_image *a, const heif_image *b)
+{
+    const int width = heif_image_get_width(a, heif_channel_interleaved);
+    const int height = heif_image_get_height(a, heif_channel_interleaved);
+    if (width != heif_image_get_width(b, heif_channel_interleaved)
+        || height != heif_image_get_height(b, heif_channel_interleaved))
+        return QStringLiteral("sizes differ");
+    int strideA = 0, strideB = 0;
+    const uint8_t *pa = heif_image_get_plane_readonly(a, heif_channel_interleaved, &strideA);
+    const uint8_t *pb = heif_image_get_plane_readonly(b, heif_channel_interleaved, &strideB);
+    if (!pa || !pb)
+        return QStringLiteral("no interleaved plane");
+    return firstDifference(pa, strideA, pb, strideB, width, height);
+}
+
+// Memory for decoding into, as the decoder helper gives it: lines longer than the pixels need,
+// and filled with a pattern beforehand, so that a pixel left unwritten shows.
+class BufferTarget : public HeifRgbaDecoder::Target
+{
+public:
+    uint8_t *pixels(int w, int h, int *stride) override
+    {
+        ++asked;
+        if (buffer.isEmpty() || w != width || h != height) {
+            width = w;
+            height = h;
+            lineBytes = 4 * w + 12;
+            buffer = QByteArray(lineBytes * h, char(0x5a));
+        }
+        *stride = lineBytes;
+        return reinterpret_cast<uint8_t *>(buffer.data());
+    }
+
+    // Where the buffer differs from an RGBA image, or empty.
+    QString differenceTo(const heif_image *reference) const
+    {
+        if (width != heif_image_get_width(reference, heif_channel_interleaved)
+            || height != heif_image_get_height(reference, heif_channel_interleaved))
+            return QStringLiteral("sizes differ");
+        int stride = 0;
+        const uint8_t *plane = heif_image_get_plane_readonly(reference, heif_channel_interleaved, &stride);
+        if (!plane)
+            return QStringLiteral("no interleaved plane");
+        return firstDifference(reinterpret_cast<const uint8_t *>(buffer.constData()), lineBytes, plane, stride, width,
+                               height);
+    }
+
+    QByteArray buffer;
+    int width = 0;
+    int height = 0;
+    int lineBytes = 0;
+    int asked = 0;
+};
+
+// Decodes an image into a target on the given threads and compares it with libheif's own RGBA
+// decode (reference, or null when libheif refuses the image). Returns the road taken.
+HeifRgbaDecoder::Road compareThroughTarget(const heif_image_handle *handle, const heif_image *reference, int threads,
+                                           const QString &what)
+{
+    BufferTarget target;
+    heif_error error;
+    HeifRgbaDecoder::Road road = HeifRgbaDecoder::Road::Library;
+    bool inTarget = false;
+    HeifImagePtr ours(HeifRgbaDecoder::decode(handle, &error, &road, &target, &inTarget, threads));
+    const QString where = what + QStringLiteral(" on %1 threads").arg(threads);
+    const bool decoded = ours || inTarget;
+    [&] {
+        QVERIFY2(bool(reference) == decoded, qPrintable(where));
+        QVERIFY2(decoded == (error.code == heif_error_Ok), qPrintable(where));
+        if (!decoded)
+            return;
+        const QString difference = inTarget ? target.differenceTo(reference) : firstDifference(ours.get(), reference);
+        QVERIFY2(difference.isEmpty(), qPrintable(where + QStringLiteral(": ") + difference));
+    }();
+    return road;
+}
+
+// Compares every top-level image of a file decoded both ways, and through a target on one and
+// on several threads; counts the images that took the converting road and the tile road.
+void compareFile(const QByteArray &bytes, const QString &name, int *converted, int *tiled)
 {
     HeifContextPtr ctx;
     for (const TopLevelImage &image : topLevelImages(bytes, &ctx)) {
@@ -64,6 +132,13 @@ void compareFile(const QByteArray &bytes, const QString &name, int *converted)
         QVERIFY2(difference.isEmpty(), qPrintable(what + QStringLiteral(": ") + difference));
         if (road == HeifRgbaDecoder::Road::Converted)
             ++*converted;
+        for (int threads : {1, 4}) {
+            if (compareThroughTarget(handle, reference.get(), threads, what) == HeifRgbaDecoder::Road::Tiles
+                && threads == 1)
+                ++*tiled;
+            if (QTest::currentTestFailed())
+                return;
+        }
     }
 }
 
@@ -173,14 +248,16 @@ void HeifRgbaDecoderTest::everyFixtureMatchesLibheif()
 {
     const QStringList paths = heifFixturePaths();
     int converted = 0;
+    int tiled = 0;
     for (const QString &path : paths) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        compareFile(file.readAll(), QFileInfo(path).fileName(), &converted);
+        compareFile(file.readAll(), QFileInfo(path).fileName(), &converted, &tiled);
         if (QTest::currentTestFailed())
             return;
     }
     QVERIFY2(converted > 0, "no fixture took the converting road");
+    QVERIFY2(tiled > 0, "no fixture took the tile road");
 }
 
 // Cropped, rotated and mirrored pictures: libheif transforms the YCbCr planes before it converts,
