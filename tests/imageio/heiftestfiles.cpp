@@ -18,7 +18,10 @@ heif_error appendToByteArray(heif_context *, const void *data, size_t size, void
 
 } // namespace
 
-QByteArray encodeNoise(int width, int height, heif_chroma chroma, int matrix, bool fullRange)
+namespace {
+
+// A picture of random YCbCr samples, or null.
+HeifImagePtr noisePicture(int width, int height, heif_chroma chroma, quint32 seed)
 {
     heif_image *raw = nullptr;
     if (heif_image_create(width, height, heif_colorspace_YCbCr, chroma, &raw).code != heif_error_Ok)
@@ -26,7 +29,7 @@ QByteArray encodeNoise(int width, int height, heif_chroma chroma, int matrix, bo
     HeifImagePtr image(raw);
     const int chromaWidth = chroma == heif_chroma_420 ? (width + 1) / 2 : width;
     const int chromaHeight = chroma == heif_chroma_420 ? (height + 1) / 2 : height;
-    QRandomGenerator random(quint32(width * 7919 + height * 31 + matrix * 3 + int(fullRange)));
+    QRandomGenerator random(seed);
     for (heif_channel channel : {heif_channel_Y, heif_channel_Cb, heif_channel_Cr}) {
         const int w = channel == heif_channel_Y ? width : chromaWidth;
         const int h = channel == heif_channel_Y ? height : chromaHeight;
@@ -38,6 +41,56 @@ QByteArray encodeNoise(int width, int height, heif_chroma chroma, int matrix, bo
             for (int x = 0; x < w; ++x)
                 plane[y * stride + x] = uint8_t(random.bounded(256));
     }
+    return image;
+}
+
+QByteArray written(heif_context *ctx)
+{
+    QByteArray bytes;
+    heif_writer writer{1, appendToByteArray};
+    if (heif_context_write(ctx, &writer, &bytes).code != heif_error_Ok)
+        return {};
+    return bytes;
+}
+
+} // namespace
+
+QByteArray encodeNoiseGrid(int columns, int rows, int tileWidth, int tileHeight, int width, int height)
+{
+    HeifContextPtr ctx(heif_context_alloc());
+    heif_encoder *rawEncoder = nullptr;
+    if (heif_context_get_encoder_for_format(ctx.get(), heif_compression_HEVC, &rawEncoder).code != heif_error_Ok)
+        return {};
+    HeifEncoderPtr encoder(rawEncoder);
+    heif_encoder_set_lossy_quality(encoder.get(), 90);
+    heif_image_handle *rawGrid = nullptr;
+    heif_encoding_options *options = heif_encoding_options_alloc();
+    const heif_error added = heif_context_add_grid_image(ctx.get(), uint32_t(width), uint32_t(height),
+                                                         uint32_t(columns), uint32_t(rows), options, &rawGrid);
+    heif_encoding_options_free(options);
+    if (added.code != heif_error_Ok)
+        return {};
+    HeifHandlePtr grid(rawGrid);
+    for (int i = 0; i < columns * rows; ++i) {
+        const HeifImagePtr tile = noisePicture(tileWidth, tileHeight, heif_chroma_420, quint32(i + 1));
+        if (!tile
+            || heif_context_add_image_tile(ctx.get(), grid.get(), uint32_t(i % columns), uint32_t(i / columns),
+                                           tile.get(), encoder.get())
+                       .code
+                   != heif_error_Ok)
+            return {};
+    }
+    if (heif_context_set_primary_image(ctx.get(), grid.get()).code != heif_error_Ok)
+        return {};
+    return written(ctx.get());
+}
+
+QByteArray encodeNoise(int width, int height, heif_chroma chroma, int matrix, bool fullRange)
+{
+    const HeifImagePtr image =
+        noisePicture(width, height, chroma, quint32(width * 7919 + height * 31 + matrix * 3 + int(fullRange)));
+    if (!image)
+        return {};
     heif_color_profile_nclx *nclx = heif_nclx_color_profile_alloc();
     nclx->color_primaries = heif_color_primaries_ITU_R_BT_709_5;
     nclx->transfer_characteristics = heif_transfer_characteristic_IEC_61966_2_1;
@@ -62,11 +115,7 @@ QByteArray encodeNoise(int width, int height, heif_chroma chroma, int matrix, bo
     heif_nclx_color_profile_free(nclx);
     if (encoded.code != heif_error_Ok)
         return {};
-    QByteArray bytes;
-    heif_writer writer{1, appendToByteArray};
-    if (heif_context_write(ctx.get(), &writer, &bytes).code != heif_error_Ok)
-        return {};
-    return bytes;
+    return written(ctx.get());
 }
 
 std::vector<TopLevelImage> topLevelImages(const QByteArray &bytes, HeifContextPtr *ctx)

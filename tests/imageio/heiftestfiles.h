@@ -14,6 +14,10 @@
 // conversion gets its turn. Empty when the encoder failed.
 QByteArray encodeNoise(int width, int height, heif_chroma chroma, int matrix, bool fullRange);
 
+// A grid of columns x rows HEVC-coded tiles of random 8-bit 4:2:0 samples, showing width x
+// height of them. Empty when the encoder failed.
+QByteArray encodeNoiseGrid(int columns, int rows, int tileWidth, int tileHeight, int width, int height);
+
 struct TopLevelImage
 {
     heif_item_id id = 0;

@@ -3,6 +3,7 @@
 
 #include "imageio/heifdecoderpool.h"
 #include "imageio/heifdecodingthreads.h"
+#include "imageio/heiftestfiles.h"
 #include "imageio/heifpointers.h"
 #include "imageio/heifrgbadecoder.h"
 #include "imageio/qheifhandler.h"
@@ -62,6 +63,7 @@ class HeifDecoderHelperTest : public QObject
     Q_OBJECT
 
     QTemporaryDir dir;
+    QString manyTiles; // made once, in dir
 
     QString faulty(const QString &fixture, const QByteArray &fault)
     {
@@ -120,6 +122,36 @@ class HeifDecoderHelperTest : public QObject
         QTest::newRow("opens a file") << QByteArray("open");
         QTest::newRow("makes a socket") << QByteArray("socket");
         QTest::newRow("runs a program") << QByteArray("exec");
+    }
+
+    // The file's primary image through QImageReader (so through a helper) is byte for byte
+    // what the same decoder gives in this process.
+    void expectSamePixelsAsInProcess(const QString &path)
+    {
+        const QImage image = QImageReader(path).read();
+        QVERIFY(!image.isNull());
+
+        heifLibraryInit();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        HeifContextPtr ctx(heif_context_alloc());
+        QVERIFY(!heifFailed(heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(),
+                                                                         size_t(bytes.size()), nullptr)));
+        heif_image_handle *rawHandle = nullptr;
+        QVERIFY(!heifFailed(heif_context_get_primary_image_handle(ctx.get(), &rawHandle)));
+        HeifHandlePtr handle(rawHandle);
+        heif_error err;
+        HeifImagePtr expected(HeifRgbaDecoder::decode(handle.get(), &err));
+        QVERIFY(expected);
+        int stride = 0;
+        const uint8_t *plane = heif_image_get_plane_readonly(expected.get(), heif_channel_interleaved, &stride);
+        QCOMPARE(image.width(), heif_image_get_width(expected.get(), heif_channel_interleaved));
+        QCOMPARE(image.height(), heif_image_get_height(expected.get(), heif_channel_interleaved));
+        QCOMPARE(image.format(), QImage::Format_RGBA8888);
+        for (int y = 0; y < image.height(); ++y)
+            QVERIFY2(std::memcmp(image.constScanLine(y), plane + size_t(y) * size_t(stride), size_t(image.width()) * 4) == 0,
+                     qPrintable(QStringLiteral("line %1").arg(y)));
     }
 
     void nextFileDecodes()
@@ -330,30 +362,31 @@ private slots:
     void samePixelsAsInProcess()
     {
         QFETCH(QString, path);
-        const QImage image = QImageReader(path).read();
-        QVERIFY(!image.isNull());
+        expectSamePixelsAsInProcess(path);
+    }
 
-        heifLibraryInit();
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray bytes = file.readAll();
-        HeifContextPtr ctx(heif_context_alloc());
-        QVERIFY(!heifFailed(heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(),
-                                                                         size_t(bytes.size()), nullptr)));
-        heif_image_handle *rawHandle = nullptr;
-        QVERIFY(!heifFailed(heif_context_get_primary_image_handle(ctx.get(), &rawHandle)));
-        HeifHandlePtr handle(rawHandle);
-        heif_error err;
-        HeifImagePtr expected(HeifRgbaDecoder::decode(handle.get(), &err));
-        QVERIFY(expected);
-        int stride = 0;
-        const uint8_t *plane = heif_image_get_plane_readonly(expected.get(), heif_channel_interleaved, &stride);
-        QCOMPARE(image.width(), heif_image_get_width(expected.get(), heif_channel_interleaved));
-        QCOMPARE(image.height(), heif_image_get_height(expected.get(), heif_channel_interleaved));
-        QCOMPARE(image.format(), QImage::Format_RGBA8888);
-        for (int y = 0; y < image.height(); ++y)
-            QVERIFY2(std::memcmp(image.constScanLine(y), plane + size_t(y) * size_t(stride), size_t(image.width()) * 4) == 0,
-                     qPrintable(QStringLiteral("line %1").arg(y)));
+    // A grid decoded tile by tile on more threads than the C library's allocator has arenas at
+    // first: the helper must not need a file for the arenas it adds (its filter would end it).
+    void manyTilesOnManyThreads_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("every core") << -1;
+        QTest::newRow("one thread") << 0;
+        QTest::newRow("sixteen threads") << 16;
+        QTest::newRow("thirty-two threads") << 32;
+    }
+    void manyTilesOnManyThreads()
+    {
+        QFETCH(int, threads);
+        if (manyTiles.isEmpty()) {
+            const QByteArray bytes = encodeNoiseGrid(6, 6, 64, 64, 380, 330);
+            QVERIFY2(!bytes.isEmpty(), "the HEVC encoder failed");
+            manyTiles = dir.filePath(QStringLiteral("grid-36-tiles.heic"));
+            QFile file(manyTiles);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
+        const HeifDecodingThreads decodingThreads(threads);
+        expectSamePixelsAsInProcess(manyTiles);
     }
 
     // The program's own helper has no fault switch: the same file decodes.
