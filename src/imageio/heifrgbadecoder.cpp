@@ -6,9 +6,13 @@
 
 #include <libheif/heif_properties.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -274,8 +278,47 @@ bool convertiblePlanes(const heif_image *ycbcr, HeifRgbaDecoder::Planes *planes,
 // The RGBA image of a decoded YCbCr one, or null when it is not one we convert (error stays
 // untouched) or the new image cannot be made (error set). With a target, the pixels go into its
 // buffer instead, and *inTarget is set.
+// Converts a large picture in bands of rows on up to `threads` threads; the bands start on even
+// rows, so each keeps its chroma rows, and the bytes are those of one pass.
+void convertInBands(const HeifRgbaDecoder::Planes &planes, int width, int height, int matrix, bool fullRange,
+                    uint8_t *rgba, int stride, int threads)
+{
+    constexpr qint64 PixelsPerBand = 1 << 20;
+    const int bands = int(std::clamp<qint64>(qint64(width) * height / PixelsPerBand, 1, std::clamp(threads, 1, 64)));
+    if (bands <= 1) {
+        HeifRgbaDecoder::convert420(planes, width, height, matrix, fullRange, rgba, stride);
+        return;
+    }
+    const int rowsPerBand = ((height + bands - 1) / bands + 1) & ~1;
+    const auto convertBand = [&](int first) {
+        const int rows = std::min(rowsPerBand, height - first);
+        if (rows <= 0)
+            return;
+        HeifRgbaDecoder::Planes band = planes;
+        band.y += size_t(first) * size_t(planes.yStride);
+        band.cb += size_t(first / 2) * size_t(planes.cbStride);
+        band.cr += size_t(first / 2) * size_t(planes.crStride);
+        HeifRgbaDecoder::convert420(band, width, rows, matrix, fullRange, rgba + size_t(first) * size_t(stride),
+                                    stride);
+    };
+    std::vector<std::thread> helpers;
+    int first = rowsPerBand; // the calling thread takes the first band
+    for (; first < height; first += rowsPerBand) {
+        try {
+            helpers.emplace_back(convertBand, first);
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
+    convertBand(0);
+    for (; first < height; first += rowsPerBand) // those no thread could be started for
+        convertBand(first);
+    for (std::thread &helper : helpers)
+        helper.join();
+}
+
 heif_image *convertDecoded(const heif_image *ycbcr, heif_error *error, HeifRgbaDecoder::Target *target = nullptr,
-                           bool *inTarget = nullptr)
+                           bool *inTarget = nullptr, int threads = 1)
 {
     HeifRgbaDecoder::Planes planes;
     int width = 0;
@@ -292,7 +335,7 @@ heif_image *convertDecoded(const heif_image *ycbcr, heif_error *error, HeifRgbaD
             *error = {heif_error_Memory_allocation_error, heif_suberror_Unspecified, "no memory for the RGBA pixels"};
             return nullptr;
         }
-        HeifRgbaDecoder::convert420(planes, width, height, matrix, fullRange, pixels, stride);
+        convertInBands(planes, width, height, matrix, fullRange, pixels, stride, threads);
         *inTarget = true;
         return nullptr;
     }
@@ -313,7 +356,7 @@ heif_image *convertDecoded(const heif_image *ycbcr, heif_error *error, HeifRgbaD
         *error = {heif_error_Memory_allocation_error, heif_suberror_Unspecified, "RGBA plane missing"};
         return nullptr;
     }
-    HeifRgbaDecoder::convert420(planes, width, height, matrix, fullRange, pixels, stride);
+    convertInBands(planes, width, height, matrix, fullRange, pixels, stride, threads);
     return rgba.release();
 }
 
@@ -407,7 +450,7 @@ heif_image *HeifRgbaDecoder::decode(const heif_image_handle *handle, heif_error 
                                               "no image decoded"};
             return nullptr;
         }
-        heif_image *rgba = convertDecoded(ycbcr.get(), error, target, inTarget);
+        heif_image *rgba = convertDecoded(ycbcr.get(), error, target, inTarget, threads);
         if (rgba || *inTarget) {
             if (road)
                 *road = Road::Converted;

@@ -34,7 +34,8 @@ public:
     };
     // As decode(), but an image taking the converted road ends up in target's buffer: the result
     // is then null with error Ok and *inTarget true. So does a grid that HeifTileDecoder takes,
-    // decoded on up to threads threads. Any other image comes back as from decode().
+    // decoded on up to threads threads; a large picture taking the converted road is converted
+    // in bands on as many. Any other image comes back as from decode().
     static heif_image *decode(const heif_image_handle *handle, heif_error *error, Road *road, Target *target,
                               bool *inTarget, int threads = 1);
 
