@@ -6,6 +6,7 @@
 #include "convert/iqconvertengine.h"
 #include "convert/iqconvertthread.h"
 #include "imageio/heifdecoderpool.h"
+#include "imageio/heifpointers.h"
 
 #include "exiftools.h"
 #include "testtools.h"
@@ -18,6 +19,7 @@
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <QScopeGuard>
 
@@ -261,6 +263,8 @@ private slots:
     void stopWhileRunning();
     void parallelMatchesSequential_data();
     void parallelMatchesSequential();
+    void pngMatchesLibheif_data();
+    void pngMatchesLibheif();
     void memoryBudgetHonoured();
     void memoryBudgetCountsLargestImage();
     void tallAndWideToGif();
@@ -894,6 +898,26 @@ void ConvertThreadTest::parallelMatchesSequential_data()
     QTest::newRow("same base name, overwriting")
         << int(FormatBmp) << true << "" << QStringList{"x.bmp"}
         << QStringList{"1/x.heic" + still, "2/x.heic" + still, "3/x.heic" + seq, "4/x.heic" + still};
+
+    // Grid images of every kind among stills, a collection, very wide and tall pictures and
+    // files that do not convert. On four threads the grids, the largest files, start first and
+    // are each decoded on their own thread; on one, libheif decodes their tiles as it sees fit.
+    const QStringList grids{"g420.heic=grid-420-170x90.heic", "gfull.heic=grid-420-full-128x96.heic",
+                            "g422.heic=grid-10bit-422-128x96.heic", "gicc.heic=grid-420-icc-128x96.heic"};
+    QTest::newRow("mixed folder")
+        << int(FormatJpeg) << false << "" << QStringList()
+        << QStringList{grids.at(0), "deep.heic=still-10bit-48x32.heic", "cut.heic=cut-in-meta.heic", grids.at(1),
+                       "q.heic" + still, "tw.heic=tall-and-wide.heic", grids.at(2), "c.heic" + seq2,
+                       "b.heic=corrupt", grids.at(3), "t.heic=truncated.heic", "q2.heic" + still};
+    // PNG is lossless: any pixel that moves shows.
+    QStringList twice = grids;
+    for (const QString &grid : grids)
+        twice << QStringLiteral("again/") + grid;
+    QTest::newRow("grids to PNG") << int(FormatPng) << false << "" << QStringList() << twice;
+    // A file alone on four threads has every one of them for its tiles.
+    for (const QString &grid : grids)
+        QTest::addRow("%s alone", qPrintable(grid.mid(grid.indexOf(QLatin1Char('=')) + 1)))
+            << int(FormatJpeg) << false << "" << QStringList() << QStringList{grid};
 }
 
 void ConvertThreadTest::parallelMatchesSequential()
@@ -935,6 +959,100 @@ void ConvertThreadTest::parallelMatchesSequential()
         QVERIFY2(results[1].value(it.key()) == it.value(), qPrintable(it.key()));
     }
     QVERIFY(results[0].size() > existing.size());
+}
+
+// libheif's own decode of a file's primary image to 8-bit RGBA, or a null image.
+static QImage libheifRgba(const QString &path)
+{
+    const QByteArray bytes = readFile(path);
+    HeifContextPtr ctx(heif_context_alloc());
+    heif_image_handle *rawHandle = nullptr;
+    if (!ctx || heifFailed(heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(), size_t(bytes.size()),
+                                                                      nullptr))
+        || heifFailed(heif_context_get_primary_image_handle(ctx.get(), &rawHandle)))
+        return {};
+    HeifHandlePtr handle(rawHandle);
+    heif_image *rawImage = nullptr;
+    if (heifFailed(heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
+                                     nullptr)))
+        return {};
+    HeifImagePtr image(rawImage);
+    const int width = heif_image_get_width(rawImage, heif_channel_interleaved);
+    const int height = heif_image_get_height(rawImage, heif_channel_interleaved);
+    int stride = 0;
+    const uint8_t *plane = heif_image_get_plane_readonly(rawImage, heif_channel_interleaved, &stride);
+    if (!plane)
+        return {};
+    return QImage(plane, width, height, stride, QImage::Format_RGBA8888).copy();
+}
+
+// Where two opaque images first differ, or empty when they hold the same pixels.
+static QString firstDifference(const QImage &ours, const QImage &reference)
+{
+    if (ours.size() != reference.size())
+        return QStringLiteral("size %1x%2 against %3x%4")
+            .arg(ours.width())
+            .arg(ours.height())
+            .arg(reference.width())
+            .arg(reference.height());
+    for (int y = 0; y < ours.height(); ++y) {
+        for (int x = 0; x < ours.width(); ++x)
+            if (ours.pixel(x, y) != reference.pixel(x, y))
+                return QStringLiteral("pixel %1,%2: %3 against %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(describe(ours.pixel(x, y)), describe(reference.pixel(x, y)));
+    }
+    return {};
+}
+
+// A batch without edits writes to PNG the very pixels of libheif's own decode, whether a file
+// is converted alone on one thread, alone with every core for its tiles, or among others that
+// keep the cores busy (each decoded on its own thread, the last ones sharing the idle cores).
+void ConvertThreadTest::pngMatchesLibheif_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("threads"); // 0: every core
+    QTest::addColumn<int>("copies");
+
+    const int many = qMax(8, 2 * QThread::idealThreadCount());
+    for (const char *fixture : {"grid-420-170x90.heic", "grid-420-full-128x96.heic", "grid-10bit-422-128x96.heic",
+                                "grid-420-icc-128x96.heic", "still-101x61.heic", "still-10bit-48x32.heic"}) {
+        QTest::addRow("%s, one worker thread", fixture) << QString::fromLatin1(fixture) << 1 << 1;
+        QTest::addRow("%s alone on four", fixture) << QString::fromLatin1(fixture) << 4 << 1;
+        QTest::addRow("%s among others on every core", fixture) << QString::fromLatin1(fixture) << 0 << many;
+    }
+}
+
+void ConvertThreadTest::pngMatchesLibheif()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, threads);
+    QFETCH(int, copies);
+
+    const QImage reference = libheifRgba(LumoraTest::dataPath(fixture));
+    QVERIFY(!reference.isNull());
+    QTemporaryDir tmp;
+    QStringList sources;
+    for (int i = 0; i < copies; ++i)
+        sources << QStringLiteral("c%1.heic=").arg(i) + fixture;
+    const QStringList files = makeSources(tmp.path() + QStringLiteral("/src"), sources);
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = FormatPng;
+    QStringList log;
+    runBatch(files, &options, &log, threads);
+    QCOMPARE(failureLines(log), QStringList());
+    for (int i = 0; i < copies; ++i) {
+        const QString name = QStringLiteral("c%1.png").arg(i);
+        QImageReader reader(out + QLatin1Char('/') + name);
+        const QImage png = reader.read().convertToFormat(QImage::Format_RGBA8888);
+        QVERIFY2(!png.isNull(), qPrintable(name + QStringLiteral(": ") + reader.errorString()));
+        const QString difference = firstDifference(png, reference);
+        QVERIFY2(difference.isEmpty(), qPrintable(name + QStringLiteral(": ") + difference));
+    }
 }
 
 // Files are admitted while their estimated sizes fit the budget together; one larger than the

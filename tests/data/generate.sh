@@ -99,6 +99,15 @@ tileispe=$(grep -obUa ispe "$out/unsafe/grid-mirrored-tiles-one-row-short.heic" 
 printf '\000\000\001\101' |
     dd of="$out/unsafe/grid-mirrored-tiles-one-row-short.heic" bs=1 seek=$((tileispe + 12)) conv=notrunc status=none
 
+# Grid images of gradients plus noise, without any crop, rotation or mirror on the grid: a shifted
+# tile or chroma plane changes their pixels. libheif's x265 plug-in codes no side under 64 (and
+# crops a smaller tile back with a 'clap' on the tile), so the tiles are 64x64 and the grid's
+# output leaves the right column and the bottom row of tiles partly outside the picture.
+"$work/mkheif" detailgrid "$out/grid-420-170x90.heic" 3 2 64 64 170 90 420 8 limited
+"$work/mkheif" detailgrid "$out/grid-420-full-128x96.heic" 2 2 64 64 128 96 420 8 full
+"$work/mkheif" detailgrid "$out/grid-10bit-422-128x96.heic" 2 2 64 64 128 96 422 10 limited
+"$work/mkheif" detailgrid "$out/grid-420-icc-128x96.heic" 2 2 64 64 128 96 420 8 limited icc
+
 # Copies of the still with another major brand in the file-type box (bytes 8..11).
 for brand in mif1 msf1 heix hevc heim avif; do
     cp "$out/still-101x61.heic" "$out/brand-$brand.heic"

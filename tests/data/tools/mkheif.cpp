@@ -25,6 +25,11 @@
 //       a 960x640 grid image of 2x2 tiles of 480x320, (255,0,0) and (0,200,0) on top, (0,0,255)
 //       and (255,255,0) below, stored with a horizontal mirror property ('imir') on the grid:
 //       shown with green at the top left
+//   mkheif detailgrid <out.heic> <columns> <rows> <tile width> <tile height> <width> <height>
+//                     <chroma 420|422> <bit depth 8|10> <range full|limited> [icc]
+//       a grid image of columns x rows tiles cut from one YCbCr picture of gradients plus noise
+//       (BT.601 matrix, nclx with the given range on the tiles and the grid), cropped by the grid
+//       to width x height; with "icc", the grid and its tiles also carry a Display P3 ICC profile
 #include <libheif/heif.h>
 #include <libheif/heif_properties.h>
 
@@ -180,6 +185,61 @@ heif_image *makeChromaNoise()
     return image;
 }
 
+// One sample of a picture of gradients plus noise at x, y (in the channel's own resolution, which
+// is width x height), for a channel (0 luma, 1 and 2 chroma), scaled to bits and held within the
+// range: luma rises towards the bottom right, Cb from left to right, Cr from top to bottom, and
+// every sample carries a noise of its own so that a shifted tile or chroma plane changes colours.
+int detailSample(int channel, int x, int y, int width, int height, int bits, bool fullRange)
+{
+    unsigned hash = unsigned(x) * 73856093u ^ unsigned(y) * 19349663u ^ unsigned(channel + 1) * 83492791u;
+    hash ^= hash >> 13;
+    hash *= 0x5bd1e995u;
+    hash ^= hash >> 15;
+    const int noise = int(hash % 17) - 8;
+    int value;
+    if (channel == 0)
+        value = 40 + 170 * (x + y) / (width + height - 1) + noise;
+    else if (channel == 1)
+        value = 78 + 100 * x / (width - 1) + noise;
+    else
+        value = 78 + 100 * y / (height - 1) + noise;
+    const int low = fullRange ? 0 : 16;
+    const int high = fullRange ? 255 : (channel == 0 ? 235 : 240);
+    value = value < low ? low : value > high ? high : value;
+    return value << (bits - 8);
+}
+
+// The tile at column tx, row ty (each tileWidth x tileHeight) of that picture.
+heif_image *makeDetailTile(int tx, int ty, int tileWidth, int tileHeight, int columns, int rows, heif_chroma chroma,
+                           int bits, bool fullRange)
+{
+    heif_image *image = nullptr;
+    if (!check(heif_image_create(tileWidth, tileHeight, heif_colorspace_YCbCr, chroma, &image), "create image"))
+        return nullptr;
+    const int chromaHeightShift = chroma == heif_chroma_420 ? 1 : 0;
+    for (int channel = 0; channel < 3; ++channel) {
+        const heif_channel which = channel == 0 ? heif_channel_Y : channel == 1 ? heif_channel_Cb : heif_channel_Cr;
+        const int xShift = channel == 0 ? 0 : 1;
+        const int yShift = channel == 0 ? 0 : chromaHeightShift;
+        const int w = tileWidth >> xShift, h = tileHeight >> yShift;
+        if (!check(heif_image_add_plane(image, which, w, h, bits), "add plane")) {
+            heif_image_release(image);
+            return nullptr;
+        }
+        int stride = 0;
+        uint8_t *plane = heif_image_get_plane(image, which, &stride);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int v = detailSample(channel, tx * w + x, ty * h + y, columns * w, rows * h, bits, fullRange);
+                if (bits > 8)
+                    reinterpret_cast<uint16_t *>(plane + y * stride)[x] = uint16_t(v);
+                else
+                    plane[y * stride + x] = uint8_t(v);
+            }
+    }
+    return image;
+}
+
 // A property box's payload: big-endian 32-bit values.
 std::string bigValues(std::initializer_list<long> values)
 {
@@ -189,11 +249,12 @@ std::string bigValues(std::initializer_list<long> values)
     return out;
 }
 
-bool addProperty(heif_context *ctx, heif_item_id id, const char *type, const std::string &payload)
+bool addProperty(heif_context *ctx, heif_item_id id, const char *type, const std::string &payload,
+                 bool essential = true)
 {
     return check(heif_item_add_raw_property(ctx, id, heif_fourcc(type[0], type[1], type[2], type[3]), nullptr,
-                                            reinterpret_cast<const uint8_t *>(payload.data()), payload.size(), 1,
-                                            nullptr),
+                                            reinterpret_cast<const uint8_t *>(payload.data()), payload.size(),
+                                            essential ? 1 : 0, nullptr),
                  type);
 }
 
@@ -205,7 +266,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: mkheif collection <out> <primary> | rotated|tallwide|p3exif|nclxp3|overlay <out>"
                              " | still <out> <width> <height>"
                              " | cropped <out> <left> <top> <width> <height> <rotation> <mirror>"
-                             " | mirroredgrid <out>\n");
+                             " | mirroredgrid <out>"
+                             " | detailgrid <out> <columns> <rows> <tile width> <tile height> <width> <height>"
+                             " <420|422> <8|10> <full|limited> [icc]\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -320,6 +383,65 @@ int main(int argc, char **argv)
                                                     nullptr, &axis, 1, 1, &property),
                          "imir");
         heif_image_handle_release(grid);
+    } else if (ok && mode == "detailgrid" && (argc == 12 || (argc == 13 && std::strcmp(argv[12], "icc") == 0))) {
+        const int columns = std::atoi(argv[3]), rows = std::atoi(argv[4]);
+        const int tileWidth = std::atoi(argv[5]), tileHeight = std::atoi(argv[6]);
+        const int width = std::atoi(argv[7]), height = std::atoi(argv[8]);
+        const heif_chroma chroma = std::strcmp(argv[9], "422") == 0 ? heif_chroma_422 : heif_chroma_420;
+        const int bits = std::atoi(argv[10]);
+        const bool fullRange = std::strcmp(argv[11], "full") == 0;
+        const bool withIcc = argc == 13;
+        const QByteArray icc = withIcc ? QColorSpace(QColorSpace::DisplayP3).iccProfile() : QByteArray();
+        heif_color_profile_nclx *nclx = heif_nclx_color_profile_alloc();
+        ok = nclx && check(heif_nclx_color_profile_set_color_primaries(nclx, 1), "primaries")
+             && check(heif_nclx_color_profile_set_transfer_characteristics(nclx, 13), "transfer")
+             && check(heif_nclx_color_profile_set_matrix_coefficients(nclx, 6), "matrix")
+             && check(heif_encoder_set_parameter_string(encoder, "chroma", chroma == heif_chroma_422 ? "422" : "420"),
+                      "chroma")
+             && (!withIcc || !icc.isEmpty());
+        if (nclx)
+            nclx->full_range_flag = fullRange ? 1 : 0;
+        // Noise codes to many bits; a lower quality keeps the file small and the noise visible.
+        ok = ok && check(heif_encoder_set_lossy_quality(encoder, 50), "quality");
+        heif_encoding_options *options = heif_encoding_options_alloc();
+        options->output_nclx_profile = nclx;
+        // With a profile, the nclx box stays beside it: it carries the range.
+        options->save_two_colr_boxes_when_ICC_and_nclx_available = 1;
+        heif_image_handle *grid = nullptr;
+        ok = ok
+             && check(heif_context_add_grid_image(ctx, uint32_t(width), uint32_t(height), uint32_t(columns),
+                                                  uint32_t(rows), options, &grid),
+                      "grid");
+        for (int i = 0; ok && i < columns * rows; ++i) {
+            heif_image *tile = makeDetailTile(i % columns, i / columns, tileWidth, tileHeight, columns, rows, chroma,
+                                              bits, fullRange);
+            ok = tile && check(heif_image_set_nclx_color_profile(tile, nclx), "nclx");
+            if (ok && withIcc)
+                ok = check(heif_image_set_raw_color_profile(tile, "prof", icc.constData(), size_t(icc.size())),
+                           "colour profile");
+            ok = ok
+                 && check(heif_context_add_image_tile(ctx, grid, uint32_t(i % columns), uint32_t(i / columns), tile,
+                                                      encoder),
+                          "tile");
+            if (tile)
+                heif_image_release(tile);
+        }
+        ok = ok && check(heif_context_set_primary_image(ctx, grid), "set primary");
+        // libheif describes the colours of the tiles only; the grid gets the same description.
+        if (ok && withIcc)
+            ok = addProperty(ctx, heif_image_handle_get_item_id(grid), "colr",
+                             std::string("prof") + std::string(icc.constData(), size_t(icc.size())), false);
+        if (ok) {
+            std::string colr = "nclx";
+            putBig16(colr, 1);
+            putBig16(colr, 13);
+            putBig16(colr, 6);
+            colr.push_back(char(fullRange ? 0x80 : 0));
+            ok = addProperty(ctx, heif_image_handle_get_item_id(grid), "colr", colr, false);
+        }
+        heif_image_handle_release(grid);
+        heif_encoding_options_free(options);
+        heif_nclx_color_profile_free(nclx);
     } else if (ok) {
         std::fprintf(stderr, "mkheif: unknown mode or arguments\n");
         ok = false;
