@@ -3,6 +3,7 @@
 #include "imageio/heiftestfiles.h"
 #include "imageio/heifpointers.h"
 #include "imageio/heifrgbadecoder.h"
+#include "imageio/heiftiledecoder.h"
 #include "imageio/qheifhandler.h"
 
 #include <QDir>
@@ -181,6 +182,8 @@ private slots:
     void everyFixtureMatchesLibheif();
     void transformedImagesMatchLibheif_data();
     void transformedImagesMatchLibheif();
+    void gridRoads_data();
+    void gridRoads();
     void matrixTable();
 };
 
@@ -306,6 +309,78 @@ void HeifRgbaDecoderTest::transformedImagesMatchLibheif()
     const QString difference = firstDifference(ours.get(), reference.get());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(taken, road);
+}
+
+// Which grids are decoded tile by tile: plain grids of every kind, on one thread and several;
+// not a mirrored grid; and a grid whose tiles decode smaller than the grid declares goes back
+// to the whole-image road, which decides as libheif does. Pixels always match libheif's.
+void HeifRgbaDecoderTest::gridRoads_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("tallerTiles"); // every tile declares 66 rows over the 64 it codes
+    QTest::addColumn<bool>("tiled");
+
+    QTest::newRow("4:2:0, edge tiles partly outside") << "grid-420-170x90.heic" << false << true;
+    QTest::newRow("4:2:0 full range") << "grid-420-full-128x96.heic" << false << true;
+    QTest::newRow("4:2:0 with an ICC profile") << "grid-420-icc-128x96.heic" << false << true;
+    QTest::newRow("10-bit 4:2:2") << "grid-10bit-422-128x96.heic" << false << true;
+    QTest::newRow("mirrored") << "grid-mirrored-960x640.heic" << false << false;
+    QTest::newRow("tiles shorter than declared") << "grid-420-full-128x96.heic" << true << false;
+}
+
+void HeifRgbaDecoderTest::gridRoads()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, tallerTiles);
+    QFETCH(bool, tiled);
+
+    QFile in(LumoraTest::dataPath(file));
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    if (tallerTiles) {
+        int patched = 0;
+        for (int at = bytes.indexOf("ispe"); at >= 0; at = bytes.indexOf("ispe", at + 4)) {
+            if (at + 16 > bytes.size() || bytes.mid(at + 12, 4) != QByteArray("\0\0\0\x40", 4))
+                continue;
+            bytes[at + 15] = char(66);
+            ++patched;
+        }
+        QVERIFY(patched > 0); // the tiles share one ispe property
+    }
+
+    HeifContextPtr ctx(heif_context_alloc());
+    QCOMPARE(heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(), size_t(bytes.size()), nullptr)
+                 .code,
+             heif_error_Ok);
+    heif_image_handle *rawHandle = nullptr;
+    QCOMPARE(heif_context_get_primary_image_handle(ctx.get(), &rawHandle).code, heif_error_Ok);
+    HeifHandlePtr handle(rawHandle);
+    QCOMPARE(HeifTileDecoder::takes(handle.get()), tiled || tallerTiles);
+
+    heif_image *raw = nullptr;
+    const heif_error libraryError =
+        heif_decode_image(handle.get(), &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
+    HeifImagePtr reference(libraryError.code == heif_error_Ok ? raw : nullptr);
+    if (!reference)
+        heif_image_release(raw);
+    for (int threads : {1, 3, 8}) {
+        if (tallerTiles) {
+            // libheif leaves the rows its tiles do not code as they were in memory, so only the
+            // outcome is compared.
+            BufferTarget target;
+            heif_error error;
+            HeifRgbaDecoder::Road road = HeifRgbaDecoder::Road::Tiles;
+            bool inTarget = false;
+            HeifImagePtr ours(HeifRgbaDecoder::decode(handle.get(), &error, &road, &target, &inTarget, threads));
+            QCOMPARE(ours || inTarget, bool(reference));
+            QVERIFY(road != HeifRgbaDecoder::Road::Tiles);
+            continue;
+        }
+        const HeifRgbaDecoder::Road road = compareThroughTarget(handle.get(), reference.get(), threads, file);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(road == HeifRgbaDecoder::Road::Tiles, tiled);
+    }
 }
 
 void HeifRgbaDecoderTest::matrixTable()
