@@ -30,6 +30,25 @@ struct Grid
     int rows = 0;
 };
 
+// Whether the item's crops, rotations and mirrors leave it as it is: none at all, or only a
+// rotation by 0 degrees, which some cameras write.
+bool untransformed(heif_context *ctx, heif_item_id id)
+{
+    constexpr int MaxTransformations = 8;
+    heif_property_id properties[MaxTransformations];
+    const int count = heif_item_get_transformation_properties(ctx, id, nullptr, 0);
+    if (count <= 0)
+        return count == 0;
+    if (count > MaxTransformations)
+        return false;
+    const int listed = heif_item_get_transformation_properties(ctx, id, properties, count);
+    for (int i = 0; i < listed; ++i)
+        if (heif_item_get_property_type(ctx, id, properties[i]) != heif_item_property_type_transform_rotation
+            || heif_item_get_property_transform_rotation_ccw(ctx, id, properties[i]) != 0)
+            return false;
+    return listed == count;
+}
+
 bool describe(const heif_image_handle *handle, Grid *grid)
 {
     if (heif_image_handle_has_alpha_channel(handle))
@@ -38,8 +57,7 @@ bool describe(const heif_image_handle *handle, Grid *grid)
     if (!ctx)
         return false;
     const heif_item_id id = heif_image_handle_get_item_id(handle);
-    if (heif_item_get_item_type(ctx.get(), id) != GridType
-        || heif_item_get_transformation_properties(ctx.get(), id, nullptr, 0) != 0)
+    if (heif_item_get_item_type(ctx.get(), id) != GridType || !untransformed(ctx.get(), id))
         return false;
     heif_image_tiling tiling = {};
     if (heifFailed(heif_image_handle_get_image_tiling(handle, 0, &tiling)) || tiling.number_of_extra_dimensions != 0)

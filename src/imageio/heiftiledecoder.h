@@ -9,8 +9,9 @@
 // HeifRgbaDecoder gives for the whole image, but the whole image is never held in YCbCr, and
 // the colour conversion is shared out with the decoding.
 //
-// Only grids that libheif assembles by plain copying are taken: no alpha, no crop, rotation or
-// mirror, and tiles of even width and height that together just cover the image.
+// Only grids that libheif assembles by plain copying are taken: no alpha, no crop, mirror or
+// rotation (but for one by 0 degrees), and tiles of even width and height that together just
+// cover the image.
 class HeifTileDecoder
 {
 public:

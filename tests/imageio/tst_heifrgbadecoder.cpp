@@ -326,6 +326,9 @@ void HeifRgbaDecoderTest::gridRoads_data()
     QTest::newRow("10-bit 4:2:2") << "grid-10bit-422-128x96.heic" << false << true;
     QTest::newRow("mirrored") << "grid-mirrored-960x640.heic" << false << false;
     QTest::newRow("tiles shorter than declared") << "grid-420-full-128x96.heic" << true << false;
+    const QString pug = LumoraTest::realFixture(QStringLiteral("pug.heic"));
+    if (!pug.isEmpty() && QFileInfo::exists(pug)) // its grid carries a rotation by 0 degrees
+        QTest::newRow("phone photo") << pug << false << true;
 }
 
 void HeifRgbaDecoderTest::gridRoads()
@@ -334,7 +337,7 @@ void HeifRgbaDecoderTest::gridRoads()
     QFETCH(bool, tallerTiles);
     QFETCH(bool, tiled);
 
-    QFile in(LumoraTest::dataPath(file));
+    QFile in(QFileInfo(file).isAbsolute() ? file : LumoraTest::dataPath(file));
     QVERIFY(in.open(QIODevice::ReadOnly));
     QByteArray bytes = in.readAll();
     if (tallerTiles) {
