@@ -367,17 +367,21 @@ bool HeifRgbaDecoder::convertsCoding(const heif_image_handle *handle)
     return codedAsConvertible(handle) && transformsKeepChromaSites(handle);
 }
 
-bool HeifRgbaDecoder::convertRegion(const heif_image *ycbcr, int width, int height, uint8_t *rgba, int rgbaStride)
+bool HeifRgbaDecoder::convertRegion(const heif_image *ycbcr, int x, int y, int width, int height, uint8_t *rgba,
+                                    int rgbaStride)
 {
     Planes planes;
     int imageWidth = 0;
     int imageHeight = 0;
     int matrix = 0;
     bool fullRange = false;
-    if (width <= 0 || height <= 0 || rgbaStride < 4 * width
-        || !convertiblePlanes(ycbcr, &planes, &imageWidth, &imageHeight, &matrix, &fullRange) || width > imageWidth
-        || height > imageHeight)
+    if (x < 0 || y < 0 || x % 2 != 0 || y % 2 != 0 || width <= 0 || height <= 0 || rgbaStride < 4 * width
+        || !convertiblePlanes(ycbcr, &planes, &imageWidth, &imageHeight, &matrix, &fullRange)
+        || width > imageWidth - x || height > imageHeight - y)
         return false;
+    planes.y += size_t(y) * size_t(planes.yStride) + size_t(x);
+    planes.cb += size_t(y / 2) * size_t(planes.cbStride) + size_t(x / 2);
+    planes.cr += size_t(y / 2) * size_t(planes.crStride) + size_t(x / 2);
     return convert420(planes, width, height, matrix, fullRange, rgba, rgbaStride);
 }
 

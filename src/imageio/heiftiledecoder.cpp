@@ -7,6 +7,8 @@
 #include <libheif/heif_properties.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstddef>
 #include <atomic>
 #include <cstring>
 #include <system_error>
@@ -20,19 +22,51 @@ constexpr uint32_t GridType = uint32_t('g') << 24 | uint32_t('r') << 16 | uint32
 // More threads than this gain nothing on any machine the program runs on.
 constexpr int MaxThreads = 64;
 
+// Where a rotation and a mirror put each pixel: (x, y) of the stored picture shows at
+// (xx * x + xy * y + x0, yx * x + yy * y + y0).
+struct Turn
+{
+    int xx = 1;
+    int xy = 0;
+    int yx = 0;
+    int yy = 1;
+    int x0 = 0;
+    int y0 = 0;
+
+    bool identity() const { return xx == 1 && xy == 0 && yx == 0 && yy == 1 && x0 == 0 && y0 == 0; }
+
+    // Applies one more transformation after this one, to a picture of width x height as
+    // this one shows it.
+    void then(int nxx, int nxy, int nyx, int nyy, int nx0, int ny0)
+    {
+        const Turn was = *this;
+        xx = nxx * was.xx + nxy * was.yx;
+        xy = nxx * was.xy + nxy * was.yy;
+        yx = nyx * was.xx + nyy * was.yx;
+        yy = nyx * was.xy + nyy * was.yy;
+        x0 = nxx * was.x0 + nxy * was.y0 + nx0;
+        y0 = nyx * was.x0 + nyy * was.y0 + ny0;
+    }
+};
+
+// A grid as stored, and how it is shown: its tiles as they are coded, and the rotation and
+// mirror that turn the stored picture of storedWidth x storedHeight into width x height.
 struct Grid
 {
     int width = 0;
     int height = 0;
+    int storedWidth = 0;
+    int storedHeight = 0;
     int tileWidth = 0;
     int tileHeight = 0;
     int columns = 0;
     int rows = 0;
+    Turn turn;
 };
 
-// Whether the item's crops, rotations and mirrors leave it as it is: none at all, or only a
-// rotation by 0 degrees, which some cameras write.
-bool untransformed(heif_context *ctx, heif_item_id id)
+// The item's rotations and mirrors, in order, as a turn of a stored picture of width x height;
+// false when it has any other transformation (a crop would cut tiles apart).
+bool turnOf(heif_context *ctx, heif_item_id id, int width, int height, Turn *turn)
 {
     constexpr int MaxTransformations = 8;
     heif_property_id properties[MaxTransformations];
@@ -42,10 +76,41 @@ bool untransformed(heif_context *ctx, heif_item_id id)
     if (count > MaxTransformations)
         return false;
     const int listed = heif_item_get_transformation_properties(ctx, id, properties, count);
-    for (int i = 0; i < listed; ++i)
-        if (heif_item_get_property_type(ctx, id, properties[i]) != heif_item_property_type_transform_rotation
-            || heif_item_get_property_transform_rotation_ccw(ctx, id, properties[i]) != 0)
+    for (int i = 0; i < listed; ++i) {
+        const heif_item_property_type type = heif_item_get_property_type(ctx, id, properties[i]);
+        if (type == heif_item_property_type_transform_rotation) {
+            switch (heif_item_get_property_transform_rotation_ccw(ctx, id, properties[i])) {
+            case 0:
+                break;
+            case 90: // the top right corner comes to the top left
+                turn->then(0, 1, -1, 0, 0, width - 1);
+                std::swap(width, height);
+                break;
+            case 180:
+                turn->then(-1, 0, 0, -1, width - 1, height - 1);
+                break;
+            case 270: // the top left corner goes to the top right
+                turn->then(0, -1, 1, 0, height - 1, 0);
+                std::swap(width, height);
+                break;
+            default:
+                return false;
+            }
+        } else if (type == heif_item_property_type_transform_mirror) {
+            switch (heif_item_get_property_transform_mirror(ctx, id, properties[i])) {
+            case heif_transform_mirror_direction_vertical: // top and bottom change places
+                turn->then(1, 0, 0, -1, 0, height - 1);
+                break;
+            case heif_transform_mirror_direction_horizontal: // left and right change places
+                turn->then(-1, 0, 0, 1, width - 1, 0);
+                break;
+            default:
+                return false;
+            }
+        } else {
             return false;
+        }
+    }
     return listed == count;
 }
 
@@ -57,49 +122,91 @@ bool describe(const heif_image_handle *handle, Grid *grid)
     if (!ctx)
         return false;
     const heif_item_id id = heif_image_handle_get_item_id(handle);
-    if (heif_item_get_item_type(ctx.get(), id) != GridType || !untransformed(ctx.get(), id))
+    if (heif_item_get_item_type(ctx.get(), id) != GridType)
         return false;
     heif_image_tiling tiling = {};
     if (heifFailed(heif_image_handle_get_image_tiling(handle, 0, &tiling)) || tiling.number_of_extra_dimensions != 0)
         return false;
+    const uint64_t storedWidth = tiling.image_width;
+    const uint64_t storedHeight = tiling.image_height;
+    if (storedWidth == 0 || storedHeight == 0 || storedWidth > INT_MAX || storedHeight > INT_MAX)
+        return false;
+    Turn turn;
+    if (!turnOf(ctx.get(), id, int(storedWidth), int(storedHeight), &turn))
+        return false;
     const int width = heif_image_handle_get_width(handle);
     const int height = heif_image_handle_get_height(handle);
-    if (width <= 0 || height <= 0 || tiling.image_width != uint32_t(width) || tiling.image_height != uint32_t(height))
+    const bool quarterTurn = turn.xx == 0;
+    if (width <= 0 || height <= 0 || uint64_t(quarterTurn ? height : width) != storedWidth
+        || uint64_t(quarterTurn ? width : height) != storedHeight)
         return false;
-    // Even tiles keep every 2x2 block of chroma samples inside one tile.
+    // Even tiles keep every 2x2 block of chroma samples inside one tile. A turned picture is
+    // converted here and turned afterwards, which gives libheif's pixels only when the picture
+    // is converted here at all and is of even size (else libheif resamples its chroma).
+    if (!turn.identity() && !HeifRgbaDecoder::convertsCoding(handle))
+        return false;
     const uint64_t tileWidth = tiling.tile_width;
     const uint64_t tileHeight = tiling.tile_height;
     const uint64_t columns = tiling.num_columns;
     const uint64_t rows = tiling.num_rows;
-    if (tileWidth < 2 || tileHeight < 2 || tileWidth % 2 != 0 || tileHeight % 2 != 0 || columns == 0 || rows == 0)
+    if (tileWidth < 2 || tileHeight < 2 || tileWidth % 2 != 0 || tileHeight % 2 != 0 || columns == 0 || rows == 0
+        || tileWidth > INT_MAX / 4 || tileHeight > INT_MAX / 4)
         return false;
-    if (columns * tileWidth < uint64_t(width) || (columns - 1) * tileWidth >= uint64_t(width)
-        || rows * tileHeight < uint64_t(height) || (rows - 1) * tileHeight >= uint64_t(height))
+    // Every tile shows, and together they cover the picture.
+    if (columns * tileWidth < storedWidth || (columns - 1) * tileWidth >= storedWidth
+        || rows * tileHeight < storedHeight || (rows - 1) * tileHeight >= storedHeight)
         return false;
     grid->width = width;
     grid->height = height;
+    grid->storedWidth = int(storedWidth);
+    grid->storedHeight = int(storedHeight);
     grid->tileWidth = int(tileWidth);
     grid->tileHeight = int(tileHeight);
     grid->columns = int(columns);
     grid->rows = int(rows);
+    grid->turn = turn;
     return true;
+}
+
+// Copies width x height RGBA pixels, stored at (left, top) of the picture, to where the turn
+// shows them.
+void turnInto(const Grid &grid, const uint8_t *from, int fromStride, int left, int top, int width, int height,
+              uint8_t *pixels, int stride)
+{
+    const Turn &t = grid.turn;
+    // One step to the right in the stored picture is this many bytes in the shown one.
+    const ptrdiff_t step = ptrdiff_t(t.yx) * stride + ptrdiff_t(t.xx) * 4;
+    for (int y = 0; y < height; ++y) {
+        const int x0 = t.xx * left + t.xy * (top + y) + t.x0;
+        const int y0 = t.yx * left + t.yy * (top + y) + t.y0;
+        uint8_t *to = pixels + ptrdiff_t(y0) * stride + ptrdiff_t(x0) * 4;
+        const uint8_t *line = from + size_t(y) * size_t(fromStride);
+        for (int x = 0; x < width; ++x, to += step)
+            std::memcpy(to, line + size_t(x) * 4, 4);
+    }
 }
 
 // Decodes one tile into its place; false when it does not decode or is not the tile the grid
 // declares.
 bool decodeTile(const heif_image_handle *handle, const Grid &grid, bool converted, int column, int row,
-                uint8_t *pixels, int stride)
+                uint8_t *pixels, int stride, std::vector<uint8_t> *scratch)
 {
+    // The part of the tile inside the stored picture.
     const int left = column * grid.tileWidth;
     const int top = row * grid.tileHeight;
-    const int width = std::min(grid.tileWidth, grid.width - left);
-    const int height = std::min(grid.tileHeight, grid.height - top);
-    uint8_t *at = pixels + size_t(top) * size_t(stride) + size_t(left) * 4;
+    const int width = std::min(grid.tileWidth, grid.storedWidth - left);
+    const int height = std::min(grid.tileHeight, grid.storedHeight - top);
 
+    // The tile as stored; the grid's rotation and mirror are applied here.
+    heif_decoding_options *options = heif_decoding_options_alloc();
+    if (!options)
+        return false;
+    options->ignore_transformations = 1;
     heif_image *raw = nullptr;
     const heif_error err = heif_image_handle_decode_image_tile(
         handle, &raw, converted ? heif_colorspace_YCbCr : heif_colorspace_RGB,
-        converted ? heif_chroma_420 : heif_chroma_interleaved_RGBA, nullptr, uint32_t(column), uint32_t(row));
+        converted ? heif_chroma_420 : heif_chroma_interleaved_RGBA, options, uint32_t(column), uint32_t(row));
+    heif_decoding_options_free(options);
     HeifImagePtr tile(raw);
     if (heifFailed(err) || !tile) {
         qCDebug(lcHeif, "HeifTileDecoder: tile %d,%d: %s", column, row, err.message);
@@ -111,18 +218,28 @@ bool decodeTile(const heif_image_handle *handle, const Grid &grid, bool converte
         qCDebug(lcHeif, "HeifTileDecoder: tile %d,%d is not of the grid's tile size", column, row);
         return false;
     }
-    if (converted)
-        return HeifRgbaDecoder::convertRegion(tile.get(), width, height, at, stride);
 
-    if (heif_image_get_chroma_format(tile.get()) != heif_chroma_interleaved_RGBA
+    const bool turned = !grid.turn.identity();
+    uint8_t *at = pixels + size_t(top) * size_t(stride) + size_t(left) * 4;
+    if (converted) {
+        if (!turned)
+            return HeifRgbaDecoder::convertRegion(tile.get(), 0, 0, width, height, at, stride);
+        scratch->resize(size_t(width) * size_t(height) * 4);
+        if (!HeifRgbaDecoder::convertRegion(tile.get(), 0, 0, width, height, scratch->data(), width * 4))
+            return false;
+        turnInto(grid, scratch->data(), width * 4, left, top, width, height, pixels, stride);
+        return true;
+    }
+
+    if (turned || heif_image_get_chroma_format(tile.get()) != heif_chroma_interleaved_RGBA
         || heif_image_get_bits_per_pixel_range(tile.get(), heif_channel_interleaved) != 8)
         return false;
     int tileStride = 0;
     const uint8_t *plane = heif_image_get_plane_readonly(tile.get(), heif_channel_interleaved, &tileStride);
     if (!plane || tileStride < 4 * grid.tileWidth)
         return false;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(at + size_t(y) * size_t(stride), plane + size_t(y) * size_t(tileStride), size_t(width) * 4);
+    for (int line = 0; line < height; ++line)
+        std::memcpy(at + size_t(line) * size_t(stride), plane + size_t(line) * size_t(tileStride), size_t(width) * 4);
     return true;
 }
 
@@ -152,11 +269,13 @@ HeifTileDecoder::Result HeifTileDecoder::decode(const heif_image_handle *handle,
     std::atomic<int> next{0};
     std::atomic<bool> failed{false};
     const auto work = [&] {
+        std::vector<uint8_t> scratch; // a turned tile, converted before it is turned
         while (!failed.load(std::memory_order_relaxed)) {
             const int index = next.fetch_add(1);
             if (index >= count)
                 return;
-            if (!decodeTile(handle, grid, converted, index % grid.columns, index / grid.columns, pixels, stride))
+            if (!decodeTile(handle, grid, converted, index % grid.columns, index / grid.columns, pixels, stride,
+                            &scratch))
                 failed = true;
         }
     };

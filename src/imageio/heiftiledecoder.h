@@ -9,9 +9,10 @@
 // HeifRgbaDecoder gives for the whole image, but the whole image is never held in YCbCr, and
 // the colour conversion is shared out with the decoding.
 //
-// Only grids that libheif assembles by plain copying are taken: no alpha, no crop, mirror or
-// rotation (but for one by 0 degrees), and tiles of even width and height that together just
-// cover the image.
+// Only grids without alpha or crop are taken, of tiles of even width and height that together
+// just cover the image. A rotated or mirrored grid is taken when its tiles are converted here
+// (HeifRgbaDecoder::convertsCoding): each tile is converted as stored and then turned into
+// place, which gives the pixels of libheif turning the whole picture before converting it.
 class HeifTileDecoder
 {
 public:

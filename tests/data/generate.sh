@@ -107,6 +107,14 @@ printf '\000\000\001\101' |
 "$work/mkheif" detailgrid "$out/grid-420-full-128x96.heic" 2 2 64 64 128 96 420 8 full
 "$work/mkheif" detailgrid "$out/grid-10bit-422-128x96.heic" 2 2 64 64 128 96 422 10 limited
 "$work/mkheif" detailgrid "$out/grid-420-icc-128x96.heic" 2 2 64 64 128 96 420 8 limited icc
+# The same grids turned by a rotation ('irot') and a mirror ('imir') on the grid: libheif turns
+# each tile and places it where the turned grid puts it.
+"$work/mkheif" detailgrid "$out/grid-420-rot90-90x170.heic" 3 2 64 64 170 90 420 8 limited rot90
+"$work/mkheif" detailgrid "$out/grid-420-rot180-170x90.heic" 3 2 64 64 170 90 420 8 limited rot180
+"$work/mkheif" detailgrid "$out/grid-420-rot270-90x170.heic" 3 2 64 64 170 90 420 8 limited rot270
+"$work/mkheif" detailgrid "$out/grid-420-mirror0-170x90.heic" 3 2 64 64 170 90 420 8 limited mirror0
+"$work/mkheif" detailgrid "$out/grid-420-rot90-mirror1-90x170.heic" 3 2 64 64 170 90 420 8 limited rot90 mirror1
+"$work/mkheif" detailgrid "$out/grid-10bit-422-rot270-96x128.heic" 2 2 64 64 128 96 422 10 limited rot270
 
 # Copies of the still with another major brand in the file-type box (bytes 8..11).
 for brand in mif1 msf1 heix hevc heim avif; do

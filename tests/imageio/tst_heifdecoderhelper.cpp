@@ -353,7 +353,8 @@ private slots:
         QTest::addColumn<QString>("path");
         for (const char *name : {"still-101x61.heic", "alpha-64x64.heic", "still-10bit-48x32.heic", "irot90-64x32.heic",
                                  "p3-exif-64x48.heic", "nclx-p3-32x32.heic", "overlay-64x64.heic",
-                                 "grid-mirrored-960x640.heic"})
+                                 "grid-mirrored-960x640.heic", "grid-420-170x90.heic", "grid-10bit-422-128x96.heic",
+                                 "grid-420-rot90-mirror1-90x170.heic", "grid-10bit-422-rot270-96x128.heic"})
             QTest::newRow(name) << LumoraTest::dataPath(QString::fromLatin1(name));
         const QString real = LumoraTest::realFixture(QStringLiteral("pug.heic"));
         if (!real.isEmpty() && QFileInfo::exists(real))

@@ -311,9 +311,10 @@ void HeifRgbaDecoderTest::transformedImagesMatchLibheif()
     QCOMPARE(taken, road);
 }
 
-// Which grids are decoded tile by tile: plain grids of every kind, on one thread and several;
-// not a mirrored grid; and a grid whose tiles decode smaller than the grid declares goes back
-// to the whole-image road, which decides as libheif does. Pixels always match libheif's.
+// Which grids are decoded tile by tile: grids of every kind, plain, rotated or mirrored (libheif
+// turns each tile, and the turned grid places them), on one thread and several; a grid whose
+// tiles decode smaller than the grid declares goes back to the whole-image road, which decides
+// as libheif does. Pixels always match libheif's.
 void HeifRgbaDecoderTest::gridRoads_data()
 {
     QTest::addColumn<QString>("file");
@@ -324,7 +325,14 @@ void HeifRgbaDecoderTest::gridRoads_data()
     QTest::newRow("4:2:0 full range") << "grid-420-full-128x96.heic" << false << true;
     QTest::newRow("4:2:0 with an ICC profile") << "grid-420-icc-128x96.heic" << false << true;
     QTest::newRow("10-bit 4:2:2") << "grid-10bit-422-128x96.heic" << false << true;
-    QTest::newRow("mirrored") << "grid-mirrored-960x640.heic" << false << false;
+    QTest::newRow("rotated 90") << "grid-420-rot90-90x170.heic" << false << true;
+    QTest::newRow("rotated 180") << "grid-420-rot180-170x90.heic" << false << true;
+    QTest::newRow("rotated 270") << "grid-420-rot270-90x170.heic" << false << true;
+    QTest::newRow("mirrored about the vertical axis") << "grid-420-mirror0-170x90.heic" << false << true;
+    QTest::newRow("rotated and mirrored") << "grid-420-rot90-mirror1-90x170.heic" << false << true;
+    // libheif converts it whole, turned, and its 4:2:2 chroma then mixes across the tiles' edges.
+    QTest::newRow("10-bit 4:2:2 rotated") << "grid-10bit-422-rot270-96x128.heic" << false << false;
+    QTest::newRow("mirrored, tiles in one colour each") << "grid-mirrored-960x640.heic" << false << true;
     QTest::newRow("tiles shorter than declared") << "grid-420-full-128x96.heic" << true << false;
     const QString pug = LumoraTest::realFixture(QStringLiteral("pug.heic"));
     if (!pug.isEmpty() && QFileInfo::exists(pug)) // its grid carries a rotation by 0 degrees

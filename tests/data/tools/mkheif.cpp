@@ -26,10 +26,13 @@
 //       and (255,255,0) below, stored with a horizontal mirror property ('imir') on the grid:
 //       shown with green at the top left
 //   mkheif detailgrid <out.heic> <columns> <rows> <tile width> <tile height> <width> <height>
-//                     <chroma 420|422> <bit depth 8|10> <range full|limited> [icc]
+//                     <chroma 420|422> <bit depth 8|10> <range full|limited> [icc] [rot<degrees>]
+//                     [mirror<axis>]
 //       a grid image of columns x rows tiles cut from one YCbCr picture of gradients plus noise
 //       (BT.601 matrix, nclx with the given range on the tiles and the grid), cropped by the grid
-//       to width x height; with "icc", the grid and its tiles also carry a Display P3 ICC profile
+//       to width x height; with "icc", the grid and its tiles also carry a Display P3 ICC profile;
+//       with "rot90" (180, 270) and "mirror0" (1) the grid gets a rotation ('irot', counter-clockwise)
+//       and then a mirror ('imir', 0 about the vertical axis, 1 about the horizontal one)
 #include <libheif/heif.h>
 #include <libheif/heif_properties.h>
 
@@ -268,7 +271,7 @@ int main(int argc, char **argv)
                              " | cropped <out> <left> <top> <width> <height> <rotation> <mirror>"
                              " | mirroredgrid <out>"
                              " | detailgrid <out> <columns> <rows> <tile width> <tile height> <width> <height>"
-                             " <420|422> <8|10> <full|limited> [icc]\n");
+                             " <420|422> <8|10> <full|limited> [icc] [rot<degrees>] [mirror<axis>]\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -383,14 +386,26 @@ int main(int argc, char **argv)
                                                     nullptr, &axis, 1, 1, &property),
                          "imir");
         heif_image_handle_release(grid);
-    } else if (ok && mode == "detailgrid" && (argc == 12 || (argc == 13 && std::strcmp(argv[12], "icc") == 0))) {
+    } else if (ok && mode == "detailgrid" && argc >= 12) {
+        bool withIcc = false;
+        int rotation = 0;
+        int mirror = -1;
+        for (int i = 12; i < argc; ++i) {
+            if (std::strcmp(argv[i], "icc") == 0)
+                withIcc = true;
+            else if (std::strncmp(argv[i], "rot", 3) == 0)
+                rotation = std::atoi(argv[i] + 3);
+            else if (std::strncmp(argv[i], "mirror", 6) == 0)
+                mirror = std::atoi(argv[i] + 6);
+            else
+                ok = false;
+        }
         const int columns = std::atoi(argv[3]), rows = std::atoi(argv[4]);
         const int tileWidth = std::atoi(argv[5]), tileHeight = std::atoi(argv[6]);
         const int width = std::atoi(argv[7]), height = std::atoi(argv[8]);
         const heif_chroma chroma = std::strcmp(argv[9], "422") == 0 ? heif_chroma_422 : heif_chroma_420;
         const int bits = std::atoi(argv[10]);
         const bool fullRange = std::strcmp(argv[11], "full") == 0;
-        const bool withIcc = argc == 13;
         const QByteArray icc = withIcc ? QColorSpace(QColorSpace::DisplayP3).iccProfile() : QByteArray();
         heif_color_profile_nclx *nclx = heif_nclx_color_profile_alloc();
         ok = nclx && check(heif_nclx_color_profile_set_color_primaries(nclx, 1), "primaries")
@@ -439,6 +454,10 @@ int main(int argc, char **argv)
             colr.push_back(char(fullRange ? 0x80 : 0));
             ok = addProperty(ctx, heif_image_handle_get_item_id(grid), "colr", colr, false);
         }
+        if (ok && rotation != 0)
+            ok = addProperty(ctx, heif_image_handle_get_item_id(grid), "irot", std::string(1, char((rotation / 90) & 3)));
+        if (ok && mirror >= 0)
+            ok = addProperty(ctx, heif_image_handle_get_item_id(grid), "imir", std::string(1, char(mirror & 1)));
         heif_image_handle_release(grid);
         heif_encoding_options_free(options);
         heif_nclx_color_profile_free(nclx);
