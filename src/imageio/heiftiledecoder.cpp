@@ -1,5 +1,6 @@
 #include "imageio/heiftiledecoder.h"
 
+#include "imageio/heifdecodingthreads.h"
 #include "imageio/heifpointers.h"
 #include "imageio/imageiologging.h"
 
@@ -268,7 +269,11 @@ HeifTileDecoder::Result HeifTileDecoder::decode(const heif_image_handle *handle,
     const int count = grid.columns * grid.rows;
     std::atomic<int> next{0};
     std::atomic<bool> failed{false};
+    // A grid of fewer tiles than threads lets libde265 share each tile's rows among the rest,
+    // where the stream allows that.
+    const int rowThreads = std::max(1, threads / count);
     const auto work = [&] {
+        const HeifDecodingThreads rows(rowThreads >= 2 ? rowThreads : 0);
         std::vector<uint8_t> scratch; // a turned tile, converted before it is turned
         while (!failed.load(std::memory_order_relaxed)) {
             const int index = next.fetch_add(1);
