@@ -9,8 +9,9 @@
 #include <vector>
 
 // Whole-image pixel passes over large photos are bound by memory latency, so they are shared
-// out in horizontal bands of rows between a few threads.
-constexpr int MaxImageBands = 4;
+// out in horizontal bands of rows, one thread per core up to eight: a 12-megapixel pass still
+// gains from the fifth to the eighth thread.
+constexpr int MaxImageBands = 8;
 
 // Runs work(firstRow, endRow, band) over the rows 0..height-1: one band for an image under a
 // megapixel, otherwise up to MaxImageBands bands, each but the first on a thread of its own.

@@ -15,9 +15,11 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMetaType>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -46,8 +48,10 @@ bool readFromStart(QFile *file, QImageReader *reader)
 
 // The byte-ordered formats the HEIF plug-in delivers (RGBA8888, RGBX8888, RGB888) are converted
 // here in bands on a few threads: for a 12-megapixel photo a plain conversion is a noticeable
-// share of the time until the first frame shows. Anything else goes through Qt's converter.
-QImage argb32Still(const QImage &source)
+// share of the time until the first frame shows. A four-byte image that the caller hands over
+// whole is converted in place, which spares a second image and filling its memory. Anything
+// else goes through Qt's converter.
+QImage argb32Still(QImage source)
 {
     const QImage::Format format = source.format();
     const bool fourBytes = format == QImage::Format_RGBA8888 || format == QImage::Format_RGBX8888;
@@ -60,16 +64,17 @@ QImage argb32Still(const QImage &source)
 
     const int width = source.width();
     const int height = source.height();
-    QImage result(width, height, QImage::Format_ARGB32);
-    if (result.isNull())
+    const bool inPlace = fourBytes && source.isDetached();
+    QImage result = inPlace ? QImage() : QImage(width, height, QImage::Format_ARGB32);
+    if (!inPlace && result.isNull())
         return result;
     const bool withAlpha = format == QImage::Format_RGBA8888;
     const int pixelBytes = fourBytes ? 4 : 3;
     // Row pointers come from the base addresses: scanLine() would run detach checks concurrently.
-    const uchar *sourceBits = source.constBits();
-    uchar *resultBits = result.bits();
+    uchar *resultBits = inPlace ? source.bits() : result.bits();
+    const uchar *sourceBits = inPlace ? resultBits : source.constBits();
     const qsizetype sourceStride = source.bytesPerLine();
-    const qsizetype resultStride = result.bytesPerLine();
+    const qsizetype resultStride = inPlace ? sourceStride : result.bytesPerLine();
     // Bands that do not run stay opaque.
     std::array<bool, MaxImageBands> bandOpaque;
     bandOpaque.fill(true);
@@ -78,6 +83,21 @@ QImage argb32Still(const QImage &source)
         for (int y = first; y < last; ++y) {
             const uchar *s = sourceBits + y * sourceStride;
             auto *d = reinterpret_cast<QRgb *>(resultBits + y * resultStride);
+            if (fourBytes) {
+                // R, G, B, A in memory to 0xAARRGGBB: red and blue change places. Written on
+                // whole words so that the compiler can do several pixels at a time.
+                const quint32 opaque = withAlpha ? 0 : 0xff000000u;
+                quint32 alphas = 0xff000000u;
+                for (int x = 0; x < width; ++x) {
+                    quint32 v;
+                    std::memcpy(&v, s + 4 * x, 4);
+                    v = qFromLittleEndian(v) | opaque;
+                    alphas &= v;
+                    d[x] = (v & 0xff00ff00u) | ((v & 0xffu) << 16) | ((v >> 16) & 0xffu);
+                }
+                alpha &= uchar(alphas >> 24);
+                continue;
+            }
             for (int x = 0; x < width; ++x, s += pixelBytes) {
                 const uchar a = withAlpha ? s[3] : 255;
                 alpha &= a;
@@ -88,6 +108,10 @@ QImage argb32Still(const QImage &source)
     });
     const bool opaque = std::all_of(bandOpaque.begin(), bandOpaque.end(), [](bool o) { return o; });
 
+    if (inPlace) {
+        source.reinterpretAsFormat(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+        return source;
+    }
     if (opaque)
         result.reinterpretAsFormat(QImage::Format_RGB32);
     copyImageMetadata(result, source);
@@ -123,9 +147,15 @@ void IQImageReadThread::run()
     }
     // A HEIF file is known by its name or by its content: one named *.jpg plays its images too.
     const bool isHeif = isHeifFile(path) || QHeifHandler::sniffBrand(&file) != 0;
+    // One reader counts a HEIF file's images and reads a still, so that the file is parsed once.
+    QImageReader heifReader;
+    if (isHeif && !readFromStart(&file, &heifReader)) {
+        emit readStaticFinished(imageFile, QImage(), QImage(), false);
+        return;
+    }
 
-    if (!isAnimated(&file, isHeif)) {
-        readStill(&file);
+    if (!isAnimated(&file, isHeif ? &heifReader : nullptr)) {
+        readStill(&file, isHeif ? &heifReader : nullptr);
         return;
     }
 
@@ -138,7 +168,7 @@ void IQImageReadThread::run()
             return;
         }
         delete movie;
-        readStill(&file);
+        readStill(&file, nullptr);
         return;
     }
 
@@ -147,25 +177,22 @@ void IQImageReadThread::run()
     emit readAnimationFinished(imageFile, movie);
 }
 
-bool IQImageReadThread::isAnimated(QFile *file, bool isHeif)
+bool IQImageReadThread::isAnimated(QFile *, QImageReader *heifReader)
 {
     if (imageFile->kind() == 2)
         return true;
-    if (isHeif) {
-        QImageReader reader;
-        return readFromStart(file, &reader)
-               && reader.imageCount() > 1;
-    }
-    return false;
+    return heifReader && heifReader->imageCount() > 1;
 }
 
-void IQImageReadThread::readStill(QFile *file)
+// heifReader: a reader already on the file (a HEIF file's), or null for a new one.
+void IQImageReadThread::readStill(QFile *file, QImageReader *heifReader)
 {
-    QImageReader reader;
+    QImageReader own;
+    QImageReader &reader = heifReader ? *heifReader : own;
     reader.setAutoTransform(true);
     // Qt's own decoders allocate whatever size a header claims.
-    const QImage decoded =
-        readFromStart(file, &reader) && withinPixelLimit(reader)
+    QImage decoded =
+        (heifReader || readFromStart(file, &reader)) && withinPixelLimit(reader)
             ? reader.read()
             : QImage();
     if (decoded.isNull()) {
@@ -175,7 +202,7 @@ void IQImageReadThread::readStill(QFile *file)
 
     // Handed on at its own size: ARGB32 rows are 4-byte aligned whatever the width, and a
     // stretched copy would end up in exported files.
-    const QImage image = argb32Still(decoded);
+    const QImage image = argb32Still(std::move(decoded));
     if (image.isNull()) {
         emit readStaticFinished(imageFile, QImage(), QImage(), false);
         return;

@@ -6,12 +6,14 @@
 
 class IQImageFile;
 class QFile;
+class QImageReader;
 class QMovieProxy;
 
 // A decoded still at its own size as 32-bit 0xAARRGGBB pixels: Format_ARGB32 when any pixel is
 // not fully opaque, else the same pixels flagged Format_RGB32, which the view turns into a
 // pixmap without another pass over the image. Null when the source is null or memory runs out.
-QImage argb32Still(const QImage &source);
+// A source handed over as the only holder of its pixels may be converted in place.
+QImage argb32Still(QImage source);
 
 // Reads the file of one record off the GUI thread. A still comes back through
 // readStaticFinished (with an edited copy when applySettings is set), an animated or
@@ -33,8 +35,8 @@ signals:
 
 private:
     // Both read the file that run() opened.
-    bool isAnimated(QFile *file, bool isHeif);
-    void readStill(QFile *file);
+    bool isAnimated(QFile *file, QImageReader *heifReader);
+    void readStill(QFile *file, QImageReader *heifReader);
 
     IQImageFile *imageFile; // borrowed from the page
     int index;

@@ -495,7 +495,9 @@ void ReadWorkersTest::stillPixels()
     source.setDotsPerMeterX(5000);
     source.setDotsPerMeterY(6000);
 
+    const QImage before = source.copy();
     const QImage still = argb32Still(source);
+    QCOMPARE(source, before); // a shared image is left as it was
     QCOMPARE(still.size(), source.size());
     QCOMPARE(still.format(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
     QCOMPARE(still.dotsPerMeterX(), 5000);
@@ -511,6 +513,15 @@ void ReadWorkersTest::stillPixels()
                                      .arg(x).arg(y).arg(a[x], 8, 16).arg(b[x], 8, 16)));
         }
     }
+
+    // Handed over whole, the same pixels come back converted in place.
+    QImage own = source.copy();
+    own.setDotsPerMeterX(5000);
+    own.setDotsPerMeterY(6000);
+    const QImage inPlace = argb32Still(std::move(own));
+    QCOMPARE(inPlace.format(), still.format());
+    QCOMPARE(inPlace.dotsPerMeterX(), 5000);
+    QCOMPARE(inPlace, still);
 
     QVERIFY(argb32Still(QImage()).isNull());
 }
