@@ -115,6 +115,20 @@ bool turnOf(heif_context *ctx, heif_item_id id, int width, int height, Turn *tur
     return listed == count;
 }
 
+// Whether the turn puts every pixel of a stored picture inside the shown one (the map is
+// affine, so its corners tell).
+bool staysInside(const Turn &turn, int width, int height, int storedWidth, int storedHeight)
+{
+    for (const int x : {0, storedWidth - 1})
+        for (const int y : {0, storedHeight - 1}) {
+            const qint64 shownX = qint64(turn.xx) * x + qint64(turn.xy) * y + turn.x0;
+            const qint64 shownY = qint64(turn.yx) * x + qint64(turn.yy) * y + turn.y0;
+            if (shownX < 0 || shownX >= width || shownY < 0 || shownY >= height)
+                return false;
+        }
+    return true;
+}
+
 bool describe(const heif_image_handle *handle, Grid *grid)
 {
     if (heif_image_handle_has_alpha_channel(handle))
@@ -140,6 +154,8 @@ bool describe(const heif_image_handle *handle, Grid *grid)
     const bool quarterTurn = turn.xx == 0;
     if (width <= 0 || height <= 0 || uint64_t(quarterTurn ? height : width) != storedWidth
         || uint64_t(quarterTurn ? width : height) != storedHeight)
+        return false;
+    if (!staysInside(turn, width, height, int(storedWidth), int(storedHeight)))
         return false;
     // Even tiles keep every 2x2 block of chroma samples inside one tile. A turned picture is
     // converted here and turned afterwards, which gives libheif's pixels only when the picture
