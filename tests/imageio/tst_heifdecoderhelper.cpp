@@ -109,6 +109,33 @@ class HeifDecoderHelperTest : public QObject
         QVERIFY(!isPainted(icon));
     }
 
+    // The viewer's read worker on an unreadable HEIF file: one still, empty, and no sequence.
+    static void readWorkerRefuses(const QString &path)
+    {
+        IQImageFile record(path);
+        auto *worker = new IQImageReadThread(&record, 0, false);
+        int stills = 0;
+        int sequences = 0;
+        QImage image(1, 1, QImage::Format_RGB32);
+        QObject receiver;
+        connect(worker, &IQImageReadThread::readStaticFinished, &receiver,
+                [&](IQImageFile *, QImage i, QImage, bool) {
+                    ++stills;
+                    image = i;
+                });
+        connect(worker, &IQImageReadThread::readAnimationFinished, &receiver, [&](IQImageFile *, QMovieProxy *movie) {
+            ++sequences;
+            delete movie;
+        });
+        connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+        QPointer<QObject> guard(worker);
+        worker->start();
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 30000);
+        QCOMPARE(stills, 1);
+        QCOMPARE(sequences, 0);
+        QVERIFY(image.isNull());
+    }
+
     static void faults(bool all)
     {
         QTest::addColumn<QByteArray>("fault");
@@ -221,29 +248,10 @@ private slots:
     void viewer()
     {
         QFETCH(QByteArray, fault);
-        IQImageFile record(faulty("still-101x61.heic", fault + "@0"));
-        auto *worker = new IQImageReadThread(&record, 0, false);
-        int stills = 0;
-        int sequences = 0;
-        QImage image(1, 1, QImage::Format_RGB32);
-        QObject receiver;
-        connect(worker, &IQImageReadThread::readStaticFinished, &receiver,
-                [&](IQImageFile *, QImage i, QImage, bool) {
-                    ++stills;
-                    image = i;
-                });
-        connect(worker, &IQImageReadThread::readAnimationFinished, &receiver, [&](IQImageFile *, QMovieProxy *movie) {
-            ++sequences;
-            delete movie;
-        });
-        connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-        QPointer<QObject> guard(worker);
         expectFailure(fault);
-        worker->start();
-        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 30000);
-        QCOMPARE(stills, 1);
-        QCOMPARE(sequences, 0);
-        QVERIFY(image.isNull());
+        readWorkerRefuses(faulty("still-101x61.heic", fault + "@0"));
+        if (QTest::currentTestFailed())
+            return;
         nextFileDecodes();
     }
 
@@ -317,25 +325,10 @@ private slots:
         thumbnailOfUnreadable(path);
         if (QTest::currentTestFailed())
             return;
-        {
-            IQImageFile record(path);
-            auto *worker = new IQImageReadThread(&record, 0, false);
-            int stills = 0;
-            QImage image(1, 1, QImage::Format_RGB32);
-            QObject receiver;
-            connect(worker, &IQImageReadThread::readStaticFinished, &receiver,
-                    [&](IQImageFile *, QImage i, QImage, bool) {
-                        ++stills;
-                        image = i;
-                    });
-            connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-            QPointer<QObject> guard(worker);
-            expectFailure("crash");
-            worker->start();
-            QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 30000);
-            QCOMPARE(stills, 1);
-            QVERIFY(image.isNull());
-        }
+        expectFailure("crash");
+        readWorkerRefuses(path);
+        if (QTest::currentTestFailed())
+            return;
         {
             QHEICMovie movie;
             QVERIFY(movie.open(path));
