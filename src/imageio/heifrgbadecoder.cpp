@@ -367,21 +367,17 @@ bool HeifRgbaDecoder::convertsCoding(const heif_image_handle *handle)
     return codedAsConvertible(handle) && transformsKeepChromaSites(handle);
 }
 
-bool HeifRgbaDecoder::convertRegion(const heif_image *ycbcr, int x, int y, int width, int height, uint8_t *rgba,
-                                    int rgbaStride)
+bool HeifRgbaDecoder::convertRegion(const heif_image *ycbcr, int width, int height, uint8_t *rgba, int rgbaStride)
 {
     Planes planes;
     int imageWidth = 0;
     int imageHeight = 0;
     int matrix = 0;
     bool fullRange = false;
-    if (x < 0 || y < 0 || x % 2 != 0 || y % 2 != 0 || width <= 0 || height <= 0 || rgbaStride < 4 * width
-        || !convertiblePlanes(ycbcr, &planes, &imageWidth, &imageHeight, &matrix, &fullRange)
-        || width > imageWidth - x || height > imageHeight - y)
+    if (width <= 0 || height <= 0 || rgbaStride < 4 * width
+        || !convertiblePlanes(ycbcr, &planes, &imageWidth, &imageHeight, &matrix, &fullRange) || width > imageWidth
+        || height > imageHeight)
         return false;
-    planes.y += size_t(y) * size_t(planes.yStride) + size_t(x);
-    planes.cb += size_t(y / 2) * size_t(planes.cbStride) + size_t(x / 2);
-    planes.cr += size_t(y / 2) * size_t(planes.crStride) + size_t(x / 2);
     return convert420(planes, width, height, matrix, fullRange, rgba, rgbaStride);
 }
 
@@ -443,7 +439,7 @@ heif_image *HeifRgbaDecoder::decode(const heif_image_handle *handle, heif_error 
         }
     }
 
-    if (codedAsConvertible(handle) && transformsKeepChromaSites(handle)) {
+    if (convertsCoding(handle)) {
         heif_image *raw = nullptr;
         const heif_error err = heif_decode_image(handle, &raw, heif_colorspace_YCbCr, heif_chroma_420, nullptr);
         HeifImagePtr ycbcr(raw);

@@ -42,11 +42,10 @@ public:
     // Whether an image is coded and transformed so that its decoded planes are converted here.
     static bool convertsCoding(const heif_image_handle *handle);
 
-    // Converts the width x height pixels at (x, y) of a decoded YCbCr image into rgba, as the
-    // converted road does; x and y are even, so that the region keeps its chroma samples. False,
-    // with nothing written, when the image is not one converted here or the region is not in it.
-    static bool convertRegion(const heif_image *ycbcr, int x, int y, int width, int height, uint8_t *rgba,
-                              int rgbaStride);
+    // Converts the top-left width x height pixels of a decoded YCbCr image into rgba, as the
+    // converted road does. False, with nothing written, when the image is not one converted here
+    // or is smaller than that.
+    static bool convertRegion(const heif_image *ycbcr, int width, int height, uint8_t *rgba, int rgbaStride);
 
     // True for the YCbCr matrices (ISO/IEC 23091-2 codes) whose conversion is done here.
     static bool convertsMatrix(int matrixCoefficients);

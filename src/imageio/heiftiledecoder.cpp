@@ -8,9 +8,9 @@
 #include <libheif/heif_properties.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstddef>
-#include <atomic>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -62,6 +62,7 @@ struct Grid
     int tileHeight = 0;
     int columns = 0;
     int rows = 0;
+    bool converted = false; // tiles converted here rather than by libheif
     Turn turn;
 };
 
@@ -160,7 +161,8 @@ bool describe(const heif_image_handle *handle, Grid *grid)
     // Even tiles keep every 2x2 block of chroma samples inside one tile. A turned picture is
     // converted here and turned afterwards, which gives libheif's pixels only when the picture
     // is converted here at all and is of even size (else libheif resamples its chroma).
-    if (!turn.identity() && !HeifRgbaDecoder::convertsCoding(handle))
+    const bool converted = HeifRgbaDecoder::convertsCoding(handle);
+    if (!turn.identity() && !converted)
         return false;
     const uint64_t tileWidth = tiling.tile_width;
     const uint64_t tileHeight = tiling.tile_height;
@@ -181,6 +183,7 @@ bool describe(const heif_image_handle *handle, Grid *grid)
     grid->tileHeight = int(tileHeight);
     grid->columns = int(columns);
     grid->rows = int(rows);
+    grid->converted = converted;
     grid->turn = turn;
     return true;
 }
@@ -205,7 +208,7 @@ void turnInto(const Grid &grid, const uint8_t *from, int fromStride, int left, i
 
 // Decodes one tile into its place; false when it does not decode or is not the tile the grid
 // declares.
-bool decodeTile(const heif_image_handle *handle, const Grid &grid, bool converted, int column, int row,
+bool decodeTile(const heif_image_handle *handle, const Grid &grid, int column, int row,
                 uint8_t *pixels, int stride, std::vector<uint8_t> *scratch)
 {
     // The part of the tile inside the stored picture.
@@ -221,15 +224,15 @@ bool decodeTile(const heif_image_handle *handle, const Grid &grid, bool converte
     options->ignore_transformations = 1;
     heif_image *raw = nullptr;
     const heif_error err = heif_image_handle_decode_image_tile(
-        handle, &raw, converted ? heif_colorspace_YCbCr : heif_colorspace_RGB,
-        converted ? heif_chroma_420 : heif_chroma_interleaved_RGBA, options, uint32_t(column), uint32_t(row));
+        handle, &raw, grid.converted ? heif_colorspace_YCbCr : heif_colorspace_RGB,
+        grid.converted ? heif_chroma_420 : heif_chroma_interleaved_RGBA, options, uint32_t(column), uint32_t(row));
     heif_decoding_options_free(options);
     HeifImagePtr tile(raw);
     if (heifFailed(err) || !tile) {
         qCDebug(lcHeif, "HeifTileDecoder: tile %d,%d: %s", column, row, err.message);
         return false;
     }
-    const heif_channel sized = converted ? heif_channel_Y : heif_channel_interleaved;
+    const heif_channel sized = grid.converted ? heif_channel_Y : heif_channel_interleaved;
     if (heif_image_get_width(tile.get(), sized) != grid.tileWidth
         || heif_image_get_height(tile.get(), sized) != grid.tileHeight) {
         qCDebug(lcHeif, "HeifTileDecoder: tile %d,%d is not of the grid's tile size", column, row);
@@ -238,11 +241,11 @@ bool decodeTile(const heif_image_handle *handle, const Grid &grid, bool converte
 
     const bool turned = !grid.turn.identity();
     uint8_t *at = pixels + size_t(top) * size_t(stride) + size_t(left) * 4;
-    if (converted) {
+    if (grid.converted) {
         if (!turned)
-            return HeifRgbaDecoder::convertRegion(tile.get(), 0, 0, width, height, at, stride);
+            return HeifRgbaDecoder::convertRegion(tile.get(), width, height, at, stride);
         scratch->resize(size_t(width) * size_t(height) * 4);
-        if (!HeifRgbaDecoder::convertRegion(tile.get(), 0, 0, width, height, scratch->data(), width * 4))
+        if (!HeifRgbaDecoder::convertRegion(tile.get(), width, height, scratch->data(), width * 4))
             return false;
         turnInto(grid, scratch->data(), width * 4, left, top, width, height, pixels, stride);
         return true;
@@ -281,7 +284,6 @@ HeifTileDecoder::Result HeifTileDecoder::decode(const heif_image_handle *handle,
         return Result::Failed;
     }
 
-    const bool converted = HeifRgbaDecoder::convertsCoding(handle);
     const int count = grid.columns * grid.rows;
     std::atomic<int> next{0};
     std::atomic<bool> failed{false};
@@ -295,7 +297,7 @@ HeifTileDecoder::Result HeifTileDecoder::decode(const heif_image_handle *handle,
             const int index = next.fetch_add(1);
             if (index >= count)
                 return;
-            if (!decodeTile(handle, grid, converted, index % grid.columns, index / grid.columns, pixels, stride,
+            if (!decodeTile(handle, grid, index % grid.columns, index / grid.columns, pixels, stride,
                             &scratch))
                 failed = true;
         }

@@ -154,7 +154,7 @@ void IQImageReadThread::run()
         return;
     }
 
-    if (!isAnimated(&file, isHeif ? &heifReader : nullptr)) {
+    if (!isAnimated(isHeif ? &heifReader : nullptr)) {
         readStill(&file, isHeif ? &heifReader : nullptr);
         return;
     }
@@ -177,7 +177,7 @@ void IQImageReadThread::run()
     emit readAnimationFinished(imageFile, movie);
 }
 
-bool IQImageReadThread::isAnimated(QFile *, QImageReader *heifReader)
+bool IQImageReadThread::isAnimated(QImageReader *heifReader)
 {
     if (imageFile->kind() == 2)
         return true;

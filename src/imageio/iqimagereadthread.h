@@ -35,7 +35,7 @@ signals:
 
 private:
     // Both read the file that run() opened.
-    bool isAnimated(QFile *file, QImageReader *heifReader);
+    bool isAnimated(QImageReader *heifReader);
     void readStill(QFile *file, QImageReader *heifReader);
 
     IQImageFile *imageFile; // borrowed from the page
