@@ -47,17 +47,37 @@ bool writeAll(int fd, const char *data, qint64 size)
     return true;
 }
 
+// The QImage format of the pixels the helper answered, when they are ones the request allows
+// (three-byte RGB whatever was asked); Format_Invalid otherwise.
+QImage::Format formatOf(uint32_t answered, uint32_t asked)
+{
+    switch (answered) {
+    case Protocol::Rgb888:
+        return QImage::Format_RGB888;
+    case Protocol::Rgba8888:
+        return asked == Protocol::Rgba8888 ? QImage::Format_RGBA8888 : QImage::Format_Invalid;
+    case Protocol::Bgra8888:
+        return asked == Protocol::Bgra8888 ? QImage::Format_ARGB32 : QImage::Format_Invalid;
+    case Protocol::Bgrx8888:
+        return asked == Protocol::Bgra8888 ? QImage::Format_RGB32 : QImage::Format_Invalid;
+    default:
+        return QImage::Format_Invalid;
+    }
+}
+
 // The pixels and metadata of a Decode answer, checked against the memfd they came in. False
 // when any number does not fit: the answer is then malformed.
-bool takePixels(const Protocol::Answer &answer, int fd, QImage *image, QByteArray *icc, QByteArray *exif)
+bool takePixels(const Protocol::Answer &answer, uint32_t askedFormat, int fd, QImage *image, QByteArray *icc,
+                QByteArray *exif)
 {
     const qint64 width = answer.decodedWidth;
     const qint64 height = answer.decodedHeight;
     if (!withinPixelLimit(width, height) || width != answer.width || height != answer.height)
         return false;
-    if (answer.pixelFormat != Protocol::Rgba8888 && answer.pixelFormat != Protocol::Rgb888)
+    const QImage::Format format = formatOf(answer.pixelFormat, askedFormat);
+    if (format == QImage::Format_Invalid)
         return false;
-    const qint64 rowBytes = width * (answer.pixelFormat == Protocol::Rgb888 ? 3 : 4);
+    const qint64 rowBytes = width * (format == QImage::Format_RGB888 ? 3 : 4);
     const qint64 stride = answer.stride;
     if (stride < rowBytes || stride > rowBytes + 64 || stride % 4 != 0)
         return false;
@@ -86,8 +106,6 @@ bool takePixels(const Protocol::Answer &answer, int fd, QImage *image, QByteArra
     *exif = QByteArray(bytes + pixelBytes + answer.iccBytes, int(answer.exifBytes));
 
     auto *mapping = new Mapping{mapped, size_t(total)};
-    const QImage::Format format =
-        answer.pixelFormat == Protocol::Rgb888 ? QImage::Format_RGB888 : QImage::Format_RGBA8888;
     QImage result(static_cast<uchar *>(mapped), int(width), int(height), int(stride), format, unmapPixels, mapping);
     if (result.isNull()) {
         // Qt did not take the buffer: ours to unmap. A null image with an Ok answer is the
@@ -159,14 +177,15 @@ bool HeifDecoderClient::size(int index, Protocol::Answer *answer)
     return this->request(request, answer, nullptr, nullptr, nullptr);
 }
 
-bool HeifDecoderClient::decode(int index, int threads, Protocol::Answer *answer, QImage *image, QByteArray *icc,
-                               QByteArray *exif)
+bool HeifDecoderClient::decode(int index, int threads, Protocol::PixelFormat format, Protocol::Answer *answer,
+                               QImage *image, QByteArray *icc, QByteArray *exif)
 {
     Protocol::Request request;
     request.kind = Protocol::Decode;
     request.token = token;
     request.index = index;
     request.threads = threads;
+    request.pixelFormat = format;
     return this->request(request, answer, image, icc, exif);
 }
 
@@ -218,7 +237,7 @@ bool HeifDecoderClient::request(const Protocol::Request &request, Protocol::Answ
             return failed(HeifDecoderProcess::Result::Malformed);
     }
     if (request.kind == Protocol::Decode && answer->status == Protocol::Ok) {
-        const bool taken = takePixels(*answer, answerFd, image, icc, exif);
+        const bool taken = takePixels(*answer, request.pixelFormat, answerFd, image, icc, exif);
         if (answerFd >= 0)
             ::close(answerFd);
         if (!taken)

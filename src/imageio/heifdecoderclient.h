@@ -29,9 +29,11 @@ public:
     bool open(HeifDecoderProtocol::Answer *answer);
     bool size(int index, HeifDecoderProtocol::Answer *answer);
     // On an Ok answer, *image holds the pixels (mapped from the helper's memfd and unmapped with
-    // the image's last copy), and icc and exif what came with them.
-    bool decode(int index, int threads, HeifDecoderProtocol::Answer *answer, QImage *image, QByteArray *icc,
-                QByteArray *exif);
+    // the image's last copy), and icc and exif what came with them. format is Rgba8888 for
+    // QImage::Format_RGBA8888, or Bgra8888 for Format_ARGB32 / Format_RGB32 (on a little-endian
+    // machine only); either may come back as Format_RGB888.
+    bool decode(int index, int threads, HeifDecoderProtocol::PixelFormat format, HeifDecoderProtocol::Answer *answer,
+                QImage *image, QByteArray *icc, QByteArray *exif);
 
     // The message of a failed answer, as text fit for a log line.
     static QByteArray message(const HeifDecoderProtocol::Answer &answer);

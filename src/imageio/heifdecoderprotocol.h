@@ -45,7 +45,10 @@ public:
         StatusCount
     };
 
-    enum PixelFormat : uint32_t { Rgba8888 = 0, Rgb888 = 1 };
+    // Rgba8888 and Rgb888 are bytes in that order. Bgra8888 and Bgrx8888 (the same with every
+    // alpha byte 255) are what QImage calls Format_ARGB32 and Format_RGB32 on a little-endian
+    // machine: the viewer's format, asked for only there.
+    enum PixelFormat : uint32_t { Rgba8888 = 0, Rgb888 = 1, Bgra8888 = 2, Bgrx8888 = 3 };
     enum ColourKind : uint32_t { NoColour = 0, IccProfile = 1, Nclx = 2 };
 
     struct Request
@@ -55,6 +58,7 @@ public:
         uint64_t token = 0; // the handler's file
         int32_t index = 0; // image index for Size and Decode
         int32_t threads = -1; // decoding threads, -1 for libheif's choice
+        uint32_t pixelFormat = Rgba8888; // Decode: Rgba8888, or Bgra8888 for BGRA / BGRX pixels
     };
 
     struct Answer

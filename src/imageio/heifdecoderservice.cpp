@@ -125,8 +125,9 @@ void warmUpAllocator()
 class PixelFile : public HeifRgbaDecoder::Target
 {
 public:
-    explicit PixelFile(size_t trailer)
+    PixelFile(size_t trailer, HeifRgbaDecoder::Order order)
         : trailer(trailer)
+        , pixelOrder(order)
     {
     }
     ~PixelFile() override { release(); }
@@ -143,6 +144,7 @@ public:
     }
 
     uint8_t *pixels(int w, int h, int *lineBytes) override { return make(w, h, 4, lineBytes); }
+    HeifRgbaDecoder::Order order() const override { return pixelOrder; }
 
     // The buffer for a picture of w x h; asked again for the same size (the tile road handing
     // over to the whole image), the same buffer.
@@ -198,6 +200,7 @@ public:
 
 private:
     size_t trailer;
+    HeifRgbaDecoder::Order pixelOrder;
     size_t pixelBytes = 0;
     size_t total = 0;
     int fd = -1;
@@ -436,6 +439,10 @@ int HeifDecoderService::decode(const Protocol::Request &request, Protocol::Answe
         answer->magic = 0;
         return -1;
     }
+    if (request.pixelFormat != Protocol::Rgba8888 && request.pixelFormat != Protocol::Bgra8888) {
+        fail(answer, Protocol::BadRequest);
+        return -1;
+    }
 
     heif_image_handle *rawHandle = nullptr;
     heif_error err = heif_context_get_image_handle(context.get(), ids[size_t(request.index)], &rawHandle);
@@ -462,7 +469,9 @@ int HeifDecoderService::decode(const Protocol::Request &request, Protocol::Answe
     QByteArray icc;
     describeColour(handle.get(), answer, &icc);
     const QByteArray exif = exifOf(handle.get());
-    PixelFile out(size_t(icc.size()) + size_t(exif.size()));
+    const bool bgra = request.pixelFormat == Protocol::Bgra8888;
+    PixelFile out(size_t(icc.size()) + size_t(exif.size()),
+                  bgra ? HeifRgbaDecoder::Order::Bgra : HeifRgbaDecoder::Order::Rgba);
 
     // libheif decodes tiles on threads of its own as it sees fit, unless the handler's thread
     // asked for a number (a context keeps what it was given last). A grid that is decoded tile
@@ -521,8 +530,14 @@ int HeifDecoderService::decode(const Protocol::Request &request, Protocol::Answe
             fail(answer, Protocol::NoMemory);
             return -1;
         }
-        for (int y = 0; y < height; ++y)
-            std::memcpy(pixels + size_t(y) * size_t(outStride), plane + size_t(y) * size_t(stride), rowBytes);
+        for (int y = 0; y < height; ++y) {
+            const uint8_t *from = plane + size_t(y) * size_t(stride);
+            uint8_t *to = pixels + size_t(y) * size_t(outStride);
+            if (rgb)
+                std::memcpy(to, from, rowBytes);
+            else
+                HeifRgbaDecoder::copyRow(from, width, out.order(), to);
+        }
         decoded.reset();
     }
     const int fd = out.finish(icc, exif, &sentPixels, &sentBytes);
@@ -531,7 +546,14 @@ int HeifDecoderService::decode(const Protocol::Request &request, Protocol::Answe
         return -1;
     }
     answer->stride = int32_t(out.stride);
-    answer->pixelFormat = rgb ? Protocol::Rgb888 : Protocol::Rgba8888;
+    // Every pixel of an image without alpha is opaque, whichever road decoded it.
+    if (rgb)
+        answer->pixelFormat = Protocol::Rgb888;
+    else if (bgra)
+        answer->pixelFormat =
+            heif_image_handle_has_alpha_channel(handle.get()) ? Protocol::Bgra8888 : Protocol::Bgrx8888;
+    else
+        answer->pixelFormat = Protocol::Rgba8888;
     answer->iccBytes = uint32_t(icc.size());
     answer->exifBytes = uint32_t(exif.size());
     return fd;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -93,9 +94,12 @@ struct FixedFactors
     int bCb;
 };
 
+// Red goes to byte R of each pixel and blue to byte 2 - R: 0 for RGBA, 2 for BGRA.
+template<int R>
 void convertRowFixed(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, int width, const FixedFactors &f,
                      uint8_t *out)
 {
+    static_assert(R == 0 || R == 2, "red is the first or the third byte");
     int x = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -134,10 +138,12 @@ void convertRowFixed(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, int
         const __m128i b = _mm_packus_epi16(_mm_add_epi16(yLo, _mm_unpacklo_epi16(bOff, bOff)),
                                            _mm_add_epi16(yHi, _mm_unpackhi_epi16(bOff, bOff)));
 
-        const __m128i rgLo = _mm_unpacklo_epi8(r, g);
-        const __m128i rgHi = _mm_unpackhi_epi8(r, g);
-        const __m128i baLo = _mm_unpacklo_epi8(b, alpha);
-        const __m128i baHi = _mm_unpackhi_epi8(b, alpha);
+        const __m128i first = R == 0 ? r : b;
+        const __m128i third = R == 0 ? b : r;
+        const __m128i rgLo = _mm_unpacklo_epi8(first, g);
+        const __m128i rgHi = _mm_unpackhi_epi8(first, g);
+        const __m128i baLo = _mm_unpacklo_epi8(third, alpha);
+        const __m128i baHi = _mm_unpackhi_epi8(third, alpha);
         auto *dst = reinterpret_cast<__m128i *>(out + 4 * x);
         _mm_storeu_si128(dst + 0, _mm_unpacklo_epi16(rgLo, baLo));
         _mm_storeu_si128(dst + 1, _mm_unpackhi_epi16(rgLo, baLo));
@@ -150,14 +156,15 @@ void convertRowFixed(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, int
         const int v = cr[x / 2] - 128;
         const int luma = y[x];
         uint8_t *p = out + 4 * x;
-        p[0] = clampByte(luma + ((f.rCr * v + 128) >> 8));
+        p[R] = clampByte(luma + ((f.rCr * v + 128) >> 8));
         p[1] = clampByte(luma + ((f.gCb * u + f.gCr * v + 128) >> 8));
-        p[2] = clampByte(luma + ((f.bCb * u + 128) >> 8));
+        p[2 - R] = clampByte(luma + ((f.bCb * u + 128) >> 8));
         p[3] = 0xff;
     }
 }
 
 // Limited range: in float, each pixel with its own chroma sample.
+template<int R>
 void convertRowFloat(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, int width, const Factors &f,
                      uint8_t *out)
 {
@@ -166,9 +173,9 @@ void convertRowFloat(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, int
         const float u = float(cb[x / 2] - 128) * 1.1429f;
         const float v = float(cr[x / 2] - 128) * 1.1429f;
         uint8_t *p = out + 4 * x;
-        p[0] = roundToByte(luma + f.rCr * v);
+        p[R] = roundToByte(luma + f.rCr * v);
         p[1] = roundToByte(luma + f.gCb * u + f.gCr * v);
-        p[2] = roundToByte(luma + f.bCb * u);
+        p[2 - R] = roundToByte(luma + f.bCb * u);
         p[3] = 0xff;
     }
 }
@@ -281,12 +288,12 @@ bool convertiblePlanes(const heif_image *ycbcr, HeifRgbaDecoder::Planes *planes,
 // Converts a large picture in bands of rows on up to `threads` threads; the bands start on even
 // rows, so each keeps its chroma rows, and the bytes are those of one pass.
 void convertInBands(const HeifRgbaDecoder::Planes &planes, int width, int height, int matrix, bool fullRange,
-                    uint8_t *rgba, int stride, int threads)
+                    uint8_t *rgba, int stride, int threads, HeifRgbaDecoder::Order order)
 {
     constexpr qint64 PixelsPerBand = 1 << 20;
     const int bands = int(std::clamp<qint64>(qint64(width) * height / PixelsPerBand, 1, std::clamp(threads, 1, 64)));
     if (bands <= 1) {
-        HeifRgbaDecoder::convert420(planes, width, height, matrix, fullRange, rgba, stride);
+        HeifRgbaDecoder::convert420(planes, width, height, matrix, fullRange, rgba, stride, order);
         return;
     }
     const int rowsPerBand = ((height + bands - 1) / bands + 1) & ~1;
@@ -299,7 +306,7 @@ void convertInBands(const HeifRgbaDecoder::Planes &planes, int width, int height
         band.cb += size_t(first / 2) * size_t(planes.cbStride);
         band.cr += size_t(first / 2) * size_t(planes.crStride);
         HeifRgbaDecoder::convert420(band, width, rows, matrix, fullRange, rgba + size_t(first) * size_t(stride),
-                                    stride);
+                                    stride, order);
     };
     std::vector<std::thread> helpers;
     int first = rowsPerBand; // the calling thread takes the first band
@@ -335,7 +342,7 @@ heif_image *convertDecoded(const heif_image *ycbcr, heif_error *error, HeifRgbaD
             *error = {heif_error_Memory_allocation_error, heif_suberror_Unspecified, "no memory for the RGBA pixels"};
             return nullptr;
         }
-        convertInBands(planes, width, height, matrix, fullRange, pixels, stride, threads);
+        convertInBands(planes, width, height, matrix, fullRange, pixels, stride, threads, target->order());
         *inTarget = true;
         return nullptr;
     }
@@ -356,7 +363,7 @@ heif_image *convertDecoded(const heif_image *ycbcr, heif_error *error, HeifRgbaD
         *error = {heif_error_Memory_allocation_error, heif_suberror_Unspecified, "RGBA plane missing"};
         return nullptr;
     }
-    convertInBands(planes, width, height, matrix, fullRange, pixels, stride, threads);
+    convertInBands(planes, width, height, matrix, fullRange, pixels, stride, threads, HeifRgbaDecoder::Order::Rgba);
     return rgba.release();
 }
 
@@ -367,7 +374,8 @@ bool HeifRgbaDecoder::convertsCoding(const heif_image_handle *handle)
     return codedAsConvertible(handle) && transformsKeepChromaSites(handle);
 }
 
-bool HeifRgbaDecoder::convertRegion(const heif_image *ycbcr, int width, int height, uint8_t *rgba, int rgbaStride)
+bool HeifRgbaDecoder::convertRegion(const heif_image *ycbcr, int width, int height, uint8_t *rgba, int rgbaStride,
+                                    Order order)
 {
     Planes planes;
     int imageWidth = 0;
@@ -378,7 +386,23 @@ bool HeifRgbaDecoder::convertRegion(const heif_image *ycbcr, int width, int heig
         || !convertiblePlanes(ycbcr, &planes, &imageWidth, &imageHeight, &matrix, &fullRange) || width > imageWidth
         || height > imageHeight)
         return false;
-    return convert420(planes, width, height, matrix, fullRange, rgba, rgbaStride);
+    return convert420(planes, width, height, matrix, fullRange, rgba, rgbaStride, order);
+}
+
+void HeifRgbaDecoder::copyRow(const uint8_t *rgba, int width, Order order, uint8_t *out)
+{
+    if (order == Order::Rgba) {
+        std::memcpy(out, rgba, size_t(width) * 4);
+        return;
+    }
+    // Red and blue change places; done on whole words so that the compiler can take several
+    // pixels at a time.
+    for (int x = 0; x < width; ++x) {
+        uint32_t v;
+        std::memcpy(&v, rgba + 4 * x, 4);
+        v = (v & 0xff00ff00u) | ((v & 0xffu) << 16) | ((v >> 16) & 0xffu);
+        std::memcpy(out + 4 * x, &v, 4);
+    }
 }
 
 bool HeifRgbaDecoder::convertsMatrix(int matrixCoefficients)
@@ -388,7 +412,7 @@ bool HeifRgbaDecoder::convertsMatrix(int matrixCoefficients)
 }
 
 bool HeifRgbaDecoder::convert420(const Planes &planes, int width, int height, int matrixCoefficients,
-                                 bool fullRange, uint8_t *rgba, int rgbaStride)
+                                 bool fullRange, uint8_t *rgba, int rgbaStride, Order order)
 {
     Factors factors;
     if (!factorsOf(matrixCoefficients, &factors))
@@ -400,10 +424,15 @@ bool HeifRgbaDecoder::convert420(const Planes &planes, int width, int height, in
         const uint8_t *cb = planes.cb + size_t(row / 2) * size_t(planes.cbStride);
         const uint8_t *cr = planes.cr + size_t(row / 2) * size_t(planes.crStride);
         uint8_t *out = rgba + size_t(row) * size_t(rgbaStride);
-        if (fullRange)
-            convertRowFixed(y, cb, cr, width, fixed, out);
+        const bool bgra = order == Order::Bgra;
+        if (fullRange && bgra)
+            convertRowFixed<2>(y, cb, cr, width, fixed, out);
+        else if (fullRange)
+            convertRowFixed<0>(y, cb, cr, width, fixed, out);
+        else if (bgra)
+            convertRowFloat<2>(y, cb, cr, width, factors, out);
         else
-            convertRowFloat(y, cb, cr, width, factors, out);
+            convertRowFloat<0>(y, cb, cr, width, factors, out);
     }
     return true;
 }

@@ -3,7 +3,7 @@
 #include <libheif/heif.h>
 
 // Decodes a HEIF image to interleaved 8-bit RGBA, pixel for pixel what libheif's own
-// decode to RGBA gives.
+// decode to RGBA gives. Into a target, the same pixels may be written as BGRA instead.
 //
 // The common case of a phone photo (8-bit 4:2:0 without alpha) is decoded to its YCbCr planes
 // and converted here, with the arithmetic libheif uses for that case but several pixels at a
@@ -23,6 +23,12 @@ public:
     // given, tells which road was taken.
     static heif_image *decode(const heif_image_handle *handle, heif_error *error, Road *road = nullptr);
 
+    // The order of a pixel's four bytes.
+    enum class Order {
+        Rgba,
+        Bgra, // QImage::Format_ARGB32 on a little-endian machine
+    };
+
     // Memory that the converted road writes its pixels into instead of a new image.
     class Target
     {
@@ -31,6 +37,8 @@ public:
         // A buffer of height lines of *stride bytes (at least 4 * width), or null when there is
         // none (the decode then fails with a memory error).
         virtual uint8_t *pixels(int width, int height, int *stride) = 0;
+        // The byte order the buffer's pixels are written in.
+        virtual Order order() const { return Order::Rgba; }
     };
     // As decode(), but an image taking the converted road ends up in target's buffer: the result
     // is then null with error Ok and *inTarget true. So does a grid that HeifTileDecoder takes,
@@ -45,14 +53,18 @@ public:
     // Converts the top-left width x height pixels of a decoded YCbCr image into rgba, as the
     // converted road does. False, with nothing written, when the image is not one converted here
     // or is smaller than that.
-    static bool convertRegion(const heif_image *ycbcr, int width, int height, uint8_t *rgba, int rgbaStride);
+    static bool convertRegion(const heif_image *ycbcr, int width, int height, uint8_t *rgba, int rgbaStride,
+                              Order order = Order::Rgba);
+
+    // Copies width RGBA pixels to out in the given order.
+    static void copyRow(const uint8_t *rgba, int width, Order order, uint8_t *out);
 
     // True for the YCbCr matrices (ISO/IEC 23091-2 codes) whose conversion is done here.
     static bool convertsMatrix(int matrixCoefficients);
 
     // Converts 4:2:0 planes of width x height (chroma planes (width + 1) / 2 by
-    // (height + 1) / 2) into rgba, opaque. False, with nothing written, for a matrix that
-    // convertsMatrix() refuses.
+    // (height + 1) / 2) into rgba (in the given order), opaque. False, with nothing written, for
+    // a matrix that convertsMatrix() refuses.
     struct Planes
     {
         const uint8_t *y = nullptr;
@@ -63,5 +75,5 @@ public:
         int crStride = 0;
     };
     static bool convert420(const Planes &planes, int width, int height, int matrixCoefficients, bool fullRange,
-                           uint8_t *rgba, int rgbaStride);
+                           uint8_t *rgba, int rgbaStride, Order order = Order::Rgba);
 };

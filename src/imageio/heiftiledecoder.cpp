@@ -64,6 +64,7 @@ struct Grid
     int rows = 0;
     bool converted = false; // tiles converted here rather than by libheif
     Turn turn;
+    HeifRgbaDecoder::Order order = HeifRgbaDecoder::Order::Rgba; // of the target's pixels
 };
 
 // The item's rotations and mirrors, in order, as a turn of a stored picture of width x height;
@@ -188,8 +189,8 @@ bool describe(const heif_image_handle *handle, Grid *grid)
     return true;
 }
 
-// Copies width x height RGBA pixels, stored at (left, top) of the picture, to where the turn
-// shows them.
+// Copies width x height pixels, stored at (left, top) of the picture, to where the turn shows
+// them.
 void turnInto(const Grid &grid, const uint8_t *from, int fromStride, int left, int top, int width, int height,
               uint8_t *pixels, int stride)
 {
@@ -243,9 +244,9 @@ bool decodeTile(const heif_image_handle *handle, const Grid &grid, int column, i
     uint8_t *at = pixels + size_t(top) * size_t(stride) + size_t(left) * 4;
     if (grid.converted) {
         if (!turned)
-            return HeifRgbaDecoder::convertRegion(tile.get(), width, height, at, stride);
+            return HeifRgbaDecoder::convertRegion(tile.get(), width, height, at, stride, grid.order);
         scratch->resize(size_t(width) * size_t(height) * 4);
-        if (!HeifRgbaDecoder::convertRegion(tile.get(), width, height, scratch->data(), width * 4))
+        if (!HeifRgbaDecoder::convertRegion(tile.get(), width, height, scratch->data(), width * 4, grid.order))
             return false;
         turnInto(grid, scratch->data(), width * 4, left, top, width, height, pixels, stride);
         return true;
@@ -259,7 +260,8 @@ bool decodeTile(const heif_image_handle *handle, const Grid &grid, int column, i
     if (!plane || tileStride < 4 * grid.tileWidth)
         return false;
     for (int line = 0; line < height; ++line)
-        std::memcpy(at + size_t(line) * size_t(stride), plane + size_t(line) * size_t(tileStride), size_t(width) * 4);
+        HeifRgbaDecoder::copyRow(plane + size_t(line) * size_t(tileStride), width, grid.order,
+                                 at + size_t(line) * size_t(stride));
     return true;
 }
 
@@ -277,6 +279,7 @@ HeifTileDecoder::Result HeifTileDecoder::decode(const heif_image_handle *handle,
     Grid grid;
     if (!describe(handle, &grid))
         return Result::NotTaken;
+    grid.order = target->order();
     int stride = 0;
     uint8_t *pixels = target->pixels(grid.width, grid.height, &stride);
     if (!pixels || stride < 4 * grid.width) {

@@ -4,8 +4,8 @@
 
 #include <libheif/heif.h>
 
-// Decodes a grid image tile by tile, several tiles at a time, each tile converted to RGBA on the
-// thread that decoded it and copied to its place in the target. The pixels are the ones
+// Decodes a grid image tile by tile, several tiles at a time, each tile converted to RGBA (or
+// BGRA, as the target asks) on the thread that decoded it and copied to its place in the target. The pixels are the ones
 // HeifRgbaDecoder gives for the whole image, but the whole image is never held in YCbCr, and
 // the colour conversion is shared out with the decoding.
 //

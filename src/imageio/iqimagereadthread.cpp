@@ -46,14 +46,22 @@ bool readFromStart(QFile *file, QImageReader *reader)
 
 } // namespace
 
-// The byte-ordered formats the HEIF plug-in delivers (RGBA8888, RGBX8888, RGB888) are converted
-// here in bands on a few threads: for a 12-megapixel photo a plain conversion is a noticeable
-// share of the time until the first frame shows. A four-byte image that the caller hands over
-// whole is converted in place, which spares a second image and filling its memory. Anything
-// else goes through Qt's converter.
+// The byte-ordered formats a reader delivers (RGBA8888, RGBX8888, RGB888) are converted here in
+// bands on a few threads: for a 12-megapixel photo a plain conversion is a noticeable share of
+// the time until the first frame shows. A four-byte image that the caller hands over whole is
+// converted in place, which spares a second image and filling its memory. An ARGB32 or RGB32
+// image is kept as it is (ARGB32 becomes RGB32 when every pixel is opaque); anything else goes
+// through Qt's converter.
 QImage argb32Still(QImage source)
 {
     const QImage::Format format = source.format();
+    if (format == QImage::Format_RGB32)
+        return source;
+    if (format == QImage::Format_ARGB32) {
+        if (allOpaque(source))
+            source.reinterpretAsFormat(QImage::Format_RGB32);
+        return source;
+    }
     const bool fourBytes = format == QImage::Format_RGBA8888 || format == QImage::Format_RGBX8888;
     if (!fourBytes && format != QImage::Format_RGB888) {
         QImage result = source.convertToFormat(QImage::Format_ARGB32);
@@ -146,16 +154,18 @@ void IQImageReadThread::run()
         return;
     }
     // A HEIF file is known by its name or by its content: one named *.jpg plays its images too.
-    const bool isHeif = isHeifFile(path) || QHeifHandler::sniffBrand(&file) != 0;
-    // One reader counts a HEIF file's images and reads a still, so that the file is parsed once.
-    QImageReader heifReader;
-    if (isHeif && !readFromStart(&file, &heifReader)) {
-        emit readStaticFinished(imageFile, QImage(), QImage(), false);
-        return;
+    const bool heifContent = QHeifHandler::sniffBrand(&file) != 0;
+    const bool isHeif = heifContent || isHeifFile(path);
+    // One handler counts a HEIF file's images and reads a still, so that the file is parsed
+    // once, and delivers the still in the format the view paints.
+    QHeifHandler heif;
+    if (heifContent) {
+        heif.setDevice(&file);
+        heif.setArgb32Output(true);
     }
 
-    if (!isAnimated(isHeif ? &heifReader : nullptr)) {
-        readStill(&file, isHeif ? &heifReader : nullptr);
+    if (!isAnimated(&file, isHeif, heifContent ? &heif : nullptr)) {
+        readStill(&file, heifContent ? &heif : nullptr);
         return;
     }
 
@@ -177,24 +187,34 @@ void IQImageReadThread::run()
     emit readAnimationFinished(imageFile, movie);
 }
 
-bool IQImageReadThread::isAnimated(QImageReader *heifReader)
+// heif: the handler on a file of HEIF content. A file only named like one is counted by the
+// reader of whatever it holds.
+bool IQImageReadThread::isAnimated(QFile *file, bool isHeif, QHeifHandler *heif)
 {
     if (imageFile->kind() == 2)
         return true;
-    return heifReader && heifReader->imageCount() > 1;
+    if (heif)
+        return heif->imageCount() > 1;
+    QImageReader reader;
+    return isHeif && readFromStart(file, &reader) && reader.imageCount() > 1;
 }
 
-// heifReader: a reader already on the file (a HEIF file's), or null for a new one.
-void IQImageReadThread::readStill(QFile *file, QImageReader *heifReader)
+// heif: the handler already on the file (a HEIF file's), or null for a reader of Qt's. The HEIF
+// decoder applies the file's rotation and mirror itself and refuses pictures beyond the pixel
+// limit before it decodes them.
+void IQImageReadThread::readStill(QFile *file, QHeifHandler *heif)
 {
-    QImageReader own;
-    QImageReader &reader = heifReader ? *heifReader : own;
-    reader.setAutoTransform(true);
-    // Qt's own decoders allocate whatever size a header claims.
-    QImage decoded =
-        (heifReader || readFromStart(file, &reader)) && withinPixelLimit(reader)
-            ? reader.read()
-            : QImage();
+    QImage decoded;
+    if (heif) {
+        if (!heif->read(&decoded))
+            decoded = QImage();
+    } else {
+        QImageReader reader;
+        reader.setAutoTransform(true);
+        // Qt's own decoders allocate whatever size a header claims.
+        if (readFromStart(file, &reader) && withinPixelLimit(reader))
+            decoded = reader.read();
+    }
     if (decoded.isNull()) {
         emit readStaticFinished(imageFile, QImage(), QImage(), false);
         return;

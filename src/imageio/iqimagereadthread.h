@@ -6,7 +6,7 @@
 
 class IQImageFile;
 class QFile;
-class QImageReader;
+class QHeifHandler;
 class QMovieProxy;
 
 // A decoded still at its own size as 32-bit 0xAARRGGBB pixels: Format_ARGB32 when any pixel is
@@ -35,8 +35,8 @@ signals:
 
 private:
     // Both read the file that run() opened.
-    bool isAnimated(QImageReader *heifReader);
-    void readStill(QFile *file, QImageReader *heifReader);
+    bool isAnimated(QFile *file, bool isHeif, QHeifHandler *heif);
+    void readStill(QFile *file, QHeifHandler *heif);
 
     IQImageFile *imageFile; // borrowed from the page
     int index;

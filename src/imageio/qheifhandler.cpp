@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QIODevice>
 #include <QSize>
+#include <QSysInfo>
 #include <QVariant>
 
 #include <algorithm>
@@ -175,6 +176,11 @@ int QHeifHandler::sniffBrand(QIODevice *device)
     return 0;
 }
 
+void QHeifHandler::setArgb32Output(bool on)
+{
+    argb32Output = on;
+}
+
 bool QHeifHandler::canRead() const
 {
     switch (sniffBrand(device())) {
@@ -264,7 +270,10 @@ bool QHeifHandler::read(QImage *image)
     QImage result;
     QByteArray icc;
     QByteArray exif;
-    if (!context->decoder->decode(index, HeifDecodingThreads::current(), &answer, &result, &icc, &exif)) {
+    const HeifDecoderProtocol::PixelFormat format =
+        argb32Output && QSysInfo::ByteOrder == QSysInfo::LittleEndian ? HeifDecoderProtocol::Bgra8888
+                                                                      : HeifDecoderProtocol::Rgba8888;
+    if (!context->decoder->decode(index, HeifDecodingThreads::current(), format, &answer, &result, &icc, &exif)) {
         context->fatalImages.insert(index);
         return false;
     }

@@ -56,11 +56,18 @@ public:
     // 0: not HEIF; 1: "mif1"; 2: "msf1"; 3: "heic"/"heix"; 4: "hevc"/"hevx". Peeks only.
     static int sniffBrand(QIODevice *device);
 
+    // Has read() deliver QImage::Format_ARGB32 (Format_RGB32 for an image without alpha), the
+    // format the viewer paints, instead of the byte-ordered formats a reader gets. The decoder
+    // writes that order as cheaply, so the viewer need not convert a large photo. Honoured on
+    // little-endian machines; deep or three-byte images may still come as Format_RGB888.
+    void setArgb32Output(bool on);
+
 private:
     void loadContext() const;
 
     mutable std::unique_ptr<QHeifContext> context;
     int quality = 50;
+    bool argb32Output = false;
 };
 
 // Calls heif_init once for the process and heif_deinit when the process ends.

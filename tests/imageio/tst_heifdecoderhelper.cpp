@@ -1,6 +1,7 @@
 #include "support/heiffaults.h"
 #include "support/testregistry.h"
 
+#include "common/imagemetadata.h"
 #include "imageio/heifdecoderpool.h"
 #include "imageio/heifdecodingthreads.h"
 #include "imageio/heiftestfiles.h"
@@ -13,6 +14,7 @@
 #include "imageio/iqimagereadthread.h"
 #include "imageio/qheicmovie.h"
 
+#include <QColorSpace>
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QImageReader>
@@ -143,6 +145,7 @@ class HeifDecoderHelperTest : public QObject
         QTest::newRow("hang") << QByteArray("hang");
         QTest::newRow("malformed answer") << QByteArray("garbage");
         QTest::newRow("answer beyond its pixels") << QByteArray("lie");
+        QTest::newRow("pixels in the order not asked for") << QByteArray("order");
         if (!all)
             return;
         QTest::newRow("memory without end") << QByteArray("memory");
@@ -179,6 +182,27 @@ class HeifDecoderHelperTest : public QObject
         for (int y = 0; y < image.height(); ++y)
             QVERIFY2(std::memcmp(image.constScanLine(y), plane + size_t(y) * size_t(stride), size_t(image.width()) * 4) == 0,
                      qPrintable(QStringLiteral("line %1").arg(y)));
+
+        // The viewer's road: the same pixels as ARGB32 words, RGB32 for an image without alpha.
+        QFile again(path);
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QHeifHandler handler;
+        handler.setDevice(&again);
+        handler.setArgb32Output(true);
+        QImage argb;
+        QVERIFY(handler.read(&argb));
+        QCOMPARE(argb.size(), image.size());
+        QCOMPARE(argb.format(),
+                 heif_image_handle_has_alpha_channel(handle.get()) ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        QCOMPARE(argb.colorSpace(), image.colorSpace());
+        QCOMPARE(ImageMetadata::exif(argb), ImageMetadata::exif(image));
+        for (int y = 0; y < argb.height(); ++y) {
+            const auto *words = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+            const uint8_t *rgba = plane + size_t(y) * size_t(stride);
+            for (int x = 0; x < argb.width(); ++x, rgba += 4)
+                if (words[x] != qRgba(rgba[0], rgba[1], rgba[2], rgba[3]))
+                    QFAIL(qPrintable(QStringLiteral("ARGB32 pixel %1,%2: %3").arg(x).arg(y).arg(words[x], 8, 16)));
+        }
     }
 
     void nextFileDecodes()
@@ -223,7 +247,7 @@ private slots:
     {
         QFETCH(QByteArray, fault);
         skipUnlessMeaningful(fault);
-        if (fault == "lie")
+        if (fault == "lie" || fault == "order")
             QSKIP("only a decode answer carries pixels");
         QImageReader reader(faulty("still-101x61.heic", fault + "@open"));
         expectFailure(fault);

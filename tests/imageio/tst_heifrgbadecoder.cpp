@@ -53,6 +53,13 @@ QString firstDifference(const heif_image *a, const heif_image *b)
 class BufferTarget : public HeifRgbaDecoder::Target
 {
 public:
+    explicit BufferTarget(HeifRgbaDecoder::Order order = HeifRgbaDecoder::Order::Rgba)
+        : wanted(order)
+    {
+    }
+
+    HeifRgbaDecoder::Order order() const override { return wanted; }
+
     uint8_t *pixels(int w, int h, int *stride) override
     {
         ++asked;
@@ -66,7 +73,8 @@ public:
         return reinterpret_cast<uint8_t *>(buffer.data());
     }
 
-    // Where the buffer differs from an RGBA image, or empty.
+    // Where the buffer differs from an RGBA image (with red and blue swapped for a BGRA
+    // target), or empty.
     QString differenceTo(const heif_image *reference) const
     {
         if (width != heif_image_get_width(reference, heif_channel_interleaved)
@@ -76,10 +84,22 @@ public:
         const uint8_t *plane = heif_image_get_plane_readonly(reference, heif_channel_interleaved, &stride);
         if (!plane)
             return QStringLiteral("no interleaved plane");
+        QByteArray swapped;
+        if (wanted == HeifRgbaDecoder::Order::Bgra) {
+            swapped.resize(stride * height);
+            for (int i = 0; i + 3 < swapped.size(); i += 4) {
+                swapped[i] = char(plane[i + 2]);
+                swapped[i + 1] = char(plane[i + 1]);
+                swapped[i + 2] = char(plane[i]);
+                swapped[i + 3] = char(plane[i + 3]);
+            }
+            plane = reinterpret_cast<const uint8_t *>(swapped.constData());
+        }
         return firstDifference(reinterpret_cast<const uint8_t *>(buffer.constData()), lineBytes, plane, stride, width,
                                height);
     }
 
+    const HeifRgbaDecoder::Order wanted;
     QByteArray buffer;
     int width = 0;
     int height = 0;
@@ -87,27 +107,39 @@ public:
     int asked = 0;
 };
 
-// Decodes an image into a target on the given threads and compares it with libheif's own RGBA
-// decode (reference, or null when libheif refuses the image). Returns the road taken.
+// Decodes an image into an RGBA and a BGRA target on the given threads and compares both with
+// libheif's own RGBA decode (reference, or null when libheif refuses the image). Returns the road
+// taken, which must not depend on the order.
 HeifRgbaDecoder::Road compareThroughTarget(const heif_image_handle *handle, const heif_image *reference, int threads,
                                            const QString &what)
 {
-    BufferTarget target;
-    heif_error error;
-    HeifRgbaDecoder::Road road = HeifRgbaDecoder::Road::Library;
-    bool inTarget = false;
-    HeifImagePtr ours(HeifRgbaDecoder::decode(handle, &error, &road, &target, &inTarget, threads));
-    const QString where = what + QStringLiteral(" on %1 threads").arg(threads);
-    const bool decoded = ours || inTarget;
-    [&] {
-        QVERIFY2(bool(reference) == decoded, qPrintable(where));
-        QVERIFY2(decoded == (error.code == heif_error_Ok), qPrintable(where));
-        if (!decoded)
-            return;
-        const QString difference = inTarget ? target.differenceTo(reference) : firstDifference(ours.get(), reference);
-        QVERIFY2(difference.isEmpty(), qPrintable(where + QStringLiteral(": ") + difference));
-    }();
-    return road;
+    HeifRgbaDecoder::Road roads[2] = {HeifRgbaDecoder::Road::Library, HeifRgbaDecoder::Road::Library};
+    for (const HeifRgbaDecoder::Order order : {HeifRgbaDecoder::Order::Rgba, HeifRgbaDecoder::Order::Bgra}) {
+        BufferTarget target(order);
+        heif_error error;
+        HeifRgbaDecoder::Road &road = roads[order == HeifRgbaDecoder::Order::Bgra];
+        bool inTarget = false;
+        HeifImagePtr ours(HeifRgbaDecoder::decode(handle, &error, &road, &target, &inTarget, threads));
+        const QString where = what
+            + QStringLiteral(" on %1 threads into %2").arg(threads).arg(order == HeifRgbaDecoder::Order::Bgra
+                                                                              ? QStringLiteral("BGRA")
+                                                                              : QStringLiteral("RGBA"));
+        const bool decoded = ours || inTarget;
+        [&] {
+            QVERIFY2(bool(reference) == decoded, qPrintable(where));
+            QVERIFY2(decoded == (error.code == heif_error_Ok), qPrintable(where));
+            if (!decoded)
+                return;
+            // A picture that does not end up in the target comes back in RGBA, whatever it asks.
+            const QString difference =
+                inTarget ? target.differenceTo(reference) : firstDifference(ours.get(), reference);
+            QVERIFY2(difference.isEmpty(), qPrintable(where + QStringLiteral(": ") + difference));
+        }();
+        if (QTest::currentTestFailed())
+            break;
+    }
+    [&] { QVERIFY2(roads[0] == roads[1], qPrintable(what + QStringLiteral(": the road depends on the order"))); }();
+    return roads[0];
 }
 
 // Compares every top-level image of a file decoded both ways, and through a target on one and

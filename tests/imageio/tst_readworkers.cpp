@@ -35,6 +35,7 @@
 
 #include <atomic>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -246,6 +247,8 @@ private slots:
     void stillKeepsItsTrueSize();
     void stillPixels_data();
     void stillPixels();
+    void heifStillAsReaderDecodesIt_data();
+    void heifStillAsReaderDecodesIt();
     void stillWithSettingsAddsEditedCopy();
     void stillKeepsColourSpaceAndExif();
     void convertWorker();
@@ -483,6 +486,7 @@ void ReadWorkersTest::stillPixels_data()
         QTest::newRow(qPrintable(tag + "rgbx8888")) << gradient.convertToFormat(QImage::Format_RGBX8888) << true;
         QTest::newRow(qPrintable(tag + "rgb888")) << gradient.convertToFormat(QImage::Format_RGB888) << true;
         QTest::newRow(qPrintable(tag + "argb32 opaque")) << gradient << true;
+        QTest::newRow(qPrintable(tag + "rgb32")) << gradient.convertToFormat(QImage::Format_RGB32) << true;
         QTest::newRow(qPrintable(tag + "argb32 translucent")) << translucent << false;
         QTest::newRow(qPrintable(tag + "grayscale8")) << gradient.convertToFormat(QImage::Format_Grayscale8) << true;
     }
@@ -524,6 +528,47 @@ void ReadWorkersTest::stillPixels()
     QCOMPARE(inPlace, still);
 
     QVERIFY(argb32Still(QImage()).isNull());
+}
+
+// A HEIF still reaches the view already in its format, with the pixels, colour space and EXIF
+// block a reader gives: on our own conversion, the tile road and libheif's conversion, with
+// and without alpha.
+void ReadWorkersTest::heifStillAsReaderDecodesIt_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("opaque");
+    QTest::newRow("8-bit 4:2:0") << LumoraTest::dataPath("still-101x61.heic") << true;
+    QTest::newRow("P3 with EXIF") << LumoraTest::dataPath("p3-exif-64x48.heic") << true;
+    QTest::newRow("turned grid") << LumoraTest::dataPath("grid-420-rot90-mirror1-90x170.heic") << true;
+    QTest::newRow("10-bit 4:2:2 grid") << LumoraTest::dataPath("grid-10bit-422-128x96.heic") << true;
+    QTest::newRow("alpha") << LumoraTest::dataPath("alpha-64x64.heic") << false;
+    const QString named = dir.filePath(QStringLiteral("heif-content.jpg"));
+    QVERIFY(QFile::exists(named) || QFile::copy(LumoraTest::dataPath("still-101x61.heic"), named));
+    QTest::newRow("named like a JPEG") << named << true;
+}
+
+void ReadWorkersTest::heifStillAsReaderDecodesIt()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, opaque);
+    QVERIFY(QFile::exists(path));
+    IQImageFile record(path);
+    ReadResult r;
+    QVERIFY(runRead(&record, false, r));
+    QCOMPARE(r.stills, 1);
+    QCOMPARE(r.sequences, 0);
+
+    QImageReader reader(path, "heic");
+    const QImage read = reader.read();
+    QVERIFY(!read.isNull());
+    QCOMPARE(r.image.format(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+    QCOMPARE(r.image.size(), read.size());
+    QCOMPARE(r.image.colorSpace(), read.colorSpace());
+    QCOMPARE(ImageMetadata::exif(r.image), ImageMetadata::exif(read));
+    const QImage expected = read.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < expected.height(); ++y)
+        QVERIFY2(std::memcmp(r.image.constScanLine(y), expected.constScanLine(y), size_t(expected.width()) * 4) == 0,
+                 qPrintable(QStringLiteral("line %1").arg(y)));
 }
 
 void ReadWorkersTest::stillWithSettingsAddsEditedCopy()

@@ -6,6 +6,7 @@
 //   memory   reserves address space without end (the address-space limit stops it)
 //   garbage  answers with a packet of the wrong size
 //   lie      answers "decoded" with a size its pixel memfd does not hold
+//   order    answers a well-formed decode of 101 x 61 pixels in the byte order not asked for
 //   open     opens a file        (the seccomp filter kills it)
 //   socket   makes a socket      (the seccomp filter kills it)
 //   exec     runs a program      (the seccomp filter kills it)
@@ -68,6 +69,21 @@ bool fault(const HeifDecoderProtocol::Request &request, const uint8_t *file, siz
         answer.stride = 4000 * 4;
         const int fd = ::memfd_create("lie", MFD_CLOEXEC | MFD_ALLOW_SEALING);
         if (fd >= 0 && ::ftruncate(fd, 4096) == 0)
+            ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW);
+        HeifDecoderProtocol::send(socket, &answer, sizeof(answer), fd);
+        ::close(fd);
+        return true;
+    } else if (what == "order") {
+        HeifDecoderProtocol::Answer answer;
+        answer.kind = request.kind;
+        answer.token = request.token;
+        answer.width = answer.decodedWidth = 101;
+        answer.height = answer.decodedHeight = 61;
+        answer.stride = 101 * 4;
+        answer.pixelFormat = request.pixelFormat == HeifDecoderProtocol::Rgba8888 ? HeifDecoderProtocol::Bgrx8888
+                                                                                  : HeifDecoderProtocol::Rgba8888;
+        const int fd = ::memfd_create("order", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        if (fd >= 0 && ::ftruncate(fd, 101 * 4 * 61) == 0)
             ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW);
         HeifDecoderProtocol::send(socket, &answer, sizeof(answer), fd);
         ::close(fd);
