@@ -85,6 +85,27 @@ inline uint8_t roundToByte(float v)
     return uint8_t(rounded < 0 ? 0 : (rounded > 255 ? 255 : rounded));
 }
 
+#if defined(__SSE2__)
+// Stores sixteen pixels of red, green and blue bytes, opaque, with red at byte R of each pixel
+// and blue at byte 2 - R.
+template<int R>
+inline void storePixels(__m128i r, __m128i g, __m128i b, uint8_t *out)
+{
+    const __m128i alpha = _mm_set1_epi8(char(0xff));
+    const __m128i first = R == 0 ? r : b;
+    const __m128i third = R == 0 ? b : r;
+    const __m128i lo12 = _mm_unpacklo_epi8(first, g);
+    const __m128i hi12 = _mm_unpackhi_epi8(first, g);
+    const __m128i lo34 = _mm_unpacklo_epi8(third, alpha);
+    const __m128i hi34 = _mm_unpackhi_epi8(third, alpha);
+    auto *dst = reinterpret_cast<__m128i *>(out);
+    _mm_storeu_si128(dst + 0, _mm_unpacklo_epi16(lo12, lo34));
+    _mm_storeu_si128(dst + 1, _mm_unpackhi_epi16(lo12, lo34));
+    _mm_storeu_si128(dst + 2, _mm_unpacklo_epi16(hi12, hi34));
+    _mm_storeu_si128(dst + 3, _mm_unpackhi_epi16(hi12, hi34));
+}
+#endif
+
 // Full range: 8.8 fixed point, one set of chroma offsets per two pixels.
 struct FixedFactors
 {
@@ -110,7 +131,6 @@ void convertRowFixed(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, int
     const __m128i rPair = _mm_set1_epi32(int((128u << 16) | uint16_t(f.rCr)));
     const __m128i bPair = _mm_set1_epi32(int((128u << 16) | uint16_t(f.bCb)));
     const __m128i gPair = _mm_set1_epi32(int((uint32_t(uint16_t(f.gCr)) << 16) | uint16_t(f.gCb)));
-    const __m128i alpha = _mm_set1_epi8(char(0xff));
     for (; x + 16 <= width; x += 16) {
         const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i *>(y + x));
         const __m128i u = _mm_sub_epi16(
@@ -138,17 +158,7 @@ void convertRowFixed(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, int
         const __m128i b = _mm_packus_epi16(_mm_add_epi16(yLo, _mm_unpacklo_epi16(bOff, bOff)),
                                            _mm_add_epi16(yHi, _mm_unpackhi_epi16(bOff, bOff)));
 
-        const __m128i first = R == 0 ? r : b;
-        const __m128i third = R == 0 ? b : r;
-        const __m128i rgLo = _mm_unpacklo_epi8(first, g);
-        const __m128i rgHi = _mm_unpackhi_epi8(first, g);
-        const __m128i baLo = _mm_unpacklo_epi8(third, alpha);
-        const __m128i baHi = _mm_unpackhi_epi8(third, alpha);
-        auto *dst = reinterpret_cast<__m128i *>(out + 4 * x);
-        _mm_storeu_si128(dst + 0, _mm_unpacklo_epi16(rgLo, baLo));
-        _mm_storeu_si128(dst + 1, _mm_unpackhi_epi16(rgLo, baLo));
-        _mm_storeu_si128(dst + 2, _mm_unpacklo_epi16(rgHi, baHi));
-        _mm_storeu_si128(dst + 3, _mm_unpackhi_epi16(rgHi, baHi));
+        storePixels<R>(r, g, b, out + 4 * x);
     }
 #endif
     for (; x < width; ++x) {
@@ -163,12 +173,59 @@ void convertRowFixed(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, int
     }
 }
 
-// Limited range: in float, each pixel with its own chroma sample.
+// Limited range: in float, each pixel with its own chroma sample. Four pixels at a time take
+// the same single-precision steps in the same order, and round alike: truncation after adding
+// one half, then saturation to 0..255.
 template<int R>
 void convertRowFloat(const uint8_t *y, const uint8_t *cb, const uint8_t *cr, int width, const Factors &f,
                      uint8_t *out)
 {
-    for (int x = 0; x < width; ++x) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i offset = _mm_set1_epi16(128);
+    const __m128 sixteen = _mm_set1_ps(16.0f);
+    const __m128 lumaScale = _mm_set1_ps(1.1689f);
+    const __m128 chromaScale = _mm_set1_ps(1.1429f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 rCr = _mm_set1_ps(f.rCr);
+    const __m128 gCb = _mm_set1_ps(f.gCb);
+    const __m128 gCr = _mm_set1_ps(f.gCr);
+    const __m128 bCb = _mm_set1_ps(f.bCb);
+    // The low or high four 16-bit values widened to float, sign kept.
+    const auto widen = [](__m128i v, bool high) {
+        return _mm_cvtepi32_ps(_mm_srai_epi32(high ? _mm_unpackhi_epi16(v, v) : _mm_unpacklo_epi16(v, v), 16));
+    };
+    const auto rounded = [half](__m128 v) { return _mm_cvttps_epi32(_mm_add_ps(v, half)); };
+    for (; x + 16 <= width; x += 16) {
+        const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i *>(y + x));
+        const __m128i u = _mm_sub_epi16(
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(cb + x / 2)), zero), offset);
+        const __m128i v = _mm_sub_epi16(
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(cr + x / 2)), zero), offset);
+        // Pixels 0-7 and 8-15, each chroma sample serving two neighbours.
+        const __m128i lumaHalves[2] = {_mm_unpacklo_epi8(luma, zero), _mm_unpackhi_epi8(luma, zero)};
+        const __m128i uHalves[2] = {_mm_unpacklo_epi16(u, u), _mm_unpackhi_epi16(u, u)};
+        const __m128i vHalves[2] = {_mm_unpacklo_epi16(v, v), _mm_unpackhi_epi16(v, v)};
+        __m128i channel[3][2]; // red, green, blue as 16-bit values for pixels 0-7 and 8-15
+        for (int h = 0; h < 2; ++h) {
+            __m128i quarter[3][2];
+            for (int q = 0; q < 2; ++q) {
+                const __m128 l = _mm_mul_ps(_mm_sub_ps(widen(lumaHalves[h], q), sixteen), lumaScale);
+                const __m128 cu = _mm_mul_ps(widen(uHalves[h], q), chromaScale);
+                const __m128 cv = _mm_mul_ps(widen(vHalves[h], q), chromaScale);
+                quarter[0][q] = rounded(_mm_add_ps(l, _mm_mul_ps(rCr, cv)));
+                quarter[1][q] = rounded(_mm_add_ps(_mm_add_ps(l, _mm_mul_ps(gCb, cu)), _mm_mul_ps(gCr, cv)));
+                quarter[2][q] = rounded(_mm_add_ps(l, _mm_mul_ps(bCb, cu)));
+            }
+            for (int c = 0; c < 3; ++c)
+                channel[c][h] = _mm_packs_epi32(quarter[c][0], quarter[c][1]);
+        }
+        storePixels<R>(_mm_packus_epi16(channel[0][0], channel[0][1]), _mm_packus_epi16(channel[1][0], channel[1][1]),
+                       _mm_packus_epi16(channel[2][0], channel[2][1]), out + 4 * x);
+    }
+#endif
+    for (; x < width; ++x) {
         const float luma = (float(y[x]) - 16.0f) * 1.1689f;
         const float u = float(cb[x / 2] - 128) * 1.1429f;
         const float v = float(cr[x / 2] - 128) * 1.1429f;

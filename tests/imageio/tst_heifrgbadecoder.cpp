@@ -240,10 +240,16 @@ void HeifRgbaDecoderTest::matchesLibheif_data()
     QTest::newRow("SMPTE 240M full 40x24") << 40 << 24 << int(heif_chroma_420) << 7 << true << R::Converted;
     QTest::newRow("BT.2020 full 40x24") << 40 << 24 << int(heif_chroma_420) << 9 << true << R::Converted;
     QTest::newRow("narrower than a block 9x5") << 9 << 5 << int(heif_chroma_420) << 6 << true << R::Converted;
-    // Limited range, in float.
+    // Limited range, in float: the same vector blocks and scalar tail.
     QTest::newRow("BT.601 limited 67x35") << 67 << 35 << int(heif_chroma_420) << 6 << false << R::Converted;
     QTest::newRow("BT.709 limited 31x19") << 31 << 19 << int(heif_chroma_420) << 1 << false << R::Converted;
     QTest::newRow("unspecified limited 32x32") << 32 << 32 << int(heif_chroma_420) << 2 << false << R::Converted;
+    QTest::newRow("BT.470BG limited 64x48") << 64 << 48 << int(heif_chroma_420) << 5 << false << R::Converted;
+    QTest::newRow("FCC limited 40x24") << 40 << 24 << int(heif_chroma_420) << 4 << false << R::Converted;
+    QTest::newRow("SMPTE 240M limited 40x24") << 40 << 24 << int(heif_chroma_420) << 7 << false << R::Converted;
+    QTest::newRow("BT.2020 limited 48x20") << 48 << 20 << int(heif_chroma_420) << 9 << false << R::Converted;
+    QTest::newRow("limited, narrower than a block 9x5") << 9 << 5 << int(heif_chroma_420) << 6 << false
+                                                      << R::Converted;
     // Left to libheif.
     QTest::newRow("4:4:4") << 40 << 24 << int(heif_chroma_444) << 6 << true << R::Library;
     QTest::newRow("chromaticity-derived matrix") << 40 << 24 << int(heif_chroma_420) << 12 << true << R::Library;
@@ -275,6 +281,8 @@ void HeifRgbaDecoderTest::matchesLibheif()
     QCOMPARE(heif_image_get_chroma_format(ours.get()), heif_chroma_interleaved_RGBA);
     const QString difference = firstDifference(ours.get(), reference.get());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    // The same into memory of the decoder helper's, in either byte order.
+    QCOMPARE(compareThroughTarget(handle.get(), reference.get(), 1, QTest::currentDataTag()), road);
 }
 
 // Every committed fixture and every real photo, every top-level image: the same pixels (or the
