@@ -25,6 +25,25 @@
 
 namespace {
 
+// A decode answer of width x height four-byte pixels in the given format, with a sealed memfd of
+// memfdBytes.
+void answerPixels(const HeifDecoderProtocol::Request &request, int socket, int width, int height, uint32_t format,
+                  off_t memfdBytes)
+{
+    HeifDecoderProtocol::Answer answer;
+    answer.kind = request.kind;
+    answer.token = request.token;
+    answer.width = answer.decodedWidth = width;
+    answer.height = answer.decodedHeight = height;
+    answer.stride = width * 4;
+    answer.pixelFormat = format;
+    const int fd = ::memfd_create("pixels", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd >= 0 && ::ftruncate(fd, memfdBytes) == 0)
+        ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW);
+    HeifDecoderProtocol::send(socket, &answer, sizeof(answer), fd);
+    ::close(fd);
+}
+
 bool fault(const HeifDecoderProtocol::Request &request, const uint8_t *file, size_t size, int socket)
 {
     static const char marker[] = "lumora-fault:";
@@ -61,32 +80,12 @@ bool fault(const HeifDecoderProtocol::Request &request, const uint8_t *file, siz
         const char junk[37] = "not an answer of the decoder helper";
         return HeifDecoderProtocol::send(socket, junk, sizeof(junk)) || true;
     } else if (what == "lie") {
-        HeifDecoderProtocol::Answer answer;
-        answer.kind = request.kind;
-        answer.token = request.token;
-        answer.width = answer.decodedWidth = 4000;
-        answer.height = answer.decodedHeight = 3000;
-        answer.stride = 4000 * 4;
-        const int fd = ::memfd_create("lie", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-        if (fd >= 0 && ::ftruncate(fd, 4096) == 0)
-            ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW);
-        HeifDecoderProtocol::send(socket, &answer, sizeof(answer), fd);
-        ::close(fd);
+        answerPixels(request, socket, 4000, 3000, request.pixelFormat, 4096);
         return true;
     } else if (what == "order") {
-        HeifDecoderProtocol::Answer answer;
-        answer.kind = request.kind;
-        answer.token = request.token;
-        answer.width = answer.decodedWidth = 101;
-        answer.height = answer.decodedHeight = 61;
-        answer.stride = 101 * 4;
-        answer.pixelFormat = request.pixelFormat == HeifDecoderProtocol::Rgba8888 ? HeifDecoderProtocol::Bgrx8888
-                                                                                  : HeifDecoderProtocol::Rgba8888;
-        const int fd = ::memfd_create("order", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-        if (fd >= 0 && ::ftruncate(fd, 101 * 4 * 61) == 0)
-            ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW);
-        HeifDecoderProtocol::send(socket, &answer, sizeof(answer), fd);
-        ::close(fd);
+        const uint32_t other = request.pixelFormat == HeifDecoderProtocol::Rgba8888 ? HeifDecoderProtocol::Bgrx8888
+                                                                                    : HeifDecoderProtocol::Rgba8888;
+        answerPixels(request, socket, 101, 61, other, 101 * 4 * 61);
         return true;
     } else if (what == "open") {
         const int fd = ::open("/etc/hostname", O_RDONLY | O_CLOEXEC);
