@@ -33,6 +33,11 @@
 //       to width x height; with "icc", the grid and its tiles also carry a Display P3 ICC profile;
 //       with "rot90" (180, 270) and "mirror0" (1) the grid gets a rotation ('irot', counter-clockwise)
 //       and then a mirror ('imir', 0 about the vertical axis, 1 about the horizontal one)
+//   mkheif detailframes <out.heic> <frames> <columns> <rows> <tile width> <tile height> <width> <height>
+//       frames top-level images of that picture, 8-bit 4:2:0, limited range, each with a noise of
+//       its own: grids of columns x rows tiles cropped to width x height, as phone photos are
+//       stored, or with one column and one row, plain images of width x height (the tile size is
+//       then ignored); the first is the primary image
 #include <libheif/heif.h>
 #include <libheif/heif_properties.h>
 
@@ -192,9 +197,11 @@ heif_image *makeChromaNoise()
 // is width x height), for a channel (0 luma, 1 and 2 chroma), scaled to bits and held within the
 // range: luma rises towards the bottom right, Cb from left to right, Cr from top to bottom, and
 // every sample carries a noise of its own so that a shifted tile or chroma plane changes colours.
-int detailSample(int channel, int x, int y, int width, int height, int bits, bool fullRange)
+// A seed other than 0 gives another noise.
+int detailSample(int channel, int x, int y, int width, int height, int bits, bool fullRange, unsigned seed = 0)
 {
-    unsigned hash = unsigned(x) * 73856093u ^ unsigned(y) * 19349663u ^ unsigned(channel + 1) * 83492791u;
+    unsigned hash = unsigned(x) * 73856093u ^ unsigned(y) * 19349663u ^ unsigned(channel + 1) * 83492791u
+                    ^ seed * 2654435761u;
     hash ^= hash >> 13;
     hash *= 0x5bd1e995u;
     hash ^= hash >> 15;
@@ -214,7 +221,7 @@ int detailSample(int channel, int x, int y, int width, int height, int bits, boo
 
 // The tile at column tx, row ty (each tileWidth x tileHeight) of that picture.
 heif_image *makeDetailTile(int tx, int ty, int tileWidth, int tileHeight, int columns, int rows, heif_chroma chroma,
-                           int bits, bool fullRange)
+                           int bits, bool fullRange, unsigned seed = 0)
 {
     heif_image *image = nullptr;
     if (!check(heif_image_create(tileWidth, tileHeight, heif_colorspace_YCbCr, chroma, &image), "create image"))
@@ -233,7 +240,8 @@ heif_image *makeDetailTile(int tx, int ty, int tileWidth, int tileHeight, int co
         uint8_t *plane = heif_image_get_plane(image, which, &stride);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                const int v = detailSample(channel, tx * w + x, ty * h + y, columns * w, rows * h, bits, fullRange);
+                const int v =
+                    detailSample(channel, tx * w + x, ty * h + y, columns * w, rows * h, bits, fullRange, seed);
                 if (bits > 8)
                     reinterpret_cast<uint16_t *>(plane + y * stride)[x] = uint16_t(v);
                 else
@@ -271,7 +279,9 @@ int main(int argc, char **argv)
                              " | cropped <out> <left> <top> <width> <height> <rotation> <mirror>"
                              " | mirroredgrid <out>"
                              " | detailgrid <out> <columns> <rows> <tile width> <tile height> <width> <height>"
-                             " <420|422> <8|10> <full|limited> [icc] [rot<degrees>] [mirror<axis>]\n");
+                             " <420|422> <8|10> <full|limited> [icc] [rot<degrees>] [mirror<axis>]"
+                             " | detailframes <out> <frames> <columns> <rows> <tile width> <tile height> <width>"
+                             " <height>\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -459,6 +469,63 @@ int main(int argc, char **argv)
         if (ok && mirror >= 0)
             ok = addProperty(ctx, heif_image_handle_get_item_id(grid), "imir", std::string(1, char(mirror & 1)));
         heif_image_handle_release(grid);
+        heif_encoding_options_free(options);
+        heif_nclx_color_profile_free(nclx);
+    } else if (ok && mode == "detailframes" && argc == 10) {
+        const int frames = std::atoi(argv[3]);
+        const int columns = std::atoi(argv[4]), rows = std::atoi(argv[5]);
+        const bool plain = columns == 1 && rows == 1;
+        const int width = std::atoi(argv[8]), height = std::atoi(argv[9]);
+        const int tileWidth = plain ? width : std::atoi(argv[6]), tileHeight = plain ? height : std::atoi(argv[7]);
+        heif_color_profile_nclx *nclx = heif_nclx_color_profile_alloc();
+        ok = frames > 0 && columns > 0 && rows > 0 && tileWidth > 0 && tileHeight > 0 && nclx
+             && check(heif_nclx_color_profile_set_color_primaries(nclx, 1), "primaries")
+             && check(heif_nclx_color_profile_set_transfer_characteristics(nclx, 13), "transfer")
+             && check(heif_nclx_color_profile_set_matrix_coefficients(nclx, 6), "matrix")
+             && check(heif_encoder_set_parameter_string(encoder, "chroma", "420"), "chroma")
+             && check(heif_encoder_set_lossy_quality(encoder, 50), "quality");
+        if (nclx)
+            nclx->full_range_flag = 0;
+        heif_encoding_options *options = heif_encoding_options_alloc();
+        options->output_nclx_profile = nclx;
+        for (int f = 0; ok && f < frames; ++f) {
+            const unsigned seed = unsigned(f + 1);
+            heif_image_handle *handle = nullptr;
+            if (plain) {
+                heif_image *image =
+                    makeDetailTile(0, 0, width, height, 1, 1, heif_chroma_420, 8, false, seed);
+                ok = image && check(heif_image_set_nclx_color_profile(image, nclx), "nclx")
+                     && check(heif_context_encode_image(ctx, image, encoder, options, &handle), "encode");
+                if (image)
+                    heif_image_release(image);
+            } else {
+                ok = check(heif_context_add_grid_image(ctx, uint32_t(width), uint32_t(height), uint32_t(columns),
+                                                       uint32_t(rows), options, &handle),
+                           "grid");
+                for (int i = 0; ok && i < columns * rows; ++i) {
+                    heif_image *tile = makeDetailTile(i % columns, i / columns, tileWidth, tileHeight, columns, rows,
+                                                      heif_chroma_420, 8, false, seed);
+                    ok = tile && check(heif_image_set_nclx_color_profile(tile, nclx), "nclx")
+                         && check(heif_context_add_image_tile(ctx, handle, uint32_t(i % columns),
+                                                              uint32_t(i / columns), tile, encoder),
+                                  "tile");
+                    if (tile)
+                        heif_image_release(tile);
+                }
+                if (ok) {
+                    std::string colr = "nclx";
+                    putBig16(colr, 1);
+                    putBig16(colr, 13);
+                    putBig16(colr, 6);
+                    colr.push_back(char(0));
+                    ok = addProperty(ctx, heif_image_handle_get_item_id(handle), "colr", colr, false);
+                }
+            }
+            if (ok && f == 0)
+                ok = check(heif_context_set_primary_image(ctx, handle), "set primary");
+            if (handle)
+                heif_image_handle_release(handle);
+        }
         heif_encoding_options_free(options);
         heif_nclx_color_profile_free(nclx);
     } else if (ok) {
