@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "common/embeddedresources.h"
+#include "imageio/heifdecoderpool.h"
 #include "services/appconstants.h"
 #include "services/singleapplication.h"
 
@@ -26,6 +27,8 @@ int main(int argc, char **argv)
 
     MainWindow window;
     window.show();
+    // The first HEIF file opened then finds a decoder helper ready.
+    HeifDecoderPool::instance().prestart();
     QTimer::singleShot(10, &window, &MainWindow::checkForUpdates);
     window.centreOnScreen();
 

@@ -91,6 +91,18 @@ std::unique_ptr<HeifDecoderProcess> HeifDecoderPool::acquire(quint64 token)
     return helper;
 }
 
+void HeifDecoderPool::prestart()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (busy > 0 || !idle.empty())
+            return;
+        ++busy;
+    }
+    QString error;
+    release(HeifDecoderProcess::start(program(), &error));
+}
+
 void HeifDecoderPool::release(std::unique_ptr<HeifDecoderProcess> helper)
 {
     std::lock_guard<std::mutex> lock(mutex);

@@ -40,6 +40,11 @@ public:
     // A new token for a handler's file.
     quint64 newToken();
 
+    // Starts one helper ahead of the first request when none runs, so that the first HEIF file
+    // the program opens does not wait for one to start. A helper that cannot be started is left
+    // to the first request, which tries again and says why.
+    void prestart();
+
     // Helpers running now, idle or busy.
     int running() const;
     // Ends every idle helper (tests start from a clean pool with it).

@@ -420,6 +420,20 @@ private slots:
     }
 
     // Many readers at once share at most one helper per core.
+    // A helper started ahead serves the first request, and only one is started.
+    void prestartedHelperServesFirstRequest()
+    {
+        HeifDecoderPool &pool = HeifDecoderPool::instance();
+        pool.shutDownIdle();
+        QCOMPARE(pool.running(), 0);
+        pool.prestart();
+        QCOMPARE(pool.running(), 1);
+        pool.prestart();
+        QCOMPARE(pool.running(), 1);
+        QCOMPARE(QImageReader(LumoraTest::dataPath("still-101x61.heic")).read().size(), QSize(101, 61));
+        QCOMPARE(pool.running(), 1);
+    }
+
     void poolStaysSmall()
     {
         std::vector<std::unique_ptr<QImageReader>> readers;
