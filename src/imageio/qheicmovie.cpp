@@ -2,16 +2,17 @@
 
 #include "common/fileutils.h"
 #include "common/imagelimits.h"
+#include "imageio/qheifhandler.h"
 
 #include <QFile>
-#include <QImageReader>
+#include <QVariant>
 
 #include <utility>
 
 QHEICMovie::QHEICMovie(const QHEICMovie &other)
     : QMovieProxy(other)
 {
-    if (!other.reader)
+    if (!other.handler)
         return;
     open(other.path);
     valid = valid && other.valid;
@@ -42,41 +43,49 @@ QHEICMovie &QHEICMovie::operator=(QHEICMovie &&other) noexcept
 
 QHEICMovie::~QHEICMovie()
 {
-    delete reader;
+    delete handler;
     delete file;
 }
 
 void QHEICMovie::swap(QHEICMovie &other) noexcept
 {
-    std::swap(reader, other.reader);
+    std::swap(handler, other.handler);
     std::swap(file, other.file);
     std::swap(path, other.path);
     std::swap(current, other.current);
     std::swap(valid, other.valid);
+    std::swap(error, other.error);
 }
 
 bool QHEICMovie::open(const QString &path)
 {
-    delete reader;
-    reader = nullptr;
+    delete handler;
+    handler = new QHeifHandler;
     delete file;
     file = new QFile;
     this->path = path;
     valid = false;
-    reader = new QImageReader;
+    error.clear();
     // Only a regular file is opened (a pipe would block, a device could feed without end), and
     // only once: frames are read through this opening, whatever the path names later.
-    if (!openImageReader(path, file, reader))
+    if (!openRegularFile(path, file)) {
+        error = QStringLiteral("The file cannot be opened as a regular file");
         return false;
-    // Qt falls back to whatever decoder recognises the content; only the HEIF one is taken (the
-    // others allocate whatever size a header claims). The reader was given the name's format
-    // to try first, so the content's own format is asked of the file.
-    valid = heifSuffixes().contains(QString::fromLatin1(QImageReader::imageFormat(file)))
-            && reader->canRead() && reader->imageCount() > 0;
-    // The reader starts at the primary image, which need not be the first one; report the
+    }
+    // Only HEIF content is played, whatever the name says.
+    handler->setDevice(file);
+    if (!handler->canRead()) {
+        error = QStringLiteral("The file holds no HEIF image");
+        return false;
+    }
+    if (handler->imageCount() < 1) {
+        error = QStringLiteral("The HEIF file cannot be read");
+        return false;
+    }
+    valid = true;
+    // The handler starts at the primary image, which need not be the first one; report the
     // frame that currentImage() really delivers.
-    if (valid)
-        current = qMax(0, reader->currentImageNumber());
+    current = qMax(0, handler->currentImageNumber());
     return valid;
 }
 
@@ -84,30 +93,43 @@ QRect QHEICMovie::frameRect() const
 {
     if (!isValid())
         return QRect();
-    const QSize size = reader->size();
+    const QSize size = handler->option(QImageIOHandler::Size).toSize();
     return withinPixelLimit(size) ? QRect(QPoint(0, 0), size) : QRect();
+}
+
+// forPixmap: in ARGB32 (RGB32 without alpha), which a pixmap keeps as it is; otherwise as a
+// reader gives it.
+QImage QHEICMovie::read(bool forPixmap) const
+{
+    // A frame beyond the pixel limit is never decoded.
+    if (frameRect().isEmpty())
+        return QImage();
+    QImage frame;
+    handler->setArgb32Output(forPixmap);
+    if (!handler->read(&frame)) {
+        error = QStringLiteral("The frame cannot be decoded");
+        return QImage();
+    }
+    return frame;
 }
 
 QImage QHEICMovie::currentImage() const
 {
-    // A frame beyond the pixel limit is never decoded.
-    if (!isValid() || !withinPixelLimit(*reader))
-        return QImage();
-    return reader->read();
+    return read(false);
 }
 
 QPixmap QHEICMovie::currentPixmap() const
 {
-    return QPixmap::fromImage(currentImage());
+    return QPixmap::fromImage(read(true));
 }
 
 bool QHEICMovie::jumpToFrame(int frame)
 {
     if (!isValid())
         return false;
-    if (frame < 0 || frame >= reader->imageCount())
+    if (frame < 0 || frame >= handler->imageCount())
         return false;
-    if (!reader->jumpToImage(frame))
+    if (!handler->jumpToImage(frame))
         return false;
     current = frame;
     return true;
@@ -130,24 +152,24 @@ int QHEICMovie::loopCount() const
 
 int QHEICMovie::frameCount() const
 {
-    return isValid() ? reader->imageCount() : 0;
+    return isValid() ? handler->imageCount() : 0;
 }
 
 bool QHEICMovie::isValid() const
 {
-    return valid && reader;
+    return valid && handler;
 }
 
 bool QHEICMovie::jumpToNextFrame()
 {
     if (!isValid())
         return false;
-    // The current index only moves when the reader really got there.
+    // The current index only moves when the handler really got there.
     const int next = current + 1 >= frameCount() ? 0 : current + 1;
     return jumpToFrame(next);
 }
 
 QString QHEICMovie::lastErrorString() const
 {
-    return reader ? reader->errorString() : QString();
+    return error;
 }

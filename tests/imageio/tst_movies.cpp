@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QVariant>
 
@@ -80,6 +81,8 @@ private slots:
     void singleImageIsOneFrame();
     void startsAtPrimaryImage();
     void decodesAgainOnEveryCall();
+    void pixmapAsFromTheReadersImage_data();
+    void pixmapAsFromTheReadersImage();
     void invalidSources_data();
     void invalidSources();
     void neverOpened();
@@ -227,6 +230,38 @@ void HeicMovieTest::decodesAgainOnEveryCall()
     QVERIFY(!first.isNull());
     QCOMPARE(second, first);
     QCOMPARE(movie.currentFrameNumber(), 1);
+}
+
+// A frame comes as a reader gives it; its pixmap, whose pixels the decoder delivers in the
+// pixmap's own format, is the one Qt makes of that image: same format, same pixels.
+void HeicMovieTest::pixmapAsFromTheReadersImage_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("collection") << QStringLiteral("collection-primary-first.heic");
+    QTest::newRow("grid") << QStringLiteral("grid-420-rot90-mirror1-90x170.heic");
+    QTest::newRow("10-bit") << QStringLiteral("still-10bit-48x32.heic");
+    QTest::newRow("alpha") << QStringLiteral("alpha-64x64.heic");
+}
+
+void HeicMovieTest::pixmapAsFromTheReadersImage()
+{
+    QFETCH(QString, file);
+    const QString path = LumoraTest::dataPath(file);
+    QHEICMovie movie;
+    QVERIFY(movie.open(path));
+    QImageReader reader(path);
+    for (int i = 0; i < movie.frameCount(); ++i) {
+        QVERIFY(movie.jumpToFrame(i));
+        QVERIFY(reader.jumpToImage(i));
+        const QImage read = reader.read();
+        const QImage image = movie.currentImage();
+        QCOMPARE(image.format(), read.format());
+        QCOMPARE(image, read);
+        const QImage expected = QPixmap::fromImage(read).toImage();
+        const QImage shown = movie.currentPixmap().toImage();
+        QCOMPARE(shown.format(), expected.format());
+        QCOMPARE(shown, expected);
+    }
 }
 
 void HeicMovieTest::invalidSources_data()
