@@ -19,11 +19,11 @@
 #include "imageio/heifrgbadecoder.h"
 #include "imageio/qheifhandler.h"
 
+#include "childrun.h"
+
 #include <libheif/heif.h>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -168,31 +168,12 @@ struct RoadResult
     double best() const { return times.empty() ? 0 : *std::min_element(times.begin(), times.end()); }
 };
 
-RoadResult runChild(const char *self, const char *road, const QByteArray &path, int repetitions)
+RoadResult measureRoad(const char *self, const char *road, const QByteArray &path, int repetitions)
 {
     RoadResult result;
-    int fds[2];
-    if (pipe(fds) != 0)
-        return result;
-    const QByteArray reps = QByteArray::number(repetitions);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        execl(self, self, "--road", road, path.constData(), reps.constData(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
     QByteArray output;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0)
-        output.append(buf, static_cast<int>(n));
-    close(fds[0]);
-    int status = 0;
     rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!runChild(self, {"--road", road, path, QByteArray::number(repetitions)}, &output, &usage))
         return result;
 
     const QList<QByteArray> parts = output.trimmed().split('|');
@@ -233,7 +214,7 @@ int main(int argc, char **argv)
     const char *names[RoadCount] = {"reader", "in-process", "libheif"};
     for (int round = 0; round < 2; ++round) {
         for (int r = 0; r < RoadCount; ++r) {
-            RoadResult part = runChild(argv[0], names[r], encodedPath, (repetitions + 1) / 2);
+            RoadResult part = measureRoad(argv[0], names[r], encodedPath, (repetitions + 1) / 2);
             if (!part.ok) {
                 std::fprintf(stderr, "road %s failed\n", names[r]);
                 return 1;

@@ -19,6 +19,7 @@
 // A frame's time runs from the timer's tick to the pixmap kept; the viewer starts its timer
 // again only then, so every frame's time lengthens its slot, and a frame over 100 ms misses it.
 // The first frame is timed from opening the movie to its first pixmap, without a tick.
+#include "childrun.h"
 #include "processtreesampler.h"
 
 #include "imageio/qheicmovie.h"
@@ -35,9 +36,6 @@
 #include <QTimer>
 #include <QtPlugin>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -119,40 +117,13 @@ struct Result
     qint64 peakTreeBytes = 0;
 };
 
-Result runChild(const char *self, const QString &path, int loops)
+Result playInChild(const char *self, const QString &path, int loops)
 {
     Result result;
-    int fds[2];
-    if (pipe(fds) != 0)
-        return result;
-    const QByteArray encodedPath = QFile::encodeName(path);
-    const QByteArray loopText = QByteArray::number(loops);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        execl(self, self, "--play", encodedPath.constData(), loopText.constData(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    if (pid < 0) {
-        close(fds[0]);
-        return result;
-    }
     ProcessTreeSampler sampler(0.010);
-    sampler.start(pid);
     QByteArray output;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0)
-        output.append(buf, static_cast<int>(n));
-    close(fds[0]);
-    int status = 0;
     rusage usage{};
-    const pid_t waited = wait4(pid, &status, 0, &usage);
-    sampler.stop();
-    if (waited < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!runChild(self, {"--play", QFile::encodeName(path), QByteArray::number(loops)}, &output, &usage, &sampler))
         return result;
 
     for (const QByteArray &line : output.split('\n')) {
@@ -275,7 +246,7 @@ int main(int argc, char **argv)
                 "p95 ms", "max ms", "missed", "first ms", "open ms", "CPU s", "peak MiB");
     int failures = 0;
     for (const QString &path : files) {
-        const Result r = runChild(argv[0], path, loops);
+        const Result r = playInChild(argv[0], path, loops);
         if (!r.ok) {
             std::fprintf(stderr, "%s: playing failed\n", qPrintable(path));
             ++failures;
