@@ -3,7 +3,7 @@
 // after the last; then currentPixmap, the frame handed on as an image and a copy of the pixmap
 // kept as the one shown), for several loops of the whole file.
 //
-//   bench_playback [--loops N] [--cache DIR] [file.heic ...]
+//   bench_playback [--loops N] [--cache DIR] [--prestart] [file.heic ...]
 //
 // Without files it plays two collections made once with mkheif (built beside it) into the cache
 // folder (default: playback-cache beside the benchmark): eight 12-megapixel photos stored as
@@ -11,7 +11,8 @@
 // 1280x720 frames stored as plain images.
 //
 // Each file is played in a child process of its own, so that the first frame is a cold one (a
-// fresh process, as when the viewer opens a file) and the CPU time and memory are those of the
+// fresh process, as when the viewer opens a file; with --prestart, the child starts a decoder
+// helper 300 ms before it opens the file, as the program does when its window shows) and the CPU time and memory are those of the
 // file alone: CPU time is user plus system of the child and every process it waited for; the
 // peak memory is the largest sum of resident sizes over the child's process tree, sampled from
 // /proc every 10 ms (memory shared between processes counts once in each).
@@ -22,6 +23,7 @@
 #include "childrun.h"
 #include "processtreesampler.h"
 
+#include "imageio/heifdecoderpool.h"
 #include "imageio/qheicmovie.h"
 
 #include <QApplication>
@@ -29,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QThread>
 #include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
@@ -50,6 +53,8 @@ Q_IMPORT_PLUGIN(QHeifPlugin)
 namespace {
 
 constexpr int FrameSlotMs = 100;
+// With --prestart, how long before opening the file the decoder helper is started.
+constexpr int PrestartLeadMs = 300;
 
 // Child: plays path for loops and prints
 //   "first <open ms> <first frame ms> <width> <height> <frames>" and "frames <ms> <ms> ...".
@@ -117,13 +122,14 @@ struct Result
     qint64 peakTreeBytes = 0;
 };
 
-Result playInChild(const char *self, const QString &path, int loops)
+Result playInChild(const char *self, const QString &path, int loops, bool prestart)
 {
     Result result;
     ProcessTreeSampler sampler(0.010);
     QByteArray output;
     rusage usage{};
-    if (!runChild(self, {"--play", QFile::encodeName(path), QByteArray::number(loops)}, &output, &usage, &sampler))
+    if (!runChild(self, {"--play", QFile::encodeName(path), QByteArray::number(loops), prestart ? "prestart" : "cold"},
+                  &output, &usage, &sampler))
         return result;
 
     for (const QByteArray &line : output.split('\n')) {
@@ -210,15 +216,21 @@ QStringList makeCollections(const QString &folder)
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--play") == 0) {
+    if (argc == 5 && std::strcmp(argv[1], "--play") == 0) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
+        if (std::strcmp(argv[4], "prestart") == 0) {
+            // As the program does when its window shows, a moment before a file is opened.
+            HeifDecoderPool::instance().prestart();
+            QThread::msleep(PrestartLeadMs);
+        }
         return play(QString::fromLocal8Bit(argv[2]), std::max(1, std::atoi(argv[3])));
     }
 
     QCoreApplication app(argc, argv);
     int loops = 3;
+    bool prestart = false;
     QString cache = QCoreApplication::applicationDirPath() + QStringLiteral("/playback-cache");
     QStringList files;
     const QStringList arguments = app.arguments();
@@ -229,8 +241,10 @@ int main(int argc, char **argv)
             loops = std::max(1, arguments.at(++i).toInt());
         } else if (a == QLatin1String("--cache") && hasValue) {
             cache = arguments.at(++i);
+        } else if (a == QLatin1String("--prestart")) {
+            prestart = true;
         } else if (a.startsWith(QLatin1String("--"))) {
-            std::fprintf(stderr, "usage: bench_playback [--loops N] [--cache DIR] [file.heic ...]\n");
+            std::fprintf(stderr, "usage: bench_playback [--loops N] [--cache DIR] [--prestart] [file.heic ...]\n");
             return 2;
         } else {
             files << QFileInfo(a).absoluteFilePath();
@@ -246,7 +260,7 @@ int main(int argc, char **argv)
                 "p95 ms", "max ms", "missed", "first ms", "open ms", "CPU s", "peak MiB");
     int failures = 0;
     for (const QString &path : files) {
-        const Result r = playInChild(argv[0], path, loops);
+        const Result r = playInChild(argv[0], path, loops, prestart);
         if (!r.ok) {
             std::fprintf(stderr, "%s: playing failed\n", qPrintable(path));
             ++failures;
