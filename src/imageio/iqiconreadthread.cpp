@@ -4,6 +4,7 @@
 #include "common/imagelimits.h"
 
 #include "imageio/imageiologging.h"
+#include "imageio/qheifhandler.h"
 
 #include <QColorSpace>
 #include <QDebug>
@@ -63,17 +64,29 @@ void IQIconReadThread::run()
     QImageReader reader;
     reader.setAutoTransform(true);
     const bool opened = openImageReader(path, &file, &reader);
+    // A HEIF photo is read by the handler itself, in the format the tile is scaled and painted
+    // from, so the whole photo is not converted once more before it is shrunk. The decoder
+    // refuses a picture beyond the pixel limit before it decodes it.
+    QHeifHandler heif;
+    const bool heifContent = opened && isHeifFile(path) && QHeifHandler::sniffBrand(&file) != 0;
+    if (heifContent) {
+        heif.setDevice(&file);
+        heif.setArgb32Output(true);
+    }
 
     QSize originalSize;
     QImage image;
-    if (!opened || !withinPixelLimit(reader)) {
+    if (!opened || (!heifContent && !withinPixelLimit(reader))) {
         // Nothing to read, or refused like the picture itself (nothing beyond the pixel limit is
         // decoded, whatever the name says: Qt falls back to the content): the tile and sizes of
         // an unreadable file of its kind.
         if (isHeifFile(path))
             originalSize = QSize(0, 0);
     } else if (isHeifFile(path)) {
-        image = reader.read();
+        if (!heifContent)
+            image = reader.read();
+        else if (!heif.read(&image))
+            image = QImage();
         originalSize = image.size();
         const QSize fitted = fittedSize(originalSize);
         if (aborted) {
