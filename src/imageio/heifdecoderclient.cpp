@@ -3,6 +3,7 @@
 #include "common/imagelimits.h"
 #include "imageio/heifdecoderpool.h"
 #include "imageio/heifdecoderprocess.h"
+#include "imageio/heifpixelbuffers.h"
 #include "imageio/imageiologging.h"
 
 #include <QIODevice>
@@ -19,19 +20,6 @@
 using Protocol = HeifDecoderProtocol;
 
 namespace {
-
-struct Mapping
-{
-    void *address;
-    size_t size;
-};
-
-void unmapPixels(void *info)
-{
-    auto *mapping = static_cast<Mapping *>(info);
-    ::munmap(mapping->address, mapping->size);
-    delete mapping;
-}
 
 bool writeAll(int fd, const char *data, qint64 size)
 {
@@ -65,52 +53,69 @@ QImage::Format formatOf(uint32_t answered, uint32_t asked)
     }
 }
 
-// The pixels and metadata of a Decode answer, checked against the memfd they came in. False
-// when any number does not fit: the answer is then malformed.
-bool takePixels(const Protocol::Answer &answer, uint32_t askedFormat, int fd, QImage *image, QByteArray *icc,
-                QByteArray *exif)
+// The pixels and metadata of a Decode answer, checked against the memfd they came in: the buffer
+// offered with the request, or a new one. False when any number does not fit: the answer is
+// then malformed. The buffer the pixels are in is lent to the image, and given back to `home`
+// with the image's last copy; an offer that was not used goes back at once.
+bool takePixels(const Protocol::Answer &answer, uint32_t askedFormat, int fd, HeifPixelBuffers::Buffer offer,
+                const std::shared_ptr<HeifPixelBuffers> &home, QImage *image, QByteArray *icc, QByteArray *exif)
 {
+    const auto refuse = [&] {
+        home->keep(offer);
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    };
     const qint64 width = answer.decodedWidth;
     const qint64 height = answer.decodedHeight;
     if (!withinPixelLimit(width, height) || width != answer.width || height != answer.height)
-        return false;
+        return refuse();
     const QImage::Format format = formatOf(answer.pixelFormat, askedFormat);
     if (format == QImage::Format_Invalid)
-        return false;
+        return refuse();
     const qint64 rowBytes = width * (format == QImage::Format_RGB888 ? 3 : 4);
     const qint64 stride = answer.stride;
     if (stride < rowBytes || stride > rowBytes + 64 || stride % 4 != 0)
-        return false;
+        return refuse();
     if (answer.iccBytes > Protocol::MaxIccBytes || answer.exifBytes > Protocol::MaxExifBytes)
-        return false;
+        return refuse();
     if (answer.colourKind > Protocol::Nclx || (answer.colourKind == Protocol::IccProfile) != (answer.iccBytes > 0))
-        return false;
+        return refuse();
     const qint64 pixelBytes = stride * height;
     const qint64 total = pixelBytes + qint64(answer.iccBytes) + qint64(answer.exifBytes);
 
-    struct stat info{};
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || qint64(info.st_size) != total)
-        return false;
-    // Sealed against shrinking, so the mapping cannot lose pages under the image.
-    const int seals = ::fcntl(fd, F_GET_SEALS);
-    if (seals < 0 || !(seals & F_SEAL_SHRINK))
-        return false;
-    // Shared and mapped in one go: an edit in place (a colour-space or format conversion) then
-    // writes the memfd's own pages, where a private mapping would copy each page on its first
-    // write (four times the cost for a 12-megapixel picture, measured).
-    void *mapped = ::mmap(nullptr, size_t(total), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
-    if (mapped == MAP_FAILED)
-        return false;
-    const auto *bytes = static_cast<const char *>(mapped);
+    HeifPixelBuffers::Buffer buffer;
+    if (HeifPixelBuffers::same(offer, fd)) {
+        if (total > qint64(offer.length))
+            return refuse();
+        ::close(fd);
+        buffer = offer;
+    } else {
+        struct stat info{};
+        if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || qint64(info.st_size) < total
+            || qint64(info.st_size) > total + Protocol::MaxPixelFileSlack)
+            return refuse();
+        // Sealed against shrinking, so the mapping cannot lose pages under the image.
+        const int seals = ::fcntl(fd, F_GET_SEALS);
+        if (seals < 0 || !(seals & F_SEAL_SHRINK))
+            return refuse();
+        buffer = HeifPixelBuffers::map(fd, size_t(info.st_size));
+        if (buffer.isNull()) {
+            home->keep(offer);
+            return false;
+        }
+        home->keep(offer);
+    }
+    const auto *bytes = reinterpret_cast<const char *>(buffer.address);
     *icc = QByteArray(bytes + pixelBytes, int(answer.iccBytes));
     *exif = QByteArray(bytes + pixelBytes + answer.iccBytes, int(answer.exifBytes));
 
-    auto *mapping = new Mapping{mapped, size_t(total)};
-    QImage result(static_cast<uchar *>(mapped), int(width), int(height), int(stride), format, unmapPixels, mapping);
+    auto *loan = new HeifPixelBuffers::Loan{home, buffer};
+    QImage result(buffer.address, int(width), int(height), int(stride), format, HeifPixelBuffers::giveBack, loan);
     if (result.isNull()) {
-        // Qt did not take the buffer: ours to unmap. A null image with an Ok answer is the
+        // Qt did not take the buffer: ours to give back. A null image with an Ok answer is the
         // handler's to report.
-        unmapPixels(mapping);
+        HeifPixelBuffers::giveBack(loan);
     }
     *image = result;
     return true;
@@ -225,10 +230,19 @@ bool HeifDecoderClient::request(const Protocol::Request &request, Protocol::Answ
         helper->loadedToken = token;
     }
 
-    const auto result = helper->exchange(request, request.kind == Protocol::Open ? file : -1, answer, &answerFd,
-                                         timeout);
-    if (result != HeifDecoderProcess::Result::Answered)
+    // A decode is offered a pixel memfd of this helper's earlier answers, whose pages exist.
+    const std::shared_ptr<HeifPixelBuffers> buffers = helper->buffers;
+    HeifPixelBuffers::Buffer offer;
+    if (request.kind == Protocol::Decode)
+        offer = buffers->take(expectedBytes.value(request.index, 0));
+    const int sent = request.kind == Protocol::Open ? file : offer.fd;
+    const auto result = helper->exchange(request, sent, answer, &answerFd, timeout);
+    if (result != HeifDecoderProcess::Result::Answered) {
+        HeifPixelBuffers::free(&offer);
         return failed(result);
+    }
+    if (request.kind == Protocol::Size && answer->status == Protocol::Ok && answer->width > 0 && answer->height > 0)
+        expectedBytes.insert(request.index, qint64(answer->width) * answer->height * 4);
     if (request.kind == Protocol::Open) {
         helper->loadedToken = answer->status == Protocol::Ok ? token : 0;
         if (answer->status == Protocol::Ok
@@ -237,13 +251,12 @@ bool HeifDecoderClient::request(const Protocol::Request &request, Protocol::Answ
             return failed(HeifDecoderProcess::Result::Malformed);
     }
     if (request.kind == Protocol::Decode && answer->status == Protocol::Ok) {
-        const bool taken = takePixels(*answer, request.pixelFormat, answerFd, image, icc, exif);
+        if (!takePixels(*answer, request.pixelFormat, answerFd, offer, buffers, image, icc, exif))
+            return failed(HeifDecoderProcess::Result::Malformed);
+    } else {
+        buffers->keep(offer);
         if (answerFd >= 0)
             ::close(answerFd);
-        if (!taken)
-            return failed(HeifDecoderProcess::Result::Malformed);
-    } else if (answerFd >= 0) {
-        ::close(answerFd);
     }
     pool.release(std::move(helper));
     return true;

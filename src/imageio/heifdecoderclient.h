@@ -3,6 +3,7 @@
 #include "imageio/heifdecoderprotocol.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QtGlobal>
 
@@ -28,8 +29,8 @@ public:
 
     bool open(HeifDecoderProtocol::Answer *answer);
     bool size(int index, HeifDecoderProtocol::Answer *answer);
-    // On an Ok answer, *image holds the pixels (mapped from the helper's memfd and unmapped with
-    // the image's last copy), and icc and exif what came with them. format is Rgba8888 for
+    // On an Ok answer, *image holds the pixels (mapped from the helper's memfd, which is kept for
+    // the helper's next answers or unmapped once the image's last copy is gone), and icc and exif what came with them. format is Rgba8888 for
     // QImage::Format_RGBA8888, or Bgra8888 for Format_ARGB32 / Format_RGB32 (on a little-endian
     // machine only); either may come back as Format_RGB888.
     bool decode(int index, int threads, HeifDecoderProtocol::PixelFormat format, HeifDecoderProtocol::Answer *answer,
@@ -47,4 +48,7 @@ private:
 
     quint64 token;
     int file = -1;
+    // Pixel bytes of the images whose size a helper told, by index: a decode is offered the
+    // kept buffer that fits best.
+    QHash<int, qint64> expectedBytes;
 };

@@ -33,7 +33,10 @@ HeifDecoderPool::HeifDecoderPool()
 {
 }
 
-HeifDecoderPool::~HeifDecoderPool() = default;
+HeifDecoderPool::~HeifDecoderPool()
+{
+    shutDownIdle();
+}
 
 QString HeifDecoderPool::program()
 {
@@ -161,4 +164,6 @@ void HeifDecoderPool::shutDownIdle()
         std::lock_guard<std::mutex> lock(mutex);
         ending.swap(idle);
     }
+    for (const auto &helper : ending)
+        helper->signalEnd();
 }

@@ -76,8 +76,20 @@ HeifDecoderProcess::~HeifDecoderProcess()
     stop();
 }
 
+void HeifDecoderProcess::signalEnd()
+{
+    if (socket >= 0) {
+        ::close(socket);
+        socket = -1;
+    }
+    // Not reaped yet, the pid is still this helper's, even when it has ended.
+    if (!reaped)
+        ::kill(pid, SIGKILL);
+}
+
 QString HeifDecoderProcess::stop()
 {
+    buffers->close();
     if (socket >= 0) {
         ::close(socket);
         socket = -1;

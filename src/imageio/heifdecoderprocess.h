@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imageio/heifdecoderprotocol.h"
+#include "imageio/heifpixelbuffers.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -33,11 +34,16 @@ public:
 
     // Ends the helper now and tells how it ended ("was killed by signal 31", ...).
     QString stop();
+    // Tells the helper to end without waiting for it (stop() then reaps it): helpers told
+    // together give their memory back side by side.
+    void signalEnd();
 
     pid_t processId() const { return pid; }
 
     // The file (handler token) the helper holds parsed, 0 for none.
     quint64 loadedToken = 0;
+    // Its pixel memfds, kept for its next answers; closed when the helper ends.
+    const std::shared_ptr<HeifPixelBuffers> buffers = HeifPixelBuffers::create();
 
 private:
     HeifDecoderProcess(pid_t pid, int socket);

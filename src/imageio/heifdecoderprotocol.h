@@ -6,7 +6,8 @@
 // The messages between the HEIF handler and its decoder helper (orvalen-lumora-heif-decoder),
 // over a Unix sequenced-packet socket: one request or answer per packet, each of a fixed size,
 // with at most one file descriptor attached (the file's bytes in a sealed memfd with an Open
-// request, the decoded pixels in a memfd with a Decode answer).
+// request, the decoded pixels in a memfd with a Decode answer, and with a Decode request a pixel
+// memfd of an earlier answer that the handler offers for reuse).
 //
 // The parent never trusts an answer: every packet must have exactly the size of an Answer, the
 // right magic number and echo the request; every number in it is checked before it is used
@@ -21,7 +22,8 @@ public:
     enum Kind : uint32_t {
         Open = 1, // parse the attached file; answers the image count and primary index
         Size = 2, // the declared size of image `index`
-        Decode = 3, // decode image `index`; the answer carries the pixel memfd
+        Decode = 3, // decode image `index`; the answer carries the pixel memfd: the one the request
+                    // offered when the picture fits in it, else a new one
         Close = 4, // forget the file of `token` (no answer)
     };
 
@@ -86,6 +88,10 @@ public:
         uint32_t messageBytes = 0; // libheif's message for the failure, not terminated
         char message[MessageBytes] = {};
     };
+
+    // A new pixel memfd may be this much larger than what the answer puts in it, so that it can
+    // be offered again for an image with a little more metadata.
+    static constexpr uint32_t MaxPixelFileSlack = 2u << 20;
 
     // Upper bounds of what an answer may carry besides pixels.
     static constexpr uint32_t MaxIccBytes = 4u << 20;

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using Protocol = HeifDecoderProtocol;
@@ -121,22 +122,37 @@ void warmUpAllocator()
 }
 
 // The memfd a decoded picture goes back in: its lines (each starting on four bytes, as QImage
-// wants), then the ICC profile and the EXIF block.
+// wants), then the ICC profile and the EXIF block. The memfd the handler offered is used when
+// all of it fits there: its pages exist already, so writing the pixels costs no page faults.
+// Otherwise a new one is made, a little larger than needed so that the handler can offer it
+// again for a picture with a little more metadata.
 class PixelFile : public HeifRgbaDecoder::Target
 {
 public:
-    PixelFile(size_t trailer, HeifRgbaDecoder::Order order)
+    PixelFile(size_t trailer, HeifRgbaDecoder::Order order, int offered)
         : trailer(trailer)
         , pixelOrder(order)
+        , offered(offered)
     {
+        // Only a memfd that cannot shrink under the mapping is written.
+        struct stat info{};
+        const int seals = offered >= 0 ? ::fcntl(offered, F_GET_SEALS) : -1;
+        if (offered >= 0 && ::fstat(offered, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && seals >= 0
+            && (seals & F_SEAL_SHRINK))
+            offeredBytes = size_t(info.st_size);
     }
-    ~PixelFile() override { release(); }
+    ~PixelFile() override
+    {
+        release();
+        if (offered >= 0)
+            ::close(offered);
+    }
 
     void release()
     {
         if (mapped)
-            ::munmap(mapped, total);
-        if (fd >= 0)
+            ::munmap(mapped, mappedBytes);
+        if (fd >= 0 && fd != offered)
             ::close(fd);
         mapped = nullptr;
         fd = -1;
@@ -159,13 +175,26 @@ public:
             return nullptr;
         stride = int((size_t(w) * size_t(bytesPerPixel) + 3) & ~size_t(3));
         pixelBytes = size_t(stride) * size_t(h);
-        total = pixelBytes + trailer;
-        fd = ::memfd_create("lumora-heif-pixels", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-        if (fd < 0 || ::ftruncate(fd, off_t(total)) != 0)
-            return nullptr;
-        void *at = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        if (at == MAP_FAILED)
-            return nullptr;
+        const size_t total = pixelBytes + trailer;
+        void *at = MAP_FAILED;
+        if (offered >= 0 && total <= offeredBytes) {
+            at = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, offered, 0);
+            if (at != MAP_FAILED) {
+                fd = offered;
+                mappedBytes = total;
+            }
+        }
+        if (at == MAP_FAILED) {
+            const size_t slack = std::min<size_t>(Protocol::MaxPixelFileSlack, 1u << 20);
+            const size_t rounded = (total + (64u << 10) + slack - 1) / slack * slack;
+            fd = ::memfd_create("lumora-heif-pixels", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+            if (fd < 0 || ::ftruncate(fd, off_t(rounded)) != 0)
+                return nullptr;
+            at = ::mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            if (at == MAP_FAILED)
+                return nullptr;
+            mappedBytes = rounded;
+        }
         mapped = static_cast<uint8_t *>(at);
         width = w;
         height = h;
@@ -173,7 +202,7 @@ public:
         return mapped;
     }
 
-    // Writes the metadata behind the pixels, seals the memfd against resizing (the handler maps
+    // Writes the metadata behind the pixels, seals a new memfd against resizing (the handler maps
     // it as it is) and hands it over, with the mapping to unmap once the answer is sent
     // (unmapping takes milliseconds the handler need not wait for); -1 on failure.
     int finish(const QByteArray &icc, const QByteArray &exif, void **mapping, size_t *mappingBytes)
@@ -184,12 +213,14 @@ public:
             std::memcpy(mapped + pixelBytes, icc.constData(), size_t(icc.size()));
         if (!exif.isEmpty())
             std::memcpy(mapped + pixelBytes + size_t(icc.size()), exif.constData(), size_t(exif.size()));
-        if (::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0)
+        if (fd != offered && ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0)
             return -1;
         *mapping = mapped;
-        *mappingBytes = total;
+        *mappingBytes = mappedBytes;
         mapped = nullptr;
         const int handed = fd;
+        if (fd == offered)
+            offered = -1;
         fd = -1;
         return handed;
     }
@@ -201,8 +232,10 @@ public:
 private:
     size_t trailer;
     HeifRgbaDecoder::Order pixelOrder;
+    int offered;
+    size_t offeredBytes = 0;
     size_t pixelBytes = 0;
-    size_t total = 0;
+    size_t mappedBytes = 0;
     int fd = -1;
     uint8_t *mapped = nullptr;
 };
@@ -238,6 +271,12 @@ int HeifDecoderService::main(int argc, char **argv, FaultHook hook)
     // arenas of their own; given its usual limit now, it never has to.
     const int cores = std::max(1, int(std::thread::hardware_concurrency()));
     ::mallopt(M_ARENA_MAX, 8 * cores);
+    // Every tile is decoded into buffers of its own, freed once it is converted. Blocks of up to
+    // 32 MiB come from the threads' arenas, and an arena keeps up to 128 MiB it freed, so the
+    // next tile takes pages that exist instead of mapping and faulting in new ones; the helper
+    // gives them back once idle (IdleTrimMs).
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 128 << 20);
     warmUpAllocator();
 
     if (!HeifDecoderSandbox::limitResources() || !HeifDecoderSandbox::lockDown()) {
@@ -323,7 +362,8 @@ void HeifDecoderService::serve()
             size(request, &answer);
             break;
         case Protocol::Decode:
-            pixels = decode(request, &answer);
+            pixels = decode(request, fd, &answer);
+            fd = -1;
             break;
         case Protocol::Close:
             if (token == request.token)
@@ -368,7 +408,7 @@ void HeifDecoderService::open(const Protocol::Request &request, int fd, Protocol
     fileSize = size_t(info.st_size);
     token = request.token;
 
-    if (faultHook && faultHook(request, file, fileSize, socket)) {
+    if (faultHook && faultHook(request, file, fileSize, socket, -1)) {
         answer->magic = 0;
         return;
     }
@@ -429,13 +469,25 @@ void HeifDecoderService::size(const Protocol::Request &request, Protocol::Answer
     answer->height = heif_image_handle_get_height(handle.get());
 }
 
-int HeifDecoderService::decode(const Protocol::Request &request, Protocol::Answer *answer)
+int HeifDecoderService::decode(const Protocol::Request &request, int offeredFd, Protocol::Answer *answer)
 {
+    // The offered pixel memfd is closed here unless it goes back with the answer.
+    struct Offered
+    {
+        int fd;
+        ~Offered()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+        int take() { return std::exchange(fd, -1); }
+    } offered{offeredFd};
+
     if (!holds(request) || request.index < 0 || size_t(request.index) >= ids.size()) {
         fail(answer, Protocol::NotLoaded);
         return -1;
     }
-    if (faultHook && faultHook(request, file, fileSize, socket)) {
+    if (faultHook && faultHook(request, file, fileSize, socket, offered.fd)) {
         answer->magic = 0;
         return -1;
     }
@@ -471,7 +523,7 @@ int HeifDecoderService::decode(const Protocol::Request &request, Protocol::Answe
     const QByteArray exif = exifOf(handle.get());
     const bool bgra = request.pixelFormat == Protocol::Bgra8888;
     PixelFile out(size_t(icc.size()) + size_t(exif.size()),
-                  bgra ? HeifRgbaDecoder::Order::Bgra : HeifRgbaDecoder::Order::Rgba);
+                  bgra ? HeifRgbaDecoder::Order::Bgra : HeifRgbaDecoder::Order::Rgba, offered.take());
 
     // libheif decodes tiles on threads of its own as it sees fit, unless the handler's thread
     // asked for a number (a context keeps what it was given last). A grid that is decoded tile

@@ -10,14 +10,16 @@
 // The decoding side of the HEIF decoder helper (orvalen-lumora-heif-decoder): holds one parsed
 // file at a time, from the sealed memfd the handler sends, and answers Open, Size and Decode
 // requests on its socket with libheif, the project's HEVC plug-in and its RGBA road. The decoded
-// pixels go back in a memfd of their own, sealed against shrinking.
+// pixels go back in the memfd the request offered when they fit there, else in a new one sealed
+// against resizing.
 class HeifDecoderService
 {
 public:
     // A test build's fault switch: called with every Open and Decode request once the file is
-    // mapped. True when it has dealt with the request itself (and answered, if at all).
+    // mapped, with the pixel memfd a Decode request offered (-1 for none). True when it has dealt
+    // with the request itself (and answered, if at all).
     using FaultHook = bool (*)(const HeifDecoderProtocol::Request &request, const uint8_t *file, size_t size,
-                               int socket);
+                               int socket, int offered);
 
     // The helper program: serves the socket on descriptor 3 when started as "<program> --serve",
     // under the sandbox (HeifDecoderSandbox), until the socket closes. Never returns when serving.
@@ -41,7 +43,8 @@ private:
 
     void open(const HeifDecoderProtocol::Request &request, int fd, HeifDecoderProtocol::Answer *answer);
     void size(const HeifDecoderProtocol::Request &request, HeifDecoderProtocol::Answer *answer);
-    int decode(const HeifDecoderProtocol::Request &request, HeifDecoderProtocol::Answer *answer);
+    // Takes offered, the pixel memfd the request came with (-1 for none).
+    int decode(const HeifDecoderProtocol::Request &request, int offered, HeifDecoderProtocol::Answer *answer);
     bool holds(const HeifDecoderProtocol::Request &request) const;
     void forget();
 

@@ -3,6 +3,7 @@
 
 #include "common/imagemetadata.h"
 #include "imageio/heifdecoderpool.h"
+#include "imageio/heifpixelbuffers.h"
 #include "imageio/heifdecodingthreads.h"
 #include "imageio/heiftestfiles.h"
 #include "imageio/heifpointers.h"
@@ -146,6 +147,8 @@ class HeifDecoderHelperTest : public QObject
         QTest::newRow("malformed answer") << QByteArray("garbage");
         QTest::newRow("answer beyond its pixels") << QByteArray("lie");
         QTest::newRow("pixels in the order not asked for") << QByteArray("order");
+        QTest::newRow("pixels beyond the memfd offered") << QByteArray("spill");
+        QTest::newRow("memfd far larger than its pixels") << QByteArray("roomy");
         if (!all)
             return;
         QTest::newRow("memory without end") << QByteArray("memory");
@@ -247,7 +250,7 @@ private slots:
     {
         QFETCH(QByteArray, fault);
         skipUnlessMeaningful(fault);
-        if (fault == "lie" || fault == "order")
+        if (fault == "lie" || fault == "order" || fault == "spill" || fault == "roomy")
             QSKIP("only a decode answer carries pixels");
         QImageReader reader(faulty("still-101x61.heic", fault + "@open"));
         expectFailure(fault);
@@ -432,6 +435,96 @@ private slots:
         QCOMPARE(pool.running(), 1);
         QCOMPARE(QImageReader(LumoraTest::dataPath("still-101x61.heic")).read().size(), QSize(101, 61));
         QCOMPARE(pool.running(), 1);
+    }
+
+    // A helper's pixel memfd serves its next decodes once the image in it is gone, never while
+    // the image lives; what is decoded into it is what a new memfd would hold.
+    void pixelBuffersAreReused()
+    {
+        HeifDecoderPool &pool = HeifDecoderPool::instance();
+        const auto read = [](const char *name) { return QImageReader(LumoraTest::dataPath(name)).read(); };
+        const QList<const char *> names{"grid-mirrored-960x640.heic", "still-101x61.heic", "p3-exif-64x48.heic",
+                                        "alpha-64x64.heic"};
+        // Each as a new memfd gives it: nothing is kept.
+        HeifPixelBuffers::setMaxKeptBytes(0);
+        pool.shutDownIdle();
+        QList<QImage> fresh;
+        for (const char *name : names) {
+            fresh << read(name);
+            QVERIFY(!fresh.last().isNull());
+            fresh.last().detach(); // a copy of its own, whatever happens to the memfd
+        }
+        QCOMPARE(HeifPixelBuffers::keptBytes(), 0);
+
+        HeifPixelBuffers::setMaxKeptBytes(-1);
+        pool.shutDownIdle();
+        QImage large = read(names[0]);
+        QCOMPARE(large, fresh[0]);
+        const uchar *largeBuffer = large.constBits();
+        // While it lives, the next decode goes elsewhere and leaves it alone.
+        QImage small = read(names[1]);
+        QCOMPARE(small, fresh[1]);
+        QVERIFY(small.constBits() != largeBuffer);
+        QCOMPARE(large, fresh[0]);
+        QCOMPARE(HeifPixelBuffers::keptBytes(), 0);
+
+        // Once gone, its memfd serves the next decodes, smaller ones included, with their
+        // metadata behind the pixels.
+        large = QImage();
+        QVERIFY(HeifPixelBuffers::keptBytes() > 0);
+        for (int i : {1, 2, 3, 0}) {
+            const QImage again = read(names[i]);
+            QCOMPARE(again, fresh[i]);
+            QCOMPARE(again.format(), fresh[i].format());
+            QCOMPARE(again.colorSpace(), fresh[i].colorSpace());
+            QCOMPARE(ImageMetadata::exif(again), ImageMetadata::exif(fresh[i]));
+            QVERIFY2(again.constBits() == largeBuffer || again.constBits() == small.constBits(),
+                     names[i]);
+        }
+        QVERIFY(HeifPixelBuffers::keptBytes() <= HeifPixelBuffers::maxKeptBytes());
+
+        // A helper that ends frees what it kept; an image of it still alive stays whole and is
+        // freed when it goes.
+        QImage alive = read(names[2]);
+        pool.shutDownIdle();
+        QCOMPARE(HeifPixelBuffers::keptBytes(), 0);
+        QCOMPARE(alive, fresh[2]);
+        alive = QImage();
+        small = QImage();
+        QCOMPARE(HeifPixelBuffers::keptBytes(), 0);
+    }
+
+    // Nothing beyond the limit is kept, and an answer that claims more of the offered memfd
+    // than there is is refused.
+    void keptPixelBuffersAreBounded()
+    {
+        HeifDecoderPool &pool = HeifDecoderPool::instance();
+        pool.shutDownIdle();
+        HeifPixelBuffers::setMaxKeptBytes(3 << 20);
+        {
+            // Three images alive at once on one helper; two memfds of about 2 MiB fit.
+            const HeifDecodingThreads oneThread(0);
+            QList<QImage> images;
+            for (int i = 0; i < 3; ++i)
+                images << QImageReader(LumoraTest::dataPath("grid-mirrored-960x640.heic")).read();
+            for (const QImage &image : images)
+                QCOMPARE(image.size(), QSize(960, 640));
+        }
+        QVERIFY(HeifPixelBuffers::keptBytes() > 0);
+        QVERIFY(HeifPixelBuffers::keptBytes() <= 3 << 20);
+        HeifPixelBuffers::setMaxKeptBytes(-1);
+
+        pool.shutDownIdle();
+        QCOMPARE(QImageReader(LumoraTest::dataPath("still-101x61.heic")).read().size(), QSize(101, 61));
+        QVERIFY(HeifPixelBuffers::keptBytes() > 0);
+        QCOMPARE(pool.running(), 1);
+        // The one helper is offered its memfd, and answers 4000 x 3000 pixels in it.
+        QImageReader reader(faulty("still-101x61.heic", "spill@0"));
+        QCOMPARE(reader.size(), QSize(101, 61));
+        expectFailure("spill");
+        QVERIFY(reader.read().isNull());
+        QCOMPARE(HeifPixelBuffers::keptBytes(), 0);
+        nextFileDecodes();
     }
 
     void poolStaysSmall()

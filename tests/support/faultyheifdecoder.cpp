@@ -7,6 +7,9 @@
 //   garbage  answers with a packet of the wrong size
 //   lie      answers "decoded" with a size its pixel memfd does not hold
 //   order    answers a well-formed decode of 101 x 61 pixels in the byte order not asked for
+//   spill    answers a decode of 4000 x 3000 pixels in the memfd the request offered (a new one
+//            of 4096 bytes when none was offered)
+//   roomy    answers a well-formed decode of 101 x 61 pixels in a memfd 64 MiB larger
 //   open     opens a file        (the seccomp filter kills it)
 //   socket   makes a socket      (the seccomp filter kills it)
 //   exec     runs a program      (the seccomp filter kills it)
@@ -26,9 +29,9 @@
 namespace {
 
 // A decode answer of width x height four-byte pixels in the given format, with a sealed memfd of
-// memfdBytes.
+// memfdBytes, or with the memfd `in` when it is not negative.
 void answerPixels(const HeifDecoderProtocol::Request &request, int socket, int width, int height, uint32_t format,
-                  off_t memfdBytes)
+                  off_t memfdBytes, int in = -1)
 {
     HeifDecoderProtocol::Answer answer;
     answer.kind = request.kind;
@@ -37,6 +40,10 @@ void answerPixels(const HeifDecoderProtocol::Request &request, int socket, int w
     answer.height = answer.decodedHeight = height;
     answer.stride = width * 4;
     answer.pixelFormat = format;
+    if (in >= 0) {
+        HeifDecoderProtocol::send(socket, &answer, sizeof(answer), in);
+        return;
+    }
     const int fd = ::memfd_create("pixels", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd >= 0 && ::ftruncate(fd, memfdBytes) == 0)
         ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW);
@@ -44,7 +51,7 @@ void answerPixels(const HeifDecoderProtocol::Request &request, int socket, int w
     ::close(fd);
 }
 
-bool fault(const HeifDecoderProtocol::Request &request, const uint8_t *file, size_t size, int socket)
+bool fault(const HeifDecoderProtocol::Request &request, const uint8_t *file, size_t size, int socket, int offered)
 {
     static const char marker[] = "lumora-fault:";
     const void *found = ::memmem(file, size, marker, sizeof(marker) - 1);
@@ -86,6 +93,12 @@ bool fault(const HeifDecoderProtocol::Request &request, const uint8_t *file, siz
         const uint32_t other = request.pixelFormat == HeifDecoderProtocol::Rgba8888 ? HeifDecoderProtocol::Bgrx8888
                                                                                     : HeifDecoderProtocol::Rgba8888;
         answerPixels(request, socket, 101, 61, other, 101 * 4 * 61);
+        return true;
+    } else if (what == "spill") {
+        answerPixels(request, socket, 4000, 3000, request.pixelFormat, 4096, offered);
+        return true;
+    } else if (what == "roomy") {
+        answerPixels(request, socket, 101, 61, request.pixelFormat, 101 * 4 * 61 + (off_t(64) << 20));
         return true;
     } else if (what == "open") {
         const int fd = ::open("/etc/hostname", O_RDONLY | O_CLOEXEC);
