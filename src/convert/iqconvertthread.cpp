@@ -8,6 +8,7 @@
 #include "convert/iqgifsavinghelper.h"
 #include "convert/iqimagesavinghelper.h"
 #include "convert/outputfile.h"
+#include "imageio/heifdecoderpool.h"
 #include "imageio/heifdecodingthreads.h"
 #include "imageio/imagesequencetrack.h"
 
@@ -700,4 +701,6 @@ void IQConvertThread::run()
     stamp.reset();
     engine->setPreparedStamp(nullptr);
     emit convertEnd(files);
+    // The decoder helpers' pixel memfds served the batch's files; they are not kept for later.
+    HeifDecoderPool::instance().dropKeptBuffers();
 }

@@ -8,6 +8,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -19,6 +21,24 @@ constexpr int DefaultTimeoutMs = 30000;
 #endif
 
 std::atomic<int> timeoutMs{DefaultTimeoutMs};
+
+// Calls work on every item, each on a thread of its own while threads can be started.
+template<typename T, typename Work>
+void forEachInParallel(std::vector<T> &items, Work work)
+{
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < items.size(); ++i) {
+        try {
+            threads.emplace_back([&items, &work, i] { work(items[i]); });
+        } catch (const std::system_error &) {
+            work(items[i]);
+        }
+    }
+    if (!items.empty())
+        work(items[0]);
+    for (std::thread &thread : threads)
+        thread.join();
+}
 
 } // namespace
 
@@ -166,4 +186,18 @@ void HeifDecoderPool::shutDownIdle()
     }
     for (const auto &helper : ending)
         helper->signalEnd();
+    // Each reaped, and its kept pixel memfds freed, on a thread of its own: freeing a few hundred
+    // megabytes of pages takes tens of milliseconds on one core.
+    forEachInParallel(ending, [](std::unique_ptr<HeifDecoderProcess> &helper) { helper.reset(); });
+}
+
+void HeifDecoderPool::dropKeptBuffers()
+{
+    std::vector<std::shared_ptr<HeifPixelBuffers>> stores;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const auto &helper : idle)
+            stores.push_back(helper->buffers);
+    }
+    forEachInParallel(stores, [](std::shared_ptr<HeifPixelBuffers> &store) { store->drop(); });
 }

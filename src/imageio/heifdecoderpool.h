@@ -49,6 +49,9 @@ public:
     int running() const;
     // Ends every idle helper (tests start from a clean pool with it).
     void shutDownIdle();
+    // Frees the pixel memfds the idle helpers keep for their next answers (a batch that ends
+    // gives them back).
+    void dropKeptBuffers();
 
     ~HeifDecoderPool();
 

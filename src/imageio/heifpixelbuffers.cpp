@@ -98,10 +98,18 @@ void HeifPixelBuffers::keep(Buffer buffer)
 
 void HeifPixelBuffers::close()
 {
-    std::vector<Buffer> freed;
     {
         std::lock_guard<std::mutex> lock(mutex);
         closed = true;
+    }
+    drop();
+}
+
+void HeifPixelBuffers::drop()
+{
+    std::vector<Buffer> freed;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
         freed.swap(kept);
         for (const Buffer &buffer : freed)
             keptTotal -= qint64(buffer.length);

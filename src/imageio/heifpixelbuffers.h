@@ -44,6 +44,8 @@ public:
     void keep(Buffer buffer);
     // Frees every kept buffer; buffers given back later are freed at once. For a helper that ends.
     void close();
+    // Frees every kept buffer; later ones are kept again.
+    void drop();
     static void free(Buffer *buffer);
 
     // Whether buffer is the memfd descriptor fd refers to.

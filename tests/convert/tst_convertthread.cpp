@@ -6,6 +6,7 @@
 #include "convert/iqconvertengine.h"
 #include "convert/iqconvertthread.h"
 #include "imageio/heifdecoderpool.h"
+#include "imageio/heifpixelbuffers.h"
 #include "imageio/heifpointers.h"
 
 #include "exiftools.h"
@@ -951,6 +952,8 @@ void ConvertThreadTest::parallelMatchesSequential()
         runBatch(files, &options, &logs[run], threads[run]);
         results[run] = contents(out);
         QVERIFY(QDir(out).entryList(QDir::Files | QDir::Hidden).size() == results[run].size());
+        // The decoder helpers' pixel memfds served the batch and are not kept after it.
+        QCOMPARE(HeifPixelBuffers::keptBytes(), 0);
     }
     QCOMPARE(logs[1], logs[0]);
     QCOMPARE(results[1].keys().size(), results[0].keys().size());
