@@ -106,7 +106,7 @@ QByteArray largeIccProfile(int total)
     out.append(data);
     QByteArray tag("data\0\0\0\0", 8);
     for (int i = 8; i < extra; ++i)
-        tag.append(char(i * 131 % 251));
+        tag.append(char(quint32(i) * 131u % 251u));
     out.append(tag);
     qToBigEndian(quint32(out.size()), out.data());
     return out;
@@ -253,6 +253,14 @@ void JpegWriterTest::sameBytesAsQt_data()
         {"profile filling a segment exactly", QColorSpace::fromIccProfile(largeIccProfile(65519))},
         {"profile one byte over a segment", QColorSpace::fromIccProfile(largeIccProfile(65520))},
     };
+    // Qt's writer numbers the segments in one byte: a profile needing more than 255 is left to it.
+    for (int chunks : {255, 256}) {
+        QImage image = picture(8, 8, QImage::Format_RGBA8888, 10);
+        image.setColorSpace(QColorSpace::fromIccProfile(largeIccProfile(65519 * 255 + (chunks - 255))));
+        QVERIFY(image.colorSpace().isValid());
+        QTest::newRow(qPrintable(QStringLiteral("profile of %1 segments").arg(chunks)))
+            << image << 90 << author << (chunks <= 255);
+    }
     for (const SpaceRow &row : spaces) {
         QVERIFY(row.space.isValid());
         for (QImage::Format format : {QImage::Format_RGBA8888, QImage::Format_RGB32}) {
