@@ -1,6 +1,7 @@
 #include "convert/iqimagesavinghelper.h"
 
 #include "common/imagemetadata.h"
+#include "convert/jpegwriter.h"
 #include "convert/outputfile.h"
 
 #include <QBuffer>
@@ -91,23 +92,32 @@ QByteArray IQImageSavingHelper::encode(const QImage &image, const QString &suffi
         return QByteArray();
 
     const QString suffix = suffixIn.toLower();
-    QBuffer encoded;
-    encoded.open(QIODevice::WriteOnly);
-    QImageWriter writer(&encoded, suffix.toLatin1());
-
-    // PNG reads Quality as the inverse of its compression level, so it keeps its default.
     const bool jpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
     const bool png = suffix == QLatin1String("png");
-    const bool qualityMeansQuality = jpeg || suffix == QLatin1String("webp");
-    if (qualityMeansQuality && writer.supportsOption(QImageIOHandler::Quality))
-        writer.setQuality(quality);
-    if (writer.supportsOption(QImageIOHandler::Description))
-        writer.setText(QStringLiteral("Author"), author);
-    if (!writer.write(ImageMetadata::forWriter(image)))
-        return QByteArray();
-    encoded.close();
+    const QImage plain = ImageMetadata::forWriter(image);
+    QByteArray bytes;
+    if (jpeg && JpegWriter::takes(plain)) {
+        // The same bytes as Qt's writer below, without its copy of every row.
+        bytes = JpegWriter::write(plain, quality, author);
+        if (bytes.isEmpty())
+            return QByteArray();
+    } else {
+        QBuffer encoded;
+        encoded.open(QIODevice::WriteOnly);
+        QImageWriter writer(&encoded, suffix.toLatin1());
 
-    QByteArray bytes = encoded.data();
+        // PNG reads Quality as the inverse of its compression level, so it keeps its default.
+        const bool qualityMeansQuality = jpeg || suffix == QLatin1String("webp");
+        if (qualityMeansQuality && writer.supportsOption(QImageIOHandler::Quality))
+            writer.setQuality(quality);
+        if (writer.supportsOption(QImageIOHandler::Description))
+            writer.setText(QStringLiteral("Author"), author);
+        if (!writer.write(plain))
+            return QByteArray();
+        encoded.close();
+        bytes = encoded.data();
+    }
+
     if (jpeg || png) {
         const QByteArray exif = ImageMetadata::uprightExif(
             ImageMetadata::exif(image), jpeg ? ImageMetadata::JpegExifMaxBytes : INT_MAX);
