@@ -117,7 +117,10 @@ Temporary::~Temporary()
 }
 
 Temporary::Temporary(Temporary &&other) noexcept
-    : fd(std::exchange(other.fd, -1)), folder(std::move(other.folder)), path(std::move(other.path))
+    : fd(std::exchange(other.fd, -1))
+    , folder(std::move(other.folder))
+    , path(std::move(other.path))
+    , synced(std::exchange(other.synced, false))
 {
     other.path.clear();
 }
@@ -129,6 +132,7 @@ Temporary &Temporary::operator=(Temporary &&other) noexcept
         fd = std::exchange(other.fd, -1);
         folder = std::move(other.folder);
         path = std::move(other.path);
+        synced = std::exchange(other.synced, false);
         other.path.clear();
     }
     return *this;
@@ -189,13 +193,12 @@ bool syncToDisk(const QByteArray &path)
     return ::close(fd) == 0 && synced;
 }
 
-} // namespace
-
-bool publishNative(const QByteArray &temporaryPath, const QByteArray &path, bool replace)
+// publishNative() on a named file; synced when its bytes are on the disk already.
+bool publishNamed(const QByteArray &temporaryPath, const QByteArray &path, bool replace, bool synced)
 {
     if (temporaryPath.isEmpty() || path.isEmpty())
         return false;
-    if (!syncToDisk(temporaryPath)) {
+    if (!synced && !syncToDisk(temporaryPath)) {
         ::unlink(temporaryPath.constData());
         return false;
     }
@@ -229,6 +232,13 @@ bool publishNative(const QByteArray &temporaryPath, const QByteArray &path, bool
     return ok;
 }
 
+} // namespace
+
+bool publishNative(const QByteArray &temporaryPath, const QByteArray &path, bool replace)
+{
+    return publishNamed(temporaryPath, path, replace, false);
+}
+
 Temporary writeTemporary(const QString &folder, const QByteArray &bytes)
 {
     Temporary temporary = Temporary::create(QFile::encodeName(folder));
@@ -236,11 +246,12 @@ Temporary writeTemporary(const QString &folder, const QByteArray &bytes)
         return temporary;
     bool ok = writeAll(temporary.descriptor(), bytes.constData(), bytes.size());
     // Put on the disk by the thread that wrote it, which in a batch is one of many; publishing
-    // then finds little left to flush on the thread that names the files one by one.
+    // on the thread that names the files one by one then only renames.
     ok = ok && ::fdatasync(temporary.descriptor()) == 0;
     ok = temporary.closeNamed() && ok;
     if (!ok)
         return Temporary();
+    temporary.synced = true;
     return temporary;
 }
 
@@ -266,7 +277,7 @@ bool publishNative(Temporary &&taken, const QByteArray &path, bool replace)
         return false;
     }
     const QByteArray named = std::exchange(temporary.path, QByteArray());
-    return publishNative(named, path, replace);
+    return publishNamed(named, path, replace, temporary.synced);
 }
 
 bool write(const QString &path, const QByteArray &bytes, bool replace)

@@ -44,9 +44,11 @@ public:
 
 private:
     friend bool publishNative(Temporary &&temporary, const QByteArray &path, bool replace);
+    friend Temporary writeTemporary(const QString &folder, const QByteArray &bytes);
     int fd = -1;
     QByteArray folder;
     QByteArray path;
+    bool synced = false; // every byte is on the disk already
 };
 
 // Writes bytes into a new temporary file in folder and puts them on the disk; null when
