@@ -603,6 +603,7 @@ void IQConvertThread::runParallel(int threads, int *counter, QSet<QString> *rese
 
     const int cores = qMax(1, QThread::idealThreadCount());
 
+    std::atomic<int> started{0};
     QThreadPool pool;
     pool.setMaxThreadCount(threads);
     const int ahead = 2 * threads;
@@ -630,6 +631,9 @@ void IQConvertThread::runParallel(int threads, int *counter, QSet<QString> *rese
                 // idle, so a large photo that starts among small ones does not run on alone on
                 // one core once they are done.
                 HeifDecodingThreads decodingThreads(cores);
+                // Once the last file has started, no decode will want a kept pixel memfd.
+                if (++started == count)
+                    HeifDecoderPool::instance().setKeepingBuffers(false);
                 IQConvertEngine *e = takeEngine();
                 Prepared prepared = prepare(index, e, budget);
                 std::lock_guard<std::mutex> lock(mutex);
@@ -703,4 +707,5 @@ void IQConvertThread::run()
     emit convertEnd(files);
     // The decoder helpers' pixel memfds served the batch's files; they are not kept for later.
     HeifDecoderPool::instance().dropKeptBuffers();
+    HeifDecoderPool::instance().setKeepingBuffers(true);
 }

@@ -55,7 +55,10 @@ HeifDecoderPool::HeifDecoderPool()
 
 HeifDecoderPool::~HeifDecoderPool()
 {
-    shutDownIdle();
+    // The program ends: its helpers are told to end too, and not waited for.
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const auto &helper : idle)
+        helper->abandon();
 }
 
 QString HeifDecoderPool::program()
@@ -189,6 +192,13 @@ void HeifDecoderPool::shutDownIdle()
     // Each reaped, and its kept pixel memfds freed, on a thread of its own: freeing a few hundred
     // megabytes of pages takes tens of milliseconds on one core.
     forEachInParallel(ending, [](std::unique_ptr<HeifDecoderProcess> &helper) { helper.reset(); });
+}
+
+void HeifDecoderPool::setKeepingBuffers(bool keeping)
+{
+    HeifPixelBuffers::setKeeping(keeping);
+    if (!keeping)
+        dropKeptBuffers();
 }
 
 void HeifDecoderPool::dropKeptBuffers()

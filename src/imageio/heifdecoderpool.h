@@ -52,6 +52,11 @@ public:
     // Frees the pixel memfds the idle helpers keep for their next answers (a batch that ends
     // gives them back).
     void dropKeptBuffers();
+    // Whether helpers keep pixel memfds for their next answers (the default). Switched off, the
+    // idle helpers free theirs now, the busy ones as they answer, and every image's memfd goes
+    // with it: a batch that has started its last file needs none any more, and frees them while
+    // its last files are still at work rather than after.
+    void setKeepingBuffers(bool keeping);
 
     ~HeifDecoderPool();
 

@@ -87,6 +87,12 @@ void HeifDecoderProcess::signalEnd()
         ::kill(pid, SIGKILL);
 }
 
+void HeifDecoderProcess::abandon()
+{
+    signalEnd();
+    reaped = true;
+}
+
 QString HeifDecoderProcess::stop()
 {
     buffers->close();

@@ -15,6 +15,7 @@ constexpr qint64 DefaultMaxKeptBytes = qint64(256) << 20;
 
 std::atomic<qint64> keptTotal{0};
 std::atomic<qint64> keptLimit{DefaultMaxKeptBytes};
+std::atomic<bool> keepingOn{true};
 
 } // namespace
 
@@ -31,7 +32,7 @@ HeifPixelBuffers::~HeifPixelBuffers()
 HeifPixelBuffers::Buffer HeifPixelBuffers::take(qint64 bytes)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    if (kept.empty())
+    if (kept.empty() || !keepingOn.load())
         return Buffer();
     auto best = kept.end();
     for (auto it = kept.begin(); it != kept.end(); ++it) {
@@ -79,6 +80,11 @@ void HeifPixelBuffers::keep(Buffer buffer)
 {
     if (buffer.isNull())
         return;
+    if (!keepingOn.load()) {
+        free(&buffer);
+        drop();
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(mutex);
         const qint64 bytes = qint64(buffer.length);
@@ -132,6 +138,11 @@ bool HeifPixelBuffers::same(const Buffer &buffer, int fd)
     struct stat info{};
     return !buffer.isNull() && fd >= 0 && ::fstat(fd, &info) == 0 && info.st_dev == buffer.device
            && info.st_ino == buffer.inode;
+}
+
+void HeifPixelBuffers::setKeeping(bool keeping)
+{
+    keepingOn = keeping;
 }
 
 qint64 HeifPixelBuffers::keptBytes()

@@ -51,6 +51,10 @@ public:
     // Whether buffer is the memfd descriptor fd refers to.
     static bool same(const Buffer &buffer, int fd);
 
+    // Whether stores keep what is given back (the default); without, kept buffers are freed as
+    // their stores are next used, and what is given back is freed at once.
+    static void setKeeping(bool keeping);
+
     // Bytes kept by every store together, and the most they may keep; a test may lower it
     // (0 keeps nothing; negative restores the default).
     static qint64 keptBytes();

@@ -952,8 +952,12 @@ void ConvertThreadTest::parallelMatchesSequential()
         runBatch(files, &options, &logs[run], threads[run]);
         results[run] = contents(out);
         QVERIFY(QDir(out).entryList(QDir::Files | QDir::Hidden).size() == results[run].size());
-        // The decoder helpers' pixel memfds served the batch and are not kept after it.
+        // The decoder helpers' pixel memfds served the batch and are not kept after it, but
+        // the viewer's decodes keep theirs again.
         QCOMPARE(HeifPixelBuffers::keptBytes(), 0);
+        QVERIFY(!QImageReader(LumoraTest::dataPath(QStringLiteral("still-101x61.heic"))).read().isNull());
+        QVERIFY(HeifPixelBuffers::keptBytes() > 0);
+        HeifDecoderPool::instance().dropKeptBuffers();
     }
     QCOMPARE(logs[1], logs[0]);
     QCOMPARE(results[1].keys().size(), results[0].keys().size());

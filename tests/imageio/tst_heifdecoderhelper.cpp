@@ -494,6 +494,31 @@ private slots:
         QCOMPARE(HeifPixelBuffers::keptBytes(), 0);
     }
 
+    // Switched off, the helpers free what they kept and keep nothing more; switched on again,
+    // they keep as before.
+    void keepingSwitchedOff()
+    {
+        HeifDecoderPool &pool = HeifDecoderPool::instance();
+        pool.shutDownIdle();
+        const auto decodeAndDrop = [] {
+            QCOMPARE(QImageReader(LumoraTest::dataPath("still-101x61.heic")).read().size(), QSize(101, 61));
+        };
+        decodeAndDrop();
+        QVERIFY(HeifPixelBuffers::keptBytes() > 0);
+        // One image still shown while keeping goes off: its memfd goes with it.
+        const QImage shown = QImageReader(LumoraTest::dataPath("alpha-64x64.heic")).read();
+        QVERIFY(!shown.isNull());
+        pool.setKeepingBuffers(false);
+        QCOMPARE(HeifPixelBuffers::keptBytes(), 0);
+        decodeAndDrop();
+        QCOMPARE(HeifPixelBuffers::keptBytes(), 0);
+        QImage copy = shown;
+        copy = QImage();
+        pool.setKeepingBuffers(true);
+        decodeAndDrop();
+        QVERIFY(HeifPixelBuffers::keptBytes() > 0);
+    }
+
     // Nothing beyond the limit is kept, and an answer that claims more of the offered memfd
     // than there is is refused.
     void keptPixelBuffersAreBounded()
