@@ -55,10 +55,7 @@ HeifDecoderPool::HeifDecoderPool()
 
 HeifDecoderPool::~HeifDecoderPool()
 {
-    // The program ends: its helpers are told to end too, and not waited for.
-    std::lock_guard<std::mutex> lock(mutex);
-    for (const auto &helper : idle)
-        helper->abandon();
+    shutDownIdle();
 }
 
 QString HeifDecoderPool::program()

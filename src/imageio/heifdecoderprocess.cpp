@@ -87,12 +87,6 @@ void HeifDecoderProcess::signalEnd()
         ::kill(pid, SIGKILL);
 }
 
-void HeifDecoderProcess::abandon()
-{
-    signalEnd();
-    reaped = true;
-}
-
 QString HeifDecoderProcess::stop()
 {
     buffers->close();

@@ -37,9 +37,6 @@ public:
     // Tells the helper to end without waiting for it (stop() then reaps it): helpers told
     // together give their memory back side by side.
     void signalEnd();
-    // Tells the helper to end and never waits for it: for the program's own end, after which
-    // nothing is left to reap it for.
-    void abandon();
 
     pid_t processId() const { return pid; }
 
