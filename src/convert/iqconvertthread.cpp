@@ -612,20 +612,28 @@ void IQConvertThread::runParallel(int threads, int *counter, QSet<QString> *rese
         end = qMin(end, count);
         if (submitted >= end)
             return;
-        // Larger files start first, so that a large one does not run on alone at the end while
-        // the other cores idle. The pool runs a task at once while it has a free thread, so
-        // its priority only orders the tasks that wait: the files entering the window
-        // together are handed over largest first as well. Outputs are named in list order
-        // whatever the order of starting.
-        std::vector<std::pair<qint64, int>> entering;
+        // The files entering the window together start largest and smallest by turns: a
+        // large photo decodes its tiles on every core that falls idle, a small one (or one of
+        // a few images decoded in turn) runs on one core, so the small ones are done while the
+        // large ones decode instead of running on alone at the end. The pool runs a task at
+        // once while it has a free thread, so its priority only orders the tasks that wait.
+        // Outputs are named in list order whatever the order of starting.
+        std::vector<std::pair<qint64, int>> bySize;
         for (int index = submitted; index < end; ++index)
-            entering.emplace_back(QFileInfo(files.at(index)).size(), index);
-        std::stable_sort(entering.begin(), entering.end(),
+            bySize.emplace_back(QFileInfo(files.at(index)).size(), index);
+        std::stable_sort(bySize.begin(), bySize.end(),
                          [](const auto &a, const auto &b) { return a.first > b.first; });
+        std::vector<int> entering;
+        for (size_t large = 0, small = bySize.size(); large < small;) {
+            entering.push_back(bySize[large++].second);
+            if (large < small)
+                entering.push_back(bySize[--small].second);
+        }
         submitted = end;
-        for (const auto &[size, index] : entering) {
-            const int priority = int(qMin<qint64>(size / 1024, INT_MAX));
-            pool.start(QRunnable::create([&, index = index] {
+        int priority = int(entering.size());
+        for (const int index : entering) {
+            --priority;
+            pool.start(QRunnable::create([&, index] {
                 // Every image may decode its tiles on threads of its own, as many as there are
                 // cores, however busy they are: the system runs them on whichever core falls
                 // idle, so a large photo that starts among small ones does not run on alone on

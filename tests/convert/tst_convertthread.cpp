@@ -901,8 +901,9 @@ void ConvertThreadTest::parallelMatchesSequential_data()
         << QStringList{"1/x.heic" + still, "2/x.heic" + still, "3/x.heic" + seq, "4/x.heic" + still};
 
     // Grid images of every kind among stills, a collection, very wide and tall pictures and
-    // files that do not convert. On four threads the grids, the largest files, start first and
-    // are each decoded on their own thread; on one, libheif decodes their tiles as it sees fit.
+    // files that do not convert. On four threads the grids, the largest files, start by turns
+    // with the smallest ones, and each decodes its tiles on threads of its own; on one, one
+    // after the other.
     const QStringList grids{"g420.heic=grid-420-170x90.heic", "gfull.heic=grid-420-full-128x96.heic",
                             "g422.heic=grid-10bit-422-128x96.heic", "gicc.heic=grid-420-icc-128x96.heic"};
     QTest::newRow("mixed folder")
