@@ -9,12 +9,19 @@
 
 namespace {
 
-// Enough for two 12-megapixel photos on each of a few helpers; a 200-megapixel picture is
+// Enough for two 12-megapixel photos on each of a few helpers, and never more than a
+// thirty-second of the memory: a batch's own budget is a quarter. A 200-megapixel picture is
 // never kept.
-constexpr qint64 DefaultMaxKeptBytes = qint64(256) << 20;
+qint64 defaultMaxKeptBytes()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+    const qint64 physical = pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : qint64(4) << 30;
+    return std::min(qint64(256) << 20, physical / 32);
+}
 
 std::atomic<qint64> keptTotal{0};
-std::atomic<qint64> keptLimit{DefaultMaxKeptBytes};
+std::atomic<qint64> keptLimit{defaultMaxKeptBytes()};
 std::atomic<bool> keepingOn{true};
 
 } // namespace
@@ -157,7 +164,7 @@ qint64 HeifPixelBuffers::maxKeptBytes()
 
 void HeifPixelBuffers::setMaxKeptBytes(qint64 bytes)
 {
-    keptLimit = bytes < 0 ? DefaultMaxKeptBytes : bytes;
+    keptLimit = bytes < 0 ? defaultMaxKeptBytes() : bytes;
 }
 
 void HeifPixelBuffers::giveBack(void *info)
