@@ -100,11 +100,9 @@ bool takePixels(const Protocol::Answer &answer, uint32_t askedFormat, int fd, He
         if (seals < 0 || !(seals & F_SEAL_SHRINK))
             return refuse();
         buffer = HeifPixelBuffers::map(fd, size_t(info.st_size));
-        if (buffer.isNull()) {
-            home->keep(offer);
-            return false;
-        }
         home->keep(offer);
+        if (buffer.isNull())
+            return false;
     }
     const auto *bytes = reinterpret_cast<const char *>(buffer.address);
     *icc = QByteArray(bytes + pixelBytes, int(answer.iccBytes));
