@@ -11,6 +11,7 @@
 #include "imageio/heifdecoderpool.h"
 #include "imageio/heifdecodingthreads.h"
 #include "imageio/imagesequencetrack.h"
+#include "imageio/qheifhandler.h"
 
 #include <QDir>
 #include <QFile>
@@ -354,11 +355,18 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
         prepared.shortfall = OnlyCoverImage;
     // The content chooses the decoder, as it chose the file for the batch: a HEIF file named
     // *.jpg is read as HEIF. The suffix only serves a format the content does not tell.
+    // HEIF is told here by its brand, so that the reader goes straight to our handler instead of
+    // loading every image plug-in to ask each about the file.
     QImageReader reader(&source);
+    if (QHeifHandler::sniffBrand(&source) != 0) {
+        reader.setFormat("heif");
+        reader.setAutoDetectImageFormat(false);
+    }
     // Asked before the size: a handler may read the whole device to learn the size.
     bool readable = reader.canRead();
     if (!readable && source.seek(0)) {
         reader.setDevice(&source);
+        reader.setAutoDetectImageFormat(true);
         reader.setFormat(QFileInfo(file).suffix().toLower().toLatin1());
         readable = reader.canRead();
     }
@@ -701,6 +709,9 @@ void IQConvertThread::run()
     engine->setPreparedStamp(stamp);
     const int threads = qMin(workerThreads(), files.size());
     if (threads > 1) {
+        // The decoder helpers start while the first files are opened, not one by one as each
+        // file comes to need one.
+        HeifDecoderPool::instance().prestart(threads);
         runParallel(threads, &counter, &reserved, &budget);
     } else if (workerThreads() > 1) {
         // One file: its decoding may use every core.

@@ -114,16 +114,26 @@ std::unique_ptr<HeifDecoderProcess> HeifDecoderPool::acquire(quint64 token)
     return helper;
 }
 
-void HeifDecoderPool::prestart()
+void HeifDecoderPool::prestart(int count)
 {
+    int wanted = 0;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (busy > 0 || !idle.empty())
+        wanted = qMin(count, limit) - busy - int(idle.size());
+        if (wanted <= 0)
             return;
-        ++busy;
+        busy += wanted;
     }
-    QString error;
-    release(HeifDecoderProcess::start(program(), &error));
+    // Each started on a thread of its own: the spawns overlap, and the helpers set themselves up
+    // side by side while the caller goes on.
+    std::vector<std::unique_ptr<HeifDecoderProcess>> started(static_cast<size_t>(wanted));
+    const QString path = program();
+    forEachInParallel(started, [&path](std::unique_ptr<HeifDecoderProcess> &helper) {
+        QString error;
+        helper = HeifDecoderProcess::start(path, &error);
+    });
+    for (std::unique_ptr<HeifDecoderProcess> &helper : started)
+        release(std::move(helper));
 }
 
 void HeifDecoderPool::release(std::unique_ptr<HeifDecoderProcess> helper)

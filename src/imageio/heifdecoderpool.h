@@ -40,10 +40,11 @@ public:
     // A new token for a handler's file.
     quint64 newToken();
 
-    // Starts one helper ahead of the first request when none runs, so that the first HEIF file
-    // the program opens does not wait for one to start. A helper that cannot be started is left
-    // to the first request, which tries again and says why.
-    void prestart();
+    // Starts helpers ahead of the first requests until `count` run (at most one per core), all
+    // at once, so that the first HEIF files do not wait for them to start: one when the program
+    // starts, one for each worker thread when a batch starts. A helper that cannot be started
+    // is left to the first request, which tries again and says why.
+    void prestart(int count = 1);
 
     // Helpers running now, idle or busy.
     int running() const;
