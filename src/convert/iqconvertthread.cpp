@@ -647,9 +647,12 @@ void IQConvertThread::runParallel(int threads, int *counter, QSet<QString> *rese
                 // idle, so a large photo that starts among small ones does not run on alone on
                 // one core once they are done.
                 HeifDecodingThreads decodingThreads(cores);
-                // Once the last file has started, no decode will want a kept pixel memfd.
-                if (++started == count)
+                // Once the last file has started, no decode will want a kept pixel memfd, nor a
+                // helper that has no file left: those end while the last files are at work.
+                if (++started == count) {
                     HeifDecoderPool::instance().setKeepingBuffers(false);
+                    HeifDecoderPool::instance().setSpareHelpers(1);
+                }
                 IQConvertEngine *e = takeEngine();
                 Prepared prepared = prepare(index, e, budget);
                 std::lock_guard<std::mutex> lock(mutex);
@@ -711,7 +714,9 @@ void IQConvertThread::run()
     if (threads > 1) {
         // The decoder helpers start while the first files are opened, not one by one as each
         // file comes to need one.
-        HeifDecoderPool::instance().prestart(threads);
+        const int heif = int(std::count_if(files.cbegin(), files.cend(), isHeifFile));
+        if (heif > 0)
+            HeifDecoderPool::instance().prestart(qMin(threads, heif));
         runParallel(threads, &counter, &reserved, &budget);
     } else if (workerThreads() > 1) {
         // One file: its decoding may use every core.
@@ -727,4 +732,5 @@ void IQConvertThread::run()
     // The decoder helpers' pixel memfds served the batch's files; they are not kept for later.
     HeifDecoderPool::instance().dropKeptBuffers();
     HeifDecoderPool::instance().setKeepingBuffers(true);
+    HeifDecoderPool::instance().setSpareHelpers(-1);
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <system_error>
 #include <thread>
@@ -142,7 +143,35 @@ void HeifDecoderPool::release(std::unique_ptr<HeifDecoderProcess> helper)
     --busy;
     if (helper)
         idle.push_back(std::move(helper));
+    endSurplus();
     returned.notify_one();
+}
+
+void HeifDecoderPool::setSpareHelpers(int count)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    spare = count;
+    endSurplus();
+}
+
+void HeifDecoderPool::endSurplus()
+{
+    // Ended helpers have given back their pixel memfds already, and a reaped one has nothing
+    // left to wait for: freeing them here is quick.
+    ending.erase(std::remove_if(ending.begin(), ending.end(),
+                                [](const std::unique_ptr<HeifDecoderProcess> &helper) { return helper->reapIfEnded(); }),
+                 ending.end());
+    if (spare < 0)
+        return;
+    for (auto it = idle.begin(); it != idle.end() && int(idle.size()) > spare;) {
+        if ((*it)->loadedToken != 0) {
+            ++it;
+            continue;
+        }
+        (*it)->signalEnd();
+        ending.push_back(std::move(*it));
+        it = idle.erase(it);
+    }
 }
 
 QString HeifDecoderPool::discard(std::unique_ptr<HeifDecoderProcess> helper, const char *what)
@@ -179,6 +208,7 @@ void HeifDecoderPool::forget(quint64 token)
             it = idle.erase(it);
         }
     }
+    endSurplus();
 }
 
 int HeifDecoderPool::running() const
@@ -193,6 +223,9 @@ void HeifDecoderPool::shutDownIdle()
     {
         std::lock_guard<std::mutex> lock(mutex);
         ending.swap(idle);
+        for (std::unique_ptr<HeifDecoderProcess> &helper : this->ending)
+            ending.push_back(std::move(helper));
+        this->ending.clear();
     }
     for (const auto &helper : ending)
         helper->signalEnd();

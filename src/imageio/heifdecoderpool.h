@@ -46,7 +46,13 @@ public:
     // is left to the first request, which tries again and says why.
     void prestart(int count = 1);
 
-    // Helpers running now, idle or busy.
+    // At most `spare` idle helpers are kept once they hold no file; the others are ended as they
+    // fall idle, so that their memory goes back while the remaining work runs. A batch that has
+    // started its last file needs no more helpers than the files still at work; -1 keeps every
+    // helper (the default).
+    void setSpareHelpers(int spare);
+
+    // Helpers running now, idle or busy (not those being ended).
     int running() const;
     // Ends every idle helper (tests start from a clean pool with it).
     void shutDownIdle();
@@ -66,7 +72,14 @@ private:
 
     mutable std::mutex mutex;
     std::condition_variable returned;
+    // Ends the idle helpers beyond the spare ones that hold no file, and frees those that have
+    // ended; called with the mutex held.
+    void endSurplus();
+
     std::vector<std::unique_ptr<HeifDecoderProcess>> idle;
+    // Signalled to end, reaped once they have (without waiting), or when the pool shuts down.
+    std::vector<std::unique_ptr<HeifDecoderProcess>> ending;
+    int spare = -1;
     int busy = 0;
     int limit = 1;
     quint64 lastToken = 0;

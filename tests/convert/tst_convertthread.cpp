@@ -695,6 +695,9 @@ void ConvertThreadTest::fullDiskKeepsOldFile()
     options.format = format;
     options.overwrite = true;
     QStringList log;
+    // A helper started under the limit would carry it and fail to decode instead: the ones the
+    // batch needs run before.
+    HeifDecoderPool::instance().prestart(files.size());
     {
         TestTools::FileSizeLimit limit(200);
         QVERIFY(limit.active());
@@ -953,6 +956,8 @@ void ConvertThreadTest::parallelMatchesSequential()
         runBatch(files, &options, &logs[run], threads[run]);
         results[run] = contents(out);
         QVERIFY(QDir(out).entryList(QDir::Files | QDir::Hidden).size() == results[run].size());
+        // Of the helpers the batch started, one is left for the viewer.
+        QVERIFY(HeifDecoderPool::instance().running() <= 1);
         // The decoder helpers' pixel memfds served the batch and are not kept after it, but
         // the viewer's decodes keep theirs again.
         QCOMPARE(HeifPixelBuffers::keptBytes(), 0);

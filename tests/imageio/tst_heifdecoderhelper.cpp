@@ -437,6 +437,40 @@ private slots:
         QCOMPARE(pool.running(), 1);
     }
 
+    // A batch starts a helper for each of its threads at once; once its last file has started,
+    // helpers that fall idle with no file are ended, but never one that holds a file still read.
+    void surplusHelpersEnd()
+    {
+        HeifDecoderPool &pool = HeifDecoderPool::instance();
+        pool.shutDownIdle();
+        const int three = qMin(3, qMax(1, QThread::idealThreadCount()));
+        pool.prestart(three);
+        QCOMPARE(pool.running(), three);
+        pool.prestart(2);
+        QCOMPARE(pool.running(), three);
+
+        {
+            // A file of several images, read one at a time: its helper keeps the file between
+            // the images and is given back in between.
+            QImageReader reader(LumoraTest::dataPath("collection-primary-first.heic"));
+            QVERIFY(reader.jumpToImage(0));
+            QVERIFY(!reader.read().isNull());
+            pool.setSpareHelpers(0);
+            QCOMPARE(pool.running(), 1);
+            QVERIFY(reader.jumpToImage(1));
+            QVERIFY(!reader.read().isNull());
+            QCOMPARE(pool.running(), 1);
+        }
+        // The reader is gone, and with it the last file.
+        QCOMPARE(pool.running(), 0);
+        pool.setSpareHelpers(-1);
+        // A later request starts a helper again, and it is kept.
+        QCOMPARE(QImageReader(LumoraTest::dataPath("still-101x61.heic")).read().size(), QSize(101, 61));
+        QCOMPARE(pool.running(), 1);
+        pool.shutDownIdle();
+        QCOMPARE(pool.running(), 0);
+    }
+
     // A helper's pixel memfd serves its next decodes once the image in it is gone, never while
     // the image lives; what is decoded into it is what a new memfd would hold.
     void pixelBuffersAreReused()
