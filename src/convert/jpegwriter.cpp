@@ -11,6 +11,9 @@
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
 #include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -31,11 +34,14 @@ constexpr int IccChunkBytes = MaxMarkerBytes - IccHeaderBytes;
 constexpr size_t MaxOutputBytes = size_t(INT_MAX) - 64;
 
 // libjpeg reports a fatal error through error_exit, which must not return: it jumps back into
-// compress(). No frame between there and here has an object with a destructor.
+// the function that armed the jump, on the thread that made the call. No frame between there and
+// here has an object with a destructor. A quiet one logs the error only as a debug line: the
+// caller has another way to the file and says so itself if that fails too.
 struct ErrorManager
 {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    bool quiet;
 };
 
 // The compressed bytes, in a buffer from malloc that grows as libjpeg fills it. Whoever set it
@@ -84,7 +90,7 @@ void logJpegMessage(j_common_ptr cinfo, bool fatal)
 
 extern "C" void exitOnError(j_common_ptr cinfo)
 {
-    logJpegMessage(cinfo, true);
+    logJpegMessage(cinfo, !reinterpret_cast<ErrorManager *>(cinfo->err)->quiet);
     std::longjmp(reinterpret_cast<ErrorManager *>(cinfo->err)->jump, 1);
 }
 
@@ -119,22 +125,47 @@ extern "C" void termDestination(j_compress_ptr)
 {
 }
 
-// Runs libjpeg over the image in the same calls, with the same settings and in the same order
-// as Qt's writer. libjpeg's errors jump back into this function, so it makes no object with a
-// destructor. False when libjpeg gave up; cinfo is destroyed either way.
-bool compress(jpeg_compress_struct *cinfo, ErrorManager *errors, Destination *dest, const Job *job)
+// A buffer for about the bytes that many pixels compress to; false when there is no memory.
+bool openDestination(Destination *dest, qint64 pixels)
+{
+    // A photo at the usual qualities takes well under half a byte per pixel; the buffer grows
+    // when it needs more.
+    dest->capacity = size_t(std::clamp<qint64>(pixels / 2, 1 << 16, 1 << 26));
+    dest->data = static_cast<JOCTET *>(std::malloc(dest->capacity));
+    if (!dest->data)
+        return false;
+    dest->pub.init_destination = initDestination;
+    dest->pub.empty_output_buffer = growDestination;
+    dest->pub.term_destination = termDestination;
+    dest->pub.next_output_byte = dest->data;
+    dest->pub.free_in_buffer = dest->capacity;
+    return true;
+}
+
+size_t bytesWritten(const Destination *dest)
+{
+    return dest->capacity - dest->pub.free_in_buffer;
+}
+
+void closeDestination(Destination *dest)
+{
+    std::free(dest->data);
+    dest->data = nullptr;
+}
+
+void installErrors(j_common_ptr cinfo, ErrorManager *errors)
 {
     cinfo->err = jpeg_std_error(&errors->pub);
     errors->pub.error_exit = exitOnError;
     errors->pub.output_message = outputMessage;
-    if (setjmp(errors->jump)) {
-        jpeg_destroy_compress(cinfo);
-        return false;
-    }
-    jpeg_create_compress(cinfo);
-    cinfo->dest = &dest->pub;
+}
+
+// The settings Qt's writer gives libjpeg, in its order, for the job's image or the given number
+// of its rows.
+void setUp(jpeg_compress_struct *cinfo, const Job *job, JDIMENSION height)
+{
     cinfo->image_width = job->width;
-    cinfo->image_height = job->height;
+    cinfo->image_height = height;
     cinfo->input_components = job->components;
     cinfo->in_color_space = job->colorSpace;
     jpeg_set_defaults(cinfo);
@@ -142,24 +173,332 @@ bool compress(jpeg_compress_struct *cinfo, ErrorManager *errors, Destination *de
     cinfo->X_density = job->xDensity;
     cinfo->Y_density = job->yDensity;
     jpeg_set_quality(cinfo, job->quality, TRUE);
-    jpeg_start_compress(cinfo, TRUE);
+}
+
+void writeSegments(jpeg_compress_struct *cinfo, const Job *job)
+{
     for (size_t i = 0; i < job->segmentCount; ++i)
         jpeg_write_marker(cinfo, job->segments[i].marker, job->segments[i].data,
                           job->segments[i].length);
+}
 
-    // The rows go to libjpeg where they lie; it only reads them.
+// The rows go to libjpeg where they lie; it only reads them.
+void writeRows(jpeg_compress_struct *cinfo, const uchar *bits, size_t bytesPerLine)
+{
     constexpr JDIMENSION RowsPerCall = 16;
     JSAMPROW rows[RowsPerCall];
     while (cinfo->next_scanline < cinfo->image_height) {
         const JDIMENSION first = cinfo->next_scanline;
         const JDIMENSION count = std::min(RowsPerCall, cinfo->image_height - first);
         for (JDIMENSION i = 0; i < count; ++i)
-            rows[i] = const_cast<JSAMPROW>(job->bits + size_t(first + i) * job->bytesPerLine);
+            rows[i] = const_cast<JSAMPROW>(bits + size_t(first + i) * bytesPerLine);
         jpeg_write_scanlines(cinfo, rows, count);
+    }
+}
+
+// Runs libjpeg over the image in the same calls, with the same settings and in the same order
+// as Qt's writer. libjpeg's errors jump back into this function, so it makes no object with a
+// destructor. False when libjpeg gave up; cinfo is destroyed either way.
+bool compress(jpeg_compress_struct *cinfo, ErrorManager *errors, Destination *dest, const Job *job)
+{
+    installErrors(reinterpret_cast<j_common_ptr>(cinfo), errors);
+    if (setjmp(errors->jump)) {
+        jpeg_destroy_compress(cinfo);
+        return false;
+    }
+    jpeg_create_compress(cinfo);
+    cinfo->dest = &dest->pub;
+    setUp(cinfo, job, job->height);
+    jpeg_start_compress(cinfo, TRUE);
+    writeSegments(cinfo, job);
+    writeRows(cinfo, job->bits, job->bytesPerLine);
+    jpeg_finish_compress(cinfo);
+    jpeg_destroy_compress(cinfo);
+    return true;
+}
+
+// Compressing on several threads.
+//
+// libjpeg's colour conversion, downsampling, DCT and quantisation never look beyond the rows of
+// one MCU row, and pad the bottom edge only within the last one. So each band of whole MCU rows,
+// compressed as an image of its own with the same settings, has the quantised coefficients the
+// whole image has there; only the last band meets the bottom edge. The bands are compressed in
+// parallel, their coefficients read back and put together, and one compressor codes them as the
+// whole image. Its Huffman coding and markers are the one-thread path's, so are the bytes.
+
+// Under this an image costs more in coding twice than its threads save, and under these a band
+// costs more in setting up than its thread saves.
+constexpr qint64 MinPixelsToSplit = 1024 * 1024;
+constexpr JDIMENSION MinMcuRowsPerBand = 4;
+constexpr qint64 MinPixelsPerBand = 64 * 1024;
+
+// The whole image's quantised coefficients, one array of block rows per component, which the
+// bands fill and the whole image's compressor codes.
+struct Coefficients
+{
+    int components;
+    int maxVSampling;
+    jvirt_barray_ptr arrays[MAX_COMPONENTS];
+    JBLOCKARRAY rows[MAX_COMPONENTS];
+    JDIMENSION widthInBlocks[MAX_COMPONENTS];
+    JDIMENSION heightInBlocks[MAX_COMPONENTS];
+    int hSampling[MAX_COMPONENTS];
+    int vSampling[MAX_COMPONENTS];
+};
+
+// The block row of a component at which image row `row` starts (rounded up: where a band
+// starting there, or the image ending there, has its blocks end).
+JDIMENSION blockRowAt(const Coefficients *whole, int component, JDIMENSION row)
+{
+    const size_t unit = size_t(whole->maxVSampling) * DCTSIZE;
+    return JDIMENSION((size_t(row) * size_t(whole->vSampling[component]) + unit - 1) / unit);
+}
+
+struct Band
+{
+    const Job *job;
+    const Coefficients *whole;
+    JDIMENSION firstRow;
+    JDIMENSION rows;
+    Destination dest; // the band compressed as an image of its own
+    bool done;
+};
+
+// Compresses the band's rows as an image of their own, with the whole image's settings.
+bool compressBand(jpeg_compress_struct *cinfo, ErrorManager *errors, Band *band)
+{
+    installErrors(reinterpret_cast<j_common_ptr>(cinfo), errors);
+    if (setjmp(errors->jump)) {
+        jpeg_destroy_compress(cinfo);
+        return false;
+    }
+    jpeg_create_compress(cinfo);
+    cinfo->dest = &band->dest.pub;
+    setUp(cinfo, band->job, band->rows);
+    jpeg_start_compress(cinfo, TRUE);
+    writeRows(cinfo, band->job->bits + size_t(band->firstRow) * band->job->bytesPerLine,
+              band->job->bytesPerLine);
+    jpeg_finish_compress(cinfo);
+    jpeg_destroy_compress(cinfo);
+    return true;
+}
+
+// Reads the band's coefficients back and copies them to their place in the whole image's,
+// freeing the compressed band once read. False when anything does not fit the whole image.
+bool readBand(jpeg_decompress_struct *dinfo, ErrorManager *errors, Band *band)
+{
+    installErrors(reinterpret_cast<j_common_ptr>(dinfo), errors);
+    if (setjmp(errors->jump)) {
+        jpeg_destroy_decompress(dinfo);
+        return false;
+    }
+    jpeg_create_decompress(dinfo);
+    jpeg_mem_src(dinfo, band->dest.data, static_cast<unsigned long>(bytesWritten(&band->dest)));
+    jpeg_read_header(dinfo, TRUE);
+    const Coefficients *whole = band->whole;
+    bool fits = dinfo->num_components == whole->components && dinfo->image_width == band->job->width
+                && dinfo->image_height == band->rows;
+    jvirt_barray_ptr *arrays = fits ? jpeg_read_coefficients(dinfo) : nullptr;
+    closeDestination(&band->dest);
+    for (int c = 0; fits && c < whole->components; ++c) {
+        const jpeg_component_info *component = &dinfo->comp_info[c];
+        const JDIMENSION first = blockRowAt(whole, c, band->firstRow);
+        fits = component->h_samp_factor == whole->hSampling[c]
+               && component->v_samp_factor == whole->vSampling[c]
+               && component->width_in_blocks == whole->widthInBlocks[c]
+               && first + component->height_in_blocks == blockRowAt(whole, c, band->firstRow + band->rows)
+               && first + component->height_in_blocks <= whole->heightInBlocks[c];
+        for (JDIMENSION row = 0; fits && row < component->height_in_blocks; ++row) {
+            const JBLOCKARRAY from = (*dinfo->mem->access_virt_barray)(
+                reinterpret_cast<j_common_ptr>(dinfo), arrays[c], row, 1, FALSE);
+            std::memcpy(whole->rows[c][first + row], from[0],
+                        size_t(component->width_in_blocks) * sizeof(JBLOCK));
+        }
+    }
+    jpeg_destroy_decompress(dinfo);
+    return fits;
+}
+
+// A band's work, on the thread that runs it, with libjpeg objects of its own.
+void runBand(Band *band)
+{
+    jpeg_compress_struct cinfo{};
+    jpeg_decompress_struct dinfo{};
+    ErrorManager errors{};
+    errors.quiet = true;
+    band->done = compressBand(&cinfo, &errors, band) && readBand(&dinfo, &errors, band);
+    closeDestination(&band->dest);
+}
+
+// Sets the whole image's compressor up as the one-thread path does, and finds the rows of one
+// MCU row.
+bool prepareWhole(jpeg_compress_struct *cinfo, ErrorManager *errors, Destination *dest,
+                  const Job *job, Coefficients *whole)
+{
+    installErrors(reinterpret_cast<j_common_ptr>(cinfo), errors);
+    if (setjmp(errors->jump)) {
+        jpeg_destroy_compress(cinfo);
+        return false;
+    }
+    jpeg_create_compress(cinfo);
+    cinfo->dest = &dest->pub;
+    setUp(cinfo, job, job->height);
+    whole->components = cinfo->num_components;
+    whole->maxVSampling = 1;
+    int maxHSampling = 1;
+    for (int c = 0; c < cinfo->num_components; ++c) {
+        whole->hSampling[c] = cinfo->comp_info[c].h_samp_factor;
+        whole->vSampling[c] = cinfo->comp_info[c].v_samp_factor;
+        maxHSampling = std::max(maxHSampling, whole->hSampling[c]);
+        whole->maxVSampling = std::max(whole->maxVSampling, whole->vSampling[c]);
+    }
+    const size_t unit = size_t(maxHSampling) * DCTSIZE;
+    for (int c = 0; c < cinfo->num_components; ++c) {
+        whole->widthInBlocks[c] = JDIMENSION((size_t(job->width) * size_t(whole->hSampling[c]) + unit - 1) / unit);
+        whole->heightInBlocks[c] = blockRowAt(whole, c, job->height);
+    }
+    return true;
+}
+
+// Gives the whole image's compressor its coefficient arrays, which it writes the file header
+// for at once, and the comments and profile after it as the one-thread path does. The arrays'
+// rows are then open for the bands to fill.
+bool startWhole(jpeg_compress_struct *cinfo, ErrorManager *errors, const Job *job, Coefficients *whole)
+{
+    if (setjmp(errors->jump)) {
+        jpeg_destroy_compress(cinfo);
+        return false;
+    }
+    const auto common = reinterpret_cast<j_common_ptr>(cinfo);
+    JDIMENSION heights[MAX_COMPONENTS];
+    for (int c = 0; c < whole->components; ++c) {
+        // The coder reads whole MCU rows, padding included.
+        const auto roundUp = [](JDIMENSION value, int unit) {
+            return JDIMENSION((value + JDIMENSION(unit) - 1) / JDIMENSION(unit) * JDIMENSION(unit));
+        };
+        heights[c] = roundUp(whole->heightInBlocks[c], whole->vSampling[c]);
+        whole->arrays[c] = (*cinfo->mem->request_virt_barray)(
+            common, JPOOL_IMAGE, FALSE, roundUp(whole->widthInBlocks[c], whole->hSampling[c]),
+            heights[c], heights[c]);
+    }
+    jpeg_write_coefficients(cinfo, whole->arrays);
+    writeSegments(cinfo, job);
+    for (int c = 0; c < whole->components; ++c) {
+        if (cinfo->comp_info[c].width_in_blocks != whole->widthInBlocks[c]
+            || cinfo->comp_info[c].height_in_blocks != whole->heightInBlocks[c]) {
+            jpeg_destroy_compress(cinfo);
+            return false;
+        }
+        whole->rows[c] = (*cinfo->mem->access_virt_barray)(common, whole->arrays[c], 0, heights[c], TRUE);
+    }
+    return true;
+}
+
+// How many bands of whole MCU rows the image is cut into.
+int bandCount(const Job *job, int threads, JDIMENSION mcuHeight)
+{
+    const qint64 pixels = qint64(job->width) * job->height;
+    if (threads < 2 || pixels < MinPixelsToSplit || job->width > JPEG_MAX_DIMENSION
+        || job->height > JPEG_MAX_DIMENSION)
+        return 1;
+    const JDIMENSION mcuRows = (job->height + mcuHeight - 1) / mcuHeight;
+    return int(std::max<qint64>(1, std::min<qint64>({threads, mcuRows / MinMcuRowsPerBand,
+                                                     pixels / MinPixelsPerBand})));
+}
+
+// Codes the filled coefficients and ends the file.
+bool finishWhole(jpeg_compress_struct *cinfo, ErrorManager *errors)
+{
+    if (setjmp(errors->jump)) {
+        jpeg_destroy_compress(cinfo);
+        return false;
     }
     jpeg_finish_compress(cinfo);
     jpeg_destroy_compress(cinfo);
     return true;
+}
+
+// The job's file written on up to `threads` threads, or empty when the image is too small to
+// gain from it or anything failed.
+QByteArray compressInBands(const Job *job, int threads)
+{
+    if (bandCount(job, threads, 1) < 2)
+        return QByteArray();
+    const qint64 pixels = qint64(job->width) * job->height;
+
+    jpeg_compress_struct cinfo{};
+    ErrorManager errors{};
+    errors.quiet = true;
+    Destination dest{};
+    Coefficients whole{};
+    if (!openDestination(&dest, pixels))
+        return QByteArray();
+    if (!prepareWhole(&cinfo, &errors, &dest, job, &whole)) {
+        closeDestination(&dest);
+        return QByteArray();
+    }
+
+    // Bands of whole MCU rows, as even as they come; the last one takes the partial MCU row.
+    const JDIMENSION mcuHeight = JDIMENSION(whole.maxVSampling) * DCTSIZE;
+    const JDIMENSION mcuRows = (job->height + mcuHeight - 1) / mcuHeight;
+    const int count = bandCount(job, threads, mcuHeight);
+    if (count < 2) {
+        jpeg_destroy_compress(&cinfo);
+        closeDestination(&dest);
+        return QByteArray();
+    }
+    if (!startWhole(&cinfo, &errors, job, &whole)) {
+        closeDestination(&dest);
+        return QByteArray();
+    }
+
+    std::vector<Band> bands(static_cast<size_t>(count));
+    bool opened = true;
+    JDIMENSION first = 0;
+    for (int i = 0; i < count; ++i) {
+        const JDIMENSION share = mcuRows / JDIMENSION(count) + (JDIMENSION(i) < mcuRows % JDIMENSION(count) ? 1 : 0);
+        Band &band = bands[size_t(i)];
+        band.job = job;
+        band.whole = &whole;
+        band.firstRow = first;
+        band.rows = i + 1 < count ? share * mcuHeight : job->height - first;
+        first += band.rows;
+        opened = opened && openDestination(&band.dest, qint64(job->width) * band.rows);
+    }
+
+    // The first band, and any a thread could not be started for, run on this thread.
+    std::vector<std::thread> workers;
+    std::vector<Band *> here;
+    if (opened) {
+        workers.reserve(bands.size() - 1);
+        here.push_back(&bands[0]);
+        for (size_t i = 1; i < bands.size(); ++i) {
+            try {
+                workers.emplace_back(runBand, &bands[i]);
+            } catch (const std::system_error &) {
+                here.push_back(&bands[i]);
+            }
+        }
+        for (Band *band : here)
+            runBand(band);
+        for (std::thread &worker : workers)
+            worker.join();
+    }
+
+    bool done = opened;
+    for (Band &band : bands) {
+        done = done && band.done;
+        closeDestination(&band.dest);
+    }
+    QByteArray out;
+    if (done && finishWhole(&cinfo, &errors))
+        out = QByteArray(reinterpret_cast<const char *>(dest.data), int(bytesWritten(&dest)));
+    else if (!done)
+        jpeg_destroy_compress(&cinfo);
+    closeDestination(&dest);
+    if (out.isEmpty())
+        qCDebug(lcConvert, "JPEG writer: the bands failed, writing on one thread");
+    return out;
 }
 
 // The libjpeg input for a format whose rows libjpeg reads as they are, giving the red, green
@@ -206,7 +545,28 @@ bool JpegWriter::takes(const QImage &image)
            && iccChunks(image.colorSpace().iccProfile()) <= 255;
 }
 
-QByteArray JpegWriter::write(const QImage &image, int quality, const QString &author)
+int JpegWriter::bands(const QImage &image, int threads)
+{
+    Job job{};
+    if (!takes(image))
+        return 1;
+    inputOf(image.format(), &job.colorSpace, &job.components);
+    job.width = JDIMENSION(image.width());
+    job.height = JDIMENSION(image.height());
+    job.quality = 75;
+    if (bandCount(&job, threads, 1) < 2)
+        return 1;
+    jpeg_compress_struct cinfo{};
+    ErrorManager errors{};
+    Destination dest{};
+    Coefficients whole{};
+    if (!prepareWhole(&cinfo, &errors, &dest, &job, &whole))
+        return 1;
+    jpeg_destroy_compress(&cinfo);
+    return bandCount(&job, threads, JDIMENSION(whole.maxVSampling) * DCTSIZE);
+}
+
+QByteArray JpegWriter::write(const QImage &image, int quality, const QString &author, int threads)
 {
     Job job{};
     const QByteArray icc = image.colorSpace().iccProfile();
@@ -270,26 +630,20 @@ QByteArray JpegWriter::write(const QImage &image, int quality, const QString &au
     job.segments = segments.data();
     job.segmentCount = segments.size();
 
-    // A photo at the usual qualities takes well under half a byte per pixel; the buffer grows
-    // when it needs more.
-    Destination dest{};
-    dest.capacity = size_t(std::clamp<qint64>(qint64(job.width) * job.height / 2, 1 << 16, 1 << 26));
-    dest.data = static_cast<JOCTET *>(std::malloc(dest.capacity));
-    if (!dest.data)
-        return QByteArray();
-    dest.pub.init_destination = initDestination;
-    dest.pub.empty_output_buffer = growDestination;
-    dest.pub.term_destination = termDestination;
-    dest.pub.next_output_byte = dest.data;
-    dest.pub.free_in_buffer = dest.capacity;
+    if (threads > 1) {
+        const QByteArray out = compressInBands(&job, threads);
+        if (!out.isEmpty())
+            return out;
+    }
 
+    Destination dest{};
+    if (!openDestination(&dest, qint64(job.width) * job.height))
+        return QByteArray();
     jpeg_compress_struct cinfo{};
     ErrorManager errors{};
     QByteArray out;
-    if (compress(&cinfo, &errors, &dest, &job)) {
-        const size_t written = dest.capacity - dest.pub.free_in_buffer;
-        out = QByteArray(reinterpret_cast<const char *>(dest.data), int(written));
-    }
-    std::free(dest.data);
+    if (compress(&cinfo, &errors, &dest, &job))
+        out = QByteArray(reinterpret_cast<const char *>(dest.data), int(bytesWritten(&dest)));
+    closeDestination(&dest);
     return out;
 }
