@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -222,15 +224,17 @@ bool compress(jpeg_compress_struct *cinfo, ErrorManager *errors, Destination *de
 // libjpeg's colour conversion, downsampling, DCT and quantisation never look beyond the rows of
 // one MCU row, and pad the bottom edge only within the last one. So each band of whole MCU rows,
 // compressed as an image of its own with the same settings, has the quantised coefficients the
-// whole image has there; only the last band meets the bottom edge. The bands are compressed in
-// parallel, their coefficients read back and put together, and one compressor codes them as the
-// whole image. Its Huffman coding and markers are the one-thread path's, so are the bytes.
+// whole image has there; only the last band meets the bottom edge. The bands' coefficients are
+// computed in parallel into one set of arrays, and one compressor codes them as the whole image,
+// each band as soon as it is in place. Its Huffman coding and markers are the one-thread path's,
+// so are the bytes.
 
 // Under this an image costs more in coding twice than its threads save, and under these a band
 // costs more in setting up than its thread saves.
 constexpr qint64 MinPixelsToSplit = 1024 * 1024;
 constexpr JDIMENSION MinMcuRowsPerBand = 4;
 constexpr qint64 MinPixelsPerBand = 64 * 1024;
+constexpr int BandsPerThread = 4;
 
 // The whole image's quantised coefficients, one array of block rows per component, which the
 // bands fill and the whole image's compressor codes.
@@ -242,9 +246,16 @@ struct Coefficients
     JBLOCKARRAY rows[MAX_COMPONENTS];
     JDIMENSION widthInBlocks[MAX_COMPONENTS];
     JDIMENSION heightInBlocks[MAX_COMPONENTS];
+    JDIMENSION paddedWidths[MAX_COMPONENTS];  // in whole MCUs
+    JDIMENSION paddedHeights[MAX_COMPONENTS];
     int hSampling[MAX_COMPONENTS];
     int vSampling[MAX_COMPONENTS];
 };
+
+JDIMENSION roundUp(JDIMENSION value, int unit)
+{
+    return JDIMENSION((value + JDIMENSION(unit) - 1) / JDIMENSION(unit) * JDIMENSION(unit));
+}
 
 // The block row of a component at which image row `row` starts (rounded up: where a band
 // starting there, or the image ending there, has its blocks end).
@@ -260,12 +271,90 @@ struct Band
     const Coefficients *whole;
     JDIMENSION firstRow;
     JDIMENSION rows;
-    Destination dest; // the band compressed as an image of its own
-    bool done;
 };
 
-// Compresses the band's rows as an image of their own, with the whole image's settings.
-bool compressBand(jpeg_compress_struct *cinfo, ErrorManager *errors, Band *band)
+// Where a band's compressor puts its coefficients: the band's block rows of the whole image's
+// arrays. A compressor that codes in several passes (progressive here) asks its memory manager
+// for one array of coefficients per component, and fills their rows an MCU row at a time as the
+// pixels come; the band's compressor gets these two methods in place of its manager's, so its
+// coefficients land where the whole image's coder reads them. Its coding passes are never run:
+// the band is given up once its rows are in. Anything else it asks for fails it, and the image
+// is written on one thread.
+struct BandRows
+{
+    struct Component
+    {
+        JBLOCKARRAY rows;      // the band's first block row in the whole image's array
+        JDIMENSION width;      // blocks in a row, padding included
+        JDIMENSION height;     // block rows, padding included
+        JDIMENSION filledRows; // rows handed out for writing so far, from the top
+        bool zeroed;           // rows to be cleared before they are handed out
+    };
+    Component components[MAX_COMPONENTS];
+    int count;
+    int requested;
+};
+
+extern "C" jvirt_barray_ptr requestBandRows(j_common_ptr cinfo, int pool, boolean zeroed,
+                                            JDIMENSION width, JDIMENSION height, JDIMENSION)
+{
+    auto *band = static_cast<BandRows *>(cinfo->client_data);
+    if (pool != JPOOL_IMAGE || band->requested >= band->count)
+        ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+    BandRows::Component *component = &band->components[band->requested];
+    if (width != component->width || height != component->height)
+        ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+    component->zeroed = zeroed;
+    ++band->requested;
+    return reinterpret_cast<jvirt_barray_ptr>(component);
+}
+
+extern "C" JBLOCKARRAY accessBandRows(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION first,
+                                      JDIMENSION count, boolean writable)
+{
+    auto *band = static_cast<BandRows *>(cinfo->client_data);
+    auto *component = reinterpret_cast<BandRows::Component *>(array);
+    if (component < band->components || component >= band->components + band->requested
+        || first > component->height || count > component->height - first)
+        ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+    // Rows are written from the top, without gaps; none is read before it is written.
+    const JDIMENSION end = first + count;
+    if (end > component->filledRows) {
+        if (!writable || first > component->filledRows)
+            ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+        if (component->zeroed) {
+            for (JDIMENSION row = component->filledRows; row < end; ++row)
+                std::memset(component->rows[row], 0, size_t(component->width) * sizeof(JBLOCK));
+        }
+        component->filledRows = end;
+    }
+    return component->rows + first;
+}
+
+// Bytes the band's compressor writes go nowhere: only its coefficients are wanted.
+struct Discard
+{
+    jpeg_destination_mgr pub;
+    JOCTET bytes[4096];
+};
+
+extern "C" void initDiscard(j_compress_ptr cinfo)
+{
+    auto *discard = reinterpret_cast<Discard *>(cinfo->dest);
+    discard->pub.next_output_byte = discard->bytes;
+    discard->pub.free_in_buffer = sizeof(discard->bytes);
+}
+
+extern "C" boolean emptyDiscard(j_compress_ptr cinfo)
+{
+    initDiscard(cinfo);
+    return TRUE;
+}
+
+// Computes the band's coefficients into the whole image's arrays: its rows compressed as an
+// image of their own, with the whole image's settings. False when anything does not fit.
+bool computeBand(jpeg_compress_struct *cinfo, ErrorManager *errors, Discard *discard, BandRows *rows,
+                 const Band *band)
 {
     installErrors(reinterpret_cast<j_common_ptr>(cinfo), errors);
     if (setjmp(errors->jump)) {
@@ -273,61 +362,131 @@ bool compressBand(jpeg_compress_struct *cinfo, ErrorManager *errors, Band *band)
         return false;
     }
     jpeg_create_compress(cinfo);
-    cinfo->dest = &band->dest.pub;
+    discard->pub.init_destination = initDiscard;
+    discard->pub.empty_output_buffer = emptyDiscard;
+    discard->pub.term_destination = termDestination;
+    cinfo->dest = &discard->pub;
     setUp(cinfo, band->job, band->rows);
+    // Progressive coding keeps the coefficients of the whole band; its passes change no
+    // coefficient.
+    jpeg_simple_progression(cinfo);
+
+    const Coefficients *whole = band->whole;
+    bool fits = cinfo->num_components == whole->components;
+    for (int c = 0; fits && c < whole->components; ++c) {
+        const jpeg_component_info *component = &cinfo->comp_info[c];
+        const JDIMENSION first = blockRowAt(whole, c, band->firstRow);
+        const JDIMENSION end = blockRowAt(whole, c, band->firstRow + band->rows);
+        fits = component->h_samp_factor == whole->hSampling[c]
+               && component->v_samp_factor == whole->vSampling[c] && end <= whole->heightInBlocks[c];
+        BandRows::Component &to = rows->components[c];
+        to.rows = whole->rows[c] + first;
+        to.width = whole->paddedWidths[c];
+        to.height = std::min(whole->paddedHeights[c] - first, roundUp(end - first, whole->vSampling[c]));
+    }
+    if (!fits) {
+        jpeg_destroy_compress(cinfo);
+        return false;
+    }
+    rows->count = whole->components;
+    cinfo->client_data = rows;
+    cinfo->mem->request_virt_barray = requestBandRows;
+    cinfo->mem->access_virt_barray = accessBandRows;
     jpeg_start_compress(cinfo, TRUE);
     writeRows(cinfo, band->job->bits + size_t(band->firstRow) * band->job->bytesPerLine,
               band->job->bytesPerLine);
-    jpeg_finish_compress(cinfo);
+    fits = rows->requested == rows->count;
+    for (int c = 0; fits && c < whole->components; ++c)
+        fits = cinfo->comp_info[c].width_in_blocks == whole->widthInBlocks[c]
+               && blockRowAt(whole, c, band->firstRow) + cinfo->comp_info[c].height_in_blocks
+                      == blockRowAt(whole, c, band->firstRow + band->rows)
+               && rows->components[c].filledRows == rows->components[c].height;
     jpeg_destroy_compress(cinfo);
-    return true;
-}
-
-// Reads the band's coefficients back and copies them to their place in the whole image's,
-// freeing the compressed band once read. False when anything does not fit the whole image.
-bool readBand(jpeg_decompress_struct *dinfo, ErrorManager *errors, Band *band)
-{
-    installErrors(reinterpret_cast<j_common_ptr>(dinfo), errors);
-    if (setjmp(errors->jump)) {
-        jpeg_destroy_decompress(dinfo);
-        return false;
-    }
-    jpeg_create_decompress(dinfo);
-    jpeg_mem_src(dinfo, band->dest.data, static_cast<unsigned long>(bytesWritten(&band->dest)));
-    jpeg_read_header(dinfo, TRUE);
-    const Coefficients *whole = band->whole;
-    bool fits = dinfo->num_components == whole->components && dinfo->image_width == band->job->width
-                && dinfo->image_height == band->rows;
-    jvirt_barray_ptr *arrays = fits ? jpeg_read_coefficients(dinfo) : nullptr;
-    closeDestination(&band->dest);
-    for (int c = 0; fits && c < whole->components; ++c) {
-        const jpeg_component_info *component = &dinfo->comp_info[c];
-        const JDIMENSION first = blockRowAt(whole, c, band->firstRow);
-        fits = component->h_samp_factor == whole->hSampling[c]
-               && component->v_samp_factor == whole->vSampling[c]
-               && component->width_in_blocks == whole->widthInBlocks[c]
-               && first + component->height_in_blocks == blockRowAt(whole, c, band->firstRow + band->rows)
-               && first + component->height_in_blocks <= whole->heightInBlocks[c];
-        for (JDIMENSION row = 0; fits && row < component->height_in_blocks; ++row) {
-            const JBLOCKARRAY from = (*dinfo->mem->access_virt_barray)(
-                reinterpret_cast<j_common_ptr>(dinfo), arrays[c], row, 1, FALSE);
-            std::memcpy(whole->rows[c][first + row], from[0],
-                        size_t(component->width_in_blocks) * sizeof(JBLOCK));
-        }
-    }
-    jpeg_destroy_decompress(dinfo);
     return fits;
 }
 
-// A band's work, on the thread that runs it, with libjpeg objects of its own.
-void runBand(Band *band)
+// A band's work, on the thread that runs it, with libjpeg objects of its own. True when its
+// coefficients are in place.
+bool runBand(const Band *band)
 {
     jpeg_compress_struct cinfo{};
-    jpeg_decompress_struct dinfo{};
     ErrorManager errors{};
     errors.quiet = true;
-    band->done = compressBand(&cinfo, &errors, band) && readBand(&dinfo, &errors, band);
-    closeDestination(&band->dest);
+    Discard discard{};
+    BandRows rows{};
+    return computeBand(&cinfo, &errors, &discard, &rows, band);
+}
+
+// The bands' progress, shared by the threads that work them off in order and the whole image's
+// coder, which codes each band as soon as it is in place.
+struct Schedule
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Band> bands;
+    size_t claimed = 0; // bands taken by a thread, in order
+    std::vector<bool> done;
+    bool stopped = false; // a band failed, or the coder is done
+};
+
+// Takes the next band and works it; false when there is none left or something failed.
+bool workNextBand(Schedule *schedule, std::unique_lock<std::mutex> &lock)
+{
+    if (schedule->stopped || schedule->claimed == schedule->bands.size())
+        return false;
+    const size_t index = schedule->claimed++;
+    lock.unlock();
+    const bool done = runBand(&schedule->bands[index]);
+    lock.lock();
+    if (done)
+        schedule->done[index] = true;
+    else
+        schedule->stopped = true;
+    schedule->changed.notify_all();
+    return true;
+}
+
+void workBands(Schedule *schedule)
+{
+    std::unique_lock<std::mutex> lock(schedule->mutex);
+    while (workNextBand(schedule, lock)) {
+    }
+}
+
+// Waits until the band holding block row `row` of the component is in place, working bands on
+// this thread meanwhile; false when a band failed.
+bool waitForBlockRow(Schedule *schedule, int component, JDIMENSION row)
+{
+    size_t index = 0;
+    while (index + 1 < schedule->bands.size()) {
+        const Band &band = schedule->bands[index];
+        if (row < blockRowAt(band.whole, component, band.firstRow + band.rows))
+            break;
+        ++index;
+    }
+    std::unique_lock<std::mutex> lock(schedule->mutex);
+    while (!schedule->done[index] && !schedule->stopped) {
+        if (!workNextBand(schedule, lock))
+            schedule->changed.wait(lock);
+    }
+    return schedule->done[index];
+}
+
+// The whole image's coder asks for its coefficients here, one MCU row at a time, in order.
+extern "C" JBLOCKARRAY accessFilledRows(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION first,
+                                        JDIMENSION count, boolean writable)
+{
+    auto *schedule = static_cast<Schedule *>(cinfo->client_data);
+    const Coefficients *whole = schedule->bands.front().whole;
+    int component = 0;
+    while (component < whole->components && whole->arrays[component] != array)
+        ++component;
+    if (writable || component == whole->components || count == 0
+        || first > whole->paddedHeights[component] || count > whole->paddedHeights[component] - first)
+        ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+    if (!waitForBlockRow(schedule, component, first + count - 1))
+        ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+    return whole->rows[component] + first;
 }
 
 // Sets the whole image's compressor up as the one-thread path does, and finds the rows of one
@@ -370,16 +529,13 @@ bool startWhole(jpeg_compress_struct *cinfo, ErrorManager *errors, const Job *jo
         return false;
     }
     const auto common = reinterpret_cast<j_common_ptr>(cinfo);
-    JDIMENSION heights[MAX_COMPONENTS];
     for (int c = 0; c < whole->components; ++c) {
-        // The coder reads whole MCU rows, padding included.
-        const auto roundUp = [](JDIMENSION value, int unit) {
-            return JDIMENSION((value + JDIMENSION(unit) - 1) / JDIMENSION(unit) * JDIMENSION(unit));
-        };
-        heights[c] = roundUp(whole->heightInBlocks[c], whole->vSampling[c]);
+        // The coder reads whole MCU rows, padding included. The bands clear what they fill.
+        whole->paddedWidths[c] = roundUp(whole->widthInBlocks[c], whole->hSampling[c]);
+        whole->paddedHeights[c] = roundUp(whole->heightInBlocks[c], whole->vSampling[c]);
         whole->arrays[c] = (*cinfo->mem->request_virt_barray)(
-            common, JPOOL_IMAGE, FALSE, roundUp(whole->widthInBlocks[c], whole->hSampling[c]),
-            heights[c], heights[c]);
+            common, JPOOL_IMAGE, FALSE, whole->paddedWidths[c], whole->paddedHeights[c],
+            whole->paddedHeights[c]);
     }
     jpeg_write_coefficients(cinfo, whole->arrays);
     writeSegments(cinfo, job);
@@ -389,12 +545,14 @@ bool startWhole(jpeg_compress_struct *cinfo, ErrorManager *errors, const Job *jo
             jpeg_destroy_compress(cinfo);
             return false;
         }
-        whole->rows[c] = (*cinfo->mem->access_virt_barray)(common, whole->arrays[c], 0, heights[c], TRUE);
+        whole->rows[c] = (*cinfo->mem->access_virt_barray)(common, whole->arrays[c], 0,
+                                                           whole->paddedHeights[c], TRUE);
     }
     return true;
 }
 
-// How many bands of whole MCU rows the image is cut into.
+// How many bands of whole MCU rows the image is cut into: a few a thread, so that the coder,
+// which takes them in order, can start early and the threads end about together.
 int bandCount(const Job *job, int threads, JDIMENSION mcuHeight)
 {
     const qint64 pixels = qint64(job->width) * job->height;
@@ -402,19 +560,18 @@ int bandCount(const Job *job, int threads, JDIMENSION mcuHeight)
         || job->height > JPEG_MAX_DIMENSION)
         return 1;
     const JDIMENSION mcuRows = (job->height + mcuHeight - 1) / mcuHeight;
-    return int(std::max<qint64>(1, std::min<qint64>({threads, mcuRows / MinMcuRowsPerBand,
+    return int(std::max<qint64>(1, std::min<qint64>({qint64(threads) * BandsPerThread,
+                                                     mcuRows / MinMcuRowsPerBand,
                                                      pixels / MinPixelsPerBand})));
 }
 
-// Codes the filled coefficients and ends the file.
+// Codes the coefficients as the bands fill them and ends the file. The caller destroys cinfo
+// once no band is being worked: the arrays are its.
 bool finishWhole(jpeg_compress_struct *cinfo, ErrorManager *errors)
 {
-    if (setjmp(errors->jump)) {
-        jpeg_destroy_compress(cinfo);
+    if (setjmp(errors->jump))
         return false;
-    }
     jpeg_finish_compress(cinfo);
-    jpeg_destroy_compress(cinfo);
     return true;
 }
 
@@ -452,52 +609,48 @@ QByteArray compressInBands(const Job *job, int threads)
         return QByteArray();
     }
 
-    std::vector<Band> bands(static_cast<size_t>(count));
-    bool opened = true;
+    Schedule schedule;
+    schedule.bands.resize(static_cast<size_t>(count));
+    schedule.done.resize(static_cast<size_t>(count));
     JDIMENSION first = 0;
     for (int i = 0; i < count; ++i) {
         const JDIMENSION share = mcuRows / JDIMENSION(count) + (JDIMENSION(i) < mcuRows % JDIMENSION(count) ? 1 : 0);
-        Band &band = bands[size_t(i)];
+        Band &band = schedule.bands[size_t(i)];
         band.job = job;
         band.whole = &whole;
         band.firstRow = first;
         band.rows = i + 1 < count ? share * mcuHeight : job->height - first;
         first += band.rows;
-        opened = opened && openDestination(&band.dest, qint64(job->width) * band.rows);
     }
 
-    // The first band, and any a thread could not be started for, run on this thread.
+    // This thread codes, and works bands while the coder waits for them; the others work bands.
     std::vector<std::thread> workers;
-    std::vector<Band *> here;
-    if (opened) {
-        workers.reserve(bands.size() - 1);
-        here.push_back(&bands[0]);
-        for (size_t i = 1; i < bands.size(); ++i) {
-            try {
-                workers.emplace_back(runBand, &bands[i]);
-            } catch (const std::system_error &) {
-                here.push_back(&bands[i]);
-            }
+    const int helpers = std::min(threads, count) - 1;
+    workers.reserve(size_t(helpers));
+    for (int i = 0; i < helpers; ++i) {
+        try {
+            workers.emplace_back(workBands, &schedule);
+        } catch (const std::system_error &) {
+            break;
         }
-        for (Band *band : here)
-            runBand(band);
-        for (std::thread &worker : workers)
-            worker.join();
     }
-
-    bool done = opened;
-    for (Band &band : bands) {
-        done = done && band.done;
-        closeDestination(&band.dest);
-    }
+    cinfo.client_data = &schedule;
+    cinfo.mem->access_virt_barray = accessFilledRows;
     QByteArray out;
-    if (done && finishWhole(&cinfo, &errors))
+    if (finishWhole(&cinfo, &errors))
         out = QByteArray(reinterpret_cast<const char *>(dest.data), int(bytesWritten(&dest)));
-    else if (!done)
-        jpeg_destroy_compress(&cinfo);
+    {
+        std::lock_guard<std::mutex> lock(schedule.mutex);
+        schedule.stopped = true;
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    jpeg_destroy_compress(&cinfo);
     closeDestination(&dest);
     if (out.isEmpty())
         qCDebug(lcConvert, "JPEG writer: the bands failed, writing on one thread");
+    else
+        qCDebug(lcConvert, "JPEG writer: %d bands on %d threads", count, int(workers.size()) + 1);
     return out;
 }
 

@@ -10,8 +10,8 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QtEndian>
 
 namespace {
@@ -124,6 +124,43 @@ QImage cutOut(const QImage &whole, const QRect &rect)
                   [](void *image) { delete static_cast<QImage *>(image); }, kept);
 }
 
+// The writer's debug lines while it lives, from whatever thread.
+class WriterDebugLines
+{
+public:
+    WriterDebugLines()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("lumora.convert.debug=true"));
+        previous = qInstallMessageHandler(collect);
+    }
+    ~WriterDebugLines()
+    {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        const QMutexLocker locker(&mutex);
+        collected.clear();
+    }
+    QStringList lines() const
+    {
+        const QMutexLocker locker(&mutex);
+        return collected;
+    }
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext &context, const QString &message)
+    {
+        if (qstrcmp(context.category, "lumora.convert") != 0 || !message.startsWith(QLatin1String("JPEG writer: ")))
+            return;
+        const QMutexLocker locker(&mutex);
+        collected << message.mid(13);
+    }
+    static QMutex mutex;
+    static QStringList collected;
+    QtMessageHandler previous;
+};
+QMutex WriterDebugLines::mutex;
+QStringList WriterDebugLines::collected;
+
 QString realPhoto()
 {
     return QStringLiteral(LUMORA_REAL_FIXTURES "/pug.heic");
@@ -142,7 +179,7 @@ private slots:
     void threadsSameBytes_data();
     void threadsSameBytes();
     void realPhotoOnThreads();
-    void threadsWithoutMemoryFallBack();
+    void threadsUnderMemoryLimit();
     void saverOutputUnchanged_data();
     void saverOutputUnchanged();
     void refusedCleanly_data();
@@ -411,14 +448,19 @@ void JpegWriterTest::threadsSameBytes()
     QVERIFY(JpegWriter::takes(image));
     const int bands = JpegWriter::bands(image, threads);
     if (split)
-        QVERIFY2(bands > 1 && bands <= threads, qPrintable(QString::number(bands)));
+        QVERIFY2(bands > 1, qPrintable(QString::number(bands)));
     else
         QCOMPARE(bands, 1);
     const QByteArray expected = JpegWriter::write(image, quality, author);
     QVERIFY(!expected.isEmpty());
+    WriterDebugLines debug;
     const QByteArray threaded = JpegWriter::write(image, quality, author, threads);
     QVERIFY2(threaded == expected, qPrintable(difference(threaded, expected) + QStringLiteral("; markers ")
                                               + markers(threaded) + QStringLiteral(" / ") + markers(expected)));
+    // The bands made the file, rather than the one thread after they failed; no thread is
+    // started that would find no band to work.
+    const QStringList expectedLines{QStringLiteral("%1 bands on %2 threads").arg(bands).arg(qMin(bands, threads))};
+    QCOMPARE(debug.lines(), split ? expectedLines : QStringList());
 }
 
 void JpegWriterTest::realPhotoOnThreads()
@@ -428,36 +470,43 @@ void JpegWriterTest::realPhotoOnThreads()
     QImageReader reader(realPhoto());
     const QImage plain = ImageMetadata::forWriter(reader.read());
     QVERIFY2(!plain.isNull(), qPrintable(reader.errorString()));
-    QCOMPARE(JpegWriter::bands(plain, 8), 8);
+    const int bands = JpegWriter::bands(plain, 8);
+    QVERIFY(bands > 1);
     const QByteArray expected = JpegWriter::write(plain, 90, QStringLiteral("Ann Example"));
     QVERIFY(!expected.isEmpty());
+    WriterDebugLines debug;
     const QByteArray threaded = JpegWriter::write(plain, 90, QStringLiteral("Ann Example"), 8);
     QVERIFY2(threaded == expected, qPrintable(difference(threaded, expected)));
+    QCOMPARE(debug.lines(), QStringList{QStringLiteral("%1 bands on 8 threads").arg(bands)});
 }
 
-// When libjpeg cannot have the memory to read the bands' coefficients back, the file is written
-// on one thread, the same.
-void JpegWriterTest::threadsWithoutMemoryFallBack()
+// libjpeg's memory manager, given a limit (in thousands of bytes, from JPEGMEM), would keep the
+// coefficients in files of its own or fail: the whole image's are kept in memory regardless,
+// and the bands' are the whole image's.
+void JpegWriterTest::threadsUnderMemoryLimit()
 {
     const QImage image = picture(1200, 1100, QImage::Format_RGBA8888, 28);
-    QVERIFY(JpegWriter::bands(image, 4) > 1);
+    const int bands = JpegWriter::bands(image, 4);
+    QVERIFY(bands > 1);
     const QByteArray expected = JpegWriter::write(image, 90, QString());
     QVERIFY(!expected.isEmpty());
 
-    // libjpeg's memory manager takes its limit, in thousands of bytes, from JPEGMEM.
     const QByteArray saved = qgetenv("JPEGMEM");
     const bool hadLimit = qEnvironmentVariableIsSet("JPEGMEM");
     qputenv("JPEGMEM", "1");
-    QLoggingCategory::setFilterRules(QStringLiteral("lumora.convert.debug=true"));
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^JPEG writer: (?!the bands)")));
-    QTest::ignoreMessage(QtDebugMsg, "JPEG writer: the bands failed, writing on one thread");
-    const QByteArray threaded = JpegWriter::write(image, 90, QString(), 4);
-    QLoggingCategory::setFilterRules(QString());
+    QByteArray threaded;
+    QStringList lines;
+    {
+        WriterDebugLines debug;
+        threaded = JpegWriter::write(image, 90, QString(), 4);
+        lines = debug.lines();
+    }
     if (hadLimit)
         qputenv("JPEGMEM", saved);
     else
         qunsetenv("JPEGMEM");
     QVERIFY2(threaded == expected, qPrintable(difference(threaded, expected)));
+    QCOMPARE(lines, QStringList{QStringLiteral("%1 bands on 4 threads").arg(bands)});
 }
 
 void JpegWriterTest::saverOutputUnchanged_data()
@@ -530,6 +579,9 @@ void JpegWriterTest::refusedCleanly()
     QTest::ignoreMessage(QtWarningMsg, qPrintable(refusal));
     QVERIFY(JpegWriter::write(image, 90, QString()).isEmpty());
     QVERIFY(qtJpeg(image, 90, QString()).isEmpty());
+    // Asked for threads, it refuses once, the same.
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(refusal));
+    QVERIFY(JpegWriter::write(image, 90, QString(), 8).isEmpty());
 
     IQImageSavingHelper saver;
     QTest::ignoreMessage(QtWarningMsg, qPrintable(refusal));
