@@ -229,8 +229,10 @@ bool compress(jpeg_compress_struct *cinfo, ErrorManager *errors, Destination *de
 // each band as soon as it is in place. Its Huffman coding and markers are the one-thread path's,
 // so are the bytes.
 
-// Under this an image costs more in coding twice than its threads save, and under these a band
-// costs more in setting up than its thread saves.
+// Bands cost about a third more processor time than one pass (the coefficients go through
+// memory, and the coder waits for the first band). Under about a megapixel the time saved is a
+// fraction of a millisecond, not worth the cores a batch could use for other files; under these
+// a band costs more in setting up than its thread saves.
 constexpr qint64 MinPixelsToSplit = 1024 * 1024;
 constexpr JDIMENSION MinMcuRowsPerBand = 4;
 constexpr qint64 MinPixelsPerBand = 64 * 1024;

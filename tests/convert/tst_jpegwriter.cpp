@@ -12,6 +12,7 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QThreadPool>
 #include <QtEndian>
 
 namespace {
@@ -180,6 +181,7 @@ private slots:
     void threadsSameBytes();
     void realPhotoOnThreads();
     void threadsUnderMemoryLimit();
+    void threadsFromFullPool();
     void saverOutputUnchanged_data();
     void saverOutputUnchanged();
     void refusedCleanly_data();
@@ -505,6 +507,33 @@ void JpegWriterTest::threadsUnderMemoryLimit()
         qputenv("JPEGMEM", saved);
     else
         qunsetenv("JPEGMEM");
+    QVERIFY2(threaded == expected, qPrintable(difference(threaded, expected)));
+    QCOMPARE(lines, QStringList{QStringLiteral("%1 bands on 4 threads").arg(bands)});
+}
+
+// A batch calls the writer from its worker threads, with every thread of the global pool busy:
+// the writer starts threads of its own rather than waiting for the pool.
+void JpegWriterTest::threadsFromFullPool()
+{
+    const QImage image = picture(1300, 1000, QImage::Format_RGBA8888, 29);
+    const int bands = JpegWriter::bands(image, 4);
+    QVERIFY(bands >= 4);
+    const QByteArray expected = JpegWriter::write(image, 90, QString());
+    QVERIFY(!expected.isEmpty());
+
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int poolThreads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QByteArray threaded;
+    QStringList lines;
+    {
+        WriterDebugLines debug;
+        pool->start([&] { threaded = JpegWriter::write(image, 90, QString(), 4); });
+        const bool done = pool->waitForDone(20000);
+        lines = debug.lines();
+        pool->setMaxThreadCount(poolThreads);
+        QVERIFY(done);
+    }
     QVERIFY2(threaded == expected, qPrintable(difference(threaded, expected)));
     QCOMPARE(lines, QStringList{QStringLiteral("%1 bands on 4 threads").arg(bands)});
 }
