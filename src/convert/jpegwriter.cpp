@@ -713,6 +713,7 @@ int JpegWriter::bands(const QImage &image, int threads)
         return 1;
     jpeg_compress_struct cinfo{};
     ErrorManager errors{};
+    errors.quiet = true;
     Destination dest{};
     Coefficients whole{};
     if (!prepareWhole(&cinfo, &errors, &dest, &job, &whole))

@@ -398,6 +398,9 @@ void JpegWriterTest::threadsSameBytes_data()
             QTest::newRow(qPrintable(QStringLiteral("%1x%2, %3 threads").arg(size.width).arg(size.height).arg(threads)))
                 << picture(size.width, size.height, QImage::Format_RGBA8888, 20) << 90 << author << threads << true;
 
+    QTest::newRow("65500x130, as wide as libjpeg takes")
+        << picture(65500, 130, QImage::Format_RGB888, 30) << 90 << author << 4 << true;
+
     // Every format taken, and rows lying further apart than the pixels.
     struct FormatRow { const char *name; QImage::Format format; bool alpha; };
     const FormatRow formats[] = {
