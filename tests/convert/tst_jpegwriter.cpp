@@ -125,7 +125,8 @@ QImage cutOut(const QImage &whole, const QRect &rect)
                   [](void *image) { delete static_cast<QImage *>(image); }, kept);
 }
 
-// The writer's debug lines while it lives, from whatever thread.
+// The writer's debug lines while it lives, from whatever thread; other messages go on as
+// before.
 class WriterDebugLines
 {
 public:
@@ -148,19 +149,24 @@ public:
     }
 
 private:
-    static void collect(QtMsgType, const QMessageLogContext &context, const QString &message)
+    static void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
-        if (qstrcmp(context.category, "lumora.convert") != 0 || !message.startsWith(QLatin1String("JPEG writer: ")))
+        if (type != QtDebugMsg || qstrcmp(context.category, "lumora.convert") != 0
+            || !message.startsWith(QLatin1String("JPEG writer: "))) {
+            if (previous)
+                previous(type, context, message);
             return;
+        }
         const QMutexLocker locker(&mutex);
         collected << message.mid(13);
     }
     static QMutex mutex;
     static QStringList collected;
-    QtMessageHandler previous;
+    static QtMessageHandler previous;
 };
 QMutex WriterDebugLines::mutex;
 QStringList WriterDebugLines::collected;
+QtMessageHandler WriterDebugLines::previous = nullptr;
 
 QString realPhoto()
 {
