@@ -21,5 +21,15 @@ public:
 
     // The JPEG file, or empty when the image is null or not taken, or libjpeg refuses it (a side
     // over 65,500 pixels, no memory). A quality below 0 means 75, one over 100 means 100.
-    static QByteArray write(const QImage &image, int quality, const QString &author);
+    //
+    // With threads over 1 a large image is compressed in horizontal bands on the calling thread
+    // and up to threads - 1 threads of its own (never a pool's), and the bands' coefficients are
+    // coded as one stream: the bytes are those of one thread. Small images, and any failure on
+    // the way, go the one-thread way.
+    static QByteArray write(const QImage &image, int quality, const QString &author,
+                            int threads = 1);
+
+    // How many bands write() cuts the image into with that many threads: 1 when it writes it on
+    // the calling thread alone.
+    static int bands(const QImage &image, int threads);
 };

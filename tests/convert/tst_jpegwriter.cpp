@@ -9,7 +9,10 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QLoggingCategory>
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QThreadPool>
 #include <QtEndian>
 
 namespace {
@@ -122,6 +125,49 @@ QImage cutOut(const QImage &whole, const QRect &rect)
                   [](void *image) { delete static_cast<QImage *>(image); }, kept);
 }
 
+// The writer's debug lines while it lives, from whatever thread; other messages go on as
+// before.
+class WriterDebugLines
+{
+public:
+    WriterDebugLines()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("lumora.convert.debug=true"));
+        previous = qInstallMessageHandler(collect);
+    }
+    ~WriterDebugLines()
+    {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        const QMutexLocker locker(&mutex);
+        collected.clear();
+    }
+    QStringList lines() const
+    {
+        const QMutexLocker locker(&mutex);
+        return collected;
+    }
+
+private:
+    static void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type != QtDebugMsg || qstrcmp(context.category, "lumora.convert") != 0
+            || !message.startsWith(QLatin1String("JPEG writer: "))) {
+            if (previous)
+                previous(type, context, message);
+            return;
+        }
+        const QMutexLocker locker(&mutex);
+        collected << message.mid(13);
+    }
+    static QMutex mutex;
+    static QStringList collected;
+    static QtMessageHandler previous;
+};
+QMutex WriterDebugLines::mutex;
+QStringList WriterDebugLines::collected;
+QtMessageHandler WriterDebugLines::previous = nullptr;
+
 QString realPhoto()
 {
     return QStringLiteral(LUMORA_REAL_FIXTURES "/pug.heic");
@@ -137,6 +183,11 @@ private slots:
     void sameBytesAsQt_data();
     void sameBytesAsQt();
     void realPhotoSameBytesAsQt();
+    void threadsSameBytes_data();
+    void threadsSameBytes();
+    void realPhotoOnThreads();
+    void threadsUnderMemoryLimit();
+    void threadsFromFullPool();
     void saverOutputUnchanged_data();
     void saverOutputUnchanged();
     void refusedCleanly_data();
@@ -288,8 +339,13 @@ void JpegWriterTest::sameBytesAsQt()
         const QByteArray ours = JpegWriter::write(image, quality, author);
         QVERIFY2(ours == expected, qPrintable(difference(ours, expected) + QStringLiteral("; markers ")
                                               + markers(ours) + QStringLiteral(" / ") + markers(expected)));
+        // These are all too small to be cut into bands.
+        QCOMPARE(JpegWriter::bands(image, 8), 1);
+        const QByteArray threaded = JpegWriter::write(image, quality, author, 8);
+        QVERIFY2(threaded == expected, qPrintable(difference(threaded, expected)));
     } else {
         QVERIFY(JpegWriter::write(image, quality, author).isEmpty());
+        QVERIFY(JpegWriter::write(image, quality, author, 8).isEmpty());
     }
 
     IQImageSavingHelper saver;
@@ -319,6 +375,176 @@ void JpegWriterTest::realPhotoSameBytesAsQt()
     // Also the same photo as 32-bit words, as the viewing page's export may hand it over.
     const QImage words = plain.convertToFormat(QImage::Format_ARGB32);
     QVERIFY2(JpegWriter::write(words, 90, QString()) == qtJpeg(words, 90, QString()), "ARGB32");
+}
+
+void JpegWriterTest::threadsSameBytes_data()
+{
+    QTest::addColumn<QImage>("image");
+    QTest::addColumn<int>("quality");
+    QTest::addColumn<QString>("author");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<bool>("split");
+
+    const QString author = QStringLiteral("Ann Example");
+
+    // Heights on and off the 16-row MCU grid, widths off it, and band counts that leave bands of
+    // different heights; the last band always takes what is left.
+    struct SizeRow { int width; int height; };
+    const SizeRow sizes[] = {
+        {1280, 1024}, // bands on the grid, the image too
+        {1280, 1001}, // the last band ends in a partial MCU row
+        {1208, 1009}, // one row into a further MCU row, width off the grid
+        {1025, 1040},
+        {1031, 1023}, // odd width: chroma blocks of their own at the right edge
+        {4099, 257},  // wide and short: few MCU rows to share out
+        {600, 2050},  // tall and narrow
+    };
+    for (const SizeRow &size : sizes)
+        for (int threads : {2, 3, 7, 16})
+            QTest::newRow(qPrintable(QStringLiteral("%1x%2, %3 threads").arg(size.width).arg(size.height).arg(threads)))
+                << picture(size.width, size.height, QImage::Format_RGBA8888, 20) << 90 << author << threads << true;
+
+    QTest::newRow("65500x130, as wide as libjpeg takes")
+        << picture(65500, 130, QImage::Format_RGB888, 30) << 90 << author << 4 << true;
+
+    // Every format taken, and rows lying further apart than the pixels.
+    struct FormatRow { const char *name; QImage::Format format; bool alpha; };
+    const FormatRow formats[] = {
+        {"RGBA8888 with transparent pixels", QImage::Format_RGBA8888, true},
+        {"RGBX8888", QImage::Format_RGBX8888, false},
+        {"RGB32", QImage::Format_RGB32, false},
+        {"ARGB32 with transparent pixels", QImage::Format_ARGB32, true},
+        {"ARGB32_Premultiplied with transparent pixels", QImage::Format_ARGB32_Premultiplied, true},
+        {"RGB888", QImage::Format_RGB888, false},
+    };
+    for (const FormatRow &row : formats)
+        QTest::newRow(row.name) << picture(1203, 997, row.format, 21, row.alpha) << 90 << author << 5 << true;
+    for (QImage::Format format : {QImage::Format_RGBA8888, QImage::Format_ARGB32}) {
+        const QImage cut = cutOut(picture(1300, 1100, format, 22), QRect(13, 7, 1211, 1059));
+        QTest::newRow(qPrintable(QStringLiteral("cut from a wider image, format %1").arg(int(format))))
+            << cut << 90 << author << 4 << true;
+    }
+
+    for (int quality : {1, 50, 100})
+        QTest::newRow(qPrintable(QStringLiteral("quality %1").arg(quality)))
+            << picture(1100, 1000, QImage::Format_RGBA8888, 23) << quality << author << 6 << true;
+
+    // Comments and a profile of several segments after the JFIF header, density in it.
+    QImage marked = picture(1100, 1000, QImage::Format_RGBA8888, 24);
+    marked.setColorSpace(QColorSpace::fromIccProfile(largeIccProfile(200000)));
+    QVERIFY(marked.colorSpace().isValid());
+    marked.setText(QStringLiteral("Title"), QStringLiteral("Holiday \u00e9t\u00e9"));
+    marked.setText(QStringLiteral("Copyright"), QStringLiteral("2026 Ann"));
+    marked.setDotsPerMeterX(11811);
+    marked.setDotsPerMeterY(5906);
+    QTest::newRow("profile of four segments, texts, density") << marked << 90 << author << 8 << true;
+    QTest::newRow("profile, texts, no author") << marked << 75 << QString() << 3 << true;
+
+    // Too small to gain from threads: written on one thread.
+    QTest::newRow("tiny") << picture(64, 48, QImage::Format_RGBA8888, 25) << 90 << author << 8 << false;
+    QTest::newRow("one pixel") << picture(1, 1, QImage::Format_RGB32, 25) << 90 << author << 16 << false;
+    QTest::newRow("wide, one MCU row") << picture(65500, 16, QImage::Format_RGB888, 26) << 90 << author << 8 << false;
+    QTest::newRow("large, one thread") << picture(1024, 1024, QImage::Format_RGBA8888, 27) << 90 << author << 1 << false;
+}
+
+// However many threads it runs on, the writer makes the file it makes on one.
+void JpegWriterTest::threadsSameBytes()
+{
+    QFETCH(QImage, image);
+    QFETCH(int, quality);
+    QFETCH(QString, author);
+    QFETCH(int, threads);
+    QFETCH(bool, split);
+
+    QVERIFY(JpegWriter::takes(image));
+    const int bands = JpegWriter::bands(image, threads);
+    if (split)
+        QVERIFY2(bands > 1, qPrintable(QString::number(bands)));
+    else
+        QCOMPARE(bands, 1);
+    const QByteArray expected = JpegWriter::write(image, quality, author);
+    QVERIFY(!expected.isEmpty());
+    WriterDebugLines debug;
+    const QByteArray threaded = JpegWriter::write(image, quality, author, threads);
+    QVERIFY2(threaded == expected, qPrintable(difference(threaded, expected) + QStringLiteral("; markers ")
+                                              + markers(threaded) + QStringLiteral(" / ") + markers(expected)));
+    // The bands made the file, rather than the one thread after they failed; no thread is
+    // started that would find no band to work.
+    const QStringList expectedLines{QStringLiteral("%1 bands on %2 threads").arg(bands).arg(qMin(bands, threads))};
+    QCOMPARE(debug.lines(), split ? expectedLines : QStringList());
+}
+
+void JpegWriterTest::realPhotoOnThreads()
+{
+    if (!QFileInfo::exists(realPhoto()))
+        QSKIP("../shared/fixtures/real/pug.heic is absent");
+    QImageReader reader(realPhoto());
+    const QImage plain = ImageMetadata::forWriter(reader.read());
+    QVERIFY2(!plain.isNull(), qPrintable(reader.errorString()));
+    const int bands = JpegWriter::bands(plain, 8);
+    QVERIFY(bands > 1);
+    const QByteArray expected = JpegWriter::write(plain, 90, QStringLiteral("Ann Example"));
+    QVERIFY(!expected.isEmpty());
+    WriterDebugLines debug;
+    const QByteArray threaded = JpegWriter::write(plain, 90, QStringLiteral("Ann Example"), 8);
+    QVERIFY2(threaded == expected, qPrintable(difference(threaded, expected)));
+    QCOMPARE(debug.lines(), QStringList{QStringLiteral("%1 bands on 8 threads").arg(bands)});
+}
+
+// libjpeg's memory manager, given a limit (in thousands of bytes, from JPEGMEM), would keep the
+// coefficients in files of its own or fail: the whole image's are kept in memory regardless,
+// and the bands' are the whole image's.
+void JpegWriterTest::threadsUnderMemoryLimit()
+{
+    const QImage image = picture(1200, 1100, QImage::Format_RGBA8888, 28);
+    const int bands = JpegWriter::bands(image, 4);
+    QVERIFY(bands > 1);
+    const QByteArray expected = JpegWriter::write(image, 90, QString());
+    QVERIFY(!expected.isEmpty());
+
+    const QByteArray saved = qgetenv("JPEGMEM");
+    const bool hadLimit = qEnvironmentVariableIsSet("JPEGMEM");
+    qputenv("JPEGMEM", "1");
+    QByteArray threaded;
+    QStringList lines;
+    {
+        WriterDebugLines debug;
+        threaded = JpegWriter::write(image, 90, QString(), 4);
+        lines = debug.lines();
+    }
+    if (hadLimit)
+        qputenv("JPEGMEM", saved);
+    else
+        qunsetenv("JPEGMEM");
+    QVERIFY2(threaded == expected, qPrintable(difference(threaded, expected)));
+    QCOMPARE(lines, QStringList{QStringLiteral("%1 bands on 4 threads").arg(bands)});
+}
+
+// A batch calls the writer from its worker threads, with every thread of the global pool busy:
+// the writer starts threads of its own rather than waiting for the pool.
+void JpegWriterTest::threadsFromFullPool()
+{
+    const QImage image = picture(1300, 1000, QImage::Format_RGBA8888, 29);
+    const int bands = JpegWriter::bands(image, 4);
+    QVERIFY(bands >= 4);
+    const QByteArray expected = JpegWriter::write(image, 90, QString());
+    QVERIFY(!expected.isEmpty());
+
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int poolThreads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QByteArray threaded;
+    QStringList lines;
+    {
+        WriterDebugLines debug;
+        pool->start([&] { threaded = JpegWriter::write(image, 90, QString(), 4); });
+        const bool done = pool->waitForDone(20000);
+        lines = debug.lines();
+        pool->setMaxThreadCount(poolThreads);
+        QVERIFY(done);
+    }
+    QVERIFY2(threaded == expected, qPrintable(difference(threaded, expected)));
+    QCOMPARE(lines, QStringList{QStringLiteral("%1 bands on 4 threads").arg(bands)});
 }
 
 void JpegWriterTest::saverOutputUnchanged_data()
@@ -391,6 +617,9 @@ void JpegWriterTest::refusedCleanly()
     QTest::ignoreMessage(QtWarningMsg, qPrintable(refusal));
     QVERIFY(JpegWriter::write(image, 90, QString()).isEmpty());
     QVERIFY(qtJpeg(image, 90, QString()).isEmpty());
+    // Asked for threads, it refuses once, the same.
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(refusal));
+    QVERIFY(JpegWriter::write(image, 90, QString(), 8).isEmpty());
 
     IQImageSavingHelper saver;
     QTest::ignoreMessage(QtWarningMsg, qPrintable(refusal));
