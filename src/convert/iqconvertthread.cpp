@@ -502,6 +502,7 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
         saver.author = options->author;
         saver.quality = options->quality;
         auto encodeInto = [&](const QImage &edited) -> OutputFile::Temporary {
+            saver.encodingThreads = encodingThreads();
             const QByteArray bytes = saver.encode(edited, extension);
             return bytes.isEmpty() ? OutputFile::Temporary() : OutputFile::writeTemporary(folder, bytes);
         };
@@ -563,11 +564,19 @@ bool IQConvertThread::commit(int index, Prepared &prepared, int *counter,
     return ok;
 }
 
+int IQConvertThread::encodingThreads() const
+{
+    return qMax(1, encodingCores.load() / qMax(1, filesAtWork.load()));
+}
+
 void IQConvertThread::runSequential(int *counter, QSet<QString> *reserved,
                                     MemoryBudget *budget)
 {
     for (int index = 0; index < files.size() && !stopRequested; ++index) {
         emit converting(index, files.at(index));
+        if (index + 1 == files.size())
+            encodingCores = workerThreads();
+        filesAtWork = 1;
         Prepared prepared = prepare(index, engine, budget);
         // A stop during the file ends the batch before anything of it is named.
         if (prepared.stopped || stopRequested) {
@@ -649,12 +658,15 @@ void IQConvertThread::runParallel(int threads, int *counter, QSet<QString> *rese
                 HeifDecodingThreads decodingThreads(cores);
                 // Once the last file has started, no decode will want a kept pixel memfd, nor a
                 // helper that has no file left: those end while the last files are at work.
+                ++filesAtWork;
                 if (++started == count) {
                     HeifDecoderPool::instance().setKeepingBuffers(false);
                     HeifDecoderPool::instance().setSpareHelpers(1);
+                    encodingCores = cores;
                 }
                 IQConvertEngine *e = takeEngine();
                 Prepared prepared = prepare(index, e, budget);
+                --filesAtWork;
                 std::lock_guard<std::mutex> lock(mutex);
                 idleEngines.push_back(e);
                 results[size_t(index)].prepared = std::move(prepared);
@@ -702,6 +714,8 @@ void IQConvertThread::run()
 
     abandoned = false;
     peakReserved = 0;
+    encodingCores = 0;
+    filesAtWork = 0;
     MemoryBudget budget(memoryBudget(), &peakReserved);
     // One prepared watermark for every engine of the batch, counted for the whole run.
     stamp.reset();

@@ -112,6 +112,9 @@ private:
     void runSequential(int *counter, QSet<QString> *reserved, MemoryBudget *budget);
     void runParallel(int threads, int *counter, QSet<QString> *reserved, MemoryBudget *budget);
     bool commit(int index, Prepared &prepared, int *counter, QSet<QString> *reserved);
+    // Threads for the JPEG encoding of an image now: one while files wait to start, since every
+    // core has work then; once the last file has started, the cores its neighbours leave.
+    int encodingThreads() const;
 
     QStringList files;
     BatchOptions *options;
@@ -123,6 +126,9 @@ private:
     int threadsWanted = 0;
     qint64 budgetBytes = 0;
     std::atomic<qint64> peakReserved{0};
+    // Cores the last files' encodes may share, once every file has started; 0 before.
+    std::atomic<int> encodingCores{0};
+    std::atomic<int> filesAtWork{0};
     // The image watermark as every engine of the running batch draws it.
     std::shared_ptr<const QImage> stamp;
 };

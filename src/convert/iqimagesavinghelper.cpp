@@ -98,7 +98,7 @@ QByteArray IQImageSavingHelper::encode(const QImage &image, const QString &suffi
     QByteArray bytes;
     if (jpeg && JpegWriter::takes(plain)) {
         // The same bytes as Qt's writer below, without its copy of every row.
-        bytes = JpegWriter::write(plain, quality, author);
+        bytes = JpegWriter::write(plain, quality, author, encodingThreads);
         if (bytes.isEmpty())
             return QByteArray();
     } else {

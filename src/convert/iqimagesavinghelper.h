@@ -24,4 +24,6 @@ public:
     QString author;
     // Handed to writers where it means image quality (JPEG, WebP).
     int quality = 90;
+    // Threads a JPEG may be encoded on; the bytes are the same on any number.
+    int encodingThreads = 1;
 };

@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLoggingCategory>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -264,6 +265,7 @@ private slots:
     void stopWhileRunning();
     void parallelMatchesSequential_data();
     void parallelMatchesSequential();
+    void lastFilesEncodeOnFreeCores();
     void pngMatchesLibheif_data();
     void pngMatchesLibheif();
     void memoryBudgetHonoured();
@@ -972,6 +974,53 @@ void ConvertThreadTest::parallelMatchesSequential()
         QVERIFY2(results[1].value(it.key()) == it.value(), qPrintable(it.key()));
     }
     QVERIFY(results[0].size() > existing.size());
+}
+
+// Once every file has started, a large JPEG is encoded on the cores the others leave, and a
+// batch of one file encodes on all of them: the bytes are those of one thread.
+void ConvertThreadTest::lastFilesEncodeOnFreeCores()
+{
+    if (QThread::idealThreadCount() < 2)
+        QSKIP("one core: there is no other core to share");
+    QTemporaryDir tmp;
+    const QString src = tmp.path() + QStringLiteral("/src");
+    QStringList files = makeSources(src, {"a.heic=still-101x61.heic", "b.heic=grid-mirrored-960x640.heic"});
+    // Large enough for the writer to cut into bands: a gradient with noise, so that any band
+    // coded apart from the others would show.
+    QImage large(1500, 1100, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < large.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(large.scanLine(y));
+        for (int x = 0; x < large.width(); ++x) {
+            const quint32 n = random.generate();
+            line[x] = qRgb((x / 6 + int(n & 31)) & 0xFF, (y / 5 + int((n >> 5) & 31)) & 0xFF, int(n >> 24));
+        }
+    }
+    const QString largePath = src + QStringLiteral("/c.png");
+    QVERIFY(large.save(largePath));
+    files << largePath;
+
+    const QList<QStringList> batches{files, QStringList{largePath}};
+    for (const QStringList &batch : batches) {
+        QHash<QString, QByteArray> results[2];
+        int splits[2] = {0, 0};
+        const int threads[2] = {1, 4};
+        for (int run = 0; run < 2; ++run) {
+            const QString out = tmp.path() + QStringLiteral("/out-%1-%2").arg(batch.size()).arg(run);
+            QDir().mkpath(out);
+            BatchOptions options;
+            plainOptions(&options, out);
+            options.format = FormatJpeg;
+            TestTools::WriterDebugLines debug;
+            runBatch(batch, &options, nullptr, threads[run]);
+            splits[run] = debug.lines().filter(QStringLiteral(" bands on ")).size();
+            results[run] = contents(out);
+        }
+        QCOMPARE(results[0].size(), batch.size());
+        QCOMPARE(results[1], results[0]);
+        QCOMPARE(splits[0], 0);
+        QCOMPARE(splits[1], 1);
+    }
 }
 
 // libheif's own decode of a file's primary image to 8-bit RGBA, or a null image.

@@ -3,6 +3,7 @@
 #include "common/imagemetadata.h"
 #include "convert/iqimagesavinghelper.h"
 #include "convert/jpegwriter.h"
+#include "testtools.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -124,49 +125,6 @@ QImage cutOut(const QImage &whole, const QRect &rect)
     return QImage(first, rect.width(), rect.height(), kept->bytesPerLine(), whole.format(),
                   [](void *image) { delete static_cast<QImage *>(image); }, kept);
 }
-
-// The writer's debug lines while it lives, from whatever thread; other messages go on as
-// before.
-class WriterDebugLines
-{
-public:
-    WriterDebugLines()
-    {
-        QLoggingCategory::setFilterRules(QStringLiteral("lumora.convert.debug=true"));
-        previous = qInstallMessageHandler(collect);
-    }
-    ~WriterDebugLines()
-    {
-        qInstallMessageHandler(previous);
-        QLoggingCategory::setFilterRules(QString());
-        const QMutexLocker locker(&mutex);
-        collected.clear();
-    }
-    QStringList lines() const
-    {
-        const QMutexLocker locker(&mutex);
-        return collected;
-    }
-
-private:
-    static void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (type != QtDebugMsg || qstrcmp(context.category, "lumora.convert") != 0
-            || !message.startsWith(QLatin1String("JPEG writer: "))) {
-            if (previous)
-                previous(type, context, message);
-            return;
-        }
-        const QMutexLocker locker(&mutex);
-        collected << message.mid(13);
-    }
-    static QMutex mutex;
-    static QStringList collected;
-    static QtMessageHandler previous;
-};
-QMutex WriterDebugLines::mutex;
-QStringList WriterDebugLines::collected;
-QtMessageHandler WriterDebugLines::previous = nullptr;
 
 QString realPhoto()
 {
@@ -464,7 +422,7 @@ void JpegWriterTest::threadsSameBytes()
         QCOMPARE(bands, 1);
     const QByteArray expected = JpegWriter::write(image, quality, author);
     QVERIFY(!expected.isEmpty());
-    WriterDebugLines debug;
+    TestTools::WriterDebugLines debug;
     const QByteArray threaded = JpegWriter::write(image, quality, author, threads);
     QVERIFY2(threaded == expected, qPrintable(difference(threaded, expected) + QStringLiteral("; markers ")
                                               + markers(threaded) + QStringLiteral(" / ") + markers(expected)));
@@ -485,7 +443,7 @@ void JpegWriterTest::realPhotoOnThreads()
     QVERIFY(bands > 1);
     const QByteArray expected = JpegWriter::write(plain, 90, QStringLiteral("Ann Example"));
     QVERIFY(!expected.isEmpty());
-    WriterDebugLines debug;
+    TestTools::WriterDebugLines debug;
     const QByteArray threaded = JpegWriter::write(plain, 90, QStringLiteral("Ann Example"), 8);
     QVERIFY2(threaded == expected, qPrintable(difference(threaded, expected)));
     QCOMPARE(debug.lines(), QStringList{QStringLiteral("%1 bands on 8 threads").arg(bands)});
@@ -508,7 +466,7 @@ void JpegWriterTest::threadsUnderMemoryLimit()
     QByteArray threaded;
     QStringList lines;
     {
-        WriterDebugLines debug;
+        TestTools::WriterDebugLines debug;
         threaded = JpegWriter::write(image, 90, QString(), 4);
         lines = debug.lines();
     }
@@ -536,7 +494,7 @@ void JpegWriterTest::threadsFromFullPool()
     QByteArray threaded;
     QStringList lines;
     {
-        WriterDebugLines debug;
+        TestTools::WriterDebugLines debug;
         pool->start([&] { threaded = JpegWriter::write(image, 90, QString(), 4); });
         const bool done = pool->waitForDone(20000);
         lines = debug.lines();
