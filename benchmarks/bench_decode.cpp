@@ -16,6 +16,7 @@
 #include <QImageReader>
 #include <QtPlugin>
 
+#include "imageio/heiflibrary.h"
 #include "imageio/heifrgbadecoder.h"
 #include "imageio/qheifhandler.h"
 
@@ -125,7 +126,7 @@ int runRoad(const QString &road, const QString &path, int repetitions)
     const bool reader = road == QLatin1String("reader");
     const bool inProcess = road == QLatin1String("in-process");
     if (inProcess)
-        heifLibraryInit(); // with our HEVC plug-in, as the plug-in had it
+        HeifLibrary::init(); // with our HEVC plug-in, as the plug-in had it
     else if (!reader)
         heif_init(nullptr);
     const long baseline = peakKiB();

@@ -5,9 +5,9 @@
 #include "imageio/heifdecodersandbox.h"
 #include "imageio/heifdecodingthreads.h"
 #include "imageio/heifhevcdecoder.h"
+#include "imageio/heiflibrary.h"
 #include "imageio/heifrgbadecoder.h"
 #include "imageio/imageiologging.h"
-#include "imageio/qheifhandler.h"
 
 #include <QByteArray>
 #include <QColorSpace>
@@ -263,7 +263,7 @@ int HeifDecoderService::main(int argc, char **argv, FaultHook hook)
 
     // Everything that reads files or sets itself up lazily happens before the filter: libheif
     // loads its plug-ins, Qt's logging reads its rules.
-    heifLibraryInit();
+    HeifLibrary::init();
     (void)lcHeif().isDebugEnabled();
     (void)lcImageIo().isDebugEnabled();
     // The number of cores, read while files may still be opened. The C library's allocator

@@ -4,7 +4,7 @@
 #include "common/imagemetadata.h"
 #include "imageio/heifdecoderclient.h"
 #include "imageio/heifdecodingthreads.h"
-#include "imageio/heifhevcdecoder.h"
+#include "imageio/heiflibrary.h"
 #include "imageio/heifpointers.h"
 #include "imageio/imageiologging.h"
 
@@ -20,31 +20,6 @@
 #include <cstring>
 
 namespace {
-
-// The codecs are plug-ins of libheif, found in its plug-in folder (or the folders named by
-// LIBHEIF_PLUGIN_PATH). When that finds no HEVC decoder, the folder of the libheif we were built
-// against is tried as well. HEVC is decoded by our own plug-in, registered ahead of those.
-struct HeifLibrary
-{
-    HeifLibrary()
-    {
-        const heif_error err = heif_init(nullptr);
-        if (err.code != heif_error_Ok)
-            qCWarning(lcHeif, "heif_init() failed: %s", err.message);
-#ifdef LUMORA_HEIF_PLUGIN_DIR
-        if (!heif_have_decoder_for_format(heif_compression_HEVC)) {
-            const heif_error loaded = heif_load_plugins(LUMORA_HEIF_PLUGIN_DIR, nullptr, nullptr, 0);
-            if (loaded.code != heif_error_Ok)
-                qCWarning(lcHeif, "failed to load libheif plug-ins from %s: %s", LUMORA_HEIF_PLUGIN_DIR,
-                          loaded.message);
-        }
-#endif
-        HeifHevcDecoder::registerWithLibheif();
-        if (!heif_have_decoder_for_format(heif_compression_HEVC))
-            qCWarning(lcHeif, "libheif has no HEVC decoder: HEIC images cannot be decoded");
-    }
-    ~HeifLibrary() { heif_deinit(); }
-};
 
 // The colour space of an nclx description, for the transfer curves that have an SDR meaning.
 // Video transfer codes (BT.709 and its relatives) are shown with the sRGB curve, as displays
@@ -129,11 +104,6 @@ QColorSpace colourSpaceOf(const HeifDecoderProtocol::Answer &answer, const QByte
 
 } // namespace
 
-void heifLibraryInit()
-{
-    static HeifLibrary library;
-}
-
 heif_error heifWriteToDevice(heif_context *, const void *data, size_t size, void *userdata)
 {
     auto *device = static_cast<QIODevice *>(userdata);
@@ -152,7 +122,7 @@ void heifImageCleanup(void *info)
 
 QHeifHandler::QHeifHandler()
 {
-    heifLibraryInit();
+    HeifLibrary::init();
 }
 
 QHeifHandler::~QHeifHandler() = default;

@@ -70,9 +70,6 @@ private:
     bool argb32Output = false;
 };
 
-// Calls heif_init once for the process and heif_deinit when the process ends.
-void heifLibraryInit();
-
 // heif_writer callback: writes libheif's output to the QIODevice given as user data.
 heif_error heifWriteToDevice(heif_context *ctx, const void *data, size_t size, void *userdata);
 

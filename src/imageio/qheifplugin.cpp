@@ -1,3 +1,4 @@
+#include "imageio/heiflibrary.h"
 #include "imageio/qheifplugin.h"
 
 #include "imageio/qheifhandler.h"
@@ -7,7 +8,7 @@ QHeifPlugin::QHeifPlugin(QObject *parent)
 {
     // Qt creates the plug-in before it asks it about any file, so libheif is ready before
     // the first handler runs.
-    heifLibraryInit();
+    HeifLibrary::init();
 }
 
 QImageIOPlugin::Capabilities QHeifPlugin::capabilities(QIODevice *device, const QByteArray &format) const

@@ -3,6 +3,7 @@
 
 #include "common/imagemetadata.h"
 #include "imageio/heifdecoderpool.h"
+#include "imageio/heiflibrary.h"
 #include "imageio/heifpixelbuffers.h"
 #include "imageio/heifdecodingthreads.h"
 #include "imageio/heiftestfiles.h"
@@ -164,7 +165,7 @@ class HeifDecoderHelperTest : public QObject
         const QImage image = QImageReader(path).read();
         QVERIFY(!image.isNull());
 
-        heifLibraryInit();
+        HeifLibrary::init();
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();

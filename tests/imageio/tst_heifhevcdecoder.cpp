@@ -2,6 +2,7 @@
 
 #include "imageio/heifdecodingthreads.h"
 #include "imageio/heifhevcdecoder.h"
+#include "imageio/heiflibrary.h"
 #include "imageio/heiftestfiles.h"
 #include "imageio/heifpointers.h"
 #include "imageio/qheifhandler.h"
@@ -166,7 +167,7 @@ private slots:
 
 void HeifHevcDecoderTest::initTestCase()
 {
-    heifLibraryInit();
+    HeifLibrary::init();
     const heif_decoder_descriptor *descriptors[16];
     const int count = heif_get_decoder_descriptors(heif_compression_HEVC, descriptors, 16);
     bool reference = false;

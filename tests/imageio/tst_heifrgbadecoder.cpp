@@ -1,5 +1,6 @@
 #include "support/testregistry.h"
 
+#include "imageio/heiflibrary.h"
 #include "imageio/heiftestfiles.h"
 #include "imageio/heifpointers.h"
 #include "imageio/heifrgbadecoder.h"
@@ -208,7 +209,7 @@ class HeifRgbaDecoderTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { heifLibraryInit(); }
+    void initTestCase() { HeifLibrary::init(); }
     void matchesLibheif_data();
     void matchesLibheif();
     void everyFixtureMatchesLibheif();

@@ -3,6 +3,7 @@
 #include "debuglines.h"
 
 #include "common/imagemetadata.h"
+#include "imageio/heiflibrary.h"
 #include "imageio/imageiologging.h"
 #include "imageio/qheicmovie.h"
 #include "imageio/qheifhandler.h"
@@ -859,7 +860,7 @@ void QHeifHandlerTest::realTruncatedFile()
 // the write road ends at the encoder lookup. writeRoundTrip runs both roads through Qt.
 void QHeifHandlerTest::codecPluginsFound()
 {
-    heifLibraryInit();
+    HeifLibrary::init();
     QVERIFY(heif_have_decoder_for_format(heif_compression_HEVC));
     QVERIFY(heif_have_encoder_for_format(heif_compression_HEVC));
     if (qEnvironmentVariableIsEmpty("LIBHEIF_PLUGIN_PATH")) {
