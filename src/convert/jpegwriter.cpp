@@ -234,6 +234,11 @@ bool compress(jpeg_compress_struct *cinfo, ErrorManager *errors, Destination *de
 // fraction of a millisecond, not worth the cores a batch could use for other files; under these
 // a band costs more in setting up than its thread saves.
 constexpr qint64 MinPixelsToSplit = 1024 * 1024;
+// The whole image's coefficients take about three bytes a pixel (two bytes a sample, half a
+// chroma sample per pixel for each of the two chroma components), on top of the four of the
+// picture. A larger image is written on one thread: its decoding takes many times longer than
+// its encoding, and its peak memory stays that of the picture.
+constexpr qint64 MaxPixelsToSplit = 24 * 1024 * 1024;
 constexpr JDIMENSION MinMcuRowsPerBand = 4;
 constexpr qint64 MinPixelsPerBand = 64 * 1024;
 constexpr int BandsPerThread = 4;
@@ -558,7 +563,7 @@ bool startWhole(jpeg_compress_struct *cinfo, ErrorManager *errors, const Job *jo
 int bandCount(const Job *job, int threads, JDIMENSION mcuHeight)
 {
     const qint64 pixels = qint64(job->width) * job->height;
-    if (threads < 2 || pixels < MinPixelsToSplit || job->width > JPEG_MAX_DIMENSION
+    if (threads < 2 || pixels < MinPixelsToSplit || pixels > MaxPixelsToSplit || job->width > JPEG_MAX_DIMENSION
         || job->height > JPEG_MAX_DIMENSION)
         return 1;
     const JDIMENSION mcuRows = (job->height + mcuHeight - 1) / mcuHeight;

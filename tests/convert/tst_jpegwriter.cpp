@@ -403,6 +403,11 @@ void JpegWriterTest::threadsSameBytes_data()
     QTest::newRow("one pixel") << picture(1, 1, QImage::Format_RGB32, 25) << 90 << author << 16 << false;
     QTest::newRow("wide, one MCU row") << picture(65500, 16, QImage::Format_RGB888, 26) << 90 << author << 8 << false;
     QTest::newRow("large, one thread") << picture(1024, 1024, QImage::Format_RGBA8888, 27) << 90 << author << 1 << false;
+    // So large that the whole image's coefficients would add most of its own size again: one
+    // thread too.
+    QImage huge(5200, 5000, QImage::Format_RGB888);
+    huge.fill(QColor(40, 120, 200));
+    QTest::newRow("over 24 megapixels") << huge << 90 << author << 8 << false;
 }
 
 // However many threads it runs on, the writer makes the file it makes on one.
