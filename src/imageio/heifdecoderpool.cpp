@@ -156,8 +156,8 @@ void HeifDecoderPool::setSpareHelpers(int count)
 
 void HeifDecoderPool::endSurplus()
 {
-    // Ended helpers have given back their pixel memfds already, and a reaped one has nothing
-    // left to wait for: freeing them here is quick.
+    // A helper that has ended is freed here: reaped, it has nothing left to wait for, and a
+    // batch that ends helpers keeps no pixel memfds, so this is quick.
     ending.erase(std::remove_if(ending.begin(), ending.end(),
                                 [](const std::unique_ptr<HeifDecoderProcess> &helper) { return helper->reapIfEnded(); }),
                  ending.end());
@@ -219,19 +219,19 @@ int HeifDecoderPool::running() const
 
 void HeifDecoderPool::shutDownIdle()
 {
-    std::vector<std::unique_ptr<HeifDecoderProcess>> ending;
+    std::vector<std::unique_ptr<HeifDecoderProcess>> leaving;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        ending.swap(idle);
-        for (std::unique_ptr<HeifDecoderProcess> &helper : this->ending)
-            ending.push_back(std::move(helper));
-        this->ending.clear();
+        leaving.swap(idle);
+        for (std::unique_ptr<HeifDecoderProcess> &helper : ending)
+            leaving.push_back(std::move(helper));
+        ending.clear();
     }
-    for (const auto &helper : ending)
+    for (const auto &helper : leaving)
         helper->signalEnd();
     // Each reaped, and its kept pixel memfds freed, on a thread of its own: freeing a few hundred
     // megabytes of pages takes tens of milliseconds on one core.
-    forEachInParallel(ending, [](std::unique_ptr<HeifDecoderProcess> &helper) { helper.reset(); });
+    forEachInParallel(leaving, [](std::unique_ptr<HeifDecoderProcess> &helper) { helper.reset(); });
 }
 
 void HeifDecoderPool::setKeepingBuffers(bool keeping)
