@@ -725,12 +725,12 @@ void IQConvertThread::run()
     }
     engine->setPreparedStamp(stamp);
     const int threads = qMin(workerThreads(), files.size());
+    // The decoder helpers start while the first files are opened, not one by one as each file
+    // comes to need one.
+    const int heif = int(std::count_if(files.cbegin(), files.cend(), isHeifFile));
+    if (heif > 0)
+        HeifDecoderPool::instance().prestart(qMin(qMax(1, threads), heif));
     if (threads > 1) {
-        // The decoder helpers start while the first files are opened, not one by one as each
-        // file comes to need one.
-        const int heif = int(std::count_if(files.cbegin(), files.cend(), isHeifFile));
-        if (heif > 0)
-            HeifDecoderPool::instance().prestart(qMin(threads, heif));
         runParallel(threads, &counter, &reserved, &budget);
     } else if (workerThreads() > 1) {
         // One file: its decoding may use every core.

@@ -266,6 +266,7 @@ private slots:
     void parallelMatchesSequential_data();
     void parallelMatchesSequential();
     void lastFilesEncodeOnFreeCores();
+    void helpersStartForHeifOnly();
     void pngMatchesLibheif_data();
     void pngMatchesLibheif();
     void memoryBudgetHonoured();
@@ -1021,6 +1022,42 @@ void ConvertThreadTest::lastFilesEncodeOnFreeCores()
         QCOMPARE(splits[0], 0);
         QCOMPARE(splits[1], 1);
     }
+}
+
+// A batch starts decoder helpers ahead only for HEIF files: none for a folder of PNGs, one for a
+// single photo, and what a batch started is ended as it finishes but for one.
+void ConvertThreadTest::helpersStartForHeifOnly()
+{
+    QTemporaryDir tmp;
+    const QString src = tmp.path() + QStringLiteral("/src");
+    QDir().mkpath(src);
+    QStringList pngs;
+    for (int i = 0; i < 3; ++i) {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(QColor(10 * i, 100, 200));
+        pngs << src + QStringLiteral("/p%1.png").arg(i);
+        QVERIFY(image.save(pngs.last()));
+    }
+    HeifDecoderPool &pool = HeifDecoderPool::instance();
+    // Each batch into a folder of its own; how many helpers run after it, and how many files it
+    // wrote.
+    int run = 0;
+    const auto convert = [&](const QStringList &files) {
+        const QString out = tmp.path() + QStringLiteral("/out%1").arg(++run);
+        QDir().mkpath(out);
+        BatchOptions options;
+        plainOptions(&options, out);
+        options.format = FormatJpeg;
+        runBatch(files, &options, nullptr, 4);
+        return qMakePair(pool.running(), QDir(out).entryList(QDir::Files).size());
+    };
+
+    pool.shutDownIdle();
+    QCOMPARE(convert(pngs), qMakePair(0, 3));
+    QCOMPARE(convert(makeSources(src, {"a.heic=still-101x61.heic"})), qMakePair(1, 1));
+    pool.shutDownIdle();
+    QCOMPARE(convert(pngs + makeSources(src, {"b.heic=still-101x61.heic", "c.heic=alpha-64x64.heic"})),
+             qMakePair(1, 5));
 }
 
 // libheif's own decode of a file's primary image to 8-bit RGBA, or a null image.
