@@ -70,12 +70,12 @@ public:
 private:
     HeifDecoderPool();
 
-    mutable std::mutex mutex;
-    std::condition_variable returned;
     // Ends the idle helpers beyond the spare ones that hold no file, and frees those that have
     // ended; called with the mutex held.
     void endSurplus();
 
+    mutable std::mutex mutex;
+    std::condition_variable returned;
     std::vector<std::unique_ptr<HeifDecoderProcess>> idle;
     // Signalled to end, reaped once they have (without waiting), or when the pool shuts down.
     std::vector<std::unique_ptr<HeifDecoderProcess>> ending;
