@@ -1,5 +1,7 @@
 #include "common/fileutils.h"
 
+#include "imageio/qheifplugin.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -139,6 +141,8 @@ bool openImageReader(const QString &path, QFile *file, QImageReader *reader)
     // No format is set: the reader takes the suffix from the QFile's name as a hint, exactly as
     // when it is given the name, and still judges by content where the suffix's reader refuses.
     reader->setDevice(file);
+    // HEIF content goes to the program's own decoder, whatever else the system has installed.
+    QHeifPlugin::claim(reader);
     return true;
 }
 

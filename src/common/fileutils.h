@@ -31,8 +31,9 @@ bool openRegularFile(const QString &path, QFile *file);
 // ignores letter case. Empty when nothing is there.
 QString fileIdentity(const QString &path);
 
-// Opens path as openRegularFile() does and points reader at the opened file, which chooses its
-// format as a reader given the name would (the suffix as a hint, then the content). The file must outlive
+// Opens path as openRegularFile() does and points reader at the opened file. HEIF content is
+// read by the program's own decoder (QHeifPlugin::claim); anything else chooses its format as a
+// reader given the name would (the suffix as a hint, then the content). The file must outlive
 // the reader's use of it. False, and the reader left without a device, when nothing was opened.
 bool openImageReader(const QString &path, QFile *file, QImageReader *reader);
 

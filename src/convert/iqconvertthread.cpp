@@ -11,7 +11,7 @@
 #include "imageio/heifdecoderpool.h"
 #include "imageio/heifdecodingthreads.h"
 #include "imageio/imagesequencetrack.h"
-#include "imageio/qheifhandler.h"
+#include "imageio/qheifplugin.h"
 
 #include <QDir>
 #include <QFile>
@@ -356,12 +356,10 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
     // The content chooses the decoder, as it chose the file for the batch: a HEIF file named
     // *.jpg is read as HEIF. The suffix only serves a format the content does not tell.
     // HEIF is told here by its brand, so that the reader goes straight to our handler instead of
-    // loading every image plug-in to ask each about the file.
+    // loading every image plug-in to ask each about the file, and never to another HEIF plug-in
+    // of the system.
     QImageReader reader(&source);
-    if (QHeifHandler::sniffBrand(&source) != 0) {
-        reader.setFormat("heif");
-        reader.setAutoDetectImageFormat(false);
-    }
+    QHeifPlugin::claim(&reader);
     // Asked before the size: a handler may read the whole device to learn the size.
     bool readable = reader.canRead();
     if (!readable && source.seek(0)) {

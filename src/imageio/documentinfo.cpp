@@ -3,6 +3,7 @@
 #include "common/fileutils.h"
 #include "imageio/imageiologging.h"
 #include "imageio/imagesequencetrack.h"
+#include "imageio/qheifplugin.h"
 
 #include <QDebug>
 #include <QFile>
@@ -150,6 +151,7 @@ void DocumentInfo::readTransformation(QFile *file)
     if (m_kind == 0 || !file->isOpen() || !file->seek(0))
         return;
     QImageReader reader(file, m_format.isEmpty() ? QByteArray() : m_format.toUtf8());
+    QHeifPlugin::claim(&reader);
     if (reader.canRead())
         m_transformation = int(reader.transformation());
 }

@@ -8,6 +8,7 @@
 #include "imageio/iqimagefile.h"
 #include "imageio/qheicmovie.h"
 #include "imageio/qheifhandler.h"
+#include "imageio/qheifplugin.h"
 #include "imageio/qstdmovie.h"
 
 #include <QColorSpace>
@@ -41,6 +42,7 @@ bool readFromStart(QFile *file, QImageReader *reader)
     if (!file->seek(0))
         return false;
     reader->setDevice(file);
+    QHeifPlugin::claim(reader);
     return true;
 }
 

@@ -3,6 +3,8 @@
 
 #include "imageio/qheifhandler.h"
 
+#include <QImageReader>
+
 QHeifPlugin::QHeifPlugin(QObject *parent)
     : QImageIOPlugin(parent)
 {
@@ -13,6 +15,8 @@ QHeifPlugin::QHeifPlugin(QObject *parent)
 
 QImageIOPlugin::Capabilities QHeifPlugin::capabilities(QIODevice *device, const QByteArray &format) const
 {
+    if (format == ownKey())
+        return device ? capabilities(device, QByteArray()) & CanRead : CanRead;
     const bool ours = format == "heic" || format == "heics" || format == "heif" || format == "heifs";
     if (ours && !device)
         return CanRead | CanWrite;
@@ -33,6 +37,22 @@ QImageIOHandler *QHeifPlugin::create(QIODevice *device, const QByteArray &format
 {
     QHeifHandler *handler = new QHeifHandler;
     handler->setDevice(device);
-    handler->setFormat(format);
+    // The private key is how a reader was pointed here; the handler tells the real format
+    // once it has read the brand.
+    handler->setFormat(format == ownKey() ? QByteArrayLiteral("heif") : format);
     return handler;
+}
+
+QByteArray QHeifPlugin::ownKey()
+{
+    return QByteArrayLiteral("lumora-heif");
+}
+
+bool QHeifPlugin::claim(QImageReader *reader)
+{
+    if (QHeifHandler::sniffBrand(reader->device()) == 0)
+        return false;
+    reader->setFormat(ownKey());
+    reader->setAutoDetectImageFormat(false);
+    return true;
 }

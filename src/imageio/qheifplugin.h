@@ -2,6 +2,8 @@
 
 #include <QImageIOPlugin>
 
+class QImageReader;
+
 // Image-format plug-in that lets QImageReader and QImageWriter handle HEIF files through
 // libheif. It is linked in statically and imported with Q_IMPORT_PLUGIN(QHeifPlugin).
 class QHeifPlugin : public QImageIOPlugin
@@ -14,4 +16,14 @@ public:
 
     Capabilities capabilities(QIODevice *device, const QByteArray &format) const override;
     QImageIOHandler *create(QIODevice *device, const QByteArray &format = QByteArray()) const override;
+
+    // The format key only this plug-in answers to. Qt asks the plug-ins installed on the system
+    // before the ones linked in, so a reader told "heif" or "heic", or left to pick by the
+    // suffix, takes another HEIF plug-in of the system where there is one, and that one would
+    // decode inside the program.
+    static QByteArray ownKey();
+    // When the reader's device holds HEIF content (by its brand, read from where the device
+    // stands), makes the reader use this plug-in's handler and no other, and returns true.
+    // Anything else is left to the reader as it was set up.
+    static bool claim(QImageReader *reader);
 };

@@ -13,19 +13,27 @@
 //   screen <folder> <file>...
 //       runs the files as a JPEG batch into folder from the batch screen, as the program does,
 //       with the program's handling of SIGTERM, and says "writing" once the first output is
-//       there.
+//       there;
+//   read <file>
+//       reads the file through Qt's own choice of reader ("qt"), through the program's way of
+//       opening a picture ("opened": thumbnails, the editor's export, the watermark, the image
+//       list) and through its file facts ("transformation"), and says one line for each: the
+//       size read, or the transformation the reader tells.
 #include "app/startup.h"
 #include "batch/iqbatchdialog.h"
 #include "batch/iqimagebrowserframe.h"
+#include "common/fileutils.h"
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
 #include "convert/iqconvertthread.h"
 #include "convert/outputfile.h"
+#include "imageio/documentinfo.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPushButton>
 #include <QTimer>
 #include <QtPlugin>
@@ -145,6 +153,24 @@ int screen(const QString &folder, const QStringList &files)
     return QApplication::exec();
 }
 
+QByteArray sizeOf(const QImage &image)
+{
+    return image.isNull() ? QByteArrayLiteral("none")
+                          : QByteArray::number(image.width()) + 'x' + QByteArray::number(image.height());
+}
+
+int read(const QString &path)
+{
+    report("qt " + sizeOf(QImageReader(path).read()));
+    QFile file;
+    QImageReader reader;
+    report("opened " + sizeOf(openImageReader(path, &file, &reader) ? reader.read() : QImage()));
+    DocumentInfo info(path);
+    info.detect();
+    report("transformation " + QByteArray::number(info.transformation()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -158,5 +184,7 @@ int main(int argc, char **argv)
         return batch(args.mid(1));
     if (mode == QLatin1String("screen"))
         return screen(args.value(1), args.mid(2));
+    if (mode == QLatin1String("read"))
+        return read(args.value(1));
     return 3;
 }
