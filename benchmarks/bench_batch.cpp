@@ -4,7 +4,9 @@
 //
 // - twelve: the real photos in ../shared/fixtures/real/ beside the project (pug.heic and
 //   xiaomi.heic, 12 and 5 megapixels, and the smaller example.heic, repeated to make twelve);
-//   then one photo alone through both, and the twelve with the worker held to one thread.
+//   then one photo alone through both, the twelve with the worker held to one thread, and the
+//   twelve as the files of a folder listed by name (heif-convert's time depends on the order
+//   of the files).
 // - mixed: four phone photos in 512x512 grids (pug and xiaomi, twice each), one 12-megapixel
 //   10-bit 4:2:2 photo in four tiles of 2176x1472, and seven 1440x960 photos; and the same
 //   folder on one worker thread.
@@ -57,6 +59,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <string>
@@ -547,6 +550,24 @@ int main(int argc, char **argv)
     for (int i = 0; i < 7; ++i)
         mixedFiles << made + QStringLiteral("/small-%1-v1.heic").arg(i + 1);
     const Folder twelve = makeFolder(QStringLiteral("twelve"), twelveFiles);
+    // The same twelve as the files of a folder, named after their photo and listed by name
+    // (example-1 to -4, pug-1 to -4, xiaomi-1 to -4). heif-convert takes them in that order,
+    // and its time depends on it; ours does not.
+    QStringList folderFiles;
+    const QString copies = tmp.path() + QStringLiteral("/folder");
+    QDir().mkpath(copies);
+    for (int i = 0; i < twelveFiles.size(); ++i) {
+        const QFileInfo photo(twelveFiles.at(i));
+        const QString copy = copies
+                             + QStringLiteral("/%1-%2.heic").arg(photo.completeBaseName()).arg(i / mix.size() + 1);
+        if (!QFile::copy(twelveFiles.at(i), copy)) {
+            std::fprintf(stderr, "cannot copy %s\n", qPrintable(twelveFiles.at(i)));
+            return 1;
+        }
+        folderFiles << copy;
+    }
+    std::sort(folderFiles.begin(), folderFiles.end());
+    const Folder twelveFolder = makeFolder(QStringLiteral("twelve in a folder"), folderFiles);
     const Folder one = makeFolder(QStringLiteral("one"), {real("pug.heic")});
     const Folder mixed = makeFolder(QStringLiteral("mixed"), mixedFiles);
     const Folder huge = makeFolder(QStringLiteral("large"), {made + QLatin1Char('/') + large.name});
@@ -596,29 +617,45 @@ int main(int argc, char **argv)
                         list.toStdString(), sampler, started);
     };
 
-    Road oursTwelve, theirsTwelve, oursOne, theirsOne, oursTwelveSerial;
+    Road oursTwelve, theirsTwelve, oursOne, theirsOne, oursTwelveSerial, oursFolder, theirsFolder;
     Road oursMixed, theirsMixed, oursMixedSerial, oursLarge, theirsLarge;
     std::printf("%d cores, %d rounds; real photos from %s\n", cores, rounds, qPrintable(folder));
     for (int round = 1; round <= rounds; ++round) {
         bool ok = true;
+        // Each pair runs in turns, ours first in odd rounds and heif-convert first in even ones,
+        // so that neither road always follows the lighter or the heavier run.
+        auto pair = [round](const std::function<bool()> &ourRun,
+                            const std::function<bool()> &theirRun) {
+            if (round % 2)
+                return ourRun() && theirRun();
+            return theirRun() && ourRun();
+        };
         QStringList line;
         if (only.contains(QLatin1String("twelve"))) {
-            ok = oursTwelve.record(ours(twelve, 0)) && ok;
-            ok = theirsTwelve.record(theirs(twelve)) && ok;
-            ok = oursOne.record(ours(one, 0)) && ok;
-            ok = theirsOne.record(theirs(one)) && ok;
+            ok = pair([&] { return oursTwelve.record(ours(twelve, 0)); },
+                      [&] { return theirsTwelve.record(theirs(twelve)); })
+                 && ok;
+            ok = pair([&] { return oursOne.record(ours(one, 0)); },
+                      [&] { return theirsOne.record(theirs(one)); })
+                 && ok;
             ok = oursTwelveSerial.record(ours(twelve, 1)) && ok;
+            ok = pair([&] { return oursFolder.record(ours(twelveFolder, 0)); },
+                      [&] { return theirsFolder.record(theirs(twelveFolder)); })
+                 && ok;
             line << QStringLiteral("twelve %1 s (heif-convert %2 s), one photo %3 s (%4 s), "
-                                   "twelve on one thread %5 s")
+                                   "twelve on one thread %5 s, twelve in a folder %6 s (%7 s)")
                         .arg(oursTwelve.seconds.back(), 0, 'f', 2)
                         .arg(theirsTwelve.seconds.back(), 0, 'f', 2)
                         .arg(oursOne.seconds.back(), 0, 'f', 3)
                         .arg(theirsOne.seconds.back(), 0, 'f', 3)
-                        .arg(oursTwelveSerial.seconds.back(), 0, 'f', 2);
+                        .arg(oursTwelveSerial.seconds.back(), 0, 'f', 2)
+                        .arg(oursFolder.seconds.back(), 0, 'f', 2)
+                        .arg(theirsFolder.seconds.back(), 0, 'f', 2);
         }
         if (only.contains(QLatin1String("mixed"))) {
-            ok = oursMixed.record(ours(mixed, 0)) && ok;
-            ok = theirsMixed.record(theirs(mixed)) && ok;
+            ok = pair([&] { return oursMixed.record(ours(mixed, 0)); },
+                      [&] { return theirsMixed.record(theirs(mixed)); })
+                 && ok;
             ok = oursMixedSerial.record(ours(mixed, 1)) && ok;
             line << QStringLiteral("mixed %1 s (%2 s), on one thread %3 s")
                         .arg(oursMixed.seconds.back(), 0, 'f', 2)
@@ -626,8 +663,9 @@ int main(int argc, char **argv)
                         .arg(oursMixedSerial.seconds.back(), 0, 'f', 2);
         }
         if (only.contains(QLatin1String("large"))) {
-            ok = oursLarge.record(ours(huge, 0)) && ok;
-            ok = theirsLarge.record(theirs(huge)) && ok;
+            ok = pair([&] { return oursLarge.record(ours(huge, 0)); },
+                      [&] { return theirsLarge.record(theirs(huge)); })
+                 && ok;
             line << QStringLiteral("200 MP %1 s (%2 s)")
                         .arg(oursLarge.seconds.back(), 0, 'f', 2)
                         .arg(theirsLarge.seconds.back(), 0, 'f', 2);
@@ -666,6 +704,7 @@ int main(int argc, char **argv)
     row("twelve (pug, xiaomi, example repeated)", oursTwelve, &theirsTwelve);
     row("one photo (pug)", oursOne, &theirsOne);
     row("twelve on one worker thread", oursTwelveSerial, nullptr);
+    row("the twelve in a folder, by name", oursFolder, &theirsFolder);
     row("mixed twelve", oursMixed, &theirsMixed);
     row("mixed twelve on one worker thread", oursMixedSerial, nullptr);
     row("one 200-megapixel photo", oursLarge, &theirsLarge);
