@@ -138,10 +138,11 @@ bool openImageReader(const QString &path, QFile *file, QImageReader *reader)
     reader->setDevice(nullptr);
     if (!openRegularFile(path, file))
         return false;
-    // No format is set: the reader takes the suffix from the QFile's name as a hint, exactly as
-    // when it is given the name, and still judges by content where the suffix's reader refuses.
-    reader->setDevice(file);
     // HEIF content goes to the program's own decoder, whatever else the system has installed.
+    // For anything else no format is set: the reader takes the suffix from the QFile's name as
+    // a hint, exactly as when it is given the name, and still judges by content where the
+    // suffix's reader refuses.
+    reader->setDevice(file);
     QHeifPlugin::claim(reader);
     return true;
 }
