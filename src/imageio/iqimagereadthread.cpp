@@ -8,7 +8,6 @@
 #include "imageio/iqimagefile.h"
 #include "imageio/qheicmovie.h"
 #include "imageio/qheifhandler.h"
-#include "imageio/qheifplugin.h"
 #include "imageio/qstdmovie.h"
 
 #include <QColorSpace>
@@ -42,7 +41,6 @@ bool readFromStart(QFile *file, QImageReader *reader)
     if (!file->seek(0))
         return false;
     reader->setDevice(file);
-    QHeifPlugin::claim(reader);
     return true;
 }
 
