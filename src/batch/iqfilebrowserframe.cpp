@@ -1,5 +1,6 @@
 #include "batch/iqfilebrowserframe.h"
 
+#include "common/fileutils.h"
 #include "imageio/iqiconreadthread.h"
 
 #include <QFileInfo>
@@ -135,9 +136,9 @@ void IQFileBrowserFrame::onIconReadFinished(quint64 taskSerial, QIcon tileIcon,
     if (QListWidgetItem *item = tileOfTask(taskSerial)) {
         item->setIcon(tileIcon);
         // One pass, so that a % in the file name is not taken for a marker.
-        item->setToolTip(QStringLiteral("%1\r\n%2 x %3")
-                             .arg(item->text(), QString::number(originalSize.width()),
-                                  QString::number(originalSize.height())));
+        item->setToolTip(plainToolTip(QStringLiteral("%1\r\n%2 x %3")
+                                          .arg(item->text(), QString::number(originalSize.width()),
+                                               QString::number(originalSize.height()))));
     }
     deleteFinishedRetired();
 }

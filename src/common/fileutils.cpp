@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <atomic>
@@ -285,6 +286,17 @@ QString fittedFileName(const QString &head, const QString &middle, const QString
         kept.chop(pair ? 2 : 1);
     }
     return head + kept + tail;
+}
+
+QString plainToolTip(const QString &text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QString escaped = text.toHtmlEscaped();
+    escaped.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+    escaped.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    escaped.replace(QLatin1Char('\r'), QLatin1String("<br>"));
+    return QStringLiteral("<p style=\"white-space:pre\">") + escaped + QStringLiteral("</p>");
 }
 
 double fitSize(int &width, int &height, int boxWidth, int boxHeight)

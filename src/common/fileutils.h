@@ -79,6 +79,12 @@ int maxFileNameBytes(const QString &folder);
 QString fittedFileName(const QString &head, const QString &middle, const QString &tail,
                        int maxBytes);
 
+// A tool tip that shows text as it stands. Qt takes a tip whose first line looks like markup
+// ("<b>", "&lt;") for rich text, so a file named "<h1>trip.heic" would show as a large
+// "trip.heic": such a text is given as escaped rich text, keeping its line breaks and spaces.
+// Any other text is returned unchanged.
+QString plainToolTip(const QString &text);
+
 // Scales width and height to fit inside the box, enlarging as well as shrinking, and returns
 // the ratio. A zero side leaves both alone and returns 0.
 double fitSize(int &width, int &height, int boxWidth, int boxHeight);

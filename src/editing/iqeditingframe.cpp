@@ -1,6 +1,7 @@
 #include "editing/iqeditingframe.h"
 
 #include "batch/iqbatchmoduleframe.h"
+#include "common/fileutils.h"
 #include "common/iqsettings.h"
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
@@ -214,7 +215,7 @@ void IQEditingFrame::setItems(const QStringList &paths, int index)
 
         auto *item = new QListWidgetItem;
         item->setData(Qt::SizeHintRole, QSize(80, 80));
-        item->setToolTip(file->fileName());
+        item->setToolTip(plainToolTip(file->fileName()));
         item->setText(file->fileName());
         ui->fileListWidget->addItem(item);
 
@@ -248,10 +249,10 @@ void IQEditingFrame::onIconReadFinished(quint64 taskSerial, QIcon tileIcon, QSiz
             continue;
         item->setIcon(tileIcon);
         item->setText(QString());
-        item->setToolTip(QStringLiteral("%1\r\n%2 x %3")
-                             .arg(files.at(row)->fileName(),
-                                  QString::number(originalSize.width()),
-                                  QString::number(originalSize.height())));
+        item->setToolTip(plainToolTip(QStringLiteral("%1\r\n%2 x %3")
+                                          .arg(files.at(row)->fileName(),
+                                               QString::number(originalSize.width()),
+                                               QString::number(originalSize.height()))));
         return;
     }
 }

@@ -272,6 +272,21 @@ private slots:
         QVERIFY(browser.idle());
     }
 
+    // A name that looks like markup is shown as it stands, not as a heading.
+    void toolTipShowsMarkupAsText()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("<h1>day &lt;2.heic"));
+        QVERIFY(QFile::copy(LumoraTest::dataPath(QStringLiteral("still-101x61.heic")), path));
+        Browser browser;
+        browser.addFiles({path});
+        QListWidgetItem *item = browser.list->item(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!item->toolTip().isEmpty(), LumoraTest::Patience);
+        QCOMPARE(LumoraTest::shownText(item->toolTip()), QStringLiteral("<h1>day &lt;2.heic\n101 x 61"));
+        QVERIFY(browser.idle());
+    }
+
     void removeSelectedUpdatesThePathList()
     {
         Browser browser;

@@ -231,6 +231,12 @@ private slots:
             stayedAfterEscape = dialog->isVisible();
             dialog->close();
             stayedAfterClose = dialog->isVisible();
+            // A path that looks like markup is shown as it stands.
+            screen.converting(0, QStringLiteral("/photos/<h1>a.heic"));
+            const QLabel *shown = dialog->findChild<QLabel *>();
+            if (!shown || LumoraTest::shownText(shown->text(), shown->textFormat())
+                              != QLatin1String("/photos/<h1>a.heic"))
+                label.clear();
             screen.converting(1, QStringLiteral("/photos/b.heic"));
             if (dialog->labelText() != QLatin1String("/photos/b.heic"))
                 label.clear();

@@ -113,6 +113,8 @@ private slots:
     void fittedFileNames_data();
     void fittedFileNames();
     void fittedNameIsAccepted();
+    void toolTipsShowNamesAsTheyStand_data();
+    void toolTipsShowNamesAsTheyStand();
 
     void geometry_data();
     void geometry();
@@ -361,6 +363,33 @@ void FileUtilsTest::fittedNameIsAccepted()
     touch(folder + QLatin1Char('/') + name);
     QVERIFY(QFileInfo::exists(folder + QLatin1Char('/') + name));
     QVERIFY(!QFile(folder + QLatin1Char('/') + QString(limit, 'x') + "_1.jpg").open(QIODevice::WriteOnly));
+}
+
+void FileUtilsTest::toolTipsShowNamesAsTheyStand_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("unchanged");
+    QTest::newRow("plain name") << "IMG_1.heic\r\n101 x 61" << true;
+    QTest::newRow("percent signs") << "a%2b%1.heic\r\n101 x 61" << true;
+    QTest::newRow("a lone angle bracket") << "a<b.heic\r\n1 x 1" << true;
+    QTest::newRow("markup later in the text") << "trip.heic\r\n<b>1 x 1" << true;
+    QTest::newRow("heading tag") << "<h1>trip.heic\r\n101 x 61" << false;
+    QTest::newRow("tag inside the name") << "day <b>two  x.heic\r\n4 x 3" << false;
+    QTest::newRow("entity") << "x&lt;y &amp; z.heic\r\n4 x 3" << false;
+    QTest::newRow("folder path") << "/photos/<i>2024\nmore" << false;
+}
+
+// A name that looks like markup is shown as it stands, line breaks and runs of spaces included.
+void FileUtilsTest::toolTipsShowNamesAsTheyStand()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, unchanged);
+    const QString tip = plainToolTip(text);
+    if (unchanged)
+        QCOMPARE(tip, text);
+    QString expected = text;
+    expected.remove(QLatin1Char('\r'));
+    QCOMPARE(LumoraTest::shownText(tip), expected);
 }
 
 void FileUtilsTest::geometry_data()
