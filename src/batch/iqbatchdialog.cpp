@@ -70,7 +70,7 @@ void IQBatchDialog::init()
     ui->qualityLabel->setText(locale().toString(ui->qualitySlider->value()));
 
     ui->outputEdit->setText(options->outputDir);
-    ui->outputEdit->setToolTip(options->outputDir);
+    ui->outputEdit->setToolTip(plainToolTip(options->outputDir));
 }
 
 void IQBatchDialog::on_selectButton_clicked()
@@ -82,7 +82,7 @@ void IQBatchDialog::on_selectButton_clicked()
         return;
     ui->outputEdit->setText(folder);
     batchOptions()->outputDir = folder;
-    ui->outputEdit->setToolTip(folder);
+    ui->outputEdit->setToolTip(plainToolTip(folder));
     IQSettings::instance()->setLastBatchDir(folder);
 }
 

@@ -1,10 +1,13 @@
 #include "batch/iqfilebrowserframe.h"
 
+#include "common/fileutils.h"
 #include "imageio/iqiconreadthread.h"
 
 #include <QFileInfo>
 #include <QListWidget>
 #include <QListWidgetItem>
+
+#include <algorithm>
 
 namespace {
 
@@ -72,9 +75,10 @@ bool IQFileBrowserFrame::addFiles(const QStringList &files)
     deleteFinishedRetired();
     for (const QString &path : files) {
         // Paths name files exactly: IMG.heic and img.heic are two files here.
-        if (fileList.contains(path, Qt::CaseSensitive))
+        if (listedPaths.contains(path))
             continue;
         fileList.append(path);
+        listedPaths.insert(path);
 
         auto *item = new QListWidgetItem(QFileInfo(path).fileName());
         item->setData(Qt::TextAlignmentRole, int(Qt::AlignHCenter | Qt::AlignVCenter));
@@ -93,6 +97,7 @@ bool IQFileBrowserFrame::addFiles(const QStringList &files)
         item->setData(TaskRole, QVariant::fromValue(task));
         item->setData(SerialRole, serial);
         item->setData(PathRole, path);
+        tilesBySerial.insert(serial, item);
         pool.start(task, 0);
     }
     return true;
@@ -103,15 +108,25 @@ void IQFileBrowserFrame::removeSelected()
     if (!listWidget)
         return;
     const QList<QListWidgetItem *> selected = listWidget->selectedItems();
+    // The selection goes first, in one change: a selected tile that goes is a change of the
+    // selection each time, and thousands of them kept the screen busy for seconds.
+    listWidget->clearSelection();
+    QSet<QString> removed;
     for (QListWidgetItem *item : selected) {
         if (IQIconReadThread *task = taskOf(item)) {
+            tilesBySerial.remove(item->data(SerialRole).toULongLong());
             item->setData(TaskRole, QVariant());
             item->setData(SerialRole, QVariant());
             retireTask(task);
         }
-        fileList.removeOne(item->data(PathRole).toString());
+        const QString path = item->data(PathRole).toString();
+        removed.insert(path);
+        listedPaths.remove(path);
         delete item;
     }
+    fileList.erase(std::remove_if(fileList.begin(), fileList.end(),
+                                  [&removed](const QString &path) { return removed.contains(path); }),
+                   fileList.end());
     deleteFinishedRetired();
 }
 
@@ -135,20 +150,18 @@ void IQFileBrowserFrame::onIconReadFinished(quint64 taskSerial, QIcon tileIcon,
     if (QListWidgetItem *item = tileOfTask(taskSerial)) {
         item->setIcon(tileIcon);
         // One pass, so that a % in the file name is not taken for a marker.
-        item->setToolTip(QStringLiteral("%1\r\n%2 x %3")
-                             .arg(item->text(), QString::number(originalSize.width()),
-                                  QString::number(originalSize.height())));
+        item->setToolTip(plainToolTip(QStringLiteral("%1\r\n%2 x %3")
+                                          .arg(item->text(), QString::number(originalSize.width()),
+                                               QString::number(originalSize.height()))));
     }
     deleteFinishedRetired();
 }
 
 QListWidgetItem *IQFileBrowserFrame::tileOfTask(quint64 taskSerial) const
 {
-    for (int row = 0; row < listWidget->count(); ++row) {
-        QListWidgetItem *item = listWidget->item(row);
-        if (taskOf(item) && item->data(SerialRole).toULongLong() == taskSerial)
-            return item;
-    }
+    QListWidgetItem *item = tilesBySerial.value(taskSerial);
+    if (item && taskOf(item) && item->data(SerialRole).toULongLong() == taskSerial)
+        return item;
     return nullptr;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QIcon>
+#include <QSet>
 #include <QSize>
 #include <QStringList>
 #include <QThreadPool>
@@ -52,6 +54,10 @@ private:
     void retireTask(IQIconReadThread *task);
     void deleteFinishedRetired();
 
+    // The listed paths, and the tile of each task by its serial number: a screen of ten
+    // thousand photos finds a path or a tile without going through every tile.
+    QSet<QString> listedPaths;
+    QHash<quint64, QListWidgetItem *> tilesBySerial;
     // Removed tiles' tasks that may still be running.
     std::vector<IQIconReadThread *> retiredTasks;
     // Retired tasks that have returned, deleted through the event queue so that a result they

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -174,6 +175,9 @@ void IQImageBrowserFrame::convertStart(int count)
     failedFiles.clear();
 
     auto *dialog = new BatchProgressDialog(tr("IDS_CONVERT"), QString(), 0, count, this);
+    // The label shows each file's path as it stands, never as markup.
+    if (auto *label = dialog->findChild<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
     // The batch ends the dialog, never the bar.
     dialog->setAutoReset(false);
     dialog->setAutoClose(false);

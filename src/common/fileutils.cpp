@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -260,6 +262,41 @@ QString uniqueOutputPath(const QString &fileName, const QString &folder)
         path = folder + QLatin1Char('/') + base + QLatin1Char('_') + QString::number(n)
                + QLatin1Char('.') + suffix;
     return path;
+}
+
+int maxFileNameBytes(const QString &folder)
+{
+    const long limit = ::pathconf(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder)
+                                      .constData(),
+                                  _PC_NAME_MAX);
+    return limit > 0 && limit < INT_MAX ? int(limit) : 255;
+}
+
+QString fittedFileName(const QString &head, const QString &middle, const QString &tail,
+                       int maxBytes)
+{
+    auto bytes = [](const QString &name) { return int(QFile::encodeName(name).size()); };
+    QString kept = middle;
+    if (bytes(head + kept + tail) <= maxBytes || bytes(head + tail) > maxBytes)
+        return head + kept + tail;
+    while (!kept.isEmpty() && bytes(head + kept + tail) > maxBytes) {
+        // A character outside the basic plane is two QChars: both go together.
+        const bool pair = kept.size() >= 2 && kept.at(kept.size() - 1).isLowSurrogate()
+                          && kept.at(kept.size() - 2).isHighSurrogate();
+        kept.chop(pair ? 2 : 1);
+    }
+    return head + kept + tail;
+}
+
+QString plainToolTip(const QString &text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QString escaped = text.toHtmlEscaped();
+    escaped.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+    escaped.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    escaped.replace(QLatin1Char('\r'), QLatin1String("<br>"));
+    return QStringLiteral("<p style=\"white-space:pre\">") + escaped + QStringLiteral("</p>");
 }
 
 double fitSize(int &width, int &height, int boxWidth, int boxHeight)

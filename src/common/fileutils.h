@@ -69,6 +69,22 @@ int saveImageFileName(QWidget *parent, QString &path, const QString &startDir,
 // that does not exist yet.
 QString uniqueOutputPath(const QString &fileName, const QString &folder);
 
+// The longest name, in bytes, that a file in folder may have: 255 on the usual file systems.
+int maxFileNameBytes(const QString &folder);
+
+// head + middle + tail, with middle shortened from its end by whole characters until the name,
+// in the bytes the file system receives, fits within maxBytes: a long photo name still leaves
+// room for the number and suffix added to it. A name that does not fit even without middle is
+// returned whole.
+QString fittedFileName(const QString &head, const QString &middle, const QString &tail,
+                       int maxBytes);
+
+// A tool tip that shows text as it stands. Qt takes a tip whose first line looks like markup
+// ("<b>", "&lt;") for rich text, so a file named "<h1>trip.heic" would show as a large
+// "trip.heic": such a text is given as escaped rich text, keeping its line breaks and spaces.
+// Any other text is returned unchanged.
+QString plainToolTip(const QString &text);
+
 // Scales width and height to fit inside the box, enlarging as well as shrinking, and returns
 // the ratio. A zero side leaves both alone and returns 0.
 double fitSize(int &width, int &height, int boxWidth, int boxHeight);

@@ -31,16 +31,19 @@
 
 namespace {
 
-// Names are joined in one pass, so a "%" in any part reaches the file name as it stands.
-QString outputName(const QString &base, bool baseIsSourceName, int counter,
-                   const BatchOptions *options)
+// Names are joined in one pass, so a "%" in any part reaches the file name as it stands. The
+// numbers (a frame's, one that makes the name free) come after the counter. A name too long for
+// the folder's file system is shortened in its base, so that the prefix, the suffix and the
+// numbers all stay.
+QString outputName(const QString &base, bool baseIsSourceName, int counter, const QString &numbers,
+                   const QString &extension, const BatchOptions *options, int maxBytes)
 {
     const QString prefix = options->renameEnabled ? options->prefix : QString();
-    const QString suffix = options->renameEnabled ? options->suffix : QString();
-    QString name = prefix + base + suffix;
+    QString tail = options->renameEnabled ? options->suffix : QString();
     if (!baseIsSourceName)
-        name += QLatin1Char('_') + QString::number(counter);
-    return name;
+        tail += QLatin1Char('_') + QString::number(counter);
+    tail += numbers + QLatin1Char('.') + extension;
+    return fittedFileName(prefix, base, tail, maxBytes);
 }
 
 // Keeps a path from being replaced: its entry, and the file it reaches.
@@ -268,12 +271,14 @@ QString IQConvertThread::outputPath(const QString &base, const QString &extensio
                                     bool baseIsSourceName, int counter,
                                     const BatchOptions *options, const QSet<QString> *reserved)
 {
-    const QString folder = options->outputDir;
-    const QString name = outputName(base, baseIsSourceName, counter, options);
-    QString path = folder + QLatin1Char('/') + name + QLatin1Char('.') + extension;
+    const QString folder = options->outputDir + QLatin1Char('/');
+    const int maxBytes = maxFileNameBytes(options->outputDir);
+    QString path = folder
+                   + outputName(base, baseIsSourceName, counter, QString(), extension, options, maxBytes);
     for (int n = 1; pathTaken(path, options, reserved); ++n)
-        path = folder + QLatin1Char('/') + name + QLatin1Char('_') + QString::number(n)
-               + QLatin1Char('.') + extension;
+        path = folder
+               + outputName(base, baseIsSourceName, counter, QLatin1Char('_') + QString::number(n),
+                            extension, options, maxBytes);
     qCDebug(lcConvert).noquote() << "File:" << path;
     return path;
 }
@@ -282,13 +287,16 @@ QString IQConvertThread::framePath(const QString &base, const QString &extension
                                    bool baseIsSourceName, int counter, int frame,
                                    const BatchOptions *options, const QSet<QString> *reserved)
 {
-    const QString folder = options->outputDir;
-    const QString stem = folder + QLatin1Char('/')
-                         + outputName(base, baseIsSourceName, counter, options)
-                         + QLatin1Char('_') + QString::number(frame);
-    QString path = stem + QLatin1Char('.') + extension;
+    const QString folder = options->outputDir + QLatin1Char('/');
+    const int maxBytes = maxFileNameBytes(options->outputDir);
+    const QString number = QLatin1Char('_') + QString::number(frame);
+    QString path = folder
+                   + outputName(base, baseIsSourceName, counter, number, extension, options, maxBytes);
     for (int n = 1; pathTaken(path, options, reserved); ++n)
-        path = stem + QLatin1Char('_') + QString::number(n) + QLatin1Char('.') + extension;
+        path = folder
+               + outputName(base, baseIsSourceName, counter,
+                            number + QLatin1Char('_') + QString::number(n), extension, options,
+                            maxBytes);
     return path;
 }
 

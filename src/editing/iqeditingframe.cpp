@@ -1,6 +1,7 @@
 #include "editing/iqeditingframe.h"
 
 #include "batch/iqbatchmoduleframe.h"
+#include "common/fileutils.h"
 #include "common/iqsettings.h"
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
@@ -214,7 +215,7 @@ void IQEditingFrame::setItems(const QStringList &paths, int index)
 
         auto *item = new QListWidgetItem;
         item->setData(Qt::SizeHintRole, QSize(80, 80));
-        item->setToolTip(file->fileName());
+        item->setToolTip(plainToolTip(file->fileName()));
         item->setText(file->fileName());
         ui->fileListWidget->addItem(item);
 
@@ -233,6 +234,7 @@ void IQEditingFrame::setItems(const QStringList &paths, int index)
         item->setData(TaskRole, QVariant::fromValue(task));
         item->setData(SerialRole, serial);
         item->setData(PathRole, file->absoluteFilePath());
+        stripRows.insert(serial, row);
         pool.start(task, 0);
     }
 
@@ -242,18 +244,19 @@ void IQEditingFrame::setItems(const QStringList &paths, int index)
 
 void IQEditingFrame::onIconReadFinished(quint64 taskSerial, QIcon tileIcon, QSize originalSize)
 {
-    for (int row = 0; row < ui->fileListWidget->count() && row < files.size(); ++row) {
-        QListWidgetItem *item = ui->fileListWidget->item(row);
-        if (item->data(SerialRole).toULongLong() != taskSerial)
-            continue;
-        item->setIcon(tileIcon);
-        item->setText(QString());
-        item->setToolTip(QStringLiteral("%1\r\n%2 x %3")
-                             .arg(files.at(row)->fileName(),
-                                  QString::number(originalSize.width()),
-                                  QString::number(originalSize.height())));
+    // Found by its serial number, not by going through a strip of thousands.
+    const int row = stripRows.value(taskSerial, -1);
+    if (row < 0 || row >= ui->fileListWidget->count() || row >= files.size())
         return;
-    }
+    QListWidgetItem *item = ui->fileListWidget->item(row);
+    if (item->data(SerialRole).toULongLong() != taskSerial)
+        return;
+    item->setIcon(tileIcon);
+    item->setText(QString());
+    item->setToolTip(plainToolTip(QStringLiteral("%1\r\n%2 x %3")
+                                      .arg(files.at(row)->fileName(),
+                                           QString::number(originalSize.width()),
+                                           QString::number(originalSize.height()))));
 }
 
 void IQEditingFrame::on_fileListWidget_currentRowChanged(int row)
@@ -406,6 +409,7 @@ void IQEditingFrame::clearItems()
         retireTask(task);
     }
     ui->fileListWidget->clear();
+    stripRows.clear();
     connect(ui->fileListWidget, SIGNAL(currentRowChanged(int)), this,
             SLOT(on_fileListWidget_currentRowChanged(int)));
     stopSequence();

@@ -2,6 +2,7 @@
 
 #include "editing/iqimageframev2.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QList>
@@ -92,6 +93,9 @@ private:
     QImage sourceImage;
     bool applySettings;
     QList<IQImageFile *> files;
+    // The strip's row of each thumbnail task, by its serial number: rows are only ever added at
+    // the end, and the strip is emptied as a whole.
+    QHash<quint64, int> stripRows;
     QThreadPool pool;
 
     // Thumbnail tasks that were running or done when the strip was emptied; deleted once the

@@ -194,7 +194,7 @@ void IQExportDialog::on_selectButton_clicked()
         return;
     ui->outputEdit->setText(folder);
     exportFolder = folder;
-    ui->outputEdit->setToolTip(folder);
+    ui->outputEdit->setToolTip(plainToolTip(folder));
     IQSettings::instance()->setLastSaveDir(folder);
 }
 

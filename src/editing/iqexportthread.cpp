@@ -95,11 +95,12 @@ bool IQExportThread::saveStill(const QImage &still, const QString &path) const
 QString IQExportThread::outputPath(const ExportOptions &options, int image)
 {
     const QString extension = exportExtension(options.format);
-    // Plain concatenation: a "%" in the folder or the name stays as it is.
-    if (image <= 0)
-        return exportFolder + QLatin1Char('/') + options.name + QLatin1Char('.') + extension;
-    return exportFolder + QLatin1Char('/') + options.name + QLatin1Char('_')
-           + QString::number(image) + QLatin1Char('.') + extension;
+    // Plain concatenation: a "%" in the folder or the name stays as it is. A name too long for
+    // the folder's file system is shortened, keeping the image number and the suffix.
+    const QString tail = (image <= 0 ? QString() : QLatin1Char('_') + QString::number(image))
+                         + QLatin1Char('.') + extension;
+    return exportFolder + QLatin1Char('/')
+           + fittedFileName(QString(), options.name, tail, maxFileNameBytes(exportFolder));
 }
 
 void IQExportThread::exportCurrentFrame()

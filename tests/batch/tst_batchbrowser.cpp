@@ -3,9 +3,12 @@
 #include "batch/iqfilebrowserframe.h"
 #include "imageio/iqiconreadthread.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QListWidget>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 
@@ -257,6 +260,65 @@ private slots:
         QVERIFY(browser.idle());
     }
 
+    // A screen of twenty thousand photos takes them, their thumbnails and their removal in well
+    // under a second: neither a new path, a report nor a removed tile goes through every tile.
+    void manyTilesStayQuick()
+    {
+        constexpr int count = 20000;
+        QStringList paths;
+        for (int i = 0; i < count; ++i)
+            paths << QStringLiteral("/photos/IMG_%1.heic").arg(i);
+        Browser browser;
+        browser.blockPool();
+        const auto release = qScopeGuard([&browser] { browser.release(); });
+        QElapsedTimer clock;
+        clock.start();
+        browser.addFiles(paths);
+        browser.addFiles(paths.mid(count / 2));
+        const qint64 adding = clock.elapsed();
+        QCOMPARE(browser.list->count(), count);
+
+        std::vector<quint64> serials;
+        for (int row = 0; row < count; ++row)
+            serials.push_back(browser.task(row)->serial());
+        QPixmap pixmap(8, 8);
+        pixmap.fill(Qt::red);
+        const QIcon icon(pixmap);
+        clock.restart();
+        for (int row = count - 1; row >= 0; --row)
+            browser.onIconReadFinished(serials[size_t(row)], icon, QSize(row, 1));
+        const qint64 reporting = clock.elapsed();
+        QCOMPARE(browser.list->item(count - 1)->toolTip(),
+                 QStringLiteral("IMG_%1.heic\r\n%1 x 1").arg(count - 1));
+
+        // Every other tile, then all that are left, go.
+        {
+            // Selection ranges hold persistent indexes: they are gone before the tiles go.
+            QItemSelection everyOther;
+            for (int row = 0; row < count; row += 2) {
+                const QModelIndex index = browser.list->model()->index(row, 0);
+                everyOther.select(index, index);
+            }
+            browser.list->selectionModel()->select(everyOther, QItemSelectionModel::ClearAndSelect);
+        }
+        clock.restart();
+        browser.removeSelected();
+        browser.list->selectAll();
+        browser.removeSelected();
+        const qint64 removing = clock.elapsed();
+        QCOMPARE(browser.list->count(), 0);
+        QCOMPARE(browser.paths(), QStringList());
+        browser.addFiles(paths.mid(0, 2));
+        QCOMPARE(browser.paths(), paths.mid(0, 2));
+
+        QVERIFY2(adding < LumoraTest::Patience / 3 && reporting < LumoraTest::Patience / 3
+                     && removing < LumoraTest::Patience / 3,
+                 qPrintable(QStringLiteral("adding %1 ms, reports %2 ms, removing %3 ms")
+                                .arg(adding)
+                                .arg(reporting)
+                                .arg(removing)));
+    }
+
     // A % in a file name is part of the name, not a place for the size.
     void toolTipKeepsPercentSigns()
     {
@@ -269,6 +331,21 @@ private slots:
         QListWidgetItem *item = browser.list->item(0);
         QTRY_VERIFY_WITH_TIMEOUT(!item->toolTip().isEmpty(), LumoraTest::Patience);
         QCOMPARE(item->toolTip(), QStringLiteral("a%2b%1.heic\r\n101 x 61"));
+        QVERIFY(browser.idle());
+    }
+
+    // A name that looks like markup is shown as it stands, not as a heading.
+    void toolTipShowsMarkupAsText()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("<h1>day &lt;2.heic"));
+        QVERIFY(QFile::copy(LumoraTest::dataPath(QStringLiteral("still-101x61.heic")), path));
+        Browser browser;
+        browser.addFiles({path});
+        QListWidgetItem *item = browser.list->item(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!item->toolTip().isEmpty(), LumoraTest::Patience);
+        QCOMPARE(LumoraTest::shownText(item->toolTip()), QStringLiteral("<h1>day &lt;2.heic\n101 x 61"));
         QVERIFY(browser.idle());
     }
 

@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -230,6 +231,12 @@ private slots:
             stayedAfterEscape = dialog->isVisible();
             dialog->close();
             stayedAfterClose = dialog->isVisible();
+            // A path that looks like markup is shown as it stands.
+            screen.converting(0, QStringLiteral("/photos/<h1>a.heic"));
+            const QLabel *shown = dialog->findChild<QLabel *>();
+            if (!shown || LumoraTest::shownText(shown->text(), shown->textFormat())
+                              != QLatin1String("/photos/<h1>a.heic"))
+                label.clear();
             screen.converting(1, QStringLiteral("/photos/b.heic"));
             if (dialog->labelText() != QLatin1String("/photos/b.heic"))
                 label.clear();
@@ -525,14 +532,16 @@ private slots:
         QTemporaryDir source;
         QTemporaryDir output;
         // Output names are prefix + source name: 45 + 83 CJK characters are 384 bytes, more
-        // than a file name may have, while each part alone is short enough.
+        // than a file name may have, while each part alone is short enough: the source's part
+        // of the name gives way and the file is written.
         const QString prefix(45, QChar(0x5199));
         const QString longName = QString(83, QChar(0x771F)) + QStringLiteral(".heic");
         const QStringList paths = makeSources(
             source.path(), {QStringLiteral("a.heic=still-101x61.heic"),
                             QStringLiteral("broken.heic=bad-payload.heic"),
                             QStringLiteral("c.heic=alpha-64x64.heic"),
-                            longName + QStringLiteral("=still-101x61.heic")});
+                            longName + QStringLiteral("=still-101x61.heic"),
+                            QStringLiteral("vanished.heic=still-101x61.heic")});
         QVERIFY(QFileInfo::exists(paths.at(3)));
 
         QString warning;
@@ -541,6 +550,8 @@ private slots:
             IQImageBrowserFrame screen;
             screen.show();
             screen.addFiles(paths);
+            // Gone between adding and converting.
+            QVERIFY(QFile::remove(paths.at(4)));
             prepareBatch(output.path());
             batchOptions()->prefix = prefix;
 
@@ -559,11 +570,14 @@ private slots:
         QVERIFY2(warning.startsWith(QStringLiteral("These photos could not be converted:")),
                  qPrintable(warning));
         QVERIFY2(warning.contains(paths.at(1)), qPrintable(warning));
-        QVERIFY2(warning.contains(paths.at(3)), qPrintable(warning));
+        QVERIFY2(warning.contains(paths.at(4)), qPrintable(warning));
         QVERIFY(!warning.contains(paths.at(0)));
         QVERIFY(!warning.contains(paths.at(2)));
+        QVERIFY(!warning.contains(paths.at(3)));
+        // 255 bytes at most: the prefix's 135, 38 of the name's characters (114) and ".jpg".
         QCOMPARE(listing(output.path()),
-                 (QStringList{prefix + QStringLiteral("a.jpg"), prefix + QStringLiteral("c.jpg")}));
+                 (QStringList{prefix + QStringLiteral("a.jpg"), prefix + QStringLiteral("c.jpg"),
+                              prefix + QString(38, QChar(0x771F)) + QStringLiteral(".jpg")}));
     }
 
     // A quit while a batch runs (SIGTERM or a logout end the event loops and announce the quit)

@@ -110,6 +110,11 @@ private slots:
     void heifSuffixOrder();
 
     void uniqueOutputPathNumbers();
+    void fittedFileNames_data();
+    void fittedFileNames();
+    void fittedNameIsAccepted();
+    void toolTipsShowNamesAsTheyStand_data();
+    void toolTipsShowNamesAsTheyStand();
 
     void geometry_data();
     void geometry();
@@ -302,6 +307,89 @@ void FileUtilsTest::uniqueOutputPathNumbers()
     QVERIFY(QDir().mkpath(percent));
     touch(percent + "/x%1%3.%2");
     QCOMPARE(uniqueOutputPath(QStringLiteral("x%1%3.%2"), percent), percent + "/x%1%3_1.%2");
+}
+
+void FileUtilsTest::fittedFileNames_data()
+{
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<QString>("middle");
+    QTest::addColumn<QString>("tail");
+    QTest::addColumn<int>("maxBytes");
+    QTest::addColumn<QString>("expected");
+
+    const QString sun = QString(QChar(0x65E5)); // three bytes in UTF-8
+    const QString face = QString::fromUcs4(U"\U0001F600"); // four bytes, two QChars
+    QTest::newRow("fits") << "p-" << "photo" << "_1.jpg" << 255 << "p-photo_1.jpg";
+    QTest::newRow("exactly the limit") << "" << QString(251, 'a') << ".jpg" << 255
+                                       << QString(251, 'a') + ".jpg";
+    QTest::newRow("one byte over") << "" << QString(250, 'a') << "_1.jpg" << 255
+                                   << QString(249, 'a') + "_1.jpg";
+    QTest::newRow("head and tail kept") << "pre-" << QString(250, 'b') << "-post_12_3.png" << 255
+                                        << "pre-" + QString(237, 'b') + "-post_12_3.png";
+    // 84 characters of three bytes: 252 bytes, then 6 more.
+    QTest::newRow("whole characters only") << "" << QString(84, sun[0]) << "_1.jpg" << 255
+                                            << QString(83, sun[0]) + "_1.jpg";
+    QTest::newRow("surrogate pairs stay whole") << "" << QString(face).repeated(63) << "_1.jpg" << 255
+                                                << QString(face).repeated(62) + "_1.jpg";
+    QTest::newRow("nothing left to cut") << "" << "" << QString(300, 'x') << 255 << QString(300, 'x');
+    QTest::newRow("too long without the middle")
+        << QString(200, 'h') << "middle" << QString(100, 't') << 255
+        << QString(200, 'h') + "middle" + QString(100, 't');
+    QTest::newRow("middle cut away entirely") << QString(100, 'h') << "abc" << QString(155, 't')
+                                              << 255 << QString(100, 'h') + QString(155, 't');
+}
+
+void FileUtilsTest::fittedFileNames()
+{
+    QFETCH(QString, head);
+    QFETCH(QString, middle);
+    QFETCH(QString, tail);
+    QFETCH(int, maxBytes);
+    QFETCH(QString, expected);
+    QCOMPARE(fittedFileName(head, middle, tail, maxBytes), expected);
+}
+
+// The shortened name is one the folder's file system takes.
+void FileUtilsTest::fittedNameIsAccepted()
+{
+    const QString folder = dir.filePath(QStringLiteral("long"));
+    QVERIFY(QDir().mkpath(folder));
+    const int limit = maxFileNameBytes(folder);
+    QVERIFY2(limit >= 255, qPrintable(QString::number(limit)));
+    const QString name = fittedFileName(QString(), QString(limit, QChar(0xE9)), "_1.jpg", limit);
+    // Two-byte characters: the name ends one byte short of the limit rather than cut one in two.
+    QCOMPARE(QFile::encodeName(name).size(), limit - (limit % 2 == 0 ? 0 : 1));
+    QVERIFY(name.endsWith(QString(QChar(0xE9)) + "_1.jpg"));
+    touch(folder + QLatin1Char('/') + name);
+    QVERIFY(QFileInfo::exists(folder + QLatin1Char('/') + name));
+    QVERIFY(!QFile(folder + QLatin1Char('/') + QString(limit, 'x') + "_1.jpg").open(QIODevice::WriteOnly));
+}
+
+void FileUtilsTest::toolTipsShowNamesAsTheyStand_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("unchanged");
+    QTest::newRow("plain name") << "IMG_1.heic\r\n101 x 61" << true;
+    QTest::newRow("percent signs") << "a%2b%1.heic\r\n101 x 61" << true;
+    QTest::newRow("a lone angle bracket") << "a<b.heic\r\n1 x 1" << true;
+    QTest::newRow("markup later in the text") << "trip.heic\r\n<b>1 x 1" << true;
+    QTest::newRow("heading tag") << "<h1>trip.heic\r\n101 x 61" << false;
+    QTest::newRow("tag inside the name") << "day <b>two  x.heic\r\n4 x 3" << false;
+    QTest::newRow("entity") << "x&lt;y &amp; z.heic\r\n4 x 3" << false;
+    QTest::newRow("folder path") << "/photos/<i>2024\nmore" << false;
+}
+
+// A name that looks like markup is shown as it stands, line breaks and runs of spaces included.
+void FileUtilsTest::toolTipsShowNamesAsTheyStand()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, unchanged);
+    const QString tip = plainToolTip(text);
+    if (unchanged)
+        QCOMPARE(tip, text);
+    QString expected = text;
+    expected.remove(QLatin1Char('\r'));
+    QCOMPARE(LumoraTest::shownText(tip), expected);
 }
 
 void FileUtilsTest::geometry_data()

@@ -350,6 +350,28 @@ void ConvertThreadTest::naming_data()
         << int(FormatGif) << false << "" << "" << "" << 1 << "out" << none
         << QStringList{QStringLiteral("café_中.heic=") + still}
         << QStringList{QStringLiteral("café_中.gif")};
+    // Names of 255 bytes: a number, prefix or suffix would make the name too long for the file
+    // system, so the base gives way and everything else stays.
+    const QString longBase(250, QLatin1Char('L'));
+    const QString longWide = QStringLiteral("a") + QString(83, QChar(0x65E5)); // 250 bytes
+    QTest::newRow("long name numbered past its earlier output")
+        << int(FormatJpeg) << false << "" << "" << "" << 1 << "out"
+        << QStringList{longBase + ".jpg"} << QStringList{longBase + ".heic=" + still}
+        << QStringList{longBase.left(249) + "_1.jpg"};
+    QTest::newRow("long name keeps prefix and suffix")
+        << int(FormatJpeg) << true << "p-" << "-s" << "" << 1 << "out" << none
+        << QStringList{longBase + ".heic=" + still}
+        << QStringList{"p-" + longBase.left(247) + "-s.jpg"};
+    QTest::newRow("long name cut between characters")
+        << int(FormatJpeg) << false << "" << "" << "" << 1 << "out"
+        << QStringList{longWide + ".jpg"} << QStringList{longWide + ".heic=" + still}
+        << QStringList{longWide.chopped(1) + "_1.jpg"};
+    QTest::newRow("long name's frames numbered again")
+        << int(FormatPng) << false << "" << "" << "" << 1 << "out"
+        << QStringList{longBase.left(248) + "_1.png"}
+        << QStringList{longBase.left(248) + ".heic=" + seq}
+        << QStringList{longBase.left(247) + "_1_1.png", longBase.left(248) + "_2.png",
+                       longBase.left(248) + "_3.png"};
     QTest::newRow("WebP writes nothing")
         << int(FormatWebp) << true << "" << "" << "w" << 1 << "out" << none
         << QStringList{"a.heic=" + still, "s.heic=" + seq} << none;

@@ -667,6 +667,23 @@ private slots:
         QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList());
     }
 
+    // A file named like markup is named as it stands: in the page's title and the strip's tips.
+    void markupInNamesShownAsText()
+    {
+        const QString name = QStringLiteral("<h1>day &lt;2.heic");
+        const QString path = folder->path() + QLatin1Char('/') + name;
+        QVERIFY(QFile::copy(data("still-101x61.heic"), path));
+        PageFixture page;
+        page->setItems({path}, 0);
+        const QLabel *title = child<QLabel>(page.get(), "nameLabel");
+        QCOMPARE(LumoraTest::shownText(title->text(), title->textFormat()), name);
+        QListWidgetItem *item = page.strip()->item(0);
+        if (item->icon().isNull())
+            QCOMPARE(LumoraTest::shownText(item->toolTip()), name);
+        QTRY_VERIFY_WITH_TIMEOUT(page.allThumbnails(), LumoraTest::Patience);
+        QCOMPARE(LumoraTest::shownText(item->toolTip()), name + QStringLiteral("\n101 x 61"));
+    }
+
     // Reports of thumbnails of an earlier opening never land on the new list, and emptying
     // the strip leaves one connection of the row signal.
     void backWhileThumbnailsLoadThenReopen()

@@ -400,6 +400,24 @@ private slots:
         QVERIFY(QFileInfo(odd + "/%1.bmp").isFile());
     }
 
+    // A name of 252 bytes leaves no room for an image number: the name gives way, the number
+    // and the suffix stay.
+    void longNameKeepsItsNumbers()
+    {
+        const QString name(252, QLatin1Char('n'));
+        IQImageFile file(LumoraTest::dataPath("collection-primary-first.heic"));
+        Outcome outcome = runExport(&file, QImage(), baseOptions(1, FormatPng, name));
+        QVERIFY(outcome.success);
+        QCOMPARE(filesIn(folder->path()), (QStringList{name.left(249) + "_1.png",
+                                                       name.left(249) + "_2.png",
+                                                       name.left(249) + "_3.png"}));
+        QCOMPARE(fileSize(folder->path() + "/" + name.left(249) + "_2.png"), QSize(80, 40));
+        outcome = runExport(&file, solid(QSize(20, 20), Qt::red), baseOptions(0, FormatJpeg, name));
+        QVERIFY(outcome.success);
+        QCOMPARE(outcome.path, folder->path() + "/" + name.left(251) + ".jpg");
+        QVERIFY(QFileInfo(outcome.path).isFile());
+    }
+
     // The file an export is made from is never replaced, whatever name reaches it; the other
     // outputs are written and the export reports the loss.
     void neverReplacesItsSource_data()

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTextDocument>
 
 #include <vector>
 
@@ -28,6 +29,18 @@ QString realFixture(const QString &name)
 {
     const QString path = QDir(QStringLiteral(LUMORA_REAL_FIXTURES)).filePath(name);
     return QFileInfo::exists(path) ? path : QString();
+}
+
+QString shownText(const QString &text, Qt::TextFormat format)
+{
+    const bool rich = format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text));
+    if (!rich) {
+        QString plain = text;
+        return plain.remove(QLatin1Char('\r'));
+    }
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
 }
 
 } // namespace LumoraTest

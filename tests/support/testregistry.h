@@ -28,6 +28,11 @@ QString dataPath(const QString &name);
 // Real photos beside the project (../shared/fixtures/real); empty when the folder is absent.
 QString realFixture(const QString &name);
 
+// The words a label or tool tip of this text format puts on the screen: markup is rendered
+// (Qt::AutoText decides as Qt does, by the first line), line breaks become '\n' and a plain
+// text's carriage returns are dropped.
+QString shownText(const QString &text, Qt::TextFormat format = Qt::AutoText);
+
 } // namespace LumoraTest
 
 #define LUMORA_TEST(Class)                                                                      \
