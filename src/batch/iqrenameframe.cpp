@@ -3,6 +3,8 @@
 #include "convert/batchoptions.h"
 #include "ui_iqrenameframe.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QRegExp>
 #include <QRegExpValidator>
 
@@ -48,6 +50,12 @@ void IQRenameFrame::init()
 
     ui->startLabel->setText(tr("IDS_BASIC_START_WITH"));
     ui->sampleNameLabel->setText(tr("IDS_SAMPLE_NAME"));
+    // A sample of the longest names is far wider than the panel: it takes the width it is given
+    // (shortened in the middle to fit, whole in its tool tip) rather than widening the panel
+    // past its edge.
+    ui->startIndexNoteLabel->setSizePolicy(QSizePolicy::Ignored,
+                                           ui->startIndexNoteLabel->sizePolicy().verticalPolicy());
+    ui->startIndexNoteLabel->installEventFilter(this);
     ui->moduleNameLabel->setText(tr("IDS_BASIC_RENAME"));
 
     const bool enabled = batchOptions()->renameEnabled;
@@ -74,7 +82,29 @@ QString IQRenameFrame::sampleName()
 
 void IQRenameFrame::showSample()
 {
-    ui->startIndexNoteLabel->setText(sampleName());
+    ui->startIndexNoteLabel->setToolTip(sampleName());
+    fitSample();
+}
+
+void IQRenameFrame::fitSample()
+{
+    QLabel *label = ui->startIndexNoteLabel;
+    const QString sample = label->toolTip();
+    // Before the panel is laid out the label has no width of its own to fit.
+    if (!label->isVisible()) {
+        label->setText(sample);
+        return;
+    }
+    label->setText(label->fontMetrics().elidedText(sample, Qt::ElideMiddle,
+                                                   label->contentsRect().width()));
+}
+
+bool IQRenameFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->startIndexNoteLabel
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        fitSample();
+    return IQBatchModuleFrame::eventFilter(watched, event);
 }
 
 void IQRenameFrame::on_moduleCheck_stateChanged(int state)

@@ -24,6 +24,9 @@ public:
     // "<prefix><new name, or ----- without one><suffix>_<start number>" from the current record.
     static QString sampleName();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private slots:
     void on_moduleCheck_stateChanged(int state);
     void on_prefixEdit_textChanged(const QString &text);
@@ -35,6 +38,7 @@ private:
     void init();
     void enableControls(bool enabled);
     void showSample();
+    void fitSample();
 
     Ui::IQRenameFrame *ui;
 };

@@ -198,6 +198,35 @@ QByteArray uprightExif(const QByteArray &tiffExif, int maxBytes)
     return {};
 }
 
+void leaveOutThumbnail(QImage &image)
+{
+    const QByteArray tiffExif = exif(image);
+    if (tiffExif.size() < 8)
+        return;
+    std::lock_guard<std::mutex> hold(exiv2Lock());
+    try {
+        Exiv2::ExifData data;
+        const Exiv2::ByteOrder order = Exiv2::ExifParser::decode(
+            data, reinterpret_cast<const Exiv2::byte *>(tiffExif.constData()), uint32_t(tiffExif.size()));
+        if (data.empty() || order == Exiv2::invalidByteOrder)
+            return;
+        const auto isThumbnail = [](const Exiv2::Exifdatum &d) { return d.groupName() == "Thumbnail"; };
+        if (std::none_of(data.begin(), data.end(), isThumbnail))
+            return;
+        eraseIf(data, isThumbnail);
+        const QByteArray without = data.empty() ? QByteArray() : serialise(data, order);
+        if (without.isEmpty() || entriesReadBack(without) != data.count()) {
+            qCDebug(lcMetadata, "EXIF block: its thumbnail could not be left out");
+            return;
+        }
+        setExif(image, without);
+    } catch (const std::exception &error) {
+        qCDebug(lcMetadata, "EXIF block: its thumbnail could not be left out: %s", error.what());
+    } catch (...) {
+        qCDebug(lcMetadata, "EXIF block: its thumbnail could not be left out");
+    }
+}
+
 QImage forWriter(const QImage &image)
 {
     const QStringList keys = image.textKeys();

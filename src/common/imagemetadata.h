@@ -30,6 +30,11 @@ constexpr int JpegExifMaxBytes = 65535 - 2 - 6;
 // block cannot be read or nothing of it fits. Never throws.
 QByteArray uprightExif(const QByteArray &tiffExif, int maxBytes = INT_MAX);
 
+// Leaves the thumbnail (IFD1) out of the image's EXIF block, for a picture that no longer looks
+// like that small copy: turned, mirrored or drawn on. Everything else in the block stays. A block
+// without a thumbnail, or one that Exiv2 cannot read or write anew, is left as it is.
+void leaveOutThumbnail(QImage &image);
+
 // The image as Qt's writers should see it: the same pixels (shared, not copied), resolution,
 // offset, colour table and colour space, and every text entry but the private ones, so nothing
 // of ours leaks into PNG text chunks or JPEG comments. The result borrows image's pixels and must

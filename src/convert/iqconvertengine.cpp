@@ -3,6 +3,7 @@
 #include "common/fileutils.h"
 #include "common/imagebands.h"
 #include "common/imagelimits.h"
+#include "common/imagemetadata.h"
 #include "convert/batchoptions.h"
 
 #include <QFont>
@@ -311,6 +312,9 @@ QImage IQConvertEngine::process(QImage &&taken)
         painter.end();
         result.setDevicePixelRatio(pixelRatio);
     }
+    // The photo's EXIF thumbnail now shows another picture (sideways, or without the marks).
+    if (reorient || border || text || stamp)
+        ImageMetadata::leaveOutThumbnail(result);
 
     if (options->resizeEnabled && options->dpi > 0) {
         const int dotsPerMeter = int(float(options->dpi) / 0.0254f);

@@ -670,6 +670,7 @@ private slots:
     void sample_data();
     void sample();
     void valuesKeptWhileDisabled();
+    void longSampleKeepsThePanel();
     void englishTexts();
 };
 
@@ -796,6 +797,53 @@ void RenamePanelTest::valuesKeptWhileDisabled()
     QCOMPARE(batchOptions()->renameEnabled, false);
     QCOMPARE(batchOptions()->newName, QStringLiteral("  spaced  "));
     QCOMPARE(child<QLineEdit>(&frame, "newNameEdit")->text(), QStringLiteral("  spaced  "));
+}
+
+// The longest names the edits take make a sample far wider than the panel: it is shortened in
+// the middle (the whole of it in the tool tip), and the edits and the spin box stay in view.
+void RenamePanelTest::longSampleKeepsThePanel()
+{
+    IQRenameFrame frame;
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    auto *viewport = child<QScrollArea>(&frame, "scrollArea")->viewport();
+    auto *contents = child<QWidget>(&frame, "scrollAreaWidgetContents");
+    auto *spin = child<QSpinBox>(&frame, "startSpinBox");
+    auto *sample = child<QLabel>(&frame, "startIndexNoteLabel");
+    const int width = contents->width();
+    QVERIFY(width <= viewport->width());
+
+    QTest::keyClicks(child<QLineEdit>(&frame, "prefixEdit"), QString(32, QLatin1Char('P')));
+    QTest::keyClicks(child<QLineEdit>(&frame, "newNameEdit"), QString(64, QLatin1Char('N')));
+    QTest::keyClicks(child<QLineEdit>(&frame, "suffixEdit"), QString(32, QLatin1Char('S')));
+    child<QSpinBox>(&frame, "startSpinBox")->setValue(42);
+    // Layout requests travel up the panel and back down through the scroll area in turns.
+    for (int turn = 0; turn < 5; ++turn) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
+    QCOMPARE(contents->width(), width);
+    for (const char *name : {"prefixEdit", "suffixEdit", "newNameEdit", "startSpinBox"}) {
+        const QWidget *edit = child<QWidget>(&frame, name);
+        const QRect inViewport(edit->mapTo(viewport, QPoint(0, 0)), edit->size());
+        QVERIFY2(viewport->rect().contains(inViewport), name);
+    }
+    QVERIFY(spin->isVisible());
+    const QString full = IQRenameFrame::sampleName();
+    QCOMPARE(full.size(), 32 + 64 + 32 + 3);
+    QCOMPARE(sample->toolTip(), full);
+    QVERIFY(sample->text() != full);
+    QVERIFY(sample->text().startsWith(QStringLiteral("PPP")));
+    QVERIFY(sample->text().endsWith(QStringLiteral("SSS_42")));
+    QVERIFY(sample->fontMetrics().horizontalAdvance(sample->text()) <= sample->contentsRect().width());
+
+    // Short again, it is shown whole.
+    child<QLineEdit>(&frame, "prefixEdit")->clear();
+    child<QLineEdit>(&frame, "newNameEdit")->setText(QStringLiteral("trip"));
+    child<QLineEdit>(&frame, "suffixEdit")->clear();
+    QCOMPARE(sample->text(), QStringLiteral("trip_42"));
+    QCOMPARE(sample->toolTip(), QStringLiteral("trip_42"));
 }
 
 void RenamePanelTest::englishTexts()

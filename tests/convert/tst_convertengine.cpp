@@ -1,5 +1,7 @@
 #include "support/testregistry.h"
 
+#include "exiftools.h"
+
 #include "common/imagemetadata.h"
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
@@ -98,6 +100,8 @@ private slots:
     void beyondPixelLimitRefused();
     void metadataKept_data();
     void metadataKept();
+    void thumbnailFollowsThePicture_data();
+    void thumbnailFollowsThePicture();
     void resolution_data();
     void resolution();
 
@@ -597,6 +601,74 @@ void ConvertEngineTest::metadataKept()
     QCOMPARE(result.text(QStringLiteral("Author")), QStringLiteral("someone"));
     QCOMPARE(result.dotsPerMeterX(), 2000);
     QCOMPARE(result.dotsPerMeterY(), 2000);
+}
+
+void ConvertEngineTest::thumbnailFollowsThePicture_data()
+{
+    QTest::addColumn<int>("rotateMode");
+    QTest::addColumn<bool>("flip");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("thumbnailKept");
+    QTest::newRow("no edit") << 0 << false << 0 << QString() << true;
+    QTest::newRow("scaled down") << 0 << false << 40 << QString() << true;
+    QTest::newRow("turned left") << 1 << false << 0 << QString() << false;
+    QTest::newRow("turned half way") << 3 << false << 0 << QString() << false;
+    QTest::newRow("mirrored") << 0 << true << 0 << QString() << false;
+    QTest::newRow("turned and scaled") << 2 << false << 30 << QString() << false;
+    QTest::newRow("text watermark") << 0 << false << 0 << QStringLiteral("mine") << false;
+    QTest::newRow("blank text draws nothing") << 0 << false << 0 << QStringLiteral("  ") << true;
+}
+
+// A phone's EXIF block may carry a small copy of the photo (IFD1), which file browsers show in
+// place of the picture. Once the picture is turned or drawn on, that copy shows something else
+// (the photo sideways, or without its watermark): it is left out, and everything else stays.
+void ConvertEngineTest::thumbnailFollowsThePicture()
+{
+    QFETCH(int, rotateMode);
+    QFETCH(bool, flip);
+    QFETCH(int, width);
+    QFETCH(QString, text);
+    QFETCH(bool, thumbnailKept);
+
+    for (const bool little : {true, false}) {
+        const QByteArray block = ExifTools::phoneBlock(little, 300, 2000, 1);
+        const QMap<QString, QString> before = ExifTools::entries(block);
+        QCOMPARE(before.value(QStringLiteral("thumbnail")), QStringLiteral("2000"));
+
+        QImage source = filled(120, 80, QColor(10, 20, 30));
+        ImageMetadata::setExif(source, block);
+        BatchOptions o = quietOptions();
+        o.rotateMode = rotateMode;
+        o.flipHorizontal = flip;
+        o.width = width;
+        o.text = text;
+        IQConvertEngine engine(&o);
+        const QImage result = engine.process(source);
+        QVERIFY(!result.isNull());
+
+        const QByteArray written = ImageMetadata::exif(result);
+        if (thumbnailKept) {
+            QCOMPARE(written, block);
+            continue;
+        }
+        QCOMPARE(written.startsWith("II"), little);
+        QMap<QString, QString> after = ExifTools::entries(written);
+        QVERIFY(!after.contains(QStringLiteral("thumbnail")));
+        for (auto it = after.cbegin(); it != after.cend(); ++it)
+            QVERIFY2(!it.key().startsWith(QLatin1String("Exif.Thumbnail.")), qPrintable(it.key()));
+        // Everything the photo says about itself is still there, as it was (the pointers to
+        // the IFDs move with the layout).
+        const QStringList pointers = {QStringLiteral("Exif.Image.ExifTag"), QStringLiteral("Exif.Image.GPSTag"),
+                                      QStringLiteral("Exif.Photo.InteroperabilityTag")};
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (it.key() == QLatin1String("thumbnail") || it.key().startsWith(QLatin1String("Exif.Thumbnail.")))
+                continue;
+            QVERIFY2(after.contains(it.key()), qPrintable(it.key()));
+            if (!pointers.contains(it.key()))
+                QCOMPARE(after.value(it.key()), it.value());
+        }
+    }
 }
 
 void ConvertEngineTest::resolution_data()
