@@ -345,6 +345,31 @@ private slots:
         nextFileDecodes();
     }
 
+    // The nclx codes of an answer are taken as the numbers they are: codes in no list of
+    // libheif's (a helper answering nonsense) give no colour space, known ones theirs.
+    void nclxCodes_data()
+    {
+        QTest::addColumn<QByteArray>("codes"); // transfer, primaries
+        QTest::addColumn<bool>("described");
+        QTest::newRow("sRGB curve, Display P3") << QByteArray("13,12") << true;
+        QTest::newRow("transfer in no list") << QByteArray("64,12") << false;
+        QTest::newRow("negative transfer") << QByteArray("-1,12") << false;
+        QTest::newRow("primaries in no list") << QByteArray("13,300") << false;
+        QTest::newRow("largest primaries") << QByteArray("13,2147483647") << false;
+    }
+    void nclxCodes()
+    {
+        QFETCH(QByteArray, codes);
+        QFETCH(bool, described);
+        const QImage image = QImageReader(faulty("still-101x61.heic", "nclx" + codes + "@0")).read();
+        QCOMPARE(image.size(), QSize(101, 61));
+        QCOMPARE(image.colorSpace().isValid(), described);
+        if (described)
+            QCOMPARE(image.colorSpace(),
+                     QColorSpace(QColorSpace::Primaries::DciP3D65, QColorSpace::TransferFunction::SRgb));
+        nextFileDecodes();
+    }
+
     // A grid whose tile item lost its type is refused as libheif refuses it, without taking the
     // helper down (libheif's decoder of one tile would).
     void gridWithForeignTile()
