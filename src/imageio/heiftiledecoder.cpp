@@ -176,6 +176,20 @@ bool describe(const heif_image_handle *handle, Grid *grid)
     if (columns * tileWidth < storedWidth || (columns - 1) * tileWidth >= storedWidth
         || rows * tileHeight < storedHeight || (rows - 1) * tileHeight >= storedHeight)
         return false;
+    // Every tile is an image. libheif's decoder of one tile does not check that: on a tile item
+    // of another kind (a damaged item type) it dereferences a null pointer, where its decoding
+    // of the whole grid refuses the file.
+    for (uint32_t row = 0; row < rows; ++row)
+        for (uint32_t column = 0; column < columns; ++column) {
+            heif_item_id tileId = 0;
+            if (heifFailed(heif_image_handle_get_grid_image_tile_id(handle, 0, column, row, &tileId)))
+                return false;
+            heif_image_handle *rawTile = nullptr;
+            const heif_error err = heif_context_get_image_handle(ctx.get(), tileId, &rawTile);
+            const HeifHandlePtr tile(rawTile);
+            if (heifFailed(err) || !tile)
+                return false;
+        }
     grid->width = width;
     grid->height = height;
     grid->storedWidth = int(storedWidth);

@@ -23,12 +23,13 @@ namespace {
 
 // The colour space of an nclx description, for the transfer curves that have an SDR meaning.
 // Video transfer codes (BT.709 and its relatives) are shown with the sRGB curve, as displays
-// do with photos; PQ, HLG and the like get no colour space at all.
-QColorSpace nclxColourSpace(const heif_color_profile_nclx &nclx)
+// do with photos; PQ, HLG and the like get no colour space at all. The codes are the helper's
+// numbers as they came: any value, so they are never taken as libheif's enumerations.
+QColorSpace nclxColourSpace(const HeifDecoderProtocol::Answer &answer)
 {
     QColorSpace::TransferFunction transfer;
     float gamma = 0.0f;
-    switch (int(nclx.transfer_characteristics)) {
+    switch (answer.nclxTransfer) {
     case 1: // BT.709
     case 2: // unspecified
     case 6: // BT.601
@@ -52,7 +53,7 @@ QColorSpace nclxColourSpace(const heif_color_profile_nclx &nclx)
         return QColorSpace();
     }
 
-    switch (int(nclx.color_primaries)) {
+    switch (answer.nclxPrimaries) {
     case 1: // BT.709, the sRGB primaries
     case 2: // unspecified
         return QColorSpace(QColorSpace::Primaries::SRgb, transfer, gamma);
@@ -61,14 +62,12 @@ QColorSpace nclxColourSpace(const heif_color_profile_nclx &nclx)
     default:
         break;
     }
-    // Other primaries as libheif decoded them from their code.
+    // Other primaries as libheif decoded them from their code: white x, y, then red, green and
+    // blue.
     const auto sane = [](float v) { return v > 0.0f && v < 1.0f; };
-    const float values[] = {nclx.color_primary_white_x, nclx.color_primary_white_y,
-                            nclx.color_primary_red_x,   nclx.color_primary_red_y,
-                            nclx.color_primary_green_x, nclx.color_primary_green_y,
-                            nclx.color_primary_blue_x,  nclx.color_primary_blue_y};
-    for (float v : values)
-        if (!sane(v))
+    const float *values = answer.nclxChromaticities;
+    for (int i = 0; i < 8; ++i)
+        if (!sane(values[i]))
             return QColorSpace();
     const QColorSpace space(QPointF(values[0], values[1]), QPointF(values[2], values[3]),
                             QPointF(values[4], values[5]), QPointF(values[6], values[7]), transfer, gamma);
@@ -88,18 +87,7 @@ QColorSpace colourSpaceOf(const HeifDecoderProtocol::Answer &answer, const QByte
     }
     if (answer.colourKind != HeifDecoderProtocol::Nclx)
         return QColorSpace();
-    heif_color_profile_nclx nclx{};
-    nclx.transfer_characteristics = heif_transfer_characteristics(answer.nclxTransfer);
-    nclx.color_primaries = heif_color_primaries(answer.nclxPrimaries);
-    nclx.color_primary_white_x = answer.nclxChromaticities[0];
-    nclx.color_primary_white_y = answer.nclxChromaticities[1];
-    nclx.color_primary_red_x = answer.nclxChromaticities[2];
-    nclx.color_primary_red_y = answer.nclxChromaticities[3];
-    nclx.color_primary_green_x = answer.nclxChromaticities[4];
-    nclx.color_primary_green_y = answer.nclxChromaticities[5];
-    nclx.color_primary_blue_x = answer.nclxChromaticities[6];
-    nclx.color_primary_blue_y = answer.nclxChromaticities[7];
-    return nclxColourSpace(nclx);
+    return nclxColourSpace(answer);
 }
 
 } // namespace

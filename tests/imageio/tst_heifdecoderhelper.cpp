@@ -345,6 +345,67 @@ private slots:
         nextFileDecodes();
     }
 
+    // The nclx codes of an answer are taken as the numbers they are: codes in no list of
+    // libheif's (a helper answering nonsense) give no colour space, known ones theirs.
+    void nclxCodes_data()
+    {
+        QTest::addColumn<QByteArray>("codes"); // transfer, primaries
+        QTest::addColumn<bool>("described");
+        QTest::newRow("sRGB curve, Display P3") << QByteArray("13,12") << true;
+        QTest::newRow("transfer in no list") << QByteArray("64,12") << false;
+        QTest::newRow("negative transfer") << QByteArray("-1,12") << false;
+        QTest::newRow("primaries in no list") << QByteArray("13,300") << false;
+        QTest::newRow("largest primaries") << QByteArray("13,2147483647") << false;
+    }
+    void nclxCodes()
+    {
+        QFETCH(QByteArray, codes);
+        QFETCH(bool, described);
+        const QImage image = QImageReader(faulty("still-101x61.heic", "nclx" + codes + "@0")).read();
+        QCOMPARE(image.size(), QSize(101, 61));
+        QCOMPARE(image.colorSpace().isValid(), described);
+        if (described)
+            QCOMPARE(image.colorSpace(),
+                     QColorSpace(QColorSpace::Primaries::DciP3D65, QColorSpace::TransferFunction::SRgb));
+        nextFileDecodes();
+    }
+
+    // A grid whose tile item lost its type is refused as libheif refuses it, without taking the
+    // helper down (libheif's decoder of one tile would).
+    void gridWithForeignTile()
+    {
+        QFile in(LumoraTest::dataPath("grid-420-170x90.heic"));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        // The fourth tile's item type, in its 'infe' box (the first tile's would already fail
+        // the grid's layout).
+        int type = -1;
+        for (int tile = 0; tile < 4; ++tile)
+            type = bytes.indexOf("hvc1", type + 1);
+        QVERIFY(type > 0 && bytes.mid(type - 12, 4) == "infe");
+        bytes.replace(type, 4, "xxxx");
+        const QString path = dir.filePath(QStringLiteral("grid-foreign-tile.heic"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        out.close();
+
+        static QStringList failures;
+        failures.clear();
+        static QtMessageHandler previous = nullptr;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (text.contains(QRegularExpression(QString::fromLatin1(anyHelperFailure))))
+                failures << text;
+            previous(type, context, text);
+        });
+        QImageReader reader(path);
+        QCOMPARE(reader.size(), QSize(170, 90));
+        const bool refused = reader.read().isNull();
+        qInstallMessageHandler(previous);
+        QVERIFY(refused);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+        nextFileDecodes();
+    }
+
     // The same file through the thumbnail worker, the viewer's read worker and a sequence.
     void overflowingGridOnEveryRoad()
     {

@@ -217,6 +217,8 @@ private slots:
     void transformedImagesMatchLibheif();
     void gridRoads_data();
     void gridRoads();
+    void gridWithForeignTile_data();
+    void gridWithForeignTile();
     void matrixTable();
 };
 
@@ -432,6 +434,55 @@ void HeifRgbaDecoderTest::gridRoads()
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(road == HeifRgbaDecoder::Road::Tiles, tiled);
+    }
+}
+
+// A grid one of whose tiles is not an image (its item type damaged): libheif refuses the grid
+// when it decodes it whole, and its decoder of a single tile would take the process down, so the
+// tile road leaves such a grid alone and the decode fails cleanly.
+void HeifRgbaDecoderTest::gridWithForeignTile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("tile"); // which tile item, in the file's order, loses its type
+    QTest::newRow("first tile") << "grid-420-170x90.heic" << 0;
+    QTest::newRow("a tile of the second row") << "grid-420-170x90.heic" << 3;
+    QTest::newRow("last tile, mirrored grid") << "grid-420-mirror0-170x90.heic" << 5;
+    QTest::newRow("rotated grid") << "grid-420-rot90-90x170.heic" << 2;
+}
+
+void HeifRgbaDecoderTest::gridWithForeignTile()
+{
+    QFETCH(QString, file);
+    QFETCH(int, tile);
+
+    QFile in(LumoraTest::dataPath(file));
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    // The item types of the tiles, in their 'infe' boxes (version 2: type at 12 bytes in).
+    QList<int> types;
+    for (int at = bytes.indexOf("infe"); at >= 0; at = bytes.indexOf("infe", at + 4))
+        if (bytes.mid(at + 12, 4) == "hvc1")
+            types << at + 12;
+    QVERIFY(types.size() > tile);
+    bytes.replace(types.at(tile), 4, "xxxx");
+
+    HeifContextPtr ctx(heif_context_alloc());
+    QCOMPARE(heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(), size_t(bytes.size()), nullptr)
+                 .code,
+             heif_error_Ok);
+    heif_image_handle *rawHandle = nullptr;
+    QCOMPARE(heif_context_get_primary_image_handle(ctx.get(), &rawHandle).code, heif_error_Ok);
+    HeifHandlePtr handle(rawHandle);
+    QVERIFY(!HeifTileDecoder::takes(handle.get()));
+
+    for (int threads : {1, 4}) {
+        BufferTarget target;
+        heif_error error{heif_error_Ok, heif_suberror_Unspecified, ""};
+        bool inTarget = false;
+        HeifImagePtr image(HeifRgbaDecoder::decode(handle.get(), &error, nullptr, &target, &inTarget, threads));
+        QVERIFY(!image);
+        QVERIFY(!inTarget);
+        QVERIFY(heifFailed(error));
     }
 }
 

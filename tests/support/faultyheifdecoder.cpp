@@ -10,6 +10,8 @@
 //   spill    answers a decode of 4000 x 3000 pixels in the memfd the request offered (a new one
 //            of 4096 bytes when none was offered)
 //   roomy    answers a well-formed decode of 101 x 61 pixels in a memfd 64 MiB larger
+//   nclx<t>,<p>  answers a well-formed decode of 101 x 61 pixels described by nclx transfer code
+//            <t> and primaries code <p>, whatever numbers they are
 //   open     opens a file        (the seccomp filter kills it)
 //   socket   makes a socket      (the seccomp filter kills it)
 //   exec     runs a program      (the seccomp filter kills it)
@@ -21,6 +23,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -29,11 +32,11 @@
 namespace {
 
 // A decode answer of width x height four-byte pixels in the given format, with a sealed memfd of
-// memfdBytes, or with the memfd `in` when it is not negative.
+// memfdBytes, or with the memfd `in` when it is not negative; its colour description is colour's.
 void answerPixels(const HeifDecoderProtocol::Request &request, int socket, int width, int height, uint32_t format,
-                  off_t memfdBytes, int in = -1)
+                  off_t memfdBytes, int in = -1, const HeifDecoderProtocol::Answer &colour = {})
 {
-    HeifDecoderProtocol::Answer answer;
+    HeifDecoderProtocol::Answer answer = colour;
     answer.kind = request.kind;
     answer.token = request.token;
     answer.width = answer.decodedWidth = width;
@@ -99,6 +102,13 @@ bool fault(const HeifDecoderProtocol::Request &request, const uint8_t *file, siz
         return true;
     } else if (what == "roomy") {
         answerPixels(request, socket, 101, 61, request.pixelFormat, 101 * 4 * 61 + (off_t(64) << 20));
+        return true;
+    } else if (what.compare(0, 4, "nclx") == 0) {
+        HeifDecoderProtocol::Answer colour;
+        colour.colourKind = HeifDecoderProtocol::Nclx;
+        if (std::sscanf(what.c_str() + 4, "%d,%d", &colour.nclxTransfer, &colour.nclxPrimaries) != 2)
+            return false;
+        answerPixels(request, socket, 101, 61, request.pixelFormat, 101 * 4 * 61, -1, colour);
         return true;
     } else if (what == "open") {
         const int fd = ::open("/etc/hostname", O_RDONLY | O_CLOEXEC);
