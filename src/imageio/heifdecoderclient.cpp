@@ -119,6 +119,15 @@ bool takePixels(const Protocol::Answer &answer, uint32_t askedFormat, int fd, He
     return true;
 }
 
+// A helper that answered goes back to the pool, or ends when it said it would.
+void returnHelper(std::unique_ptr<HeifDecoderProcess> helper, const Protocol::Answer &answer)
+{
+    if (answer.ending)
+        HeifDecoderPool::instance().retire(std::move(helper));
+    else
+        HeifDecoderPool::instance().release(std::move(helper));
+}
+
 } // namespace
 
 HeifDecoderClient::HeifDecoderClient()
@@ -222,7 +231,7 @@ bool HeifDecoderClient::request(const Protocol::Request &request, Protocol::Answ
         if (result != HeifDecoderProcess::Result::Answered)
             return failed(result);
         if (answer->status != Protocol::Ok) {
-            pool.release(std::move(helper));
+            returnHelper(std::move(helper), *answer);
             return true;
         }
         helper->loadedToken = token;
@@ -256,9 +265,10 @@ bool HeifDecoderClient::request(const Protocol::Request &request, Protocol::Answ
         if (answerFd >= 0)
             ::close(answerFd);
     }
-    pool.release(std::move(helper));
+    returnHelper(std::move(helper), *answer);
     return true;
 }
+
 
 QByteArray HeifDecoderClient::message(const Protocol::Answer &answer)
 {

@@ -147,6 +147,23 @@ void HeifDecoderPool::release(std::unique_ptr<HeifDecoderProcess> helper)
     returned.notify_one();
 }
 
+void HeifDecoderPool::retire(std::unique_ptr<HeifDecoderProcess> helper)
+{
+    if (helper) {
+        qCDebug(lcHeif, "QHeifHandler: the HEIF decoder helper (process %lld) ends after a failure",
+                qint64(helper->processId()));
+        // Its kept pixel memfds will serve no other answer.
+        helper->buffers->close();
+        helper->signalEnd();
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    --busy;
+    if (helper)
+        ending.push_back(std::move(helper));
+    endSurplus();
+    returned.notify_one();
+}
+
 void HeifDecoderPool::setSpareHelpers(int count)
 {
     std::lock_guard<std::mutex> lock(mutex);

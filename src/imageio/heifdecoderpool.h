@@ -32,6 +32,9 @@ public:
     std::unique_ptr<HeifDecoderProcess> acquire(quint64 token);
     // Gives a helper that answered well back for the next request.
     void release(std::unique_ptr<HeifDecoderProcess> helper);
+    // Takes back a helper that said it ends after its answer: it is reaped once it has ended, and
+    // the next request gets another.
+    void retire(std::unique_ptr<HeifDecoderProcess> helper);
     // Ends a helper that failed, logging why in lumora.imageio.heif; returns how it ended.
     QString discard(std::unique_ptr<HeifDecoderProcess> helper, const char *what);
     // The handler of `token` is gone: idle helpers drop its file.

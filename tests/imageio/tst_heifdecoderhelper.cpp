@@ -209,6 +209,58 @@ class HeifDecoderHelperTest : public QObject
         }
     }
 
+    // grid-420-170x90.heic with its fourth tile's item type changed (the first tile's would
+    // already fail the grid's layout); empty when it cannot be made.
+    QString foreignTileGrid()
+    {
+        QFile in(LumoraTest::dataPath("grid-420-170x90.heic"));
+        if (!in.open(QIODevice::ReadOnly))
+            return {};
+        QByteArray bytes = in.readAll();
+        // The tile's item type, in its 'infe' box.
+        int type = -1;
+        for (int tile = 0; tile < 4; ++tile)
+            type = bytes.indexOf("hvc1", type + 1);
+        if (type < 12 || bytes.mid(type - 12, 4) != "infe")
+            return {};
+        bytes.replace(type, 4, "xxxx");
+        const QString path = dir.filePath(QStringLiteral("grid-foreign-tile.heic"));
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            return {};
+        return path;
+    }
+
+    // Collects the warnings of a helper's failure while it lives; every message still goes on.
+    class HelperFailures
+    {
+    public:
+        HelperFailures()
+        {
+            lines().clear();
+            previous() = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context,
+                                                   const QString &text) {
+                if (text.contains(QRegularExpression(QString::fromLatin1(anyHelperFailure))))
+                    lines() << text;
+                previous()(type, context, text);
+            });
+        }
+        ~HelperFailures() { qInstallMessageHandler(previous()); }
+        QStringList seen() const { return lines(); }
+
+    private:
+        static QStringList &lines()
+        {
+            static QStringList collected;
+            return collected;
+        }
+        static QtMessageHandler &previous()
+        {
+            static QtMessageHandler handler = nullptr;
+            return handler;
+        }
+    };
+
     void nextFileDecodes()
     {
         const QImage image = QImageReader(LumoraTest::dataPath("still-101x61.heic")).read();
@@ -374,36 +426,40 @@ private slots:
     // helper down (libheif's decoder of one tile would).
     void gridWithForeignTile()
     {
-        QFile in(LumoraTest::dataPath("grid-420-170x90.heic"));
-        QVERIFY(in.open(QIODevice::ReadOnly));
-        QByteArray bytes = in.readAll();
-        // The fourth tile's item type, in its 'infe' box (the first tile's would already fail
-        // the grid's layout).
-        int type = -1;
-        for (int tile = 0; tile < 4; ++tile)
-            type = bytes.indexOf("hvc1", type + 1);
-        QVERIFY(type > 0 && bytes.mid(type - 12, 4) == "infe");
-        bytes.replace(type, 4, "xxxx");
-        const QString path = dir.filePath(QStringLiteral("grid-foreign-tile.heic"));
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
-        out.close();
-
-        static QStringList failures;
-        failures.clear();
-        static QtMessageHandler previous = nullptr;
-        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
-            if (text.contains(QRegularExpression(QString::fromLatin1(anyHelperFailure))))
-                failures << text;
-            previous(type, context, text);
-        });
+        const QString path = foreignTileGrid();
+        QVERIFY(!path.isEmpty());
+        HelperFailures failures;
         QImageReader reader(path);
         QCOMPARE(reader.size(), QSize(170, 90));
-        const bool refused = reader.read().isNull();
-        qInstallMessageHandler(previous);
-        QVERIFY(refused);
-        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+        QVERIFY(reader.read().isNull());
+        QVERIFY2(failures.seen().isEmpty(), qPrintable(failures.seen().join(QLatin1Char('\n'))));
         nextFileDecodes();
+    }
+
+    // A helper that libheif failed on ends after its answer, without a warning, and the next file
+    // gets a fresh one: whatever the damaged file left in its memory never meets another file.
+    void helperEndsAfterFailure_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("cut inside the meta box") << LumoraTest::dataPath("cut-in-meta.heic");
+        QTest::newRow("payload overwritten") << LumoraTest::dataPath("bad-payload.heic");
+        QTest::newRow("grid tile that is not an image") << foreignTileGrid();
+    }
+    void helperEndsAfterFailure()
+    {
+        QFETCH(QString, path);
+        QVERIFY(!path.isEmpty());
+        HeifDecoderPool &pool = HeifDecoderPool::instance();
+        pool.shutDownIdle();
+        QCOMPARE(pool.running(), 0);
+        {
+            HelperFailures failures;
+            QVERIFY(QImageReader(path).read().isNull());
+            QVERIFY2(failures.seen().isEmpty(), qPrintable(failures.seen().join(QLatin1Char('\n'))));
+        }
+        QCOMPARE(pool.running(), 0);
+        nextFileDecodes();
+        QCOMPARE(pool.running(), 1);
     }
 
     // The same file through the thumbnail worker, the viewer's read worker and a sequence.
