@@ -227,6 +227,65 @@ void leaveOutThumbnail(QImage &image)
     }
 }
 
+void setResolution(QImage &image, int dotsPerInch)
+{
+    if (dotsPerInch <= 0)
+        return;
+    const QByteArray tiffExif = exif(image);
+    if (tiffExif.size() < 8)
+        return;
+    std::lock_guard<std::mutex> hold(exiv2Lock());
+    try {
+        Exiv2::ExifData data;
+        const Exiv2::ByteOrder order = Exiv2::ExifParser::decode(
+            data, reinterpret_cast<const Exiv2::byte *>(tiffExif.constData()), uint32_t(tiffExif.size()));
+        if (data.empty() || order == Exiv2::invalidByteOrder)
+            return;
+        const Exiv2::ExifKey xKey("Exif.Image.XResolution");
+        const Exiv2::ExifKey yKey("Exif.Image.YResolution");
+        const Exiv2::ExifKey unitKey("Exif.Image.ResolutionUnit");
+        const auto x = data.findKey(xKey);
+        const auto y = data.findKey(yKey);
+        if (x == data.end() && y == data.end())
+            return;
+        const auto unit = data.findKey(unitKey);
+        // Inches when the unit is not given.
+        const bool inches = unit == data.end() || unit->toLong() == 2;
+        const auto states = [&](Exiv2::ExifData::const_iterator it) {
+            if (it == data.end() || it->count() != 1)
+                return false;
+            const Exiv2::Rational r = it->toRational();
+            return r.second > 0 && qint64(r.first) == qint64(dotsPerInch) * r.second;
+        };
+        if (inches && states(x) && states(y))
+            return;
+        data[xKey.key()] = Exiv2::URational(uint32_t(dotsPerInch), 1);
+        data[yKey.key()] = Exiv2::URational(uint32_t(dotsPerInch), 1);
+        data[unitKey.key()] = uint16_t(2);
+
+        // The new values take the room of the old ones when they can.
+        QByteArray inPlace(tiffExif.constData(), tiffExif.size());
+        Exiv2::Blob rewritten;
+        if (Exiv2::ExifParser::encode(rewritten, reinterpret_cast<Exiv2::byte *>(inPlace.data()),
+                                      uint32_t(inPlace.size()), order, data)
+                == Exiv2::wmNonIntrusive
+            && entriesReadBack(inPlace) == data.count()) {
+            setExif(image, inPlace);
+            return;
+        }
+        const QByteArray anew = serialise(data, order);
+        if (anew.isEmpty() || entriesReadBack(anew) != data.count()) {
+            qCDebug(lcMetadata, "EXIF block: its resolution could not be changed");
+            return;
+        }
+        setExif(image, anew);
+    } catch (const std::exception &error) {
+        qCDebug(lcMetadata, "EXIF block: its resolution could not be changed: %s", error.what());
+    } catch (...) {
+        qCDebug(lcMetadata, "EXIF block: its resolution could not be changed");
+    }
+}
+
 QImage forWriter(const QImage &image)
 {
     const QStringList keys = image.textKeys();

@@ -35,6 +35,13 @@ QByteArray uprightExif(const QByteArray &tiffExif, int maxBytes = INT_MAX);
 // without a thumbnail, or one that Exiv2 cannot read or write anew, is left as it is.
 void leaveOutThumbnail(QImage &image);
 
+// Makes the resolution that the image's EXIF block states (IFD0's XResolution, YResolution
+// and ResolutionUnit) dotsPerInch, so that it agrees with the resolution the picture is written
+// with: readers that go by EXIF would otherwise show the photo's old resolution. A block that
+// states none, or already states this one, is left as it is, as is one that Exiv2 cannot read
+// or write anew.
+void setResolution(QImage &image, int dotsPerInch);
+
 // The image as Qt's writers should see it: the same pixels (shared, not copied), resolution,
 // offset, colour table and colour space, and every text entry but the private ones, so nothing
 // of ours leaks into PNG text chunks or JPEG comments. The result borrows image's pixels and must

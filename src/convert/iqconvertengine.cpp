@@ -322,6 +322,8 @@ QImage IQConvertEngine::process(QImage &&taken)
             result.setDotsPerMeterX(dotsPerMeter);
         if (result.dotsPerMeterY() != dotsPerMeter)
             result.setDotsPerMeterY(dotsPerMeter);
+        // The photo's EXIF block says the same, for readers that believe it first.
+        ImageMetadata::setResolution(result, options->dpi);
     }
     return result;
 }

@@ -5,6 +5,7 @@
 #include "common/imagemetadata.h"
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
+#include "convert/iqimagesavinghelper.h"
 
 #include <QColorSpace>
 #include <QFontMetrics>
@@ -104,6 +105,8 @@ private slots:
     void thumbnailFollowsThePicture();
     void resolution_data();
     void resolution();
+    void exifResolutionFollows_data();
+    void exifResolutionFollows();
 
     void border_data();
     void border();
@@ -702,6 +705,84 @@ void ConvertEngineTest::resolution()
     QCOMPARE(result.width(), resizeEnabled ? 4 : 8);
     QCOMPARE(result.dotsPerMeterX(), dotsPerMeter);
     QCOMPARE(result.dotsPerMeterY(), dotsPerMeter);
+}
+
+void ConvertEngineTest::exifResolutionFollows_data()
+{
+    QTest::addColumn<bool>("stated");     // the block has a resolution at all
+    QTest::addColumn<int>("statedValue");
+    QTest::addColumn<int>("statedUnit");  // 2 inches, 3 centimetres
+    QTest::addColumn<bool>("resizeEnabled");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("phone's 72 dpi, 300 chosen") << true << 72 << 2 << true << 300 << true;
+    QTest::newRow("phone's 72 dpi, 96 chosen") << true << 72 << 2 << true << 96 << true;
+    QTest::newRow("centimetres, 300 chosen") << true << 118 << 3 << true << 300 << true;
+    QTest::newRow("already 300 dpi") << true << 300 << 2 << true << 300 << false;
+    QTest::newRow("resize disabled") << true << 72 << 2 << false << 300 << false;
+    QTest::newRow("no resolution chosen") << true << 72 << 2 << true << 0 << false;
+    QTest::newRow("block states none") << false << 0 << 0 << true << 300 << false;
+}
+
+// The resolution written with the picture (JFIF, pHYs) and the one its EXIF block states must
+// agree: readers that take the EXIF one first would show the photo's 72 dpi whatever was chosen.
+void ConvertEngineTest::exifResolutionFollows()
+{
+    QFETCH(bool, stated);
+    QFETCH(int, statedValue);
+    QFETCH(int, statedUnit);
+    QFETCH(bool, resizeEnabled);
+    QFETCH(int, dpi);
+    QFETCH(bool, changed);
+
+    for (const bool little : {true, false}) {
+        ExifTools::TiffBuilder b(little);
+        QVector<ExifTools::TiffBuilder::Entry> ifd0 = {b.ascii(0x010F, ExifTools::make()),
+                                            b.shortValue(0x0112, 1)};
+        if (stated)
+            ifd0 << b.rationals(0x011A, {{quint32(statedValue), 1}})
+                 << b.rationals(0x011B, {{quint32(statedValue), 1}})
+                 << b.shortValue(0x0128, quint16(statedUnit));
+        ifd0 << b.pointer(0x8769, 1);
+        const QByteArray block = b.build({ifd0, {b.ascii(0x9003, ExifTools::dateTaken())}}, -1, {});
+        QCOMPARE(ExifTools::entries(block).value(QStringLiteral("Exif.Image.Make")), ExifTools::make());
+
+        QImage source = filled(40, 30, QColor(10, 20, 30));
+        ImageMetadata::setExif(source, block);
+        BatchOptions o = quietOptions();
+        o.resizeEnabled = resizeEnabled;
+        o.dpi = dpi;
+        IQConvertEngine engine(&o);
+        const QImage result = engine.process(source);
+        const QByteArray written = ImageMetadata::exif(result);
+        if (!changed) {
+            QCOMPARE(written, block);
+            continue;
+        }
+        const QString value = QString::number(dpi) + QStringLiteral("/1");
+        QMap<QString, QString> after = ExifTools::entries(written);
+        QCOMPARE(after.value(QStringLiteral("Exif.Image.XResolution")), value);
+        QCOMPARE(after.value(QStringLiteral("Exif.Image.YResolution")), value);
+        QCOMPARE(after.value(QStringLiteral("Exif.Image.ResolutionUnit")), QStringLiteral("2"));
+        // Nothing else of the block changes.
+        QMap<QString, QString> before = ExifTools::entries(block);
+        for (const char *key : {"Exif.Image.XResolution", "Exif.Image.YResolution",
+                                "Exif.Image.ResolutionUnit", "Exif.Image.ExifTag"}) {
+            before.remove(QLatin1String(key));
+            after.remove(QLatin1String(key));
+        }
+        QCOMPARE(after, before);
+
+        // And the JPEG a batch writes says it in both places.
+        IQImageSavingHelper saver;
+        const QByteArray jpeg = saver.encode(result, QStringLiteral("jpg"));
+        const QByteArray inJpeg = ExifTools::jpegExifSegment(jpeg);
+        QCOMPARE(ExifTools::entries(inJpeg).value(QStringLiteral("Exif.Image.XResolution")), value);
+        const int jfif = jpeg.indexOf("JFIF");
+        QVERIFY(jfif > 0);
+        QCOMPARE(int(uchar(jpeg[jfif + 7])), 1); // dots per inch
+        QCOMPARE((uchar(jpeg[jfif + 8]) << 8) | uchar(jpeg[jfif + 9]), dpi);
+    }
 }
 
 void ConvertEngineTest::border_data()
