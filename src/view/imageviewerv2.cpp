@@ -75,6 +75,10 @@ ImageViewerV2::ImageViewerV2(QWidget *parent)
     , verticalTimeLine(nullptr)
 {
     setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    // A picture has no reading direction, and the scrolling below counts the horizontal scroll
+    // bar from the left: in a right-to-left interface Qt would count it from the right, and
+    // panning, zooming about the pointer and centring would move the image the wrong way.
+    setLayoutDirection(Qt::LeftToRight);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
     setFocusPolicy(Qt::NoFocus);
     setAcceptDrops(false);

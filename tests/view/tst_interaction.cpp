@@ -59,6 +59,7 @@ class ImageViewerInteractionTest : public QObject
     Q_OBJECT
 private slots:
     void leftDragOnFittingImageDragsOutOnce();
+    void leftDragOnLargeImagePans_data();
     void leftDragOnLargeImagePans();
     void rightDragZoomsPastThreshold();
     void resizeRefitsFittedImages();
@@ -92,9 +93,19 @@ void ImageViewerInteractionTest::leftDragOnFittingImageDragsOutOnce()
     QCOMPARE(out.count(), 2);
 }
 
+void ImageViewerInteractionTest::leftDragOnLargeImagePans_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("left to right") << Qt::LeftToRight;
+    // An Arabic interface: the picture moves with the pointer all the same.
+    QTest::newRow("right to left") << Qt::RightToLeft;
+}
+
 void ImageViewerInteractionTest::leftDragOnLargeImagePans()
 {
+    QFETCH(Qt::LayoutDirection, direction);
     Host h;
+    h.host.setLayoutDirection(direction);
     h.show(QSize(2000, 1000));
     h.view->setFitMode(FitOriginal);
     const QPointF grabbed = h.imagePointAt(QPoint(200, 150));
