@@ -16,6 +16,9 @@
 #include <QPixmap>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -35,7 +38,103 @@ QSize fittedSize(const QSize &size)
     return QSize(qMax(1, int(w)), qMax(1, int(h)));
 }
 
+// Thumbnail tasks decode whole pictures before they shrink them: five 200-megapixel photos in a
+// strip would hold gigabytes at once for tiles of 80 pixels. The tasks of every strip together
+// hold at most this many decoded pixels; a picture larger than what is left waits for the others
+// to finish, and one that would start alone always goes ahead.
+class DecodeAllowance
+{
+public:
+    // False when the task was aborted while it waited.
+    bool take(qint64 pixels, const std::atomic<bool> &aborted)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (inUse > 0 && inUse + pixels > allowance) {
+            if (aborted)
+                return false;
+            // The abort flag is set without a notification: it is looked at now and then.
+            released.wait_for(lock, std::chrono::milliseconds(20));
+        }
+        inUse += pixels;
+        peak = qMax(peak, inUse);
+        return true;
+    }
+    void give(qint64 pixels)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            inUse -= pixels;
+        }
+        released.notify_all();
+    }
+    void setAllowance(qint64 pixels)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            allowance = pixels > 0 ? pixels : MaxImagePixels;
+            peak = inUse;
+        }
+        released.notify_all();
+    }
+    qint64 peakPixels()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return peak;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable released;
+    qint64 allowance = MaxImagePixels;
+    qint64 inUse = 0;
+    qint64 peak = 0;
+};
+
+DecodeAllowance &decodeAllowance()
+{
+    static DecodeAllowance allowance;
+    return allowance;
+}
+
+// Holds a share of the allowance for as long as the task holds the decoded picture.
+class DecodeShare
+{
+public:
+    DecodeShare() = default;
+    DecodeShare(const DecodeShare &) = delete;
+    DecodeShare &operator=(const DecodeShare &) = delete;
+    ~DecodeShare()
+    {
+        if (pixels > 0)
+            decodeAllowance().give(pixels);
+    }
+    // A size that is not known takes nothing: the decoder's own limits hold then.
+    bool take(const QSize &size, const std::atomic<bool> &aborted)
+    {
+        if (!size.isValid() || size.isEmpty())
+            return true;
+        const qint64 wanted = qint64(size.width()) * size.height();
+        if (!decodeAllowance().take(wanted, aborted))
+            return false;
+        pixels = wanted;
+        return true;
+    }
+
+private:
+    qint64 pixels = 0;
+};
+
 } // namespace
+
+void IQIconReadThread::setDecodeAllowance(qint64 pixels)
+{
+    decodeAllowance().setAllowance(pixels);
+}
+
+qint64 IQIconReadThread::peakDecodePixels()
+{
+    return decodeAllowance().peakPixels();
+}
 
 IQIconReadThread::IQIconReadThread(const QString &path, int index)
     : path(path)
@@ -76,6 +175,12 @@ void IQIconReadThread::run()
 
     QSize originalSize;
     QImage image;
+    DecodeShare share;
+    if (opened && !share.take(heifContent ? heif.option(QImageIOHandler::Size).toSize() : reader.size(),
+                              aborted)) {
+        qCDebug(lcImageIo) << "abort:" << path;
+        return;
+    }
     if (!opened || (!heifContent && !withinPixelLimit(reader))) {
         // Nothing to read, or refused like the picture itself (nothing beyond the pixel limit is
         // decoded, whatever the name says: Qt falls back to the content): the tile and sizes of

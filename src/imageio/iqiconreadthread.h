@@ -24,6 +24,11 @@ public:
     // can match a report to its tile even after the task is gone and its address reused.
     quint64 serial() const { return serialNumber; }
 
+    // The decoded pixels that the tasks of the whole process may hold at once (2^28 unless
+    // set; 0 restores that), and the most they have held since it was last set.
+    static void setDecodeAllowance(qint64 pixels);
+    static qint64 peakDecodePixels();
+
     // Written by the GUI thread, read by the pool thread.
     std::atomic<bool> aborted{false};
 

@@ -22,6 +22,9 @@ namespace {
 
 const qreal sceneSize = 200000.0;
 const qreal sceneCenter = 100000.0;
+// The farthest the scene reaches from its centre when a zoomed picture outgrows it; the scroll
+// bars count in ints.
+const qreal sceneReachLimit = 500000000.0;
 const QColor backgroundColor(0x22, 0x22, 0x22);
 // A source that asks for no delay between frames would otherwise keep the GUI thread busy.
 const int minimumFrameDelay = 10;
@@ -75,6 +78,10 @@ ImageViewerV2::ImageViewerV2(QWidget *parent)
     , verticalTimeLine(nullptr)
 {
     setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    // A picture has no reading direction, and the scrolling below counts the horizontal scroll
+    // bar from the left: in a right-to-left interface Qt would count it from the right, and
+    // panning, zooming about the pointer and centring would move the image the wrong way.
+    setLayoutDirection(Qt::LeftToRight);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
     setFocusPolicy(Qt::NoFocus);
     setAcceptDrops(false);
@@ -273,9 +280,26 @@ void ImageViewerV2::setScale(float scale)
     if (!usableScale(scale))
         return;
     pixmapItem.setScale(scale);
+    fitSceneToImage();
     pixmapItem.setTransformationMode(transformationMode());
     pixmapItem.setVisible(true);
     emit scaleChanged(scale);
+}
+
+void ImageViewerV2::fitSceneToImage()
+{
+    // The view scrolls only within the scene: a panorama zoomed in far is wider than the usual
+    // scene, and its ends could not be reached. The scene grows about its centre, where the
+    // picture is centred, so that every position in it keeps its scroll value; it only grows
+    // while a picture is shown, so that zooming out never moves the view under the pointer.
+    const QRectF bounds = pixmapItem.sceneBoundingRect();
+    qreal reach = imageScene->sceneRect().width() / 2;
+    reach = qMax(reach, qMax(sceneCenter - bounds.left(), bounds.right() - sceneCenter));
+    reach = qMax(reach, qMax(sceneCenter - bounds.top(), bounds.bottom() - sceneCenter));
+    reach = qMin(reach, sceneReachLimit);
+    const QRectF rect(sceneCenter - reach, sceneCenter - reach, 2 * reach, 2 * reach);
+    if (imageScene->sceneRect() != rect)
+        imageScene->setSceneRect(rect);
 }
 
 Qt::TransformationMode ImageViewerV2::transformationMode() const
@@ -603,7 +627,7 @@ void ImageViewerV2::fitWidth()
     }
     centerFittingAxes();
     if (scaledSize().height() > viewport()->height())
-        centerOnPoint(QPointF(viewportCenterInScene().x(), 0));
+        centerOnPoint(QPointF(viewportCenterInScene().x(), pixmapItem.sceneBoundingRect().top()));
     closeEdgeGaps();
 }
 
@@ -616,7 +640,7 @@ void ImageViewerV2::setScaleByOriginMode(float scale)
         setScale(scale);
         centerFittingAxes();
         if (scaledSize().height() > viewport()->height())
-            centerOnPoint(QPointF(sceneCenter, 0));
+            centerOnPoint(QPointF(sceneCenter, pixmapItem.sceneBoundingRect().top()));
         break;
     case 2:
         setZoomAnchor(viewport()->mapFromGlobal(QCursor::pos()));
@@ -705,6 +729,7 @@ void ImageViewerV2::placePixmapItem()
     const qreal w = pixmap->width(), h = pixmap->height();
     pixmapItem.setOffset(sceneCenter - w / (2.0 * dpr), sceneCenter - h / (2.0 * dpr));
     pixmapItem.setTransformOriginPoint(pixmapItem.boundingRect().center());
+    fitSceneToImage();
 }
 
 void ImageViewerV2::clearPixmapItem()
@@ -809,6 +834,7 @@ void ImageViewerV2::closeImage()
     stopScrollAnimations();
     pixmapItem.setPixmap(QPixmap());
     pixmapItem.setScale(1.0);
+    imageScene->setSceneRect(0, 0, sceneSize, sceneSize);
     pixmap.reset();
     stopAnimation();
     delete movie;

@@ -159,6 +159,8 @@ protected:
 
 private:
     void setScale(float scale);
+    // Makes the scene large enough to scroll over the whole zoomed picture.
+    void fitSceneToImage();
     void zoomAnchored(float scale);
     // Anchored zoom, then the edge rules; the fit mode follows the new scale.
     void zoomWithFitRule(float scale);

@@ -213,6 +213,43 @@ private slots:
         folder.reset();
     }
 
+    // Thumbnails of large pictures are decoded a few at a time, never more pixels at once
+    // than allowed, and a picture larger than the allowance still gets its tile.
+    void stripThumbnailsShareDecodeAllowance_data()
+    {
+        QTest::addColumn<double>("pictures");
+        QTest::newRow("two pictures") << 2.0;
+        QTest::newRow("half a picture") << 0.5;
+    }
+    void stripThumbnailsShareDecodeAllowance()
+    {
+        QFETCH(double, pictures);
+        const qint64 picture = qint64(QImageReader(bigImage).size().width())
+                               * QImageReader(bigImage).size().height();
+        const qint64 allowance = qint64(pictures * picture);
+        QStringList paths;
+        for (int i = 0; i < 6; ++i) {
+            paths << folder->filePath(QStringLiteral("large-%1.png").arg(i));
+            QVERIFY(QFile::copy(bigImage, paths.last()));
+        }
+        IQIconReadThread::setDecodeAllowance(allowance);
+        struct Restore
+        {
+            ~Restore() { IQIconReadThread::setDecodeAllowance(0); }
+        } restore;
+        {
+            PageFixture page;
+            page->setItems(paths, 0);
+            QTRY_VERIFY_WITH_TIMEOUT(page.allThumbnails(), LumoraTest::Patience);
+            for (int row = 0; row < paths.size(); ++row)
+                QCOMPARE(page.strip()->item(row)->toolTip(),
+                         QStringLiteral("large-%1.png\r\n2400 x 1800").arg(row));
+        }
+        const qint64 peak = IQIconReadThread::peakDecodePixels();
+        QVERIFY2(peak >= picture && peak <= qMax(allowance, picture),
+                 qPrintable(QStringLiteral("peak %1, allowance %2").arg(peak).arg(allowance)));
+    }
+
     void openThreeFilesAtRow2()
     {
         PageFixture page;

@@ -59,12 +59,15 @@ class ImageViewerInteractionTest : public QObject
     Q_OBJECT
 private slots:
     void leftDragOnFittingImageDragsOutOnce();
+    void leftDragOnLargeImagePans_data();
     void leftDragOnLargeImagePans();
     void rightDragZoomsPastThreshold();
     void resizeRefitsFittedImages();
     void lockZoomCarriesScaleToNextImage();
     void lockViewCarriesPlaceToNextImage();
     void smoothScrollStopsAtImageEdge();
+    void zoomedPanoramaScrollsToBothEnds_data();
+    void zoomedPanoramaScrollsToBothEnds();
     void scalingRequestsOnlyForDownscaledStills();
 };
 
@@ -92,9 +95,19 @@ void ImageViewerInteractionTest::leftDragOnFittingImageDragsOutOnce()
     QCOMPARE(out.count(), 2);
 }
 
+void ImageViewerInteractionTest::leftDragOnLargeImagePans_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("left to right") << Qt::LeftToRight;
+    // An Arabic interface: the picture moves with the pointer all the same.
+    QTest::newRow("right to left") << Qt::RightToLeft;
+}
+
 void ImageViewerInteractionTest::leftDragOnLargeImagePans()
 {
+    QFETCH(Qt::LayoutDirection, direction);
     Host h;
+    h.host.setLayoutDirection(direction);
     h.show(QSize(2000, 1000));
     h.view->setFitMode(FitOriginal);
     const QPointF grabbed = h.imagePointAt(QPoint(200, 150));
@@ -286,6 +299,43 @@ void ImageViewerInteractionTest::smoothScrollStopsAtImageEdge()
     QVERIFY2(qAbs(end.bottom() - 299) <= 1, qPrintable(QString::number(end.bottom())));
     // Vertical scrolling leaves the horizontal position alone.
     QCOMPARE(end.left(), before.left());
+}
+
+void ImageViewerInteractionTest::zoomedPanoramaScrollsToBothEnds_data()
+{
+    QTest::addColumn<QSize>("size");
+    // At the largest zoom, 240000 view pixels along: more than the view's usual scene.
+    QTest::newRow("wide") << QSize(24000, 10);
+    QTest::newRow("tall") << QSize(10, 24000);
+}
+
+void ImageViewerInteractionTest::zoomedPanoramaScrollsToBothEnds()
+{
+    QFETCH(QSize, size);
+    Host h;
+    h.show(size);
+    h.view->zoom(h.view->maximumScale());
+    QCOMPARE(h.view->currentScale(), h.view->maximumScale());
+    const QSize viewport = h.view->viewport()->size();
+
+    h.view->scrollToPosition(-1000000000, -1000000000);
+    QRect image = h.view->imageViewportRect();
+    if (size.width() > size.height())
+        QVERIFY2(qAbs(image.left()) <= 1, qPrintable(QString::number(image.left())));
+    else
+        QVERIFY2(qAbs(image.top()) <= 1, qPrintable(QString::number(image.top())));
+
+    h.view->scrollToPosition(1000000000, 1000000000);
+    image = h.view->imageViewportRect();
+    if (size.width() > size.height())
+        QVERIFY2(qAbs(image.right() + 1 - viewport.width()) <= 1, qPrintable(QString::number(image.right())));
+    else
+        QVERIFY2(qAbs(image.bottom() + 1 - viewport.height()) <= 1, qPrintable(QString::number(image.bottom())));
+
+    // Back at the fit, the picture is whole and centred again.
+    h.view->setFitMode(FitWindow);
+    image = h.view->imageViewportRect();
+    QVERIFY(QRect(QPoint(0, 0), viewport).adjusted(-1, -1, 1, 1).contains(image));
 }
 
 void ImageViewerInteractionTest::scalingRequestsOnlyForDownscaledStills()
