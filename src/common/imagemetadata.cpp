@@ -98,6 +98,52 @@ long entryBytes(const Exiv2::Exifdatum &datum)
     return 12 + datum.size() + datum.sizeDataArea();
 }
 
+// Hands the block, as Exiv2 reads it, to change, under Exiv2's lock, and returns what change
+// makes of it; empty when the block cannot be read. The block comes from the file: whatever
+// Exiv2 throws on it ends here, in a debug line that starts with failure.
+template <typename Change>
+QByteArray changedExif(const QByteArray &tiffExif, const char *failure, Change change)
+{
+    if (tiffExif.size() < 8)
+        return {};
+    std::lock_guard<std::mutex> hold(exiv2Lock());
+    try {
+        Exiv2::ExifData data;
+        const Exiv2::ByteOrder order = Exiv2::ExifParser::decode(
+            data, reinterpret_cast<const Exiv2::byte *>(tiffExif.constData()), uint32_t(tiffExif.size()));
+        if (data.empty() || order == Exiv2::invalidByteOrder)
+            return {};
+        return change(data, order);
+    } catch (const std::exception &error) {
+        qCDebug(lcMetadata, "%s: %s", failure, error.what());
+    } catch (...) {
+        qCDebug(lcMetadata, "%s", failure);
+    }
+    return {};
+}
+
+// The block with data's new values written where the old ones lie, so that nothing else of it
+// changes; empty when Exiv2 cannot do that. Exiv2 changes a damaged block in place as readily
+// as a sound one: the change is kept only when every entry reads back from it.
+QByteArray changedInPlace(const QByteArray &tiffExif, Exiv2::ExifData &data, Exiv2::ByteOrder order)
+{
+    QByteArray inPlace(tiffExif.constData(), tiffExif.size());
+    Exiv2::Blob rewritten;
+    if (Exiv2::ExifParser::encode(rewritten, reinterpret_cast<Exiv2::byte *>(inPlace.data()),
+                                  uint32_t(inPlace.size()), order, data)
+            == Exiv2::wmNonIntrusive
+        && entriesReadBack(inPlace) == data.count())
+        return inPlace;
+    return {};
+}
+
+// The whole set written anew; empty when it does not read back whole.
+QByteArray writtenAnew(const Exiv2::ExifData &data, Exiv2::ByteOrder order)
+{
+    const QByteArray bytes = data.empty() ? QByteArray() : serialise(data, order);
+    return !bytes.isEmpty() && entriesReadBack(bytes) == data.count() ? bytes : QByteArray();
+}
+
 QByteArray fitted(Exiv2::ExifData &data, Exiv2::ByteOrder order, int maxBytes)
 {
     // What is written must fit and read back.
@@ -163,91 +209,53 @@ QByteArray exif(const QImage &image)
 
 QByteArray uprightExif(const QByteArray &tiffExif, int maxBytes)
 {
-    if (tiffExif.size() < 8 || maxBytes < 8)
+    if (maxBytes < 8)
         return {};
-    std::lock_guard<std::mutex> hold(exiv2Lock());
-    // The block comes from the file: whatever Exiv2 throws on it ends here.
-    try {
-        Exiv2::ExifData data;
-        const Exiv2::ByteOrder order = Exiv2::ExifParser::decode(
-            data, reinterpret_cast<const Exiv2::byte *>(tiffExif.constData()), uint32_t(tiffExif.size()));
-        if (data.empty() || order == Exiv2::invalidByteOrder)
-            return {};
+    return changedExif(tiffExif, "EXIF block left out", [&](Exiv2::ExifData &data, Exiv2::ByteOrder order) {
         const auto orientation = data.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
         if (orientation != data.end())
             *orientation = uint16_t(1);
-
         // Only the orientation changed: the block stays as it came, changed in place.
         if (tiffExif.size() <= maxBytes) {
-            QByteArray inPlace(tiffExif.constData(), tiffExif.size());
-            Exiv2::Blob rewritten;
-            // Exiv2 changes a damaged block in place as readily as a sound one; the change is
-            // kept only when every entry reads back from it.
-            if (Exiv2::ExifParser::encode(rewritten, reinterpret_cast<Exiv2::byte *>(inPlace.data()),
-                                          uint32_t(inPlace.size()), order, data)
-                    == Exiv2::wmNonIntrusive
-                && entriesReadBack(inPlace) == data.count())
+            const QByteArray inPlace = changedInPlace(tiffExif, data, order);
+            if (!inPlace.isEmpty())
                 return inPlace;
         }
         return fitted(data, order, maxBytes);
-    } catch (const std::exception &error) {
-        qCDebug(lcMetadata, "EXIF block left out: %s", error.what());
-    } catch (...) {
-        qCDebug(lcMetadata, "EXIF block left out");
-    }
-    return {};
+    });
 }
 
 void leaveOutThumbnail(QImage &image)
 {
-    const QByteArray tiffExif = exif(image);
-    if (tiffExif.size() < 8)
-        return;
-    std::lock_guard<std::mutex> hold(exiv2Lock());
-    try {
-        Exiv2::ExifData data;
-        const Exiv2::ByteOrder order = Exiv2::ExifParser::decode(
-            data, reinterpret_cast<const Exiv2::byte *>(tiffExif.constData()), uint32_t(tiffExif.size()));
-        if (data.empty() || order == Exiv2::invalidByteOrder)
-            return;
+    const char failure[] = "EXIF block: its thumbnail could not be left out";
+    const QByteArray without = changedExif(exif(image), failure, [&](Exiv2::ExifData &data, Exiv2::ByteOrder order) {
         const auto isThumbnail = [](const Exiv2::Exifdatum &d) { return d.groupName() == "Thumbnail"; };
         if (std::none_of(data.begin(), data.end(), isThumbnail))
-            return;
+            return QByteArray();
         eraseIf(data, isThumbnail);
-        const QByteArray without = data.empty() ? QByteArray() : serialise(data, order);
-        if (without.isEmpty() || entriesReadBack(without) != data.count()) {
-            qCDebug(lcMetadata, "EXIF block: its thumbnail could not be left out");
-            return;
-        }
+        const QByteArray bytes = writtenAnew(data, order);
+        if (bytes.isEmpty())
+            qCDebug(lcMetadata, "%s", failure);
+        return bytes;
+    });
+    if (!without.isEmpty())
         setExif(image, without);
-    } catch (const std::exception &error) {
-        qCDebug(lcMetadata, "EXIF block: its thumbnail could not be left out: %s", error.what());
-    } catch (...) {
-        qCDebug(lcMetadata, "EXIF block: its thumbnail could not be left out");
-    }
 }
 
 void setResolution(QImage &image, int dotsPerInch)
 {
     if (dotsPerInch <= 0)
         return;
-    const QByteArray tiffExif = exif(image);
-    if (tiffExif.size() < 8)
-        return;
-    std::lock_guard<std::mutex> hold(exiv2Lock());
-    try {
-        Exiv2::ExifData data;
-        const Exiv2::ByteOrder order = Exiv2::ExifParser::decode(
-            data, reinterpret_cast<const Exiv2::byte *>(tiffExif.constData()), uint32_t(tiffExif.size()));
-        if (data.empty() || order == Exiv2::invalidByteOrder)
-            return;
+    const char failure[] = "EXIF block: its resolution could not be changed";
+    const QByteArray original = exif(image);
+    const QByteArray changed = changedExif(original, failure, [&](Exiv2::ExifData &data, Exiv2::ByteOrder order) {
         const Exiv2::ExifKey xKey("Exif.Image.XResolution");
         const Exiv2::ExifKey yKey("Exif.Image.YResolution");
         const Exiv2::ExifKey unitKey("Exif.Image.ResolutionUnit");
         const auto x = data.findKey(xKey);
         const auto y = data.findKey(yKey);
         if (x == data.end() && y == data.end())
-            return;
+            return QByteArray();
         const auto unit = data.findKey(unitKey);
         // Inches when the unit is not given.
         const bool inches = unit == data.end() || unit->toLong() == 2;
@@ -258,32 +266,20 @@ void setResolution(QImage &image, int dotsPerInch)
             return r.second > 0 && qint64(r.first) == qint64(dotsPerInch) * r.second;
         };
         if (inches && states(x) && states(y))
-            return;
+            return QByteArray();
         data[xKey.key()] = Exiv2::URational(uint32_t(dotsPerInch), 1);
         data[yKey.key()] = Exiv2::URational(uint32_t(dotsPerInch), 1);
         data[unitKey.key()] = uint16_t(2);
-
         // The new values take the room of the old ones when they can.
-        QByteArray inPlace(tiffExif.constData(), tiffExif.size());
-        Exiv2::Blob rewritten;
-        if (Exiv2::ExifParser::encode(rewritten, reinterpret_cast<Exiv2::byte *>(inPlace.data()),
-                                      uint32_t(inPlace.size()), order, data)
-                == Exiv2::wmNonIntrusive
-            && entriesReadBack(inPlace) == data.count()) {
-            setExif(image, inPlace);
-            return;
-        }
-        const QByteArray anew = serialise(data, order);
-        if (anew.isEmpty() || entriesReadBack(anew) != data.count()) {
-            qCDebug(lcMetadata, "EXIF block: its resolution could not be changed");
-            return;
-        }
-        setExif(image, anew);
-    } catch (const std::exception &error) {
-        qCDebug(lcMetadata, "EXIF block: its resolution could not be changed: %s", error.what());
-    } catch (...) {
-        qCDebug(lcMetadata, "EXIF block: its resolution could not be changed");
-    }
+        QByteArray bytes = changedInPlace(original, data, order);
+        if (bytes.isEmpty())
+            bytes = writtenAnew(data, order);
+        if (bytes.isEmpty())
+            qCDebug(lcMetadata, "%s", failure);
+        return bytes;
+    });
+    if (!changed.isEmpty())
+        setExif(image, changed);
 }
 
 QImage forWriter(const QImage &image)
