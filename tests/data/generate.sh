@@ -82,10 +82,10 @@ printf '\001' | dd of="$out/damaged-overlay.heic" bs=1 seek=$((idat + 5)) conv=n
 # 64x64 pictures whose every 2x2 block has a chroma of its own, cropped by a clean aperture and
 # then rotated (degrees anticlockwise) and mirrored: at odd left and top edges libheif resamples
 # the chroma; at even ones it does not, unless the crop leaves an odd size to rotate.
-for spec in "odd-41x31:5 3 41 31 0 -1" "odd-rot90:5 3 41 31 90 -1" "odd-mirror:5 3 41 31 0 1" \
+for crop in "odd-41x31:5 3 41 31 0 -1" "odd-rot90:5 3 41 31 90 -1" "odd-mirror:5 3 41 31 0 1" \
     "odd-rot270-mirror:5 3 41 31 270 0" "even-rot90:4 2 40 30 90 -1" "even-41x31-rot180:4 2 41 31 180 -1"; do
     # shellcheck disable=SC2086
-    "$work/mkheif" cropped "$out/cropped-${spec%%:*}.heic" ${spec#*:}
+    "$work/mkheif" cropped "$out/cropped-${crop%%:*}.heic" ${crop#*:}
 done
 
 # A 2x2 grid of 480x320 tiles with a mirror property on the grid, and a copy whose tiles

@@ -64,12 +64,12 @@ bool fault(const HeifDecoderProtocol::Request &request, const uint8_t *file, siz
     const char *end = static_cast<const char *>(std::memchr(start, ';', size_t(reinterpret_cast<const char *>(file) + size - start)));
     if (!end)
         return false;
-    const std::string spec(start, end);
-    const size_t at = spec.find('@');
+    const std::string fault(start, end);
+    const size_t at = fault.find('@');
     if (at == std::string::npos)
         return false;
-    const std::string what = spec.substr(0, at);
-    const std::string when = spec.substr(at + 1);
+    const std::string what = fault.substr(0, at);
+    const std::string when = fault.substr(at + 1);
     const bool now = when == "open" ? request.kind == HeifDecoderProtocol::Open
                                     : request.kind == HeifDecoderProtocol::Decode && std::to_string(request.index) == when;
     if (!now)
