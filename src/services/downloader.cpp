@@ -235,6 +235,7 @@ void Downloader::beginDownload(const QUrl &url, int redirectCount)
     clearUp();
     redirects = redirectCount;
     receivedBytes = 0;
+    savedBytes = 0;
     decoder.reset();
     writeFailed = false;
     installDeclined = false;
@@ -340,8 +341,11 @@ void Downloader::writeFile()
         return;
     const QByteArray data = reply->readAll();
     receivedBytes += data.size();
-    const bool decoded = decoder->feed(data, [&file](const char *bytes, qint64 size) {
-        return file.write(bytes, size) == size;
+    const bool decoded = decoder->feed(data, [this, &file](const char *bytes, qint64 size) {
+        if (file.write(bytes, size) != size)
+            return false;
+        savedBytes += size;
+        return true;
     });
     if (!decoded || !file.flush()) {
         if (file.error() != QFileDevice::NoError)
@@ -424,6 +428,14 @@ void Downloader::finished()
     if (!complete || truncated) {
         qCWarning(lumoraServices) << "Downloader: incomplete download," << receivedBytes << "bytes of"
                                   << length;
+        clearUp();
+        failDownload();
+        return;
+    }
+    // No installer is empty: a body of nothing, however whole it looks, is not one (Qt also
+    // ends a chunked body at a chunk size line it cannot read, as if it were the last).
+    if (savedBytes == 0) {
+        qCWarning(lumoraServices) << "Downloader: the server sent an empty file";
         clearUp();
         failDownload();
         return;

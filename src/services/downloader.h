@@ -104,6 +104,7 @@ private:
     QUrl origin;
     int redirects = 0;
     qint64 receivedBytes = 0; // bytes of the body as sent, before any decoding
+    qint64 savedBytes = 0;    // bytes written to the file, after decoding
     std::unique_ptr<ContentDecoder> decoder;
     bool writeFailed = false;
     bool installDeclined = false;

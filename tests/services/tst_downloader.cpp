@@ -827,6 +827,10 @@ void DownloaderTest::failures_data()
     QTest::newRow("204 no content") << QByteArray("/status/204") << QString() << false;
     QTest::newRow("206 never asked for") << QByteArray("/status/206") << QString() << false;
     QTest::newRow("206 never asked for, mandatory") << QByteArray("/status/206") << QString() << true;
+    QTest::newRow("200, empty body") << QByteArray("/empty/plain") << QString() << false;
+    QTest::newRow("200, empty chunked body") << QByteArray("/empty/chunked") << QString() << false;
+    QTest::newRow("200, gzip of nothing") << QByteArray("/empty/gzip") << QString() << false;
+    QTest::newRow("200, unreadable chunk size") << QByteArray("/empty/overflow") << QString() << false;
     QTest::newRow("300 without Location") << QByteArray("/status/300") << QString() << false;
     QTest::newRow("302 without Location") << QByteArray("/status/302") << QString() << false;
     // A server that goes quiet: the transfer timeout ends the download as a failure, not as
@@ -860,6 +864,22 @@ void DownloaderTest::failures()
             answer.headers.append(qMakePair(QByteArray("Content-Range"), QByteArray("bytes 0-999/5000")));
         server->setRoute("/status/" + QByteArray::number(status), answer);
     }
+    // Answers that say 200 and bring no file.
+    TestRoute empty;
+    server->setRoute("/empty/plain", empty);
+    empty.chunked = true;
+    server->setRoute("/empty/chunked", empty);
+    empty.chunked = false;
+    empty.body = TestHttpServer::gzip(QByteArray());
+    QVERIFY(!empty.body.isEmpty());
+    empty.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    server->setRoute("/empty/gzip", empty);
+    // A size line that overflows reads as 0, the last chunk, and the data after it is lost.
+    TestRoute overflow;
+    overflow.sendLength = false;
+    overflow.headers.append(qMakePair(QByteArray("Transfer-Encoding"), QByteArray("chunked")));
+    overflow.body = "fffffffffffffffffffff\r\n" + payload(1000) + "\r\n0\r\n\r\n";
+    server->setRoute("/empty/overflow", overflow);
     TestRoute silent;
     silent.noAnswer = true;
     server->setRoute("/silent", silent);
