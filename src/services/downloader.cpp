@@ -81,6 +81,7 @@ Downloader::~Downloader()
         reply->abort();
         delete reply;
         reply = nullptr;
+        discardPart();
     }
     delete manager;
 }
@@ -360,8 +361,16 @@ void Downloader::writeFile()
     }
 }
 
+void Downloader::discardPart()
+{
+    // The part of a download that ends without its final name is of no use to anybody.
+    if (!fileName.isEmpty())
+        QFile::remove(partPath());
+}
+
 void Downloader::failDownload()
 {
+    discardPart();
     QMessageBox box(QMessageBox::Critical, tr("Error"), tr("Cannot execute downloaded package!"),
                     QMessageBox::Close, this);
     box.exec();
@@ -382,6 +391,7 @@ void Downloader::finished()
     if (reply->error() != QNetworkReply::NoError || writeFailed) {
         qCDebug(lumoraServices) << "finished" << reply->errorString();
         clearUp();
+        discardPart();
         // Only the user's own cancel ends a download without a word; Qt reports a transfer
         // timeout as a cancel too.
         if (!cancelledByUser || writeFailed)
@@ -543,6 +553,7 @@ void Downloader::cancelDownload()
             reply->abort();
         // One that ended while the question was open is dropped all the same.
         clearUp();
+        discardPart();
         if (mandatoryUpdate)
             UpdatePlatform::quitApplication();
     } else if (finishHeld) {

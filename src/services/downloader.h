@@ -87,6 +87,8 @@ private slots:
 private:
     void beginDownload(const QUrl &url, int redirects);
     void failDownload();
+    // Removes the file of a download that did not complete.
+    void discardPart();
     QString partPath() const;
     QString filePath() const;
 

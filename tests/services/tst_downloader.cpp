@@ -122,6 +122,7 @@ private slots:
     void install_data();
     void install();
     void cancel();
+    void closedWhileDownloading();
     void finishedWhileAskingToCancel_data();
     void finishedWhileAskingToCancel();
 
@@ -628,6 +629,7 @@ void DownloaderTest::wholeBodiesOnly()
         QCOMPARE(answerer.seen.first().text, QStringLiteral("Cannot execute downloaded package!"));
         QCOMPARE(finished.count(), 0);
         QVERIFY(!QFile::exists(saved(QStringLiteral("setup.bin"))));
+        QVERIFY(!QFile::exists(saved(QStringLiteral("setup.bin.part"))));
     }
     // The installer is asked for as it is, not compressed.
     QCOMPARE(server->requestHeads.size(), 1);
@@ -909,6 +911,8 @@ void DownloaderTest::failures()
     QCOMPARE(answerer.seen.first().icon, QMessageBox::Critical);
     QCOMPARE(finished.count(), 0);
     QVERIFY(!QFileInfo(final).isFile());
+    // Nor is what came of it kept under its working name.
+    QVERIFY(!QFileInfo(final + QStringLiteral(".part")).isFile());
     QCOMPARE(quitCount, mandatory ? 1 : 0);
     if (path == "/circle")
         QCOMPARE(server->requestCount(QStringLiteral("/circle")), Downloader::maxRedirects + 1);
@@ -1002,7 +1006,25 @@ void DownloaderTest::cancel()
     QVERIFY(!downloader->isVisible());
     QCOMPARE(finished.count(), 0);
     QVERIFY(!QFile::exists(saved(QStringLiteral("slow.bin"))));
+    QVERIFY(!QFile::exists(saved(QStringLiteral("slow.bin.part"))));
     QCOMPARE(quitCount, 0);
+}
+
+void DownloaderTest::closedWhileDownloading()
+{
+    // The program ends in the middle of a download: the part that came is not left behind.
+    TestRoute route;
+    route.body = payload(100000);
+    route.chunkSize = 2000;
+    route.chunkDelayMs = 50;
+    server->setRoute("/slow", route);
+    makeDownloader(QStringLiteral("slow.bin"), false);
+    downloader->startDownload(QUrl(server->url(QStringLiteral("/slow"))));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(saved(QStringLiteral("slow.bin.part"))).size() > 0, 15000);
+    delete downloader;
+    downloader = nullptr;
+    QVERIFY(!QFile::exists(saved(QStringLiteral("slow.bin.part"))));
+    QVERIFY(!QFile::exists(saved(QStringLiteral("slow.bin"))));
 }
 
 void DownloaderTest::finishedWhileAskingToCancel_data()
@@ -1065,6 +1087,7 @@ void DownloaderTest::finishedWhileAskingToCancel()
         QCOMPARE(answerer.seen.size(), 1); // neither an install question nor an error
         QCOMPARE(finished.count(), 0);
         QVERIFY(!QFile::exists(final));
+        QVERIFY(!QFile::exists(part));
         QVERIFY(!downloader->isVisible());
     } else {
         QCOMPARE(answerer.seen.size(), 2);
