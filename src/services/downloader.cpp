@@ -81,6 +81,7 @@ Downloader::~Downloader()
         reply->abort();
         delete reply;
         reply = nullptr;
+        discardPart();
     }
     delete manager;
 }
@@ -235,6 +236,7 @@ void Downloader::beginDownload(const QUrl &url, int redirectCount)
     clearUp();
     redirects = redirectCount;
     receivedBytes = 0;
+    savedBytes = 0;
     decoder.reset();
     writeFailed = false;
     installDeclined = false;
@@ -340,8 +342,11 @@ void Downloader::writeFile()
         return;
     const QByteArray data = reply->readAll();
     receivedBytes += data.size();
-    const bool decoded = decoder->feed(data, [&file](const char *bytes, qint64 size) {
-        return file.write(bytes, size) == size;
+    const bool decoded = decoder->feed(data, [this, &file](const char *bytes, qint64 size) {
+        if (file.write(bytes, size) != size)
+            return false;
+        savedBytes += size;
+        return true;
     });
     if (!decoded || !file.flush()) {
         if (file.error() != QFileDevice::NoError)
@@ -356,8 +361,16 @@ void Downloader::writeFile()
     }
 }
 
+void Downloader::discardPart()
+{
+    // The part of a download that ends without its final name is of no use to anybody.
+    if (!fileName.isEmpty())
+        QFile::remove(partPath());
+}
+
 void Downloader::failDownload()
 {
+    discardPart();
     QMessageBox box(QMessageBox::Critical, tr("Error"), tr("Cannot execute downloaded package!"),
                     QMessageBox::Close, this);
     box.exec();
@@ -378,6 +391,7 @@ void Downloader::finished()
     if (reply->error() != QNetworkReply::NoError || writeFailed) {
         qCDebug(lumoraServices) << "finished" << reply->errorString();
         clearUp();
+        discardPart();
         // Only the user's own cancel ends a download without a word; Qt reports a transfer
         // timeout as a cancel too.
         if (!cancelledByUser || writeFailed)
@@ -424,6 +438,14 @@ void Downloader::finished()
     if (!complete || truncated) {
         qCWarning(lumoraServices) << "Downloader: incomplete download," << receivedBytes << "bytes of"
                                   << length;
+        clearUp();
+        failDownload();
+        return;
+    }
+    // No installer is empty: a body of nothing, however whole it looks, is not one (Qt also
+    // ends a chunked body at a chunk size line it cannot read, as if it were the last).
+    if (savedBytes == 0) {
+        qCWarning(lumoraServices) << "Downloader: the server sent an empty file";
         clearUp();
         failDownload();
         return;
@@ -531,6 +553,7 @@ void Downloader::cancelDownload()
             reply->abort();
         // One that ended while the question was open is dropped all the same.
         clearUp();
+        discardPart();
         if (mandatoryUpdate)
             UpdatePlatform::quitApplication();
     } else if (finishHeld) {

@@ -87,6 +87,8 @@ private slots:
 private:
     void beginDownload(const QUrl &url, int redirects);
     void failDownload();
+    // Removes the file of a download that did not complete.
+    void discardPart();
     QString partPath() const;
     QString filePath() const;
 
@@ -104,6 +106,7 @@ private:
     QUrl origin;
     int redirects = 0;
     qint64 receivedBytes = 0; // bytes of the body as sent, before any decoding
+    qint64 savedBytes = 0;    // bytes written to the file, after decoding
     std::unique_ptr<ContentDecoder> decoder;
     bool writeFailed = false;
     bool installDeclined = false;

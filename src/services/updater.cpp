@@ -27,6 +27,21 @@ bool isWebUrl(const QString &text)
     return isWebAddress(QUrl(text, QUrl::StrictMode));
 }
 
+// Characters of the latest version that the prompt shows. A version is a few dozen at most;
+// pages of text under that name would hold the interface up for seconds while the box lays
+// them out, and give a box larger than the screen.
+const int maxShownVersionLength = 64;
+
+QString shownVersion(const QString &version)
+{
+    if (version.size() <= maxShownVersionLength)
+        return version;
+    int length = maxShownVersionLength;
+    if (version.at(length - 1).isHighSurrogate())
+        --length;
+    return version.left(length) + QChar(0x2026);
+}
+
 // Undoes a content encoding a server applied although the document was asked for as it is.
 // False when the encoding is unknown, the data is not one whole stream of it, or the decoded
 // document would be larger than the limit.
@@ -281,7 +296,8 @@ void Updater::setUpdateAvailable(bool available)
     if (updateAvailable && (notifyOnUpdate || notifyOnFinish)) {
         // Texts from the network are shown escaped in the rich-text box.
         const QString heading = tr("Version %1 of %2 has been released!")
-                                    .arg(latestVersion.toHtmlEscaped(), moduleName.toHtmlEscaped());
+                                    .arg(shownVersion(latestVersion).toHtmlEscaped(),
+                                         moduleName.toHtmlEscaped());
         const QString question = mandatoryUpdate
             ? tr("Would you like to download the update now? This is a mandatory update, exiting "
                  "now will close the application.")

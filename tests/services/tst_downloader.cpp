@@ -122,6 +122,7 @@ private slots:
     void install_data();
     void install();
     void cancel();
+    void closedWhileDownloading();
     void finishedWhileAskingToCancel_data();
     void finishedWhileAskingToCancel();
 
@@ -628,6 +629,7 @@ void DownloaderTest::wholeBodiesOnly()
         QCOMPARE(answerer.seen.first().text, QStringLiteral("Cannot execute downloaded package!"));
         QCOMPARE(finished.count(), 0);
         QVERIFY(!QFile::exists(saved(QStringLiteral("setup.bin"))));
+        QVERIFY(!QFile::exists(saved(QStringLiteral("setup.bin.part"))));
     }
     // The installer is asked for as it is, not compressed.
     QCOMPARE(server->requestHeads.size(), 1);
@@ -827,6 +829,10 @@ void DownloaderTest::failures_data()
     QTest::newRow("204 no content") << QByteArray("/status/204") << QString() << false;
     QTest::newRow("206 never asked for") << QByteArray("/status/206") << QString() << false;
     QTest::newRow("206 never asked for, mandatory") << QByteArray("/status/206") << QString() << true;
+    QTest::newRow("200, empty body") << QByteArray("/empty/plain") << QString() << false;
+    QTest::newRow("200, empty chunked body") << QByteArray("/empty/chunked") << QString() << false;
+    QTest::newRow("200, gzip of nothing") << QByteArray("/empty/gzip") << QString() << false;
+    QTest::newRow("200, unreadable chunk size") << QByteArray("/empty/overflow") << QString() << false;
     QTest::newRow("300 without Location") << QByteArray("/status/300") << QString() << false;
     QTest::newRow("302 without Location") << QByteArray("/status/302") << QString() << false;
     // A server that goes quiet: the transfer timeout ends the download as a failure, not as
@@ -860,6 +866,22 @@ void DownloaderTest::failures()
             answer.headers.append(qMakePair(QByteArray("Content-Range"), QByteArray("bytes 0-999/5000")));
         server->setRoute("/status/" + QByteArray::number(status), answer);
     }
+    // Answers that say 200 and bring no file.
+    TestRoute empty;
+    server->setRoute("/empty/plain", empty);
+    empty.chunked = true;
+    server->setRoute("/empty/chunked", empty);
+    empty.chunked = false;
+    empty.body = TestHttpServer::gzip(QByteArray());
+    QVERIFY(!empty.body.isEmpty());
+    empty.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    server->setRoute("/empty/gzip", empty);
+    // A size line that overflows reads as 0, the last chunk, and the data after it is lost.
+    TestRoute overflow;
+    overflow.sendLength = false;
+    overflow.headers.append(qMakePair(QByteArray("Transfer-Encoding"), QByteArray("chunked")));
+    overflow.body = "fffffffffffffffffffff\r\n" + payload(1000) + "\r\n0\r\n\r\n";
+    server->setRoute("/empty/overflow", overflow);
     TestRoute silent;
     silent.noAnswer = true;
     server->setRoute("/silent", silent);
@@ -889,6 +911,8 @@ void DownloaderTest::failures()
     QCOMPARE(answerer.seen.first().icon, QMessageBox::Critical);
     QCOMPARE(finished.count(), 0);
     QVERIFY(!QFileInfo(final).isFile());
+    // Nor is what came of it kept under its working name.
+    QVERIFY(!QFileInfo(final + QStringLiteral(".part")).isFile());
     QCOMPARE(quitCount, mandatory ? 1 : 0);
     if (path == "/circle")
         QCOMPARE(server->requestCount(QStringLiteral("/circle")), Downloader::maxRedirects + 1);
@@ -982,7 +1006,25 @@ void DownloaderTest::cancel()
     QVERIFY(!downloader->isVisible());
     QCOMPARE(finished.count(), 0);
     QVERIFY(!QFile::exists(saved(QStringLiteral("slow.bin"))));
+    QVERIFY(!QFile::exists(saved(QStringLiteral("slow.bin.part"))));
     QCOMPARE(quitCount, 0);
+}
+
+void DownloaderTest::closedWhileDownloading()
+{
+    // The program ends in the middle of a download: the part that came is not left behind.
+    TestRoute route;
+    route.body = payload(100000);
+    route.chunkSize = 2000;
+    route.chunkDelayMs = 50;
+    server->setRoute("/slow", route);
+    makeDownloader(QStringLiteral("slow.bin"), false);
+    downloader->startDownload(QUrl(server->url(QStringLiteral("/slow"))));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(saved(QStringLiteral("slow.bin.part"))).size() > 0, 15000);
+    delete downloader;
+    downloader = nullptr;
+    QVERIFY(!QFile::exists(saved(QStringLiteral("slow.bin.part"))));
+    QVERIFY(!QFile::exists(saved(QStringLiteral("slow.bin"))));
 }
 
 void DownloaderTest::finishedWhileAskingToCancel_data()
@@ -1045,6 +1087,7 @@ void DownloaderTest::finishedWhileAskingToCancel()
         QCOMPARE(answerer.seen.size(), 1); // neither an install question nor an error
         QCOMPARE(finished.count(), 0);
         QVERIFY(!QFile::exists(final));
+        QVERIFY(!QFile::exists(part));
         QVERIFY(!downloader->isVisible());
     } else {
         QCOMPARE(answerer.seen.size(), 2);

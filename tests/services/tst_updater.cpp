@@ -75,6 +75,7 @@ private slots:
     void openUrlWithoutBrowser();
     void unsafeAddressesAreNotUsed();
     void htmlFromTheNetworkIsEscaped();
+    void longVersionShownShort();
     void mandatoryDeclinedQuits();
     void withdrawnReleaseNotOffered_data();
     void withdrawnReleaseNotOffered();
@@ -410,6 +411,26 @@ void UpdaterTest::htmlFromTheNetworkIsEscaped()
     QCOMPARE(answerer.seen.size(), 1);
     QVERIFY(!answerer.seen.first().text.contains(QLatin1String("<img")));
     QVERIFY(answerer.seen.first().text.contains(QLatin1String("2.0&lt;img src=x onerror=1&gt;")));
+}
+
+void UpdaterTest::longVersionShownShort()
+{
+    // A version of pages of text is offered with its beginning only: laying it all out would
+    // freeze the program for seconds and make a box wider than any screen.
+    const QByteArray version = "2.0-" + QByteArray(300000, 'x');
+    server->setRoute("/u.json", TestHttpServer::json(document({ entry("Orvalen Lumora", "1", version) })));
+    Updater *updater = makeUpdater(server->url(QStringLiteral("/u.json")));
+    BoxAnswerer answerer({ QMessageBox::No });
+    QSignalSpy finished(updater, &Updater::checkingFinished);
+    updater->checkForUpdates();
+    QVERIFY(finished.wait(15000));
+    QCOMPARE(answerer.seen.size(), 1);
+    const QString text = answerer.seen.first().text;
+    QVERIFY2(text.size() < 200, qPrintable(QString::number(text.size())));
+    QVERIFY(text.contains(QStringLiteral("Version 2.0-xxx")));
+    QVERIFY(text.contains(QChar(0x2026)));
+    // The version itself is kept as it came.
+    QCOMPARE(updater->getLatestVersion(), QString::fromLatin1(version));
 }
 
 void UpdaterTest::mandatoryDeclinedQuits()
