@@ -213,20 +213,10 @@ class HeifDecoderHelperTest : public QObject
     // already fail the grid's layout); empty when it cannot be made.
     QString foreignTileGrid()
     {
-        QFile in(LumoraTest::dataPath("grid-420-170x90.heic"));
-        if (!in.open(QIODevice::ReadOnly))
-            return {};
-        QByteArray bytes = in.readAll();
-        // The tile's item type, in its 'infe' box.
-        int type = -1;
-        for (int tile = 0; tile < 4; ++tile)
-            type = bytes.indexOf("hvc1", type + 1);
-        if (type < 12 || bytes.mid(type - 12, 4) != "infe")
-            return {};
-        bytes.replace(type, 4, "xxxx");
+        const QByteArray bytes = LumoraTest::withForeignTile(LumoraTest::dataPath("grid-420-170x90.heic"), 3);
         const QString path = dir.filePath(QStringLiteral("grid-foreign-tile.heic"));
         QFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        if (bytes.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
             return {};
         return path;
     }

@@ -1,3 +1,4 @@
+#include "support/heiffaults.h"
 #include "support/testregistry.h"
 
 #include "imageio/heiflibrary.h"
@@ -455,16 +456,8 @@ void HeifRgbaDecoderTest::gridWithForeignTile()
     QFETCH(QString, file);
     QFETCH(int, tile);
 
-    QFile in(LumoraTest::dataPath(file));
-    QVERIFY(in.open(QIODevice::ReadOnly));
-    QByteArray bytes = in.readAll();
-    // The item types of the tiles, in their 'infe' boxes (version 2: type at 12 bytes in).
-    QList<int> types;
-    for (int at = bytes.indexOf("infe"); at >= 0; at = bytes.indexOf("infe", at + 4))
-        if (bytes.mid(at + 12, 4) == "hvc1")
-            types << at + 12;
-    QVERIFY(types.size() > tile);
-    bytes.replace(types.at(tile), 4, "xxxx");
+    const QByteArray bytes = LumoraTest::withForeignTile(LumoraTest::dataPath(file), tile);
+    QVERIFY(!bytes.isEmpty());
 
     HeifContextPtr ctx(heif_context_alloc());
     QCOMPARE(heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(), size_t(bytes.size()), nullptr)
