@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -276,16 +277,17 @@ QString fittedFileName(const QString &head, const QString &middle, const QString
                        int maxBytes)
 {
     auto bytes = [](const QString &name) { return int(QFile::encodeName(name).size()); };
-    QString kept = middle;
-    if (bytes(head + kept + tail) <= maxBytes || bytes(head + tail) > maxBytes)
-        return head + kept + tail;
-    while (!kept.isEmpty() && bytes(head + kept + tail) > maxBytes) {
-        // A character outside the basic plane is two QChars: both go together.
-        const bool pair = kept.size() >= 2 && kept.at(kept.size() - 1).isLowSurrogate()
-                          && kept.at(kept.size() - 2).isHighSurrogate();
-        kept.chop(pair ? 2 : 1);
-    }
-    return head + kept + tail;
+    if (bytes(head + middle + tail) <= maxBytes || bytes(head + tail) > maxBytes)
+        return head + middle + tail;
+    // Cut only where one character as the reader sees it ends and the next begins: a letter
+    // keeps its accents, a pair of surrogates, a syllable of jamo or an emoji joined from several
+    // stays whole or goes as a whole.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, middle);
+    graphemes.toEnd();
+    int length = middle.size();
+    while (length > 0 && bytes(head + middle.left(length) + tail) > maxBytes)
+        length = qMax(0, graphemes.toPreviousBoundary());
+    return head + middle.left(length) + tail;
 }
 
 QString plainToolTip(const QString &text)

@@ -72,7 +72,8 @@ QString uniqueOutputPath(const QString &fileName, const QString &folder);
 // The longest name, in bytes, that a file in folder may have: 255 on the usual file systems.
 int maxFileNameBytes(const QString &folder);
 
-// head + middle + tail, with middle shortened from its end by whole characters until the name,
+// head + middle + tail, with middle shortened from its end by whole characters (a letter with
+// its accents, an emoji made of several code points) until the name,
 // in the bytes the file system receives, fits within maxBytes: a long photo name still leaves
 // room for the number and suffix added to it. A name that does not fit even without middle is
 // returned whole.

@@ -331,6 +331,16 @@ void FileUtilsTest::fittedFileNames_data()
                                             << QString(83, sun[0]) + "_1.jpg";
     QTest::newRow("surrogate pairs stay whole") << "" << QString(face).repeated(63) << "_1.jpg" << 255
                                                 << QString(face).repeated(62) + "_1.jpg";
+    // A letter with its accent as two code points (as names written on some systems come),
+    // three bytes: 83 take 249 of the 250 bytes left, and the letter of the 84th does not stay
+    // without its accent.
+    const QString accented = QStringLiteral("e\u0301");
+    QTest::newRow("accents stay on their letters") << "" << accented.repeated(84) << "_1.jp" << 255
+                                                   << accented.repeated(83) + "_1.jp";
+    // Man, woman, girl joined by zero-width joiners: 18 bytes, never cut inside.
+    const QString family = QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    QTest::newRow("joined emoji stay whole") << "" << family.repeated(15) << "_1.jpg" << 255
+                                             << family.repeated(13) + "_1.jpg";
     QTest::newRow("nothing left to cut") << "" << "" << QString(300, 'x') << 255 << QString(300, 'x');
     QTest::newRow("too long without the middle")
         << QString(200, 'h') << "middle" << QString(100, 't') << 255
