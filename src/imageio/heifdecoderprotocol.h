@@ -86,8 +86,9 @@ public:
         int32_t nclxPrimaries = 0;
         float nclxChromaticities[8] = {}; // white x, y, red x, y, green x, y, blue x, y
         // 1: the helper ends once this answer is sent, and takes no further request. A helper
-        // does so after a failure that libheif met in a file: the damage that made it fail may
-        // have left its memory in a state the next file should not meet.
+        // does so after any failure on the file it was given: the damage that made libheif (or
+        // the helper's own checks of what libheif made) fail may have left its memory in a state
+        // the next file should not meet.
         uint32_t ending = 0;
         uint32_t messageBytes = 0; // libheif's message for the failure, not terminated
         char message[MessageBytes] = {};

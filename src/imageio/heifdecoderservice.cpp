@@ -377,9 +377,10 @@ void HeifDecoderService::serve()
             ::close(fd);
         if (answer.kind == Protocol::Close || answer.magic == 0) // no answer, or already answered
             continue;
-        // A file that made libheif fail may have been crafted to, and libheif's failure roads are
-        // where its faults lie (two tiles of one grid failing at once race on one message), so
-        // the next file gets a fresh helper.
+        // A file that failed here may have been crafted to, and libheif's failure roads are where
+        // its faults lie (two tiles of one grid failing at once race on one message), so after
+        // any failure on a file (not a request the helper could not take) the next file gets a
+        // fresh helper.
         const bool ending = answer.status != Protocol::Ok && answer.status != Protocol::NotLoaded
                             && answer.status != Protocol::BadRequest;
         answer.ending = ending ? 1 : 0;

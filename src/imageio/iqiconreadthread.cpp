@@ -108,12 +108,15 @@ public:
         if (pixels > 0)
             decodeAllowance().give(pixels);
     }
-    // A size that is not known takes nothing: the decoder's own limits hold then.
+    // A size that is not known takes nothing: the decoder's own limits hold then. Nor does one
+    // beyond the pixel limit, which is refused without being decoded.
     bool take(const QSize &size, const std::atomic<bool> &aborted)
     {
         if (!size.isValid() || size.isEmpty())
             return true;
         const qint64 wanted = qint64(size.width()) * size.height();
+        if (wanted > MaxImagePixels)
+            return true;
         if (!decodeAllowance().take(wanted, aborted))
             return false;
         pixels = wanted;

@@ -257,6 +257,7 @@ private slots:
     void tile();
     void tileOfUnreadableFile_data();
     void tileOfUnreadableFile();
+    void tileBeyondThePixelLimitTakesNoAllowance();
     void realPhotoTile();
     void tileInSrgb();
     void abortedWhileQueuedNeverEmits();
@@ -726,6 +727,25 @@ void ReadWorkersTest::tileOfUnreadableFile()
     const QImage tile = r.icon.pixmap(240, 240).toImage();
     QCOMPARE(tile.size(), QSize(240, 240));
     QVERIFY(paintedRect(tile).isNull());
+}
+
+// A picture beyond the pixel limit is refused without being decoded: its tile takes nothing of
+// the thumbnails' allowance of decoded pixels, so it never waits for the decodes at work.
+void ReadWorkersTest::tileBeyondThePixelLimitTakesNoAllowance()
+{
+    for (const char *name : {"beyond-limit-16385x16385.png", "beyond-limit-16385x16385.heic"}) {
+        IQIconReadThread::setDecodeAllowance(0);
+        QThreadPool pool;
+        QObject receiver;
+        IconResult r;
+        IQIconReadThread task(file(QString::fromLatin1(name)), 5);
+        task.setAutoDelete(false);
+        connectIcon(&task, &receiver, r);
+        pool.start(&task);
+        QVERIFY(pool.waitForDone(LumoraTest::Patience));
+        QTRY_COMPARE(r.emitted, 1);
+        QVERIFY2(IQIconReadThread::peakDecodePixels() == 0, name);
+    }
 }
 
 void ReadWorkersTest::pipeSwappedInAfterTheCheckNeverBlocks_data()
