@@ -1,5 +1,6 @@
 #include "batch/iqrenameframe.h"
 
+#include "common/fileutils.h"
 #include "convert/batchoptions.h"
 #include "ui_iqrenameframe.h"
 
@@ -13,6 +14,8 @@ IQRenameFrame::IQRenameFrame(QWidget *parent)
     , ui(new Ui::IQRenameFrame)
 {
     ui->setupUi(this);
+    // The sample is the user's own text: shown as typed, never as markup.
+    ui->startIndexNoteLabel->setTextFormat(Qt::PlainText);
     init();
 }
 
@@ -82,14 +85,14 @@ QString IQRenameFrame::sampleName()
 
 void IQRenameFrame::showSample()
 {
-    ui->startIndexNoteLabel->setToolTip(sampleName());
+    ui->startIndexNoteLabel->setToolTip(plainToolTip(sampleName()));
     fitSample();
 }
 
 void IQRenameFrame::fitSample()
 {
     QLabel *label = ui->startIndexNoteLabel;
-    const QString sample = label->toolTip();
+    const QString sample = sampleName();
     // Before the panel is laid out the label has no width of its own to fit.
     if (!label->isVisible()) {
         label->setText(sample);

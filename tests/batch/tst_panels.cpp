@@ -764,6 +764,8 @@ void RenamePanelTest::sample_data()
     QTest::newRow("all") << "x-" << "holiday" << "-y" << 12 << "x-holiday-y_12";
     // Placeholders typed by the user stay as they are.
     QTest::newRow("placeholders") << "%1" << "%2%3" << "%4" << 7 << "%1%2%3%4_7";
+    // Text that reads as markup is shown as typed, in the label and its tool tip.
+    QTest::newRow("markup") << "&lt;b&gt;" << "&amp;" << "" << 3 << "&lt;b&gt;&amp;_3";
 }
 
 void RenamePanelTest::sample()
@@ -784,7 +786,10 @@ void RenamePanelTest::sample()
     QCOMPARE(batchOptions()->newName, name);
     QCOMPARE(batchOptions()->suffix, suffix);
     QCOMPARE(batchOptions()->startNumber, start);
-    QCOMPARE(child<QLabel>(&frame, "startIndexNoteLabel")->text(), sample);
+    const QLabel *label = child<QLabel>(&frame, "startIndexNoteLabel");
+    QCOMPARE(label->text(), sample);
+    QCOMPARE(LumoraTest::shownText(label->text(), label->textFormat()), sample);
+    QCOMPARE(LumoraTest::shownText(label->toolTip()), sample);
     QCOMPARE(IQRenameFrame::sampleName(), sample);
 }
 
