@@ -186,7 +186,8 @@ struct Primary
     HeifImagePtr reference;
 };
 
-void openPrimary(const QByteArray &bytes, Primary *primary)
+// The context and primary image handle only, for a file libheif may fail to decode.
+void openPrimaryHandle(const QByteArray &bytes, Primary *primary)
 {
     primary->ctx.reset(heif_context_alloc());
     QCOMPARE(heif_context_read_from_memory_without_copy(primary->ctx.get(), bytes.constData(), size_t(bytes.size()),
@@ -196,9 +197,17 @@ void openPrimary(const QByteArray &bytes, Primary *primary)
     heif_image_handle *rawHandle = nullptr;
     QCOMPARE(heif_context_get_primary_image_handle(primary->ctx.get(), &rawHandle).code, heif_error_Ok);
     primary->handle.reset(rawHandle);
+}
 
+void openPrimary(const QByteArray &bytes, Primary *primary)
+{
+    openPrimaryHandle(bytes, primary);
+    if (QTest::currentTestFailed())
+        return;
     heif_image *raw = nullptr;
-    QCOMPARE(heif_decode_image(rawHandle, &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code,
+    QCOMPARE(heif_decode_image(primary->handle.get(), &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
+                               nullptr)
+                 .code,
              heif_error_Ok);
     primary->reference.reset(raw);
 }
@@ -403,13 +412,11 @@ void HeifRgbaDecoderTest::gridRoads()
         QVERIFY(patched > 0); // the tiles share one ispe property
     }
 
-    HeifContextPtr ctx(heif_context_alloc());
-    QCOMPARE(heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(), size_t(bytes.size()), nullptr)
-                 .code,
-             heif_error_Ok);
-    heif_image_handle *rawHandle = nullptr;
-    QCOMPARE(heif_context_get_primary_image_handle(ctx.get(), &rawHandle).code, heif_error_Ok);
-    HeifHandlePtr handle(rawHandle);
+    Primary primary;
+    openPrimaryHandle(bytes, &primary);
+    if (QTest::currentTestFailed())
+        return;
+    const HeifHandlePtr &handle = primary.handle;
     QCOMPARE(HeifTileDecoder::takes(handle.get()), tiled || tallerTiles);
 
     heif_image *raw = nullptr;
@@ -459,13 +466,11 @@ void HeifRgbaDecoderTest::gridWithForeignTile()
     const QByteArray bytes = LumoraTest::withForeignTile(LumoraTest::dataPath(file), tile);
     QVERIFY(!bytes.isEmpty());
 
-    HeifContextPtr ctx(heif_context_alloc());
-    QCOMPARE(heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(), size_t(bytes.size()), nullptr)
-                 .code,
-             heif_error_Ok);
-    heif_image_handle *rawHandle = nullptr;
-    QCOMPARE(heif_context_get_primary_image_handle(ctx.get(), &rawHandle).code, heif_error_Ok);
-    HeifHandlePtr handle(rawHandle);
+    Primary primary;
+    openPrimaryHandle(bytes, &primary);
+    if (QTest::currentTestFailed())
+        return;
+    const HeifHandlePtr &handle = primary.handle;
     QVERIFY(!HeifTileDecoder::takes(handle.get()));
 
     for (int threads : {1, 4}) {

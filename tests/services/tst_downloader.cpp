@@ -130,6 +130,8 @@ private:
     QTranslator english;
     QLocale initialLocale;
     Downloader *makeDownloader(const QString &name, bool customInstall = true);
+    // A downloader for slow.bin, served as 100 kB in small pieces from the returned address.
+    QUrl slowDownload();
     // Where a download of that name is kept.
     QString saved(const QString &name) const { return folder->filePath(QStringLiteral("updates/") + name); }
     QLabel *label(const char *name) { return downloader->findChild<QLabel *>(QLatin1String(name)); }
@@ -343,6 +345,17 @@ Downloader *DownloaderTest::makeDownloader(const QString &name, bool customInsta
     downloader->setUrlId(QStringLiteral("https://update.example/update.json"));
     downloader->setUseCustomInstallProcedures(customInstall);
     return downloader;
+}
+
+QUrl DownloaderTest::slowDownload()
+{
+    TestRoute route;
+    route.body = payload(100000);
+    route.chunkSize = 2000;
+    route.chunkDelayMs = 50;
+    server->setRoute("/slow", route);
+    makeDownloader(QStringLiteral("slow.bin"), false);
+    return QUrl(server->url(QStringLiteral("/slow")));
 }
 
 void DownloaderTest::sizeTexts_data()
@@ -979,15 +992,9 @@ void DownloaderTest::install()
 
 void DownloaderTest::cancel()
 {
-    TestRoute route;
-    route.body = payload(100000);
-    route.chunkSize = 2000;
-    route.chunkDelayMs = 50;
-    server->setRoute("/slow", route);
-    makeDownloader(QStringLiteral("slow.bin"), false);
-
+    const QUrl url = slowDownload();
     QSignalSpy finished(downloader, &Downloader::downloadFinished);
-    downloader->startDownload(QUrl(server->url(QStringLiteral("/slow"))));
+    downloader->startDownload(url);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(saved(QStringLiteral("slow.bin.part"))).size() > 0, 15000);
 
     // "No" keeps the download going; "Yes" stops it without an error box.
@@ -1013,13 +1020,8 @@ void DownloaderTest::cancel()
 void DownloaderTest::closedWhileDownloading()
 {
     // The program ends in the middle of a download: the part that came is not left behind.
-    TestRoute route;
-    route.body = payload(100000);
-    route.chunkSize = 2000;
-    route.chunkDelayMs = 50;
-    server->setRoute("/slow", route);
-    makeDownloader(QStringLiteral("slow.bin"), false);
-    downloader->startDownload(QUrl(server->url(QStringLiteral("/slow"))));
+    const QUrl url = slowDownload();
+    downloader->startDownload(url);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(saved(QStringLiteral("slow.bin.part"))).size() > 0, 15000);
     delete downloader;
     downloader = nullptr;
