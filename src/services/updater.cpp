@@ -14,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QtDebug>
 
 namespace {
@@ -137,6 +138,11 @@ void Updater::setTransferTimeout(int milliseconds)
     downloader->setTransferTimeout(milliseconds);
 }
 
+void Updater::setCheckDeadline(int milliseconds)
+{
+    checkDeadline = milliseconds;
+}
+
 bool Updater::isVersionNewer(const QString &latest, const QString &installed)
 {
     const QStringList a = latest.split(QLatin1Char('.'));
@@ -154,6 +160,7 @@ bool Updater::isVersionNewer(const QString &latest, const QString &installed)
 void Updater::checkForUpdates()
 {
     redirects = 0;
+    checkEnds.setRemainingTime(checkDeadline);
     sendRequest();
 }
 
@@ -191,6 +198,15 @@ void Updater::sendRequest()
         if (total > maxDocumentSize)
             abandon();
     });
+    auto *deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, reply, [reply]() {
+        if (reply->isFinished())
+            return;
+        qCWarning(lumoraServices) << "Updater: the update check did not end in time; abandoned";
+        reply->abort();
+    });
+    deadline->start(int(qMax<qint64>(0, checkEnds.remainingTime())));
 }
 
 void Updater::onReply(QNetworkReply *reply)
@@ -198,8 +214,10 @@ void Updater::onReply(QNetworkReply *reply)
     reply->deleteLater();
     QByteArray body = documents.take(reply);
 
+    // A reply given up on here (too large, too slow) is never followed anywhere.
+    const bool abandoned = reply->error() == QNetworkReply::OperationCanceledError;
     const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
-    if (target.isValid()) {
+    if (target.isValid() && !abandoned) {
         // Qt hands the target over as the server wrote it; a relative one is resolved here.
         const QUrl from = reply->url();
         const QUrl next = from.resolved(target.toUrl());

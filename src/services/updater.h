@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -22,6 +23,9 @@ public:
     static constexpr qint64 maxDocumentSize = qint64(1) << 20;
     // Milliseconds a check may go without receiving anything before it counts as failed.
     static constexpr int defaultTransferTimeout = 30000;
+    // Milliseconds a whole check may take, redirects included, however the server keeps it
+    // going (a byte now and then never trips the transfer timeout).
+    static constexpr int defaultCheckDeadline = 120000;
 
     explicit Updater(QObject *parent = nullptr);
     ~Updater() override;
@@ -45,6 +49,7 @@ public:
     bool getCustomInstallProcedures() const;
     // For the check and for the download it starts.
     void setTransferTimeout(int milliseconds);
+    void setCheckDeadline(int milliseconds);
 
     static bool isVersionNewer(const QString &latest, const QString &installed);
 
@@ -98,6 +103,8 @@ private:
 
     int redirects = 0;
     int transferTimeout = defaultTransferTimeout;
+    int checkDeadline = defaultCheckDeadline;
+    QDeadlineTimer checkEnds; // of the check under way
     QUrl documentUrl; // where the last update document came from
     QHash<QNetworkReply *, QByteArray> documents; // what each reply has brought so far
 };

@@ -10,6 +10,7 @@
 #include "services/webaddress.h"
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QUrl>
@@ -91,6 +92,8 @@ private slots:
     void notifyOnFinish();
     void quietServerTimesOut_data();
     void quietServerTimesOut();
+    void drippingServerMeetsDeadline_data();
+    void drippingServerMeetsDeadline();
     void facade();
 
 private:
@@ -783,6 +786,46 @@ void UpdaterTest::quietServerTimesOut()
     }
     QCOMPARE(server->requestCount(QString::fromLatin1(quiet)), 1);
     QCOMPARE(quitCount, 0);
+}
+
+void UpdaterTest::drippingServerMeetsDeadline_data()
+{
+    QTest::addColumn<bool>("circle"); // redirects to itself, each answer dripped
+    QTest::newRow("document") << false;
+    QTest::newRow("redirects") << true;
+}
+
+void UpdaterTest::drippingServerMeetsDeadline()
+{
+    // A server that sends a byte now and then never trips the transfer timeout; the check
+    // still ends, as a failure, once its deadline has passed, however many requests it took.
+    QFETCH(bool, circle);
+    TestRoute route = circle ? TestHttpServer::redirect("/start.json")
+                             : TestHttpServer::json(document({ entry("Orvalen Lumora", "1", "1.4") }));
+    if (!circle)
+        route.body += QByteArray(200, ' ');
+    route.chunkSize = 1;
+    route.chunkDelayMs = circle ? 30 : 50;
+    if (circle)
+        route.body = QByteArray(20, ' '); // about 0.6 s an answer
+    server->setRoute("/start.json", route);
+
+    Updater *updater = makeUpdater(server->url(QStringLiteral("/start.json")));
+    updater->setTransferTimeout(2000);
+    updater->setCheckDeadline(1500);
+    BoxAnswerer answerer({ QMessageBox::Yes });
+    QSignalSpy finished(updater, &Updater::checkingFinished);
+    QElapsedTimer took;
+    took.start();
+    updater->checkForUpdates();
+    QVERIFY(finished.wait(15000));
+    QVERIFY2(took.elapsed() < 6000, QByteArray::number(took.elapsed()).constData());
+    QTest::qWait(100);
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!updater->getUpdateAvailable());
+    QCOMPARE(answerer.seen.size(), 0);
+    if (circle)
+        QVERIFY(server->requestCount(QStringLiteral("/start.json")) < Updater::maxRedirects);
 }
 
 void UpdaterTest::facade()
