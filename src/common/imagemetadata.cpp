@@ -282,6 +282,37 @@ void setResolution(QImage &image, int dotsPerInch)
         setExif(image, changed);
 }
 
+void setPixelSize(QImage &image)
+{
+    const char failure[] = "EXIF block: its pixel size could not be changed";
+    const QByteArray original = exif(image);
+    const QByteArray changed = changedExif(original, failure, [&](Exiv2::ExifData &data, Exiv2::ByteOrder order) {
+        bool differs = false;
+        const auto follow = [&](const char *key, int value) {
+            const auto it = data.findKey(Exiv2::ExifKey(key));
+            if (it == data.end() || (it->count() == 1 && it->toLong() == value))
+                return;
+            differs = true;
+            if (it->typeId() == Exiv2::unsignedShort && value <= 0xffff)
+                *it = uint16_t(value);
+            else
+                *it = uint32_t(value);
+        };
+        follow("Exif.Photo.PixelXDimension", image.width());
+        follow("Exif.Photo.PixelYDimension", image.height());
+        if (!differs)
+            return QByteArray();
+        QByteArray bytes = changedInPlace(original, data, order);
+        if (bytes.isEmpty())
+            bytes = writtenAnew(data, order);
+        if (bytes.isEmpty())
+            qCDebug(lcMetadata, "%s", failure);
+        return bytes;
+    });
+    if (!changed.isEmpty())
+        setExif(image, changed);
+}
+
 QImage forWriter(const QImage &image)
 {
     const QStringList keys = image.textKeys();

@@ -42,6 +42,13 @@ void leaveOutThumbnail(QImage &image);
 // or write anew.
 void setResolution(QImage &image, int dotsPerInch);
 
+// Makes the picture's width and height that the image's EXIF block states (the Exif IFD's
+// PixelXDimension and PixelYDimension) the image's own, after a resize or a turn.
+// Each keeps its type when the new value fits it, and the block is changed in place when it
+// can be. A block that states none, or already states this size, is left as it is, as is one
+// that Exiv2 cannot read or write anew.
+void setPixelSize(QImage &image);
+
 // The image as Qt's writers should see it: the same pixels (shared, not copied), resolution,
 // offset, colour table and colour space, and every text entry but the private ones, so nothing
 // of ours leaks into PNG text chunks or JPEG comments. The result borrows image's pixels and must

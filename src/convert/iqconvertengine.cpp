@@ -315,6 +315,9 @@ QImage IQConvertEngine::process(QImage &&taken)
     // The photo's EXIF thumbnail now shows another picture (sideways, or without the marks).
     if (reorient || border || text || stamp)
         ImageMetadata::leaveOutThumbnail(result);
+    // And the size it states is the picture's own, whether the edits or the file's own turn
+    // made it another.
+    ImageMetadata::setPixelSize(result);
 
     if (options->resizeEnabled && options->dpi > 0) {
         const int dotsPerMeter = int(float(options->dpi) / 0.0254f);

@@ -107,6 +107,8 @@ private slots:
     void resolution();
     void exifResolutionFollows_data();
     void exifResolutionFollows();
+    void exifPixelSizeFollows_data();
+    void exifPixelSizeFollows();
 
     void border_data();
     void border();
@@ -782,6 +784,78 @@ void ConvertEngineTest::exifResolutionFollows()
         QVERIFY(jfif > 0);
         QCOMPARE(int(uchar(jpeg[jfif + 7])), 1); // dots per inch
         QCOMPARE((uchar(jpeg[jfif + 8]) << 8) | uchar(jpeg[jfif + 9]), dpi);
+    }
+}
+
+void ConvertEngineTest::exifPixelSizeFollows_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<QSize>("stated");   // what the block says; empty: it says nothing
+    QTest::addColumn<bool>("longs");     // stated as LONG rather than SHORT
+    QTest::addColumn<int>("angle");
+    QTest::addColumn<int>("percent");    // resize by percent; 0: none
+    QTest::addColumn<QSize>("expected"); // empty: the block stays byte for byte
+
+    QTest::newRow("halved") << QSize(40, 30) << QSize(40, 30) << false << 0 << 50 << QSize(20, 15);
+    QTest::newRow("turned") << QSize(40, 30) << QSize(40, 30) << false << 90 << 0 << QSize(30, 40);
+    QTest::newRow("halved, longs") << QSize(40, 30) << QSize(40, 30) << true << 0 << 50 << QSize(20, 15);
+    QTest::newRow("no edit, already right") << QSize(40, 30) << QSize(40, 30) << false << 0 << 0 << QSize();
+    QTest::newRow("no edit, the file's own turn") << QSize(30, 40) << QSize(40, 30) << false << 0 << 0
+                                                  << QSize(30, 40);
+    QTest::newRow("states none") << QSize(40, 30) << QSize() << false << 0 << 50 << QSize();
+    // Not cut to 16 bits: stated as a LONG instead.
+    QTest::newRow("wider than a short") << QSize(70000, 2) << QSize(700, 2) << false << 0 << 0
+                                        << QSize(70000, 2);
+}
+
+// Readers that show the EXIF size would show the photo's old one after a resize or a turn.
+void ConvertEngineTest::exifPixelSizeFollows()
+{
+    QFETCH(QSize, source);
+    QFETCH(QSize, stated);
+    QFETCH(bool, longs);
+    QFETCH(int, angle);
+    QFETCH(int, percent);
+    QFETCH(QSize, expected);
+
+    for (const bool little : {true, false}) {
+        ExifTools::TiffBuilder b(little);
+        QVector<ExifTools::TiffBuilder::Entry> exifIfd = {b.ascii(0x9003, ExifTools::dateTaken())};
+        if (stated.isValid()) {
+            const auto value = [&](quint16 tag, int v) {
+                return longs ? b.longValue(tag, quint32(v)) : b.shortValue(tag, quint16(v));
+            };
+            exifIfd << value(0xA002, stated.width()) << value(0xA003, stated.height());
+        }
+        const QByteArray block = b.build({{b.ascii(0x010F, ExifTools::make()), b.shortValue(0x0112, 1),
+                                           b.pointer(0x8769, 1)},
+                                          exifIfd},
+                                         -1, {});
+        QImage image = filled(source.width(), source.height(), QColor(10, 20, 30));
+        ImageMetadata::setExif(image, block);
+        BatchOptions o = quietOptions();
+        o.rotateMode = angle == 90 ? RotateRight : RotateNone;
+        o.resizeEnabled = percent > 0;
+        o.resizeMode = ResizeByPercent;
+        o.percent = percent;
+        IQConvertEngine engine(&o);
+        const QImage result = engine.process(image);
+        const QByteArray written = ImageMetadata::exif(result);
+        if (!expected.isValid()) {
+            QCOMPARE(written, block);
+            continue;
+        }
+        QCOMPARE(result.size(), expected);
+        QMap<QString, QString> after = ExifTools::entries(written);
+        QCOMPARE(after.value(QStringLiteral("Exif.Photo.PixelXDimension")), QString::number(expected.width()));
+        QCOMPARE(after.value(QStringLiteral("Exif.Photo.PixelYDimension")), QString::number(expected.height()));
+        // Nothing else of the block changes.
+        QMap<QString, QString> before = ExifTools::entries(block);
+        for (const char *key : {"Exif.Photo.PixelXDimension", "Exif.Photo.PixelYDimension", "Exif.Image.ExifTag"}) {
+            before.remove(QLatin1String(key));
+            after.remove(QLatin1String(key));
+        }
+        QCOMPARE(after, before);
     }
 }
 
