@@ -32,6 +32,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QSet>
 
 namespace {
 
@@ -200,14 +201,15 @@ void IQEditingFrame::setItems(const QStringList &paths, int index)
     const bool wasEmpty = files.isEmpty();
     const int existing = files.size();
 
+    // Known by a set, not by going through a page of thousands for each path.
+    QSet<QString> known;
+    known.reserve(existing);
+    for (int i = 0; i < existing; ++i)
+        known.insert(files.at(i)->absoluteFilePath().toCaseFolded());
     QStringList added;
-    for (const QString &path : paths) {
-        bool known = false;
-        for (int i = 0; i < existing && !known; ++i)
-            known = files.at(i)->absoluteFilePath().compare(path, Qt::CaseInsensitive) == 0;
-        if (!known)
+    for (const QString &path : paths)
+        if (!known.contains(path.toCaseFolded()))
             added.append(path);
-    }
 
     for (const QString &path : added) {
         auto *file = new IQImageFile(path);

@@ -22,11 +22,8 @@ quint32 readBigEndian32(const char *bytes)
 
 DocumentInfo::DocumentInfo(const QString &path)
     : m_fileInfo(path)
+    , m_path(m_fileInfo.absoluteFilePath())
 {
-    if (m_fileInfo.isFile())
-        detect();
-    else
-        qCDebug(lcImageIo).nospace() << "FileInfo: cannot open: " << path;
 }
 
 QString DocumentInfo::absolutePath() const
@@ -56,21 +53,25 @@ qint64 DocumentInfo::size() const
 
 int DocumentInfo::kind() const
 {
+    detect();
     return m_kind;
 }
 
 void DocumentInfo::setKind(int kind)
 {
+    detect();
     m_kind = kind;
 }
 
 QMimeType DocumentInfo::mimeType() const
 {
+    detect();
     return m_mimeType;
 }
 
 QString DocumentInfo::format() const
 {
+    detect();
     return m_format;
 }
 
@@ -86,30 +87,41 @@ void DocumentInfo::refresh()
 
 int DocumentInfo::transformation() const
 {
+    detect();
     return m_transformation;
 }
 
 bool DocumentInfo::hasSequenceTrack() const
 {
+    detect();
     return m_sequenceTrack;
 }
 
-void DocumentInfo::detect()
+void DocumentInfo::detect() const
 {
-    if (m_kind != 0)
+    std::call_once(m_sniffed, [this] { sniff(); });
+}
+
+void DocumentInfo::sniff() const
+{
+    // A record of its own: the one kept is not touched from the thread that asks first.
+    const QFileInfo info(m_path);
+    if (!info.isFile()) {
+        qCDebug(lcImageIo).nospace() << "FileInfo: cannot open: " << m_fileInfo.filePath();
         return;
+    }
     // The file is opened once, only when it is a regular file, and everything below reads
     // through that opening: the name may stand for a pipe by the time something opens it again.
     // A file that cannot be opened is judged by its name (its content type is unknown).
     QFile file;
-    const bool opened = openRegularFile(m_fileInfo.absoluteFilePath(), &file);
+    const bool opened = openRegularFile(m_path, &file);
     m_sequenceTrack = opened && ImageSequenceTrack::isIn(&file);
     const QMimeDatabase types;
     m_mimeType = opened
                      ? types.mimeTypeForData(&file)
                      : types.mimeTypeForName(QStringLiteral("application/octet-stream"));
     const QString name = m_mimeType.name();
-    QString suffix = m_fileInfo.suffix().toLower();
+    QString suffix = info.suffix().toLower();
     if (suffix.isNull())
         suffix = QStringLiteral("");
 
@@ -141,12 +153,13 @@ void DocumentInfo::detect()
 
 void DocumentInfo::readTransformation()
 {
+    detect();
     QFile file;
-    if (openRegularFile(m_fileInfo.absoluteFilePath(), &file))
+    if (openRegularFile(m_path, &file))
         readTransformation(&file);
 }
 
-void DocumentInfo::readTransformation(QFile *file)
+void DocumentInfo::readTransformation(QFile *file) const
 {
     if (m_kind == 0 || !file->isOpen() || !file->seek(0))
         return;
@@ -159,7 +172,7 @@ void DocumentInfo::readTransformation(QFile *file)
 bool DocumentInfo::isAnimatedWebp() const
 {
     QFile file;
-    return openRegularFile(m_fileInfo.absoluteFilePath(), &file) && isAnimatedWebp(&file);
+    return openRegularFile(m_path, &file) && isAnimatedWebp(&file);
 }
 
 bool DocumentInfo::isAnimatedWebp(QFile *file)

@@ -144,6 +144,7 @@ private slots:
     void notAFile_data();
     void notAFile();
     void fileFacts();
+    void factsReadWhenFirstAsked();
     void nonAsciiFolder();
 
 private:
@@ -333,6 +334,38 @@ void DocumentInfoTest::fileFacts()
     QCOMPARE(info.format(), QStringLiteral("heic"));
 }
 
+// A page of thousands of files makes a record for each; only the files it shows are read, when
+// one of their facts is first asked for, once, whichever threads ask at the same time.
+void DocumentInfoTest::factsReadWhenFirstAsked()
+{
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("later.heic"));
+    QVERIFY(writeFile(path, fixtureBytes("still-101x61.heic")));
+    std::vector<std::unique_ptr<DocumentInfo>> records;
+    for (int i = 0; i < 8; ++i)
+        records.push_back(std::make_unique<DocumentInfo>(path));
+
+    // What the file holds by the time a fact is asked for is what the record tells.
+    QVERIFY(writeFile(path, fixtureBytes("animated-3frames.gif")));
+    for (const auto &record : records) {
+        std::vector<std::thread> askers;
+        std::atomic<int> agreed{0};
+        for (int t = 0; t < 4; ++t)
+            askers.emplace_back([&] {
+                if (record->kind() == 2 && record->format() == QLatin1String("gif"))
+                    ++agreed;
+            });
+        for (std::thread &asker : askers)
+            asker.join();
+        QCOMPARE(agreed.load(), 4);
+    }
+
+    // And once read, the facts stay.
+    QVERIFY(writeFile(path, fixtureBytes("still-101x61.heic")));
+    QCOMPARE(records.front()->format(), QStringLiteral("gif"));
+    QCOMPARE(records.front()->mimeType().name(), QStringLiteral("image/gif"));
+}
+
 void DocumentInfoTest::nonAsciiFolder()
 {
     QVERIFY(dir.isValid());
@@ -406,8 +439,6 @@ void ImageFileTest::canRead()
     QFETCH(QString, path);
     QFETCH(bool, readable);
 
-    if (!QFileInfo(path).isFile())
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^FileInfo: cannot open")));
     IQImageFile file(path);
     QCOMPARE(file.canRead(), readable);
     QCOMPARE(file.canRead(), readable);
@@ -424,7 +455,6 @@ void ImageFileTest::canReadIsAskedOnce()
     QVERIFY(QFile::remove(path));
     QVERIFY(present.canRead());
 
-    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("FileInfo: cannot open: \"%1\"").arg(path)));
     IQImageFile absent(path);
     QVERIFY(!absent.canRead());
     QVERIFY(QFile::copy(LumoraTest::dataPath(QStringLiteral("still-101x61.heic")), path));

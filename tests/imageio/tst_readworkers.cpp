@@ -838,7 +838,10 @@ void ReadWorkersTest::recordOfPipeSwappedInNeverBlocks()
     const PipeSwap swap(path, fifo);
 
     std::unique_ptr<IQImageFile> record;
-    std::unique_ptr<QThread> maker(QThread::create([&] { record.reset(new IQImageFile(path)); }));
+    std::unique_ptr<QThread> maker(QThread::create([&] {
+        record.reset(new IQImageFile(path));
+        (void)record->kind(); // the facts are read when first asked for
+    }));
     maker->start();
     const bool finished = maker->wait(LumoraTest::Patience);
     if (!finished) {
