@@ -87,6 +87,7 @@ bool IQFileBrowserFrame::addFiles(const QStringList &files)
 
         auto *task = new IQIconReadThread(path, fileList.size() - 1);
         task->setAutoDelete(false);
+        task->setShownSize(listWidget->iconSize());
         // The report carries the task's serial number, not its row: rows move when tiles are
         // removed, and a report already queued when its task is retired is still delivered.
         const quint64 serial = task->serial();

@@ -224,6 +224,7 @@ void IQEditingFrame::setItems(const QStringList &paths, int index)
         const int row = ui->fileListWidget->count() - 1;
         auto *task = new IQIconReadThread(file->absoluteFilePath(), row);
         task->setAutoDelete(false);
+        task->setShownSize(ui->fileListWidget->iconSize());
         // The report is matched to its tile by the task's serial number: a report of a task of
         // an earlier opening finds no tile, even when a new task took its address or its row.
         const quint64 serial = task->serial();

@@ -256,7 +256,13 @@ void IQIconReadThread::run()
                               ? image
                               : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
-    tile.setDevicePixelRatio(qApp ? qApp->devicePixelRatio() : 1.0);
+    const qreal pixelRatio = qApp ? qApp->devicePixelRatio() : 1.0;
+    if (shownSize.isValid()) {
+        const QSize onScreen = (QSizeF(shownSize) * pixelRatio).toSize();
+        if (onScreen.width() < tile.width() && onScreen.height() < tile.height() && !onScreen.isEmpty())
+            tile = tile.scaled(onScreen, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    tile.setDevicePixelRatio(pixelRatio);
 
     emit readFinished(QIcon(tile), index, originalSize);
 }

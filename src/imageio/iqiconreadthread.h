@@ -9,7 +9,9 @@
 #include <atomic>
 
 // Makes one 240 x 240 tile icon for a thumbnail. Runs as a thread-pool task; the owner turns
-// the task's automatic deletion off, keeps it, and stops it through aborted (or abort()).
+// the task's automatic deletion off, keeps it, and stops it through aborted (or abort()). An
+// owner that shows its icons smaller says so (setShownSize), and gets the tile shrunk to that
+// size on the screen's pixels: a list of thousands then holds copies of the size it paints.
 class IQIconReadThread : public QThread, public QRunnable
 {
     Q_OBJECT
@@ -23,6 +25,9 @@ public:
     // A number no other task of this process has had: a receiver that keeps it with the tile
     // can match a report to its tile even after the task is gone and its address reused.
     quint64 serial() const { return serialNumber; }
+
+    // The size, in logical pixels, the icon is shown at; set before the task runs.
+    void setShownSize(const QSize &size) { shownSize = size; }
 
     // The decoded pixels that the tasks of the whole process may hold at once (2^28 unless
     // set; 0 restores that), and the most they have held since it was last set.
@@ -41,5 +46,6 @@ signals:
 private:
     QString path;
     int index;
+    QSize shownSize;
     const quint64 serialNumber;
 };

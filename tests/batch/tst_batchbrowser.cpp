@@ -25,6 +25,7 @@ public:
     {
         list = new QListWidget(this);
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list->setIconSize(QSize(120, 120)); // as the batch screen shows its tiles
         listWidget = list;
     }
 
@@ -127,6 +128,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!item->icon().isNull(), LumoraTest::Patience);
         QCOMPARE(item->toolTip(), expectedTip(QStringLiteral("still-101x61.heic"), QSize(101, 61)));
         QVERIFY(!item->icon().pixmap(QSize(240, 240)).isNull());
+        // Held at the size the screen shows it.
+        QCOMPARE(item->icon().availableSizes(), QList<QSize>{browser.list->iconSize()});
     }
 
     void thumbnailsLandOnTheirOwnTiles_data()

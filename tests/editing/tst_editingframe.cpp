@@ -295,6 +295,8 @@ private slots:
         for (int row = 0; row < 3; ++row) {
             QCOMPARE(page.strip()->item(row)->toolTip(), tips.at(row));
             QCOMPARE(page.strip()->item(row)->text(), QString());
+            // Held at the size the strip shows it.
+            QCOMPARE(page.strip()->item(row)->icon().availableSizes(), QList<QSize>{page.strip()->iconSize()});
         }
 
         // Another item reads that file; the current one reads nothing.
