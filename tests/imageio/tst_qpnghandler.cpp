@@ -2,13 +2,21 @@
 
 #include "support/pngtestfiles.h"
 
+#include "imageio/iqiconreadthread.h"
+#include "imageio/iqimagefile.h"
+#include "imageio/iqimagereadthread.h"
 #include "imageio/qheifplugin.h"
 #include "imageio/qpnghandler.h"
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QFile>
+#include <QIcon>
 #include <QImage>
 #include <QImageReader>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <png.h>
 #include <zlib.h>
@@ -344,5 +352,120 @@ private slots:
 };
 
 LUMORA_TEST(QPngHandlerTest)
+
+// The program's roads that read a picture in its own process read PNG files through its PNG
+// reader: a file that declares a 2 GiB text chunk fails there without a large allocation.
+class PngRoadsTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString hostile;
+    QString normal;
+
+    static void verifyReadWithinBounds()
+    {
+        QVERIFY2(QPngHandler::peakHeld() > 0, "not read by the program's PNG reader");
+        QVERIFY2(QPngHandler::peakHeld() <= PngTestFiles::HugeTextMostHeld,
+                 QByteArray::number(QPngHandler::peakHeld()).constData());
+    }
+
+    static void viewerStill(const QString &path, QImage *still)
+    {
+        IQImageFile record(path);
+        auto *worker = new IQImageReadThread(&record, 0, false);
+        QImage image(1, 1, QImage::Format_RGB32);
+        int stills = 0;
+        QObject receiver;
+        connect(worker, &IQImageReadThread::readStaticFinished, &receiver,
+                [&](IQImageFile *, QImage i, QImage, bool) {
+                    ++stills;
+                    image = i;
+                });
+        connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+        QPointer<QObject> guard(worker);
+        worker->start();
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), LumoraTest::Patience);
+        QCOMPARE(stills, 1);
+        *still = image;
+    }
+
+    static void thumbnail(const QString &path, QIcon *tile, QSize *originalSize)
+    {
+        IQIconReadThread task(path, 3);
+        task.setAutoDelete(false);
+        QIcon icon;
+        int emitted = 0;
+        QObject receiver;
+        connect(&task, &IQIconReadThread::readFinished, &receiver, [&](QIcon i, int, QSize size) {
+            ++emitted;
+            icon = i;
+            *originalSize = size;
+        });
+        QThreadPool pool;
+        pool.start(&task);
+        pool.waitForDone(LumoraTest::Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(emitted, 1, LumoraTest::Patience);
+        *tile = icon;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        hostile = dir.filePath("hostile.png");
+        normal = dir.filePath("normal.png");
+        QFile file(hostile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(PngTestFiles::hugeText());
+        file.close();
+        Spec spec;
+        spec.width = 40;
+        spec.height = 30;
+        spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+        QFile normalFile(normal);
+        QVERIFY(normalFile.open(QIODevice::WriteOnly));
+        normalFile.write(PngTestFiles::make(spec));
+    }
+
+    void init()
+    {
+        QPngHandler::resetPeakHeld();
+    }
+
+    void viewer()
+    {
+        QImage image;
+        viewerStill(hostile, &image);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(image.isNull());
+        verifyReadWithinBounds();
+
+        QImage expected(normal, "png");
+        expected = expected.convertToFormat(QImage::Format_ARGB32);
+        viewerStill(normal, &image);
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(image.format(), QImage::Format_ARGB32);
+        QVERIFY(image == expected);
+    }
+
+    void thumbnails()
+    {
+        QSize originalSize;
+        QIcon icon;
+        thumbnail(hostile, &icon, &originalSize);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(icon.pixmap(240, 240).toImage().pixelColor(120, 120).alpha() == 0);
+        verifyReadWithinBounds();
+
+        QPngHandler::resetPeakHeld();
+        thumbnail(normal, &icon, &originalSize);
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(originalSize, QSize(40, 30));
+        QVERIFY(QPngHandler::peakHeld() > 0);
+    }
+};
+
+LUMORA_TEST(PngRoadsTest)
 
 #include "tst_qpnghandler.moc"

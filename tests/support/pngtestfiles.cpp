@@ -196,4 +196,9 @@ QByteArray withChunkHeader(const char *type, quint32 declaredLength, const QByte
     return out + header + data;
 }
 
+QByteArray hugeText()
+{
+    return withChunkHeader("tEXt", 0x7ffffff0u, QByteArray("key\0value", 9));
+}
+
 } // namespace PngTestFiles

@@ -44,6 +44,13 @@ QByteArray make(const Spec &spec);
 // followed by bytes of its data and nothing else.
 QByteArray withChunkHeader(const char *type, quint32 declaredLength, const QByteArray &data);
 
+// A PNG of one pixel with a text chunk that declares 2 GiB and holds a few bytes: Qt's reader
+// allocates and clears the 2 GiB before it finds the file short.
+QByteArray hugeText();
+
+// Most that libpng may have held at once for hugeText() read by the program's PNG reader.
+constexpr qint64 HugeTextMostHeld = qint64(1) << 20;
+
 // A chunk's bytes: length, type, data and the CRC.
 QByteArray chunk(const char *type, const QByteArray &data);
 
