@@ -154,12 +154,19 @@ private slots:
         QTest::newRow("rgb 16") << spec(rgb, 16) << whole;
         QTest::newRow("rgba 8") << spec(rgba, 8) << whole;
         QTest::newRow("rgba 16") << spec(rgba, 16) << whole;
-        for (const Spec &s : {spec(rgb, 8), spec(rgba, 8), spec(palette, 4), spec(gray, 2), spec(gray, 16), spec(rgba, 16)})
+        for (const Spec &s : {spec(rgb, 8), spec(rgba, 8), spec(palette, 4), spec(gray, 2),
+                              spec(gray, 16), spec(rgba, 16)})
             QTest::addRow("interlaced, type %d depth %d", s.colorType, s.bitDepth)
-                    << with(s, [](Spec &i) { i.interlaced = true; i.width = 13; i.height = 11; }) << whole;
+                    << with(s, [](Spec &i) { i.interlaced = true; i.width = 13; i.height = 11; })
+                    << whole;
 
-        QTest::newRow("iCCP") << with(spec(rgb, 8), [](Spec &s) { s.iccProfile = QColorSpace(QColorSpace::DisplayP3).iccProfile(); }) << whole;
-        QTest::newRow("iCCP + sRGB chunk") << with(spec(rgb, 8), [](Spec &s) { s.iccProfile = QColorSpace(QColorSpace::AdobeRgb).iccProfile(); s.srgbIntent = 0; }) << whole;
+        QTest::newRow("iCCP") << with(spec(rgb, 8), [](Spec &s) {
+            s.iccProfile = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+        }) << whole;
+        QTest::newRow("iCCP + sRGB chunk") << with(spec(rgb, 8), [](Spec &s) {
+            s.iccProfile = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
+            s.srgbIntent = 0;
+        }) << whole;
         QTest::newRow("sRGB") << with(spec(rgba, 8), [](Spec &s) { s.srgbIntent = 1; }) << whole;
         QTest::newRow("sRGB + gAMA") << with(spec(rgb, 8), [](Spec &s) { s.srgbIntent = 0; s.gamma = 0.45455; }) << whole;
         QTest::newRow("gAMA") << with(spec(rgb, 8), [](Spec &s) { s.gamma = 0.5; }) << whole;
@@ -167,12 +174,18 @@ private slots:
         QTest::newRow("cHRM alone") << with(spec(rgb, 8), [](Spec &s) { s.chromaticities = true; }) << whole;
         QTest::newRow("texts") << with(spec(rgb, 8), [](Spec &s) {
             s.texts = {{Text::Plain, "Title", "A plain title", false},
-                       {Text::Compressed, "Comment", QString(300, QLatin1Char('z')) + "\n  spaced   out ", false},
+                       {Text::Compressed, "Comment",
+                        QString(300, QLatin1Char('z')) + "\n  spaced   out ", false},
                        {Text::International, "Description", QString::fromUtf8("Grüße, 東京 ✓"), false},
                        {Text::Plain, "Author", "After the image", true},
                        {Text::International, "Software", QString::fromUtf8("späť"), true}};
         }) << whole;
-        QTest::newRow("pHYs + oFFs") << with(spec(palette, 8), [](Spec &s) { s.dotsPerMeterX = 3780; s.dotsPerMeterY = 2835; s.offsetX = 12; s.offsetY = 40; }) << whole;
+        QTest::newRow("pHYs + oFFs") << with(spec(palette, 8), [](Spec &s) {
+            s.dotsPerMeterX = 3780;
+            s.dotsPerMeterY = 2835;
+            s.offsetX = 12;
+            s.offsetY = 40;
+        }) << whole;
 
         // Thumbnails ask for a reduced size: 4-byte pictures are reduced as they are read,
         // the others scaled after.
@@ -270,47 +283,48 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("readable");
         QTest::addColumn<qint64>("mostHeld");
+        QTest::addColumn<bool>("askQt"); // Qt's reader reads the file without harm
         const qint64 little = qint64(1) << 20;
         const QByteArray tail("key\0value", 9);
         for (const char *type : {"tEXt", "zTXt", "iTXt", "sPLT", "eXIf", "iCCP", "pCAL", "sCAL", "prVt"}) {
             QTest::addRow("%s of 2 GiB", type)
-                    << PngTestFiles::withChunkHeader(type, 0x7ffffff0u, tail) << false << little;
+                    << PngTestFiles::withChunkHeader(type, 0x7ffffff0u, tail) << false << little << false;
             QTest::addRow("%s beyond the largest chunk", type)
                     << PngTestFiles::withChunkHeader(type, quint32(QPngHandler::MaxChunk + 1), tail)
-                    << false << little;
+                    << false << little << false;
         }
         QTest::newRow("length beyond 2^31")
-                << PngTestFiles::withChunkHeader("tEXt", 0xfffffff0u, tail) << false << little;
+                << PngTestFiles::withChunkHeader("tEXt", 0xfffffff0u, tail) << false << little << false;
         QTest::newRow("IDAT of 2 GiB")
-                << PngTestFiles::withChunkHeader("IDAT", 0x7ffffff0u, tail) << false << little;
+                << PngTestFiles::withChunkHeader("IDAT", 0x7ffffff0u, tail) << false << little << false;
 
-        // Text that inflates beyond the largest chunk is left out; 12 texts of 12 MiB each are kept only as
-        // far as the file's allowance goes.
+        // Text that inflates beyond the largest chunk is left out; 12 texts of 12 MiB each are
+        // kept only as far as the file's allowance goes.
         const QByteArray bomb = ztxt("Comment", QByteArray(int(QPngHandler::MaxChunk) + (1 << 20), 'a'));
-        QTest::newRow("zTXt inflating to 17 MiB") << smallPng(bomb) << true << little;
+        QTest::newRow("zTXt inflating to 17 MiB") << smallPng(bomb) << true << little << true;
         QByteArray many;
         const QByteArray twelve = ztxt("Comment", QByteArray(12 << 20, 'b'));
         for (int i = 0; i < 12; ++i)
             many += twelve;
-        QTest::newRow("12 zTXt of 12 MiB") << smallPng(many) << true << QPngHandler::MaxHeld;
+        QTest::newRow("12 zTXt of 12 MiB") << smallPng(many) << true << QPngHandler::MaxHeld << true;
 
         const QByteArray good = smallPng({});
-        QTest::newRow("cut in IDAT") << good.left(good.size() - 20) << false << little;
-        QTest::newRow("cut in the header") << good.left(20) << false << little;
-        QTest::newRow("without IEND's CRC") << good.left(good.size() - 4) << true << little;
+        QTest::newRow("cut in IDAT") << good.left(good.size() - 20) << false << little << true;
+        QTest::newRow("cut in the header") << good.left(20) << false << little << true;
+        QTest::newRow("without IEND's CRC") << good.left(good.size() - 4) << true << little << true;
         QByteArray badIdat = good;
         badIdat[badIdat.size() - 13] = char(badIdat.at(badIdat.size() - 13) ^ 1);
-        QTest::newRow("IDAT CRC wrong") << badIdat << false << little;
+        QTest::newRow("IDAT CRC wrong") << badIdat << false << little << true;
         QByteArray badText = smallPng(PngTestFiles::chunk("tEXt", tail));
         badText[33 + 8 + tail.size()] = char(badText.at(33 + 8 + tail.size()) ^ 1);
-        QTest::newRow("tEXt CRC wrong") << badText << true << little;
+        QTest::newRow("tEXt CRC wrong") << badText << true << little << true;
 
         QTest::newRow("IHDR beyond the pixel limit")
-                << signature + ihdr(100000, 100000, 8, PNG_COLOR_TYPE_RGB) << false << little;
+                << signature + ihdr(100000, 100000, 8, PNG_COLOR_TYPE_RGB) << false << little << false;
         QTest::newRow("IHDR wider than read")
-                << signature + ihdr(QPngHandler::MaxWidth + 1, 1, 8, PNG_COLOR_TYPE_RGB) << false << little;
+                << signature + ihdr(QPngHandler::MaxWidth + 1, 1, 8, PNG_COLOR_TYPE_RGB) << false << little << false;
         QTest::newRow("IHDR of 2^31 - 1")
-                << signature + ihdr(0x7fffffffu, 0x7fffffffu, 16, PNG_COLOR_TYPE_RGB_ALPHA) << false << little;
+                << signature + ihdr(0x7fffffffu, 0x7fffffffu, 16, PNG_COLOR_TYPE_RGB_ALPHA) << false << little << false;
     }
 
     // The widest picture read still fits libpng's row buffers within the bounds, also at
@@ -332,8 +346,11 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, readable);
         QFETCH(qint64, mostHeld);
+        QFETCH(bool, askQt);
         const QImage image = ownRead(bytes);
         QCOMPARE(!image.isNull(), readable);
+        if (askQt)
+            QCOMPARE(qtRead(bytes).isNull(), image.isNull());
         QVERIFY(QPngHandler::peakHeld() > 0);
         QVERIFY2(QPngHandler::peakHeld() <= mostHeld, QByteArray::number(QPngHandler::peakHeld()).constData());
         if (readable)
