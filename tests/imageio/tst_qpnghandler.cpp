@@ -10,7 +10,9 @@
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
@@ -114,6 +116,43 @@ class QPngHandlerTest : public QObject
 {
     Q_OBJECT
 
+    // Our reader gives what Qt's gives, and tells what Qt's tells before it reads.
+    static void verifySameAsQt(const QByteArray &bytes, const QSize &scaledSize)
+    {
+        const QImage expected = qtRead(bytes, scaledSize);
+        QVERIFY(!expected.isNull());
+        const QImage actual = ownRead(bytes, scaledSize);
+        QVERIFY(!actual.isNull());
+        QVERIFY(QPngHandler::peakHeld() > 0);
+
+        QCOMPARE(actual.format(), expected.format());
+        QCOMPARE(actual.size(), expected.size());
+        QCOMPARE(actual.colorTable(), expected.colorTable());
+        QVERIFY(actual == expected);
+        QCOMPARE(actual.colorSpace(), expected.colorSpace());
+        QCOMPARE(actual.colorSpace().isValid(), expected.colorSpace().isValid());
+        QCOMPARE(actual.textKeys(), expected.textKeys());
+        for (const QString &key : expected.textKeys())
+            QCOMPARE(actual.text(key), expected.text(key));
+        QCOMPARE(actual.dotsPerMeterX(), expected.dotsPerMeterX());
+        QCOMPARE(actual.dotsPerMeterY(), expected.dotsPerMeterY());
+        QCOMPARE(actual.offset(), expected.offset());
+
+        // What a reader tells before it reads.
+        QBuffer qtBuffer, ownBuffer;
+        qtBuffer.setData(bytes);
+        ownBuffer.setData(bytes);
+        qtBuffer.open(QIODevice::ReadOnly);
+        ownBuffer.open(QIODevice::ReadOnly);
+        QImageReader qtReader(&qtBuffer, "png");
+        QImageReader ownReader(&ownBuffer);
+        QVERIFY(QHeifPlugin::claim(&ownReader));
+        QVERIFY(ownReader.canRead());
+        QCOMPARE(ownReader.size(), qtReader.size());
+        QCOMPARE(ownReader.imageFormat(), qtReader.imageFormat());
+        QCOMPARE(ownReader.textKeys(), qtReader.textKeys());
+    }
+
 private slots:
     void init()
     {
@@ -216,38 +255,40 @@ private slots:
         QFETCH(QSize, scaledSize);
         const QByteArray bytes = PngTestFiles::make(file);
         QVERIFY(!bytes.isEmpty());
-        const QImage expected = qtRead(bytes, scaledSize);
-        QVERIFY(!expected.isNull());
-        const QImage actual = ownRead(bytes, scaledSize);
-        QVERIFY(!actual.isNull());
-        QVERIFY(QPngHandler::peakHeld() > 0);
+        verifySameAsQt(bytes, scaledSize);
+    }
 
-        QCOMPARE(actual.format(), expected.format());
-        QCOMPARE(actual.size(), expected.size());
-        QCOMPARE(actual.colorTable(), expected.colorTable());
-        QVERIFY(actual == expected);
-        QCOMPARE(actual.colorSpace(), expected.colorSpace());
-        QCOMPARE(actual.colorSpace().isValid(), expected.colorSpace().isValid());
-        QCOMPARE(actual.textKeys(), expected.textKeys());
-        for (const QString &key : expected.textKeys())
-            QCOMPARE(actual.text(key), expected.text(key));
-        QCOMPARE(actual.dotsPerMeterX(), expected.dotsPerMeterX());
-        QCOMPARE(actual.dotsPerMeterY(), expected.dotsPerMeterY());
-        QCOMPARE(actual.offset(), expected.offset());
+    // The same on the program's own icons and on a PNG from elsewhere, where present.
+    void sameAsQtOnFiles_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QSize>("scaledSize");
+        QStringList paths;
+        QDirIterator icons(QStringLiteral(LUMORA_TEST_DATA "/../../resources"), {"*.png"},
+                           QDir::Files, QDirIterator::Subdirectories);
+        while (icons.hasNext())
+            paths << icons.next();
+        paths.sort();
+        if (!LumoraTest::realFixture("rgb.png").isEmpty())
+            paths << LumoraTest::realFixture("rgb.png");
+        if (paths.isEmpty())
+            QSKIP("no PNG files found");
+        for (const QString &path : qAsConst(paths)) {
+            const QString name = QFileInfo(path).fileName();
+            const QSize size = QImageReader(path, "png").size();
+            QTest::addRow("%s", qPrintable(name)) << path << QSize();
+            QTest::addRow("%s reduced", qPrintable(name))
+                    << path << QSize(qMax(1, size.width() / 3), qMax(1, size.height() / 2));
+        }
+    }
 
-        // What a reader tells before it reads.
-        QBuffer qtBuffer, ownBuffer;
-        qtBuffer.setData(bytes);
-        ownBuffer.setData(bytes);
-        qtBuffer.open(QIODevice::ReadOnly);
-        ownBuffer.open(QIODevice::ReadOnly);
-        QImageReader qtReader(&qtBuffer, "png");
-        QImageReader ownReader(&ownBuffer);
-        QVERIFY(QHeifPlugin::claim(&ownReader));
-        QVERIFY(ownReader.canRead());
-        QCOMPARE(ownReader.size(), qtReader.size());
-        QCOMPARE(ownReader.imageFormat(), qtReader.imageFormat());
-        QCOMPARE(ownReader.textKeys(), qtReader.textKeys());
+    void sameAsQtOnFiles()
+    {
+        QFETCH(QString, path);
+        QFETCH(QSize, scaledSize);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        verifySameAsQt(file.readAll(), scaledSize);
     }
 
     // Qt's reader writes 16-bit RGB with a transparent colour into RGBA64 as if it were 6 bytes
