@@ -10,7 +10,7 @@ PACKAGES=(
     build-essential cmake pkg-config
     qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
     libyuv-dev libde265-dev
-    zlib1g-dev libexiv2-dev libseccomp-dev libjpeg62-turbo-dev
+    zlib1g-dev libpng-dev libexiv2-dev libseccomp-dev libjpeg62-turbo-dev
     qttranslations5-l10n
     qt5-image-formats-plugins
     imagemagick webp

@@ -8,6 +8,7 @@
 #include "imageio/iqimagefile.h"
 #include "imageio/qheicmovie.h"
 #include "imageio/qheifhandler.h"
+#include "imageio/qheifplugin.h"
 #include "imageio/qstdmovie.h"
 
 #include <QColorSpace>
@@ -35,12 +36,14 @@ bool allOpaque(const QImage &argb)
 }
 
 // Points reader at the opened file from its start; the QFile's name gives the reader the same
-// suffix hint as a reader given the name.
+// suffix hint as a reader given the name. Content the program reads itself goes to its own
+// handler.
 bool readFromStart(QFile *file, QImageReader *reader)
 {
     if (!file->seek(0))
         return false;
     reader->setDevice(file);
+    QHeifPlugin::claim(reader);
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "imageio/qheifplugin.h"
 
 #include "imageio/qheifhandler.h"
+#include "imageio/qpnghandler.h"
 
 #include <QImageReader>
 
@@ -17,6 +18,9 @@ QImageIOPlugin::Capabilities QHeifPlugin::capabilities(QIODevice *device, const 
 {
     if (format == ownKey())
         return device ? capabilities(device, QByteArray()) & CanRead : CanRead;
+    if (format == pngKey())
+        return !device || (device->isReadable() && QPngHandler::isPng(device)) ? CanRead
+                                                                             : Capabilities();
     const bool ours = format == "heic" || format == "heics" || format == "heif" || format == "heifs";
     if (ours && !device)
         return CanRead | CanWrite;
@@ -35,6 +39,12 @@ QImageIOPlugin::Capabilities QHeifPlugin::capabilities(QIODevice *device, const 
 
 QImageIOHandler *QHeifPlugin::create(QIODevice *device, const QByteArray &format) const
 {
+    if (format == pngKey()) {
+        auto *handler = new QPngHandler;
+        handler->setDevice(device);
+        handler->setFormat(QByteArrayLiteral("png"));
+        return handler;
+    }
     QHeifHandler *handler = new QHeifHandler;
     handler->setDevice(device);
     // The private key is how a reader was pointed here; the handler tells the real format
@@ -48,11 +58,21 @@ QByteArray QHeifPlugin::ownKey()
     return QByteArrayLiteral("lumora-heif");
 }
 
+QByteArray QHeifPlugin::pngKey()
+{
+    return QByteArrayLiteral("lumora-png");
+}
+
 bool QHeifPlugin::claim(QImageReader *reader)
 {
-    if (QHeifHandler::sniffBrand(reader->device()) == 0)
+    QByteArray key;
+    if (QHeifHandler::sniffBrand(reader->device()) != 0)
+        key = ownKey();
+    else if (QPngHandler::isPng(reader->device()))
+        key = pngKey();
+    else
         return false;
-    reader->setFormat(ownKey());
+    reader->setFormat(key);
     reader->setAutoDetectImageFormat(false);
     return true;
 }

@@ -5,7 +5,8 @@
 class QImageReader;
 
 // Image-format plug-in that lets QImageReader and QImageWriter handle HEIF files through
-// libheif. It is linked in statically and imported with Q_IMPORT_PLUGIN(QHeifPlugin).
+// libheif, and under a key of its own reads PNG files with libpng's memory held within bounds
+// (QPngHandler). It is linked in statically and imported with Q_IMPORT_PLUGIN(QHeifPlugin).
 class QHeifPlugin : public QImageIOPlugin
 {
     Q_OBJECT
@@ -22,8 +23,12 @@ public:
     // suffix, takes another HEIF plug-in of the system where there is one, and that one would
     // decode inside the program.
     static QByteArray ownKey();
-    // When the reader's device holds HEIF content (by its brand, read from where the device
-    // stands), makes the reader use this plug-in's handler and no other, and returns true.
-    // Anything else is left to the reader as it was set up.
+    // The key of the plug-in's PNG reader, which only it answers to. Qt's own PNG reader lets
+    // a chunk's declared length decide how much libpng allocates.
+    static QByteArray pngKey();
+    // When the reader's device holds HEIF content (by its brand) or PNG content (by its
+    // signature), read from where the device stands, makes the reader use this plug-in's
+    // handler for it and no other, and returns true. Anything else is left to the reader as it
+    // was set up.
     static bool claim(QImageReader *reader);
 };

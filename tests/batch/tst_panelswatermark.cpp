@@ -1,3 +1,4 @@
+#include "support/pngtestfiles.h"
 #include "support/testregistry.h"
 
 #include "panelstesttools.h"
@@ -6,6 +7,7 @@
 #include "batch/iqimagestampframe.h"
 #include "batch/iqtextframe.h"
 #include "convert/batchoptions.h"
+#include "imageio/qpnghandler.h"
 #include "widgets/qcolorwidget.h"
 #include "widgets/qtcolorpicker.h"
 
@@ -474,6 +476,7 @@ void ImageStampPanelTest::unreadableFileWarnsAndKeepsWatermark_data()
     QTest::newRow("fifo") << "fifo";
     QTest::newRow("huge header") << "huge";
     QTest::newRow("beyond the pixel limit") << "beyond limit";
+    QTest::newRow("PNG text chunk of 2 GiB") << "huge text";
 }
 
 void ImageStampPanelTest::unreadableFileWarnsAndKeepsWatermark()
@@ -517,6 +520,13 @@ void ImageStampPanelTest::unreadableFileWarnsAndKeepsWatermark()
         QVERIFY(mono.save(bad, "PNG"));
         QImageReader check(bad);
         QCOMPARE(check.size(), QSize(17000, 17000));
+    } else if (kind == QLatin1String("huge text")) {
+        // Qt's own reader would allocate and clear the 2 GiB; the program's PNG reader fails
+        // the file without a large allocation.
+        bad = m_dir.filePath(QStringLiteral("text.png"));
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(PngTestFiles::hugeText());
     } else {
         bad = m_dir.filePath(QStringLiteral("gone.png"));
     }
@@ -536,8 +546,13 @@ void ImageStampPanelTest::unreadableFileWarnsAndKeepsWatermark()
         }
         modal->close();
     });
+    QPngHandler::resetPeakHeld();
     QVERIFY(!frame.openWatermark(bad));
     QVERIFY(driver.done());
+    if (kind == QLatin1String("huge text")) {
+        QVERIFY2(QPngHandler::peakHeld() > 0, "not read by the program's PNG reader");
+        QVERIFY(QPngHandler::peakHeld() <= PngTestFiles::HugeTextMostHeld);
+    }
     QCOMPARE(text, QStringLiteral("IDS_OPEN_FAILED"));
     QCOMPARE(title, QGuiApplication::applicationDisplayName());
     QCOMPARE(batchOptions()->stampImage, before);

@@ -1,4 +1,5 @@
 #include "support/heiffaults.h"
+#include "support/pngtestfiles.h"
 #include "support/testregistry.h"
 
 #include "common/imagemetadata.h"
@@ -8,6 +9,7 @@
 #include "imageio/heifdecoderpool.h"
 #include "imageio/heifpixelbuffers.h"
 #include "imageio/heifpointers.h"
+#include "imageio/qpnghandler.h"
 
 #include "exiftools.h"
 #include "testtools.h"
@@ -295,6 +297,7 @@ private slots:
     void suffixTable();
     void helperNames();
     void outputPathLogsItsPath();
+    void pngSourcesReadWithinBounds();
 };
 
 void ConvertThreadTest::naming_data()
@@ -1817,6 +1820,54 @@ void ConvertThreadTest::overflowingGrid()
     QCOMPARE(failed, QStringList{QStringLiteral("failed 1 ") + files.at(1)});
     QCOMPARE(listing(out), (QStringList{"a.jpg", "c.jpg", "d.jpg"}));
     QCOMPARE(QImageReader(out + QStringLiteral("/c.jpg")).size(), QSize(960, 640));
+}
+
+// PNG sources are read by the program's own PNG reader: one that declares a 2 GiB text chunk
+// fails without a large allocation, and an ordinary one converts to the same picture, colour
+// space and texts as Qt's reader gives.
+void ConvertThreadTest::pngSourcesReadWithinBounds()
+{
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QString hostile = tmp.path() + QStringLiteral("/hostile.png");
+    writeFile(hostile, PngTestFiles::hugeText());
+    PngTestFiles::Spec spec;
+    spec.width = 33;
+    spec.height = 21;
+    spec.colorType = 3; // palette
+    spec.bitDepth = 8;
+    spec.paletteSize = 90;
+    spec.transparent = 30;
+    spec.iccProfile = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    spec.texts = {{PngTestFiles::Text::Plain, QStringLiteral("Title"), QStringLiteral("Harbour"), false}};
+    const QString normal = tmp.path() + QStringLiteral("/normal.png");
+    writeFile(normal, PngTestFiles::make(spec));
+
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = FormatPng;
+    QStringList log;
+    QPngHandler::resetPeakHeld();
+    runBatch({hostile}, &options, &log);
+    QVERIFY2(log.contains(QStringLiteral("failed 0 ") + hostile), qPrintable(log.join("\n")));
+    QVERIFY(listing(out).isEmpty());
+    QVERIFY2(QPngHandler::peakHeld() > 0, "not read by the program's PNG reader");
+    QVERIFY(QPngHandler::peakHeld() <= PngTestFiles::HugeTextMostHeld);
+
+    log.clear();
+    runBatch({normal}, &options, &log);
+    QVERIFY2(failureLines(log).isEmpty(), qPrintable(log.join("\n")));
+    QCOMPARE(listing(out), QStringList{QStringLiteral("normal.png")});
+    QImageReader qtReader(normal, "png");
+    const QImage expected = qtReader.read();
+    const QImage written(out + QStringLiteral("/normal.png"));
+    QVERIFY(!expected.isNull());
+    QCOMPARE(written.size(), expected.size());
+    QVERIFY(written.convertToFormat(QImage::Format_ARGB32)
+            == expected.convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(written.colorSpace(), expected.colorSpace());
+    QCOMPARE(written.text(QStringLiteral("Title")), QStringLiteral("Harbour"));
 }
 
 LUMORA_TEST(ConvertThreadTest)

@@ -1,3 +1,4 @@
+#include "support/pngtestfiles.h"
 #include "support/testregistry.h"
 #include "convert/gifreader.h"
 
@@ -5,6 +6,7 @@
 #include "editing/exportoptions.h"
 #include "editing/iqexportthread.h"
 #include "imageio/iqimagefile.h"
+#include "imageio/qpnghandler.h"
 
 #include <QDir>
 #include <QFile>
@@ -221,6 +223,45 @@ private slots:
         QCOMPARE(outcome.path, folder->path() + "/IMG_1_3.png");
         QVERIFY(QFileInfo(folder->path() + "/IMG_1_1.png").isFile());
         QVERIFY(QFileInfo(folder->path() + "/IMG_1_3.png").isFile());
+    }
+
+    // The images of a PNG file are read by the program's own PNG reader: one that declares a
+    // 2 GiB text chunk fails without a large allocation; an ordinary one is exported as Qt's
+    // reader reads it.
+    void allFramesOfPng()
+    {
+        QTemporaryDir sources;
+        QVERIFY(sources.isValid());
+        const QString hostile = sources.filePath("hostile.png");
+        QFile hostileFile(hostile);
+        QVERIFY(hostileFile.open(QIODevice::WriteOnly));
+        hostileFile.write(PngTestFiles::hugeText());
+        hostileFile.close();
+        IQImageFile bad(hostile);
+        QPngHandler::resetPeakHeld();
+        Outcome outcome = runExport(&bad, QImage(), baseOptions(1, FormatPng, "bad"));
+        QVERIFY(!outcome.success);
+        QVERIFY2(QPngHandler::peakHeld() > 0, "not read by the program's PNG reader");
+        QVERIFY(QPngHandler::peakHeld() <= PngTestFiles::HugeTextMostHeld);
+
+        PngTestFiles::Spec spec;
+        spec.width = 25;
+        spec.height = 17;
+        spec.colorType = 4; // grey and alpha
+        spec.interlaced = true;
+        const QString normal = sources.filePath("normal.png");
+        QFile normalFile(normal);
+        QVERIFY(normalFile.open(QIODevice::WriteOnly));
+        normalFile.write(PngTestFiles::make(spec));
+        normalFile.close();
+        IQImageFile good(normal);
+        outcome = runExport(&good, QImage(), baseOptions(1, FormatPng, "good"));
+        QVERIFY(outcome.success);
+        QCOMPARE(filesIn(folder->path()), QStringList{"good_1.png"});
+        QImageReader qtReader(normal, "png");
+        const QImage expected = qtReader.read().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!expected.isNull());
+        QVERIFY(QImage(folder->path() + "/good_1.png").convertToFormat(QImage::Format_ARGB32) == expected);
     }
 
     void animation_data()
