@@ -136,6 +136,21 @@ void connectIcon(IQIconReadThread *task, QObject *receiver, IconResult &r)
                      });
 }
 
+// Runs one icon task on a pool of its own and waits for its report (a report that does not
+// come fails the test, and r stays empty).
+void runIconTask(const QString &path, int index, IconResult &r, const QSize &shown = QSize())
+{
+    QThreadPool pool;
+    QObject receiver;
+    IQIconReadThread task(path, index);
+    task.setAutoDelete(false);
+    task.setShownSize(shown);
+    connectIcon(&task, &receiver, r);
+    pool.start(&task);
+    QVERIFY(pool.waitForDone(LumoraTest::Patience));
+    QTRY_COMPARE(r.emitted, 1);
+}
+
 // Puts a named pipe in the place of a file right after the file was found to be regular: the
 // moment at which a reader that opens the path again by name would open the pipe.
 struct PipeSwap
@@ -670,17 +685,9 @@ void ReadWorkersTest::tile()
     QFETCH(QRect, painted);
     QFETCH(QColor, colour);
 
-    QThreadPool pool;
-    pool.setMaxThreadCount(5);
-    QObject receiver;
-    IconResult r;
-    IQIconReadThread task(file(name), 42);
     QVERIFY(QMetaType::type("IQIconReadThread*") != QMetaType::UnknownType);
-    task.setAutoDelete(false);
-    connectIcon(&task, &receiver, r);
-    pool.start(&task);
-    QVERIFY(pool.waitForDone(LumoraTest::Patience));
-    QTRY_COMPARE(r.emitted, 1);
+    IconResult r;
+    runIconTask(file(name), 42, r);
 
     QCOMPARE(r.index, 42);
     QCOMPARE(r.originalSize, originalSize);
@@ -710,16 +717,8 @@ void ReadWorkersTest::tileShrunkToItsShownSize()
     QFETCH(QSize, shown);
     QFETCH(QSize, expected);
 
-    QThreadPool pool;
-    QObject receiver;
     IconResult r;
-    IQIconReadThread task(file(QStringLiteral("big-4000x3000.jpg")), 7);
-    task.setAutoDelete(false);
-    task.setShownSize(shown);
-    connectIcon(&task, &receiver, r);
-    pool.start(&task);
-    QVERIFY(pool.waitForDone(LumoraTest::Patience));
-    QTRY_COMPARE(r.emitted, 1);
+    runIconTask(file(QStringLiteral("big-4000x3000.jpg")), 7, r, shown);
 
     QCOMPARE(r.originalSize, QSize(4000, 3000));
     QCOMPARE(r.icon.availableSizes(), QList<QSize>{expected});
@@ -757,15 +756,8 @@ void ReadWorkersTest::tileOfUnreadableFile()
     QFETCH(QString, name);
     QFETCH(QSize, originalSize);
 
-    QThreadPool pool;
-    QObject receiver;
     IconResult r;
-    IQIconReadThread task(file(name), 5);
-    task.setAutoDelete(false);
-    connectIcon(&task, &receiver, r);
-    pool.start(&task);
-    QVERIFY(pool.waitForDone(LumoraTest::Patience));
-    QTRY_COMPARE(r.emitted, 1);
+    runIconTask(file(name), 5, r);
 
     QCOMPARE(r.index, 5);
     QCOMPARE(r.originalSize, originalSize);
@@ -780,15 +772,8 @@ void ReadWorkersTest::tileBeyondThePixelLimitTakesNoAllowance()
 {
     for (const char *name : {"beyond-limit-16385x16385.png", "beyond-limit-16385x16385.heic"}) {
         IQIconReadThread::setDecodeAllowance(0);
-        QThreadPool pool;
-        QObject receiver;
         IconResult r;
-        IQIconReadThread task(file(QString::fromLatin1(name)), 5);
-        task.setAutoDelete(false);
-        connectIcon(&task, &receiver, r);
-        pool.start(&task);
-        QVERIFY(pool.waitForDone(LumoraTest::Patience));
-        QTRY_COMPARE(r.emitted, 1);
+        runIconTask(file(QString::fromLatin1(name)), 5, r);
         QVERIFY2(IQIconReadThread::peakDecodePixels() == 0, name);
     }
 }
@@ -908,15 +893,8 @@ void ReadWorkersTest::recordOfPipeSwappedInNeverBlocks()
 void ReadWorkersTest::realPhotoTile()
 {
     LUMORA_REAL_FIXTURE(path, "pug.heic");
-    QThreadPool pool;
-    QObject receiver;
     IconResult r;
-    IQIconReadThread task(path, 0);
-    task.setAutoDelete(false);
-    connectIcon(&task, &receiver, r);
-    pool.start(&task);
-    QVERIFY(pool.waitForDone(LumoraTest::Patience));
-    QTRY_COMPARE(r.emitted, 1);
+    runIconTask(path, 0, r);
     QCOMPARE(r.originalSize, QSize(4032, 3024));
     QCOMPARE(paintedRect(r.icon.pixmap(240, 240).toImage()), QRect(10, 27, 220, 165));
 }
@@ -1033,15 +1011,8 @@ void ReadWorkersTest::tileInSrgb()
     const QRgb expected = decoded.convertedToColorSpace(QColorSpace::SRgb).pixel(48, 24);
     QVERIFY2(qRed(expected) > qRed(decoded.pixel(48, 24)) + 10, "the fixture's magenta should change in sRGB");
 
-    QThreadPool pool;
-    QObject receiver;
     IconResult r;
-    IQIconReadThread task(path, 1);
-    task.setAutoDelete(false);
-    connectIcon(&task, &receiver, r);
-    pool.start(&task);
-    QVERIFY(pool.waitForDone(LumoraTest::Patience));
-    QTRY_COMPARE(r.emitted, 1);
+    runIconTask(path, 1, r);
     QCOMPARE(r.originalSize, QSize(64, 48));
     const QImage tile = r.icon.pixmap(240, 240).toImage().convertToFormat(QImage::Format_ARGB32);
     const QRect painted = paintedRect(tile);
