@@ -122,6 +122,12 @@ struct QHEICMovie::Ahead
 
 void QHEICMovie::Ahead::run(quint64 serial)
 {
+    // A request replaced while queued ends here, without waiting for the task before it.
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (request != serial)
+            return;
+    }
     const std::lock_guard<std::mutex> task(taskMutex);
     int wanted = 0;
     bool pixmap = false;
