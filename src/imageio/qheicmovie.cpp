@@ -2,12 +2,192 @@
 
 #include "common/fileutils.h"
 #include "common/imagelimits.h"
+#include "imageio/heifdecoderpool.h"
+#include "imageio/imageiologging.h"
 #include "imageio/qheifhandler.h"
 
 #include <QFile>
+#include <QThreadPool>
 #include <QVariant>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
+
+#include <sys/stat.h>
+
+namespace {
+
+// A frame of more pixels is never decoded ahead: held beside the one shown it would cost its
+// whole size once more (128 MiB at this size), so it is decoded when asked for.
+constexpr qint64 MaxAheadPixels = qint64(1) << 25;
+
+std::atomic<QHEICMovie::DecodeHook> decodeHook{nullptr};
+
+void callDecodeHook(int frame, QHEICMovie::Decode where)
+{
+    if (const QHEICMovie::DecodeHook hook = decodeHook.load())
+        hook(frame, where);
+}
+
+// The threads that decode frames ahead. Made after the decoder pool and the logging category
+// that a decode uses, so that at exit it is destroyed before them, once a decode still running
+// has ended.
+QThreadPool &aheadThreads()
+{
+    HeifDecoderPool::instance();
+    lcHeif();
+    static QThreadPool threads;
+    return threads;
+}
+
+// What identifies an opened file and its bytes: the same file, not written to since.
+struct FileStamp
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const FileStamp &other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size
+                && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec
+                && changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+    bool operator!=(const FileStamp &other) const { return !(*this == other); }
+};
+
+FileStamp stampOf(const QFile &file)
+{
+    FileStamp stamp;
+    struct stat info;
+    if (file.handle() < 0 || ::fstat(file.handle(), &info) != 0)
+        return stamp;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.size = info.st_size;
+    stamp.modified = info.st_mtim;
+    stamp.changed = info.st_ctim;
+    return stamp;
+}
+
+} // namespace
+
+// The decode of one frame ahead, on a thread of aheadThreads(), through a handler of its own
+// on an opening of its own of the movie's file. The movie and the task that decodes share it, and
+// whichever lets go last frees it: a movie that is destroyed, moved or assigned to meanwhile
+// never waits for the task, and the task never touches the movie.
+struct QHEICMovie::Ahead
+{
+    enum Phase { Idle, Queued, Running, Done };
+    enum Outcome { Decoded, Failed, NotTried };
+
+    Ahead(const QString &path, const FileStamp &stamp)
+        : path(path), stamp(stamp)
+    {
+    }
+
+    // Runs the request numbered serial unless another one has replaced it by now.
+    void run(quint64 serial);
+    // Decodes frame through the task's own handler, opening the file first; NotTried when the
+    // frame is not to be decoded ahead (the movie then decodes it as ever).
+    Outcome decode(int frame, bool forPixmap, QImage *image);
+
+    // The movie's file as it opened it; never changed.
+    const QString path;
+    const FileStamp stamp;
+
+    // Used by one task at a time (taskMutex), and freed with the last owner. The handler goes
+    // before the file it reads.
+    std::mutex taskMutex;
+    std::unique_ptr<QFile> file;
+    std::unique_ptr<QHeifHandler> handler;
+    bool unusable = false;
+
+    // The frame wanted ahead and how far its decode got, under mutex. A new request, or none
+    // (0), makes a task that has not started do nothing, and one that runs drop its result.
+    std::mutex mutex;
+    std::condition_variable finished;
+    quint64 request = 0;
+    quint64 lastRequest = 0;
+    int frame = -1;
+    bool forPixmap = false;
+    Phase phase = Idle;
+    Outcome outcome = NotTried;
+    QImage image;
+};
+
+void QHEICMovie::Ahead::run(quint64 serial)
+{
+    // A request replaced while queued ends here, without waiting for the task before it.
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (request != serial)
+            return;
+    }
+    const std::lock_guard<std::mutex> task(taskMutex);
+    int wanted = 0;
+    bool pixmap = false;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (request != serial)
+            return;
+        phase = Running;
+        wanted = frame;
+        pixmap = forPixmap;
+    }
+    QImage decoded;
+    const Outcome result = decode(wanted, pixmap, &decoded);
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (request == serial) {
+            phase = Done;
+            outcome = result;
+            image = std::move(decoded);
+        }
+    }
+    finished.notify_all();
+}
+
+QHEICMovie::Ahead::Outcome QHEICMovie::Ahead::decode(int wanted, bool pixmap, QImage *out)
+{
+    if (unusable)
+        return NotTried;
+    if (!handler) {
+        // The frames decoded ahead must be those of the bytes the movie read: the same file,
+        // not written to since. Only a regular file is opened, as the movie does.
+        file = std::make_unique<QFile>();
+        handler = std::make_unique<QHeifHandler>();
+        unusable = !openRegularFile(path, file.get()) || stampOf(*file) != stamp;
+        if (!unusable) {
+            handler->setDevice(file.get());
+            unusable = !handler->canRead() || handler->imageCount() < 1 || stampOf(*file) != stamp;
+        }
+        if (unusable)
+            return NotTried;
+    }
+    if (!handler->jumpToImage(wanted))
+        return NotTried;
+    const QSize size = handler->option(QImageIOHandler::Size).toSize();
+    if (!withinPixelLimit(size) || qint64(size.width()) * size.height() > MaxAheadPixels)
+        return NotTried;
+    callDecodeHook(wanted, Decode::Ahead);
+    handler->setArgb32Output(pixmap);
+    return handler->read(out) ? Decoded : Failed;
+}
+
+void QHEICMovie::setDecodeHook(DecodeHook hook)
+{
+    decodeHook.store(hook);
+}
+
+void QHEICMovie::waitForDecodesAhead()
+{
+    aheadThreads().waitForDone();
+}
 
 QHEICMovie::QHEICMovie(const QHEICMovie &other)
     : QMovieProxy(other)
@@ -43,6 +223,7 @@ QHEICMovie &QHEICMovie::operator=(QHEICMovie &&other) noexcept
 
 QHEICMovie::~QHEICMovie()
 {
+    dropAhead();
     delete handler;
     delete file;
 }
@@ -55,10 +236,26 @@ void QHEICMovie::swap(QHEICMovie &other) noexcept
     std::swap(current, other.current);
     std::swap(valid, other.valid);
     std::swap(error, other.error);
+    std::swap(ahead, other.ahead);
+}
+
+void QHEICMovie::dropAhead() noexcept
+{
+    if (!ahead)
+        return;
+    QImage dropped;
+    {
+        const std::lock_guard<std::mutex> lock(ahead->mutex);
+        ahead->request = 0;
+        ahead->phase = Ahead::Idle;
+        dropped = std::move(ahead->image);
+    }
+    ahead.reset();
 }
 
 bool QHEICMovie::open(const QString &path)
 {
+    dropAhead();
     delete handler;
     handler = new QHeifHandler;
     delete file;
@@ -72,6 +269,7 @@ bool QHEICMovie::open(const QString &path)
         error = QStringLiteral("The file cannot be opened as a regular file");
         return false;
     }
+    const FileStamp stamp = stampOf(*file);
     // Only HEIF content is played, whatever the name says.
     handler->setDevice(file);
     if (!handler->canRead()) {
@@ -83,6 +281,9 @@ bool QHEICMovie::open(const QString &path)
         return false;
     }
     valid = true;
+    // Frames are decoded ahead only from a file that did not change while the handler read it.
+    if (stampOf(*file) == stamp)
+        ahead = std::make_shared<Ahead>(path, stamp);
     // The handler starts at the primary image, which need not be the first one; report the
     // frame that currentImage() really delivers.
     current = qMax(0, handler->currentImageNumber());
@@ -98,19 +299,76 @@ QRect QHEICMovie::frameRect() const
 }
 
 // forPixmap: in ARGB32 (RGB32 without alpha), which a pixmap keeps as it is; otherwise as a
-// reader gives it.
+// reader gives it. The frame that jumpToNextFrame() goes to is then decoded ahead in the same
+// form.
 QImage QHEICMovie::read(bool forPixmap) const
+{
+    const QImage frame = readCurrent(forPixmap);
+    if (isValid()) {
+        const int next = current + 1 >= frameCount() ? 0 : current + 1;
+        if (next != current)
+            decodeAhead(next, forPixmap);
+    }
+    return frame;
+}
+
+QImage QHEICMovie::readCurrent(bool forPixmap) const
 {
     // A frame beyond the pixel limit is never decoded.
     if (frameRect().isEmpty())
         return QImage();
     QImage frame;
+    if (ahead) {
+        // The frame decoded ahead, when it is this one in this form: waited for when its decode
+        // runs, taken when done. One that has not started yet is decoded here instead, as is
+        // any other frame; a frame ahead that does not match stays for its turn.
+        std::unique_lock<std::mutex> lock(ahead->mutex);
+        if (ahead->phase != Ahead::Idle && ahead->frame == current && ahead->forPixmap == forPixmap) {
+            ahead->finished.wait(lock, [this] { return ahead->phase != Ahead::Running; });
+            const Ahead::Outcome outcome = ahead->phase == Ahead::Done ? ahead->outcome : Ahead::NotTried;
+            frame = std::move(ahead->image);
+            ahead->request = 0;
+            ahead->phase = Ahead::Idle;
+            lock.unlock();
+            if (outcome == Ahead::Decoded)
+                return frame;
+            if (outcome == Ahead::Failed) {
+                error = QStringLiteral("The frame cannot be decoded");
+                return QImage();
+            }
+            frame = QImage();
+        }
+    }
+    callDecodeHook(current, Decode::WhenAsked);
     handler->setArgb32Output(forPixmap);
     if (!handler->read(&frame)) {
         error = QStringLiteral("The frame cannot be decoded");
         return QImage();
     }
     return frame;
+}
+
+// Starts decoding frame in that form ahead, unless it is under way already; a frame ahead
+// that was not taken is dropped.
+void QHEICMovie::decodeAhead(int frame, bool forPixmap) const
+{
+    if (!ahead)
+        return;
+    QImage dropped;
+    quint64 serial = 0;
+    {
+        const std::lock_guard<std::mutex> lock(ahead->mutex);
+        if (ahead->phase != Ahead::Idle && ahead->frame == frame && ahead->forPixmap == forPixmap)
+            return;
+        dropped = std::move(ahead->image);
+        serial = ++ahead->lastRequest;
+        ahead->request = serial;
+        ahead->frame = frame;
+        ahead->forPixmap = forPixmap;
+        ahead->phase = Ahead::Queued;
+    }
+    std::shared_ptr<Ahead> task = ahead;
+    aheadThreads().start([task, serial] { task->run(serial); });
 }
 
 QImage QHEICMovie::currentImage() const

@@ -5,19 +5,24 @@
 #include <QMetaType>
 #include <QString>
 
+#include <memory>
+
 class QFile;
 class QHeifHandler;
 
-// Plays the top-level images of a HEIF file, 100 ms each, looping endlessly. Every frame is
-// decoded when asked for: currentImage() as a reader gives it, currentPixmap() from pixels the
-// decoder delivers in the format the pixmap keeps. Content that is not HEIF is refused whatever
-// the name; a frame beyond the pixel limit has an empty rectangle and no image.
+// Plays the top-level images of a HEIF file, 100 ms each, looping endlessly. currentImage()
+// gives a frame as a reader gives it, currentPixmap() from pixels the decoder delivers in the
+// format the pixmap keeps. Once a frame is delivered, the one jumpToNextFrame() goes to is
+// decoded in the same form on a worker thread while it shows, and taken when it is asked for;
+// any other frame, and one too large to be held ahead, is decoded when asked for. Content that
+// is not HEIF is refused whatever the name; a frame beyond the pixel limit has an empty
+// rectangle and no image.
 class QHEICMovie : public QMovieProxy
 {
 public:
     QHEICMovie() = default;
     // A copy opens its own handler on the same file at the same frame; it never shares the
-    // handler of the original.
+    // handler of the original, nor a frame decoded ahead.
     QHEICMovie(const QHEICMovie &other);
     QHEICMovie &operator=(const QHEICMovie &other);
     QHEICMovie(QHEICMovie &&other) noexcept;
@@ -40,8 +45,22 @@ public:
 
     void swap(QHEICMovie &other) noexcept;
 
+    // For tests: called with a frame's number just before it is decoded, on a worker thread
+    // for a frame decoded ahead, on the calling thread for one decoded when asked for. Null
+    // unless a test sets it.
+    enum class Decode { Ahead, WhenAsked };
+    using DecodeHook = void (*)(int frame, Decode where);
+    static void setDecodeHook(DecodeHook hook);
+    // Waits until no movie decodes a frame ahead: tests that count the decoder helpers call it.
+    static void waitForDecodesAhead();
+
 private:
+    struct Ahead;
+
     QImage read(bool forPixmap) const;
+    QImage readCurrent(bool forPixmap) const;
+    void decodeAhead(int frame, bool forPixmap) const;
+    void dropAhead() noexcept;
 
     QHeifHandler *handler = nullptr;
     // The opened file the handler reads; its path is kept for copies.
@@ -50,6 +69,8 @@ private:
     int current = 0;
     bool valid = false;
     mutable QString error;
+    // The frame decoded ahead, shared with the task that decodes it.
+    mutable std::shared_ptr<Ahead> ahead;
 };
 
 Q_DECLARE_METATYPE(QHEICMovie)

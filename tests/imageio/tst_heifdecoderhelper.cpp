@@ -264,6 +264,8 @@ private slots:
         QVERIFY(dir.isValid());
         // A hanging helper is given up quickly here.
         HeifDecoderPool::setRequestTimeout(1500);
+        // A frame an earlier test's movie still decodes ahead would count as a running helper.
+        QHEICMovie::waitForDecodesAhead();
     }
     void cleanup() { HeifDecoderPool::setRequestTimeout(0); }
 
@@ -333,10 +335,12 @@ private slots:
         QHEICMovie movie;
         QVERIFY(movie.open(faulty("collection-primary-first.heic", fault + "@1")));
         QCOMPARE(movie.frameCount(), 3);
+        // Frame 1 is decoded ahead as soon as frame 0 is delivered.
+        expectFailure(fault);
         QCOMPARE(movie.currentImage().size(), QSize(64, 48));
         QVERIFY(movie.jumpToNextFrame());
-        expectFailure(fault);
         QVERIFY(movie.currentImage().isNull());
+        QCOMPARE(movie.lastErrorString(), QStringLiteral("The frame cannot be decoded"));
         QVERIFY(movie.jumpToNextFrame());
         QCOMPARE(movie.currentImage().size(), QSize(96, 32));
         QVERIFY(movie.jumpToNextFrame());

@@ -1,3 +1,4 @@
+#include "support/heiffaults.h"
 #include "support/testregistry.h"
 
 #include "imageio/qheicmovie.h"
@@ -9,13 +10,19 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <QVector>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -67,6 +74,93 @@ const Frame collection[3] = {
 
 const QColor rgb[3] = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)};
 
+// The decodes a movie reports through its hook, in order, and a gate that holds the decode
+// ahead of one frame on its worker thread until the test opens it.
+struct Decodes
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::pair<int, QHEICMovie::Decode>> seen;
+    int gatedFrame = -1;
+    bool gateEntered = false;
+    bool gateOpen = false;
+    bool gateGaveUp = false;
+
+    static Decodes &instance()
+    {
+        static Decodes decodes;
+        return decodes;
+    }
+
+    static void hook(int frame, QHEICMovie::Decode where)
+    {
+        Decodes &d = instance();
+        std::unique_lock<std::mutex> lock(d.mutex);
+        d.seen.emplace_back(frame, where);
+        if (where == QHEICMovie::Decode::Ahead && frame == d.gatedFrame) {
+            d.gateEntered = true;
+            d.changed.notify_all();
+            if (!d.changed.wait_for(lock, std::chrono::milliseconds(LumoraTest::Patience), [&d] { return d.gateOpen; }))
+                d.gateGaveUp = true;
+        }
+        d.changed.notify_all();
+    }
+
+    void reset()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        seen.clear();
+        gatedFrame = -1;
+        gateEntered = gateOpen = gateGaveUp = false;
+    }
+
+    // Waits until a decode of frame ahead has started (and consumes it from the record).
+    bool waitForAhead(int frame)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        const auto match = [this, frame] {
+            return std::find(seen.begin(), seen.end(), std::make_pair(frame, QHEICMovie::Decode::Ahead)) != seen.end();
+        };
+        if (!changed.wait_for(lock, std::chrono::milliseconds(LumoraTest::Patience), match))
+            return false;
+        seen.erase(std::find(seen.begin(), seen.end(), std::make_pair(frame, QHEICMovie::Decode::Ahead)));
+        return true;
+    }
+
+    bool waitForGate()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::milliseconds(LumoraTest::Patience), [this] { return gateEntered; });
+    }
+
+    void openGate()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        gateOpen = true;
+        changed.notify_all();
+    }
+
+    int count(int frame, QHEICMovie::Decode where)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return int(std::count(seen.begin(), seen.end(), std::make_pair(frame, where)));
+    }
+};
+
+// Frame i of the file as a fresh reader decodes it, and as the pixmap Qt makes of that.
+QVector<QImage> readFrames(const QString &path, bool asPixmap)
+{
+    QVector<QImage> frames;
+    QImageReader reader(path);
+    for (int i = 0; i < reader.imageCount(); ++i) {
+        if (!reader.jumpToImage(i))
+            return {};
+        const QImage image = reader.read();
+        frames << (asPixmap ? QPixmap::fromImage(image).toImage() : image);
+    }
+    return frames;
+}
+
 } // namespace
 
 class HeicMovieTest : public QObject
@@ -94,10 +188,33 @@ private slots:
     void copiesThroughMetaType();
     void refusedFiles_data();
     void refusedFiles();
+    void framesAheadAreTheFramesRead_data();
+    void framesAheadAreTheFramesRead();
+    void largeFrameDecodedWhenAsked();
+    void failureAheadIsThatFramesFailure_data();
+    void failureAheadIsThatFramesFailure();
+    void endsWhileDecodingAhead_data();
+    void endsWhileDecodingAhead();
+    void fileWrittenAfterOpening();
+    void init();
+    void cleanup();
 
 private:
     QTemporaryDir dir;
 };
+
+void HeicMovieTest::init()
+{
+    Decodes::instance().reset();
+    QHEICMovie::setDecodeHook(&Decodes::hook);
+}
+
+void HeicMovieTest::cleanup()
+{
+    Decodes::instance().openGate();
+    QHEICMovie::waitForDecodesAhead();
+    QHEICMovie::setDecodeHook(nullptr);
+}
 
 void HeicMovieTest::initTestCase()
 {
@@ -354,6 +471,8 @@ void HeicMovieTest::deleteThroughProxyClosesFile()
 
     QMovieProxy *proxy = movie;
     delete proxy;
+    // The decode of the next frame ahead reads an opening of its own, closed when it ends.
+    QHEICMovie::waitForDecodesAhead();
     QVERIFY(!isOpenInProcess(path));
 }
 
@@ -460,6 +579,286 @@ void HeicMovieTest::refusedFiles()
     const QHEICMovie copy(movie);
     QVERIFY(!copy.isValid());
     QVERIFY(copy.currentImage().isNull());
+}
+
+// Steps of a play: "n" jumpToNextFrame(), "j<k>" jumpToFrame(k), "i" currentImage(), "p"
+// currentPixmap().
+void HeicMovieTest::framesAheadAreTheFramesRead_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("steps");
+    const QString first = QStringLiteral("collection-primary-first.heic");
+    QTest::newRow("forward, wrapping") << first << "i n i n i n i n i";
+    QTest::newRow("forward as pixmaps, wrapping") << first << "p n p n p n p n p";
+    QTest::newRow("wrapping as the viewer does") << first << "p n p n p j0 p n p";
+    QTest::newRow("back to the start") << first << "p n p j0 p n p";
+    QTest::newRow("back one") << first << "p n p n p j1 p n p";
+    QTest::newRow("elsewhere") << first << "p j2 p n p j1 p";
+    QTest::newRow("same frame again") << first << "p p n p p n p";
+    QTest::newRow("the other form") << first << "i n p n i n i";
+    QTest::newRow("from the primary image") << QStringLiteral("collection-primary-second.heic") << "i n i n i j2 i n i";
+}
+
+void HeicMovieTest::framesAheadAreTheFramesRead()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, steps);
+    const QString path = LumoraTest::dataPath(file);
+    const QVector<QImage> images = readFrames(path, false);
+    const QVector<QImage> pixmaps = readFrames(path, true);
+    QCOMPARE(images.size(), 3);
+    QCOMPARE(pixmaps.size(), 3);
+
+    Decodes &decodes = Decodes::instance();
+    QHEICMovie movie;
+    QVERIFY(movie.open(path));
+    // What the movie decodes ahead after each delivery: the next frame in the same form.
+    int aheadFrame = -1;
+    bool aheadPixmap = false;
+    int taken = 0;
+    for (const QString &step : steps.split(QLatin1Char(' '))) {
+        if (step == QLatin1String("n")) {
+            QVERIFY(movie.jumpToNextFrame());
+            continue;
+        }
+        if (step.startsWith(QLatin1Char('j'))) {
+            QVERIFY(movie.jumpToFrame(step.mid(1).toInt()));
+            continue;
+        }
+        const bool pixmap = step == QLatin1String("p");
+        const int frame = movie.currentFrameNumber();
+        const int askedBefore = decodes.count(frame, QHEICMovie::Decode::WhenAsked);
+        const QImage shown = pixmap ? movie.currentPixmap().toImage() : movie.currentImage();
+        const QString where = QStringLiteral("step %1 (frame %2)").arg(step).arg(frame);
+        QVERIFY2(!shown.isNull(), qPrintable(where));
+        const QImage &expected = pixmap ? pixmaps.at(frame) : images.at(frame);
+        QCOMPARE(shown.format(), expected.format());
+        QVERIFY2(shown == expected, qPrintable(where));
+
+        // Taken from the decode ahead exactly when it was that frame in that form.
+        const bool fromAhead = aheadFrame == frame && aheadPixmap == pixmap;
+        QCOMPARE(decodes.count(frame, QHEICMovie::Decode::WhenAsked) - askedBefore, fromAhead ? 0 : 1);
+        taken += fromAhead;
+
+        const int next = frame + 1 >= 3 ? 0 : frame + 1;
+        if (fromAhead || aheadFrame != next || aheadPixmap != pixmap) {
+            // A new decode ahead starts; it is let to begin before the next frame is asked for,
+            // as it does while a frame shows.
+            QVERIFY2(decodes.waitForAhead(next), qPrintable(where));
+            aheadFrame = next;
+            aheadPixmap = pixmap;
+        }
+    }
+    QVERIFY(taken > 0);
+}
+
+// A frame too large to be held ahead (this one declares 8192 x 6144) is decoded when asked
+// for, as ever; the frames around it are still decoded ahead.
+void HeicMovieTest::largeFrameDecodedWhenAsked()
+{
+    QFile source(LumoraTest::dataPath("small-primary-large-second.heic"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    const QByteArray declared = QByteArray("ispe") + QByteArray::fromHex("00000000" "00000800" "00000600");
+    const int at = bytes.indexOf(declared);
+    QVERIFY(at >= 0);
+    bytes.replace(at + 8, 8, QByteArray::fromHex("00002000" "00001800"));
+    const QString path = dir.filePath(QStringLiteral("second-declared-8192x6144.heic"));
+    QFile patched(path);
+    QVERIFY(patched.open(QIODevice::WriteOnly));
+    QCOMPARE(patched.write(bytes), qint64(bytes.size()));
+    patched.close();
+
+    QHEICMovie movie;
+    QVERIFY(movie.open(path));
+    QCOMPARE(movie.frameCount(), 2);
+    QVERIFY(movie.jumpToFrame(0));
+    const QImage first = movie.currentImage();
+    QVERIFY(!first.isNull());
+    QHEICMovie::waitForDecodesAhead();
+    Decodes &decodes = Decodes::instance();
+    QCOMPARE(decodes.count(1, QHEICMovie::Decode::Ahead), 0);
+
+    QVERIFY(movie.jumpToNextFrame());
+    QCOMPARE(movie.frameRect(), QRect(0, 0, 8192, 6144));
+    // The picture is not the size the file declares: the frame fails, as it always did.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("differs from the declared 8192 x 6144")));
+    QVERIFY(movie.currentImage().isNull());
+    QCOMPARE(decodes.count(1, QHEICMovie::Decode::WhenAsked), 1);
+    QCOMPARE(movie.lastErrorString(), QStringLiteral("The frame cannot be decoded"));
+
+    // Frame 0 comes after it, from a decode ahead.
+    QVERIFY(decodes.waitForAhead(0));
+    QVERIFY(movie.jumpToNextFrame());
+    QCOMPARE(movie.currentImage(), first);
+    QCOMPARE(decodes.count(0, QHEICMovie::Decode::WhenAsked), 1);
+}
+
+// The decoder helper fails on frame 1 while it is decoded ahead: frame 1 fails as a decode
+// when asked for would, and the frames after it play.
+void HeicMovieTest::failureAheadIsThatFramesFailure_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+    QTest::newRow("crash") << QByteArray("crash");
+    QTest::newRow("malformed answer") << QByteArray("garbage");
+    QTest::newRow("answer beyond its pixels") << QByteArray("lie");
+}
+
+void HeicMovieTest::failureAheadIsThatFramesFailure()
+{
+    QFETCH(QByteArray, fault);
+    const QString path = dir.filePath(QString::fromLatin1(fault) + QStringLiteral("-at-1.heic"));
+    QVERIFY(LumoraTest::writeWithFault(LumoraTest::dataPath("collection-primary-first.heic"), path, fault + "@1"));
+    const QRegularExpression helperFailed(QStringLiteral("^QHeifHandler: the HEIF decoder helper \\(process \\d+\\) "));
+    const QVector<QImage> frames = readFrames(LumoraTest::dataPath("collection-primary-first.heic"), true);
+    QCOMPARE(frames.size(), 3);
+
+    // Decoded when asked for, frame 1 fails so.
+    QString failure;
+    {
+        QHEICMovie once;
+        QVERIFY(once.open(path));
+        QVERIFY(once.jumpToFrame(1));
+        QTest::ignoreMessage(QtWarningMsg, helperFailed);
+        QVERIFY(once.currentPixmap().isNull());
+        failure = once.lastErrorString();
+        QVERIFY(!failure.isEmpty());
+    }
+    QHEICMovie::waitForDecodesAhead();
+    Decodes &decodes = Decodes::instance();
+    decodes.reset();
+
+    QHEICMovie movie;
+    QVERIFY(movie.open(path));
+    QTest::ignoreMessage(QtWarningMsg, helperFailed);
+    QCOMPARE(movie.currentPixmap().toImage(), frames.at(0));
+    QVERIFY(decodes.waitForAhead(1));
+    QVERIFY(movie.jumpToNextFrame());
+    QVERIFY(movie.currentPixmap().isNull());
+    QCOMPARE(movie.lastErrorString(), failure);
+    QCOMPARE(decodes.count(1, QHEICMovie::Decode::WhenAsked), 0);
+
+    QVERIFY(decodes.waitForAhead(2));
+    QVERIFY(movie.jumpToNextFrame());
+    QCOMPARE(movie.currentPixmap().toImage(), frames.at(2));
+    QCOMPARE(decodes.count(2, QHEICMovie::Decode::WhenAsked), 0);
+}
+
+// A movie destroyed, moved, swapped or given another while its next frame is being decoded
+// ahead does not wait for that decode, and nothing is left touching what it freed.
+void HeicMovieTest::endsWhileDecodingAhead_data()
+{
+    QTest::addColumn<QString>("end");
+    for (const char *end : {"destroyed", "moved", "move-assigned", "swapped", "assigned a copy", "reopened"})
+        QTest::newRow(end) << QString::fromLatin1(end);
+}
+
+void HeicMovieTest::endsWhileDecodingAhead()
+{
+    QFETCH(QString, end);
+    const QString path = LumoraTest::dataPath("collection-primary-first.heic");
+    const QString otherPath = LumoraTest::dataPath("collection-primary-second.heic");
+    const QVector<QImage> frames = readFrames(path, false);
+    const QVector<QImage> otherFrames = readFrames(otherPath, false);
+    QCOMPARE(frames.size(), 3);
+    QCOMPARE(otherFrames.size(), 3);
+
+    Decodes &decodes = Decodes::instance();
+    {
+        std::lock_guard<std::mutex> lock(decodes.mutex);
+        decodes.gatedFrame = 1;
+    }
+    auto movie = std::make_unique<QHEICMovie>();
+    QVERIFY(movie->open(path));
+    QCOMPARE(movie->currentImage(), frames.at(0));
+    // Frame 1's decode ahead has begun and is held there.
+    QVERIFY(decodes.waitForGate());
+
+    QHEICMovie other;
+    QVERIFY(other.open(otherPath));
+    QHEICMovie *playing = nullptr;
+    const QVector<QImage> *expected = &frames;
+    if (end == QLatin1String("destroyed")) {
+        movie.reset();
+    } else if (end == QLatin1String("moved")) {
+        other = QHEICMovie(std::move(*movie));
+        movie.reset();
+        playing = &other;
+    } else if (end == QLatin1String("move-assigned")) {
+        other = std::move(*movie);
+        movie.reset();
+        playing = &other;
+    } else if (end == QLatin1String("swapped")) {
+        movie->swap(other);
+        playing = &other;
+    } else if (end == QLatin1String("assigned a copy")) {
+        *movie = other;
+        playing = movie.get();
+        expected = &otherFrames;
+    } else {
+        QVERIFY(movie->open(otherPath));
+        playing = movie.get();
+        expected = &otherFrames;
+    }
+    // All of that happened while the decode was still held.
+    {
+        std::lock_guard<std::mutex> lock(decodes.mutex);
+        QVERIFY(!decodes.gateOpen);
+    }
+    decodes.openGate();
+
+    if (playing) {
+        // Plays on from where the movie it holds now was, every frame the file's own.
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(playing->jumpToNextFrame());
+            const int frame = playing->currentFrameNumber();
+            QCOMPARE(playing->currentImage(), expected->at(frame));
+        }
+    }
+    movie.reset();
+    QHEICMovie::waitForDecodesAhead();
+    {
+        std::lock_guard<std::mutex> lock(decodes.mutex);
+        QVERIFY(!decodes.gateGaveUp);
+    }
+    if (end == QLatin1String("destroyed"))
+        QVERIFY(!isOpenInProcess(path));
+}
+
+// A file written to after the movie read it is not decoded ahead: the frames decoded ahead are
+// always those of the bytes the movie read. Here what is written would take a decoder helper
+// down on frame 1.
+void HeicMovieTest::fileWrittenAfterOpening()
+{
+    const QString fixture = LumoraTest::dataPath("collection-primary-first.heic");
+    const QString path = dir.filePath(QStringLiteral("written-after-opening.heic"));
+    QFile::remove(path);
+    QVERIFY(QFile::copy(fixture, path));
+    const QVector<QImage> frames = readFrames(fixture, true);
+    QCOMPARE(frames.size(), 3);
+
+    QHEICMovie movie;
+    QVERIFY(movie.open(path));
+    const QString marked = dir.filePath(QStringLiteral("marked.heic"));
+    QVERIFY(LumoraTest::writeWithFault(fixture, marked, "crash@1"));
+    QFile target(path);
+    QVERIFY(target.open(QIODevice::Append));
+    QFile tail(marked);
+    QVERIFY(tail.open(QIODevice::ReadOnly));
+    const QByteArray appended = tail.readAll().mid(int(QFileInfo(fixture).size()));
+    QVERIFY(!appended.isEmpty());
+    QCOMPARE(target.write(appended), qint64(appended.size()));
+    target.close();
+
+    for (int i = 0; i < 4; ++i) {
+        const int frame = movie.currentFrameNumber();
+        QCOMPARE(movie.currentPixmap().toImage(), frames.at(frame));
+        QHEICMovie::waitForDecodesAhead();
+        QVERIFY(movie.jumpToNextFrame());
+    }
+    Decodes &decodes = Decodes::instance();
+    for (int frame = 0; frame < 3; ++frame)
+        QCOMPARE(decodes.count(frame, QHEICMovie::Decode::Ahead), 0);
 }
 
 class StdMovieTest : public QObject
@@ -635,6 +1034,8 @@ void StdMovieTest::deleteThroughProxyClosesFile()
 
     QMovieProxy *proxy = movie;
     delete proxy;
+    // The decode of the next frame ahead reads an opening of its own, closed when it ends.
+    QHEICMovie::waitForDecodesAhead();
     QVERIFY(!isOpenInProcess(path));
 }
 
