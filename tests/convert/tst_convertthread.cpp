@@ -1832,17 +1832,17 @@ void ConvertThreadTest::pngSourcesReadWithinBounds()
     QDir().mkpath(out);
     const QString hostile = tmp.path() + QStringLiteral("/hostile.png");
     writeFile(hostile, PngTestFiles::hugeText());
-    PngTestFiles::Spec spec;
-    spec.width = 33;
-    spec.height = 21;
-    spec.colorType = 3; // palette
-    spec.bitDepth = 8;
-    spec.paletteSize = 90;
-    spec.transparent = 30;
-    spec.iccProfile = QColorSpace(QColorSpace::DisplayP3).iccProfile();
-    spec.texts = {{PngTestFiles::Text::Plain, QStringLiteral("Title"), QStringLiteral("Harbour"), false}};
+    PngTestFiles::Picture picture;
+    picture.width = 33;
+    picture.height = 21;
+    picture.colorType = 3; // palette
+    picture.bitDepth = 8;
+    picture.paletteSize = 90;
+    picture.transparent = 30;
+    picture.iccProfile = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    picture.texts = {{PngTestFiles::Text::Plain, QStringLiteral("Title"), QStringLiteral("Harbour"), false}};
     const QString normal = tmp.path() + QStringLiteral("/normal.png");
-    writeFile(normal, PngTestFiles::make(spec));
+    writeFile(normal, PngTestFiles::make(picture));
 
     BatchOptions options;
     plainOptions(&options, out);

@@ -244,15 +244,15 @@ private slots:
         QVERIFY2(QPngHandler::peakHeld() > 0, "not read by the program's PNG reader");
         QVERIFY(QPngHandler::peakHeld() <= PngTestFiles::HugeTextMostHeld);
 
-        PngTestFiles::Spec spec;
-        spec.width = 25;
-        spec.height = 17;
-        spec.colorType = 4; // grey and alpha
-        spec.interlaced = true;
+        PngTestFiles::Picture picture;
+        picture.width = 25;
+        picture.height = 17;
+        picture.colorType = 4; // grey and alpha
+        picture.interlaced = true;
         const QString normal = sources.filePath("normal.png");
         QFile normalFile(normal);
         QVERIFY(normalFile.open(QIODevice::WriteOnly));
-        normalFile.write(PngTestFiles::make(spec));
+        normalFile.write(PngTestFiles::make(picture));
         normalFile.close();
         IQImageFile good(normal);
         outcome = runExport(&good, QImage(), baseOptions(1, FormatPng, "good"));

@@ -23,11 +23,11 @@
 #include <png.h>
 #include <zlib.h>
 
-Q_DECLARE_METATYPE(PngTestFiles::Spec)
+Q_DECLARE_METATYPE(PngTestFiles::Picture)
 
 namespace {
 
-using PngTestFiles::Spec;
+using PngTestFiles::Picture;
 using PngTestFiles::Text;
 
 QImage readWith(const QByteArray &bytes, const QByteArray &format, const QSize &scaledSize = QSize())
@@ -53,9 +53,9 @@ QImage ownRead(const QByteArray &bytes, const QSize &scaledSize = QSize())
     return readWith(bytes, QHeifPlugin::pngKey(), scaledSize);
 }
 
-Spec spec(int colorType, int bitDepth)
+Picture picture(int colorType, int bitDepth)
 {
-    Spec s;
+    Picture s;
     s.colorType = colorType;
     s.bitDepth = bitDepth;
     if (colorType == PNG_COLOR_TYPE_PALETTE)
@@ -64,7 +64,7 @@ Spec spec(int colorType, int bitDepth)
 }
 
 template<typename Change>
-Spec with(Spec s, Change change)
+Picture with(Picture s, Change change)
 {
     change(s);
     return s;
@@ -163,7 +163,7 @@ private slots:
     // resolution and offset, also when a reduced size is asked for.
     void sameAsQt_data()
     {
-        QTest::addColumn<Spec>("file");
+        QTest::addColumn<Picture>("file");
         QTest::addColumn<QSize>("scaledSize");
         const QSize whole;
         const int palette = PNG_COLOR_TYPE_PALETTE;
@@ -172,46 +172,46 @@ private slots:
         const int rgb = PNG_COLOR_TYPE_RGB;
         const int rgba = PNG_COLOR_TYPE_RGB_ALPHA;
 
-        QTest::newRow("palette 8") << with(spec(palette, 8), [](Spec &s) { s.paletteSize = 200; }) << whole;
-        QTest::newRow("palette 4") << spec(palette, 4) << whole;
-        QTest::newRow("palette 2, 3 entries") << with(spec(palette, 2), [](Spec &s) { s.paletteSize = 3; }) << whole;
-        QTest::newRow("palette 1") << spec(palette, 1) << whole;
-        QTest::newRow("palette 1, 1 entry") << with(spec(palette, 1), [](Spec &s) { s.paletteSize = 1; }) << whole;
-        QTest::newRow("palette + tRNS") << with(spec(palette, 8), [](Spec &s) { s.paletteSize = 40; s.transparent = 25; }) << whole;
-        QTest::newRow("palette 1 + tRNS") << with(spec(palette, 1), [](Spec &s) { s.transparent = 1; }) << whole;
+        QTest::newRow("palette 8") << with(picture(palette, 8), [](Picture &s) { s.paletteSize = 200; }) << whole;
+        QTest::newRow("palette 4") << picture(palette, 4) << whole;
+        QTest::newRow("palette 2, 3 entries") << with(picture(palette, 2), [](Picture &s) { s.paletteSize = 3; }) << whole;
+        QTest::newRow("palette 1") << picture(palette, 1) << whole;
+        QTest::newRow("palette 1, 1 entry") << with(picture(palette, 1), [](Picture &s) { s.paletteSize = 1; }) << whole;
+        QTest::newRow("palette + tRNS") << with(picture(palette, 8), [](Picture &s) { s.paletteSize = 40; s.transparent = 25; }) << whole;
+        QTest::newRow("palette 1 + tRNS") << with(picture(palette, 1), [](Picture &s) { s.transparent = 1; }) << whole;
         for (int depth : {1, 2, 4, 8, 16})
-            QTest::addRow("gray %d", depth) << spec(gray, depth) << whole;
-        QTest::newRow("gray 1 + tRNS black") << with(spec(gray, 1), [](Spec &s) { s.transparent = 0; }) << whole;
-        QTest::newRow("gray 1 + tRNS white") << with(spec(gray, 1), [](Spec &s) { s.transparent = 1; }) << whole;
-        QTest::newRow("gray 4 + tRNS") << with(spec(gray, 4), [](Spec &s) { s.transparent = 9; }) << whole;
-        QTest::newRow("gray 8 + tRNS") << with(spec(gray, 8), [](Spec &s) { s.transparent = 77; }) << whole;
-        QTest::newRow("gray 16 + tRNS") << with(spec(gray, 16), [](Spec &s) { s.transparent = 4000; }) << whole;
-        QTest::newRow("gray+alpha 8") << spec(grayAlpha, 8) << whole;
-        QTest::newRow("gray+alpha 16") << spec(grayAlpha, 16) << whole;
-        QTest::newRow("rgb 8") << spec(rgb, 8) << whole;
-        QTest::newRow("rgb 8 + tRNS") << with(spec(rgb, 8), [](Spec &s) { s.transparent = 200; }) << whole;
-        QTest::newRow("rgb 16") << spec(rgb, 16) << whole;
-        QTest::newRow("rgba 8") << spec(rgba, 8) << whole;
-        QTest::newRow("rgba 16") << spec(rgba, 16) << whole;
-        for (const Spec &s : {spec(rgb, 8), spec(rgba, 8), spec(palette, 4), spec(gray, 2),
-                              spec(gray, 16), spec(rgba, 16)})
+            QTest::addRow("gray %d", depth) << picture(gray, depth) << whole;
+        QTest::newRow("gray 1 + tRNS black") << with(picture(gray, 1), [](Picture &s) { s.transparent = 0; }) << whole;
+        QTest::newRow("gray 1 + tRNS white") << with(picture(gray, 1), [](Picture &s) { s.transparent = 1; }) << whole;
+        QTest::newRow("gray 4 + tRNS") << with(picture(gray, 4), [](Picture &s) { s.transparent = 9; }) << whole;
+        QTest::newRow("gray 8 + tRNS") << with(picture(gray, 8), [](Picture &s) { s.transparent = 77; }) << whole;
+        QTest::newRow("gray 16 + tRNS") << with(picture(gray, 16), [](Picture &s) { s.transparent = 4000; }) << whole;
+        QTest::newRow("gray+alpha 8") << picture(grayAlpha, 8) << whole;
+        QTest::newRow("gray+alpha 16") << picture(grayAlpha, 16) << whole;
+        QTest::newRow("rgb 8") << picture(rgb, 8) << whole;
+        QTest::newRow("rgb 8 + tRNS") << with(picture(rgb, 8), [](Picture &s) { s.transparent = 200; }) << whole;
+        QTest::newRow("rgb 16") << picture(rgb, 16) << whole;
+        QTest::newRow("rgba 8") << picture(rgba, 8) << whole;
+        QTest::newRow("rgba 16") << picture(rgba, 16) << whole;
+        for (const Picture &s : {picture(rgb, 8), picture(rgba, 8), picture(palette, 4), picture(gray, 2),
+                              picture(gray, 16), picture(rgba, 16)})
             QTest::addRow("interlaced, type %d depth %d", s.colorType, s.bitDepth)
-                    << with(s, [](Spec &i) { i.interlaced = true; i.width = 13; i.height = 11; })
+                    << with(s, [](Picture &i) { i.interlaced = true; i.width = 13; i.height = 11; })
                     << whole;
 
-        QTest::newRow("iCCP") << with(spec(rgb, 8), [](Spec &s) {
+        QTest::newRow("iCCP") << with(picture(rgb, 8), [](Picture &s) {
             s.iccProfile = QColorSpace(QColorSpace::DisplayP3).iccProfile();
         }) << whole;
-        QTest::newRow("iCCP + sRGB chunk") << with(spec(rgb, 8), [](Spec &s) {
+        QTest::newRow("iCCP + sRGB chunk") << with(picture(rgb, 8), [](Picture &s) {
             s.iccProfile = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
             s.srgbIntent = 0;
         }) << whole;
-        QTest::newRow("sRGB") << with(spec(rgba, 8), [](Spec &s) { s.srgbIntent = 1; }) << whole;
-        QTest::newRow("sRGB + gAMA") << with(spec(rgb, 8), [](Spec &s) { s.srgbIntent = 0; s.gamma = 0.45455; }) << whole;
-        QTest::newRow("gAMA") << with(spec(rgb, 8), [](Spec &s) { s.gamma = 0.5; }) << whole;
-        QTest::newRow("gAMA + cHRM") << with(spec(rgb, 16), [](Spec &s) { s.gamma = 0.45455; s.chromaticities = true; }) << whole;
-        QTest::newRow("cHRM alone") << with(spec(rgb, 8), [](Spec &s) { s.chromaticities = true; }) << whole;
-        QTest::newRow("texts") << with(spec(rgb, 8), [](Spec &s) {
+        QTest::newRow("sRGB") << with(picture(rgba, 8), [](Picture &s) { s.srgbIntent = 1; }) << whole;
+        QTest::newRow("sRGB + gAMA") << with(picture(rgb, 8), [](Picture &s) { s.srgbIntent = 0; s.gamma = 0.45455; }) << whole;
+        QTest::newRow("gAMA") << with(picture(rgb, 8), [](Picture &s) { s.gamma = 0.5; }) << whole;
+        QTest::newRow("gAMA + cHRM") << with(picture(rgb, 16), [](Picture &s) { s.gamma = 0.45455; s.chromaticities = true; }) << whole;
+        QTest::newRow("cHRM alone") << with(picture(rgb, 8), [](Picture &s) { s.chromaticities = true; }) << whole;
+        QTest::newRow("texts") << with(picture(rgb, 8), [](Picture &s) {
             s.texts = {{Text::Plain, "Title", "A plain title", false},
                        {Text::Compressed, "Comment",
                         QString(300, QLatin1Char('z')) + "\n  spaced   out ", false},
@@ -219,7 +219,7 @@ private slots:
                        {Text::Plain, "Author", "After the image", true},
                        {Text::International, "Software", QString::fromUtf8("späť"), true}};
         }) << whole;
-        QTest::newRow("pHYs + oFFs") << with(spec(palette, 8), [](Spec &s) {
+        QTest::newRow("pHYs + oFFs") << with(picture(palette, 8), [](Picture &s) {
             s.dotsPerMeterX = 3780;
             s.dotsPerMeterY = 2835;
             s.offsetX = 12;
@@ -228,7 +228,7 @@ private slots:
 
         // Thumbnails ask for a reduced size: 4-byte pictures are reduced as they are read,
         // the others scaled after.
-        const auto large = [](Spec s) {
+        const auto large = [](Picture s) {
             s.width = 61;
             s.height = 47;
             s.dotsPerMeterX = 3780;
@@ -237,21 +237,21 @@ private slots:
             s.offsetY = 7;
             return s;
         };
-        QTest::newRow("reduced rgb") << large(spec(rgb, 8)) << QSize(16, 12);
-        QTest::newRow("reduced rgba, odd ratio") << large(spec(rgba, 8)) << QSize(23, 40);
-        QTest::newRow("reduced gray+alpha, one row") << large(spec(grayAlpha, 8)) << QSize(61, 1);
-        QTest::newRow("reduced rgb, one column") << large(spec(rgb, 8)) << QSize(1, 47);
-        QTest::newRow("reduced to a pixel") << large(spec(rgb, 8)) << QSize(1, 1);
-        QTest::newRow("reduced interlaced rgb") << with(large(spec(rgb, 8)), [](Spec &s) { s.interlaced = true; }) << QSize(16, 12);
-        QTest::newRow("reduced palette") << large(spec(palette, 8)) << QSize(16, 12);
-        QTest::newRow("reduced gray 16") << large(spec(gray, 16)) << QSize(16, 12);
-        QTest::newRow("enlarged rgb") << spec(rgb, 8) << QSize(20, 9);
-        QTest::newRow("wider, lower rgb") << large(spec(rgb, 8)) << QSize(80, 12);
+        QTest::newRow("reduced rgb") << large(picture(rgb, 8)) << QSize(16, 12);
+        QTest::newRow("reduced rgba, odd ratio") << large(picture(rgba, 8)) << QSize(23, 40);
+        QTest::newRow("reduced gray+alpha, one row") << large(picture(grayAlpha, 8)) << QSize(61, 1);
+        QTest::newRow("reduced rgb, one column") << large(picture(rgb, 8)) << QSize(1, 47);
+        QTest::newRow("reduced to a pixel") << large(picture(rgb, 8)) << QSize(1, 1);
+        QTest::newRow("reduced interlaced rgb") << with(large(picture(rgb, 8)), [](Picture &s) { s.interlaced = true; }) << QSize(16, 12);
+        QTest::newRow("reduced palette") << large(picture(palette, 8)) << QSize(16, 12);
+        QTest::newRow("reduced gray 16") << large(picture(gray, 16)) << QSize(16, 12);
+        QTest::newRow("enlarged rgb") << picture(rgb, 8) << QSize(20, 9);
+        QTest::newRow("wider, lower rgb") << large(picture(rgb, 8)) << QSize(80, 12);
     }
 
     void sameAsQt()
     {
-        QFETCH(Spec, file);
+        QFETCH(Picture, file);
         QFETCH(QSize, scaledSize);
         const QByteArray bytes = PngTestFiles::make(file);
         QVERIFY(!bytes.isEmpty());
@@ -477,13 +477,13 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(PngTestFiles::hugeText());
         file.close();
-        Spec spec;
-        spec.width = 40;
-        spec.height = 30;
-        spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+        Picture picture;
+        picture.width = 40;
+        picture.height = 30;
+        picture.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
         QFile normalFile(normal);
         QVERIFY(normalFile.open(QIODevice::WriteOnly));
-        normalFile.write(PngTestFiles::make(spec));
+        normalFile.write(PngTestFiles::make(picture));
     }
 
     void init()

@@ -40,17 +40,17 @@ int channelsOf(int colorType)
 }
 
 // Samples that visit the whole range of the depth, different in every channel, row and column.
-std::vector<png_byte> pixelRows(const Spec &spec)
+std::vector<png_byte> pixelRows(const Picture &picture)
 {
-    const int channels = channelsOf(spec.colorType);
-    const int depth = spec.bitDepth;
-    const int levels = spec.colorType == PNG_COLOR_TYPE_PALETTE ? qMax(1, spec.paletteSize)
+    const int channels = channelsOf(picture.colorType);
+    const int depth = picture.bitDepth;
+    const int levels = picture.colorType == PNG_COLOR_TYPE_PALETTE ? qMax(1, picture.paletteSize)
                                                                 : 1 << qMin(depth, 16);
-    const size_t rowBytes = (size_t(spec.width) * channels * depth + 7) / 8;
-    std::vector<png_byte> rows(rowBytes * spec.height, 0);
-    for (int y = 0; y < spec.height; ++y) {
+    const size_t rowBytes = (size_t(picture.width) * channels * depth + 7) / 8;
+    std::vector<png_byte> rows(rowBytes * picture.height, 0);
+    for (int y = 0; y < picture.height; ++y) {
         png_byte *row = rows.data() + y * rowBytes;
-        for (int x = 0; x < spec.width; ++x) {
+        for (int x = 0; x < picture.width; ++x) {
             for (int c = 0; c < channels; ++c) {
                 const quint32 value = quint32((x * 37 + y * 101 + c * 59) * 2654435761u >> 7) % levels;
                 const size_t sample = size_t(x) * channels + c;
@@ -71,23 +71,23 @@ std::vector<png_byte> pixelRows(const Spec &spec)
 
 } // namespace
 
-QByteArray make(const Spec &spec)
+QByteArray make(const Picture &picture)
 {
     QByteArray bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_infop endInfo = png_create_info_struct(png);
-    std::vector<png_byte> rows = pixelRows(spec);
-    std::vector<png_bytep> rowPointers(spec.height);
-    const size_t rowBytes = rows.size() / spec.height;
-    for (int y = 0; y < spec.height; ++y)
+    std::vector<png_byte> rows = pixelRows(picture);
+    std::vector<png_bytep> rowPointers(picture.height);
+    const size_t rowBytes = rows.size() / picture.height;
+    for (int y = 0; y < picture.height; ++y)
         rowPointers[y] = rows.data() + y * rowBytes;
-    std::vector<png_color> palette(spec.paletteSize);
+    std::vector<png_color> palette(picture.paletteSize);
     std::vector<png_byte> alphas(256);
     std::vector<QByteArray> textBytes;
     std::vector<png_text> before;
     std::vector<png_text> after;
-    for (const Text &text : spec.texts) {
+    for (const Text &text : picture.texts) {
         textBytes.push_back(text.key.toLatin1());
         textBytes.push_back(text.kind == Text::International ? text.value.toUtf8()
                                                              : text.value.toLatin1());
@@ -99,41 +99,41 @@ QByteArray make(const Spec &spec)
         return QByteArray();
     }
     png_set_write_fn(png, &bytes, appendBytes, noFlush);
-    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth,
-                 spec.colorType, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, png_uint_32(picture.width), png_uint_32(picture.height), picture.bitDepth,
+                 picture.colorType, picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (spec.colorType == PNG_COLOR_TYPE_PALETTE) {
-        for (int i = 0; i < spec.paletteSize; ++i)
+    if (picture.colorType == PNG_COLOR_TYPE_PALETTE) {
+        for (int i = 0; i < picture.paletteSize; ++i)
             palette[i] = png_color{png_byte(i * 53), png_byte(255 - i * 7), png_byte(i * 131)};
-        png_set_PLTE(png, info, palette.data(), spec.paletteSize);
-        if (spec.transparent > 0) {
-            for (int i = 0; i < spec.transparent; ++i)
+        png_set_PLTE(png, info, palette.data(), picture.paletteSize);
+        if (picture.transparent > 0) {
+            for (int i = 0; i < picture.transparent; ++i)
                 alphas[i] = png_byte(i * 97 % 256);
-            png_set_tRNS(png, info, alphas.data(), spec.transparent, nullptr);
+            png_set_tRNS(png, info, alphas.data(), picture.transparent, nullptr);
         }
-    } else if (spec.transparent >= 0) {
+    } else if (picture.transparent >= 0) {
         png_color_16 key{};
-        key.gray = key.red = png_uint_16(spec.transparent);
-        key.green = key.blue = png_uint_16(spec.transparent / 2);
+        key.gray = key.red = png_uint_16(picture.transparent);
+        key.green = key.blue = png_uint_16(picture.transparent / 2);
         png_set_tRNS(png, info, nullptr, 0, &key);
     }
-    if (!spec.iccProfile.isEmpty())
+    if (!picture.iccProfile.isEmpty())
         png_set_iCCP(png, info, "Test profile", PNG_COMPRESSION_TYPE_BASE,
-                     reinterpret_cast<png_const_bytep>(spec.iccProfile.constData()),
-                     png_uint_32(spec.iccProfile.size()));
-    if (spec.srgbIntent >= 0)
-        png_set_sRGB(png, info, spec.srgbIntent);
-    if (spec.gamma > 0.0)
-        png_set_gAMA(png, info, spec.gamma);
-    if (spec.chromaticities)
+                     reinterpret_cast<png_const_bytep>(picture.iccProfile.constData()),
+                     png_uint_32(picture.iccProfile.size()));
+    if (picture.srgbIntent >= 0)
+        png_set_sRGB(png, info, picture.srgbIntent);
+    if (picture.gamma > 0.0)
+        png_set_gAMA(png, info, picture.gamma);
+    if (picture.chromaticities)
         png_set_cHRM(png, info, 0.3127, 0.3290, 0.68, 0.32, 0.265, 0.69, 0.15, 0.06);
-    if (spec.dotsPerMeterX || spec.dotsPerMeterY)
-        png_set_pHYs(png, info, png_uint_32(spec.dotsPerMeterX), png_uint_32(spec.dotsPerMeterY),
+    if (picture.dotsPerMeterX || picture.dotsPerMeterY)
+        png_set_pHYs(png, info, png_uint_32(picture.dotsPerMeterX), png_uint_32(picture.dotsPerMeterY),
                      PNG_RESOLUTION_METER);
-    if (spec.offsetX || spec.offsetY)
-        png_set_oFFs(png, info, spec.offsetX, spec.offsetY, PNG_OFFSET_PIXEL);
-    for (int i = 0; i < spec.texts.size(); ++i) {
-        const Text &text = spec.texts.at(i);
+    if (picture.offsetX || picture.offsetY)
+        png_set_oFFs(png, info, picture.offsetX, picture.offsetY, PNG_OFFSET_PIXEL);
+    for (int i = 0; i < picture.texts.size(); ++i) {
+        const Text &text = picture.texts.at(i);
         png_text entry{};
         entry.key = const_cast<char *>(textBytes[2 * i].constData());
         entry.text = const_cast<char *>(textBytes[2 * i + 1].constData());

@@ -18,7 +18,7 @@ struct Text
     bool afterImage = false; // written after the image data
 };
 
-struct Spec
+struct Picture
 {
     int width = 7;
     int height = 5;
@@ -38,7 +38,7 @@ struct Spec
     int offsetY = 0;
 };
 
-QByteArray make(const Spec &spec);
+QByteArray make(const Picture &picture);
 
 // A PNG of one pixel with the given chunk (type and declared length) placed after IHDR,
 // followed by bytes of its data and nothing else.
