@@ -193,6 +193,49 @@ bool syncToDisk(const QByteArray &path)
     return ::close(fd) == 0 && synced;
 }
 
+enum class Renamed { Done, Taken, Failed };
+
+// Gives the complete named file temporaryPath the name path, and leaves temporaryPath in place
+// unless it was renamed. Taken: the name holds something that may not be replaced (anything,
+// without replace).
+Renamed renameInto(const QByteArray &temporaryPath, const QByteArray &path, bool replace)
+{
+    if (replace) {
+        // Only a file or a link is replaced, never a device, pipe or folder; a regular file
+        // keeps its permissions.
+        struct stat old;
+        const bool present = ::lstat(path.constData(), &old) == 0;
+        if (!replaceableEntry(present, old))
+            return Renamed::Taken;
+        if (present && S_ISREG(old.st_mode))
+            ::chmod(temporaryPath.constData(), old.st_mode & 07777);
+        return ::rename(temporaryPath.constData(), path.constData()) == 0 ? Renamed::Done
+                                                                          : Renamed::Failed;
+    }
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, temporaryPath.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE)
+        == 0)
+        return Renamed::Done;
+    if (errno == EEXIST)
+        return Renamed::Taken;
+    if (errno != EINVAL && errno != ENOSYS)
+        return Renamed::Failed;
+#endif
+    // No such rename on this file system: a hard link fails just as well when the name is
+    // taken.
+    if (::link(temporaryPath.constData(), path.constData()) == 0)
+        return Renamed::Done;
+    if (errno == EEXIST)
+        return Renamed::Taken;
+    // Nor hard links (FAT file systems): a plain rename while the name is still free.
+    struct stat taken;
+    if (::lstat(path.constData(), &taken) == 0)
+        return Renamed::Taken;
+    if (errno == ENOENT && ::rename(temporaryPath.constData(), path.constData()) == 0)
+        return Renamed::Done;
+    return Renamed::Failed;
+}
+
 // publishNative() on a named file; synced when its bytes are on the disk already.
 bool publishNamed(const QByteArray &temporaryPath, const QByteArray &path, bool replace, bool synced)
 {
@@ -202,32 +245,7 @@ bool publishNamed(const QByteArray &temporaryPath, const QByteArray &path, bool 
         ::unlink(temporaryPath.constData());
         return false;
     }
-    bool ok;
-    if (replace) {
-        // Only a file or a link is replaced, never a device, pipe or folder; a regular file
-        // keeps its permissions.
-        struct stat old;
-        const bool present = ::lstat(path.constData(), &old) == 0;
-        if (present && S_ISREG(old.st_mode))
-            ::chmod(temporaryPath.constData(), old.st_mode & 07777);
-        ok = replaceableEntry(present, old) && ::rename(temporaryPath.constData(), path.constData()) == 0;
-    } else {
-#ifdef RENAME_NOREPLACE
-        ok = ::renameat2(AT_FDCWD, temporaryPath.constData(), AT_FDCWD, path.constData(),
-                         RENAME_NOREPLACE)
-             == 0;
-        if (!ok && (errno == EINVAL || errno == ENOSYS))
-#endif
-        {
-            // No such rename on this file system: a hard link fails just as well when the name
-            // is taken.
-            ok = ::link(temporaryPath.constData(), path.constData()) == 0;
-            // Nor hard links (FAT file systems): a plain rename while the name is still free.
-            struct stat taken;
-            if (!ok && errno != EEXIST && ::lstat(path.constData(), &taken) != 0 && errno == ENOENT)
-                ok = ::rename(temporaryPath.constData(), path.constData()) == 0;
-        }
-    }
+    const bool ok = renameInto(temporaryPath, path, replace) == Renamed::Done;
     ::unlink(temporaryPath.constData());
     return ok;
 }
@@ -263,21 +281,45 @@ bool publish(Temporary &&temporary, const QString &path, bool replace)
 bool publishNative(Temporary &&taken, const QByteArray &path, bool replace)
 {
     Temporary temporary = std::move(taken);
-    if (temporary.isNull())
+    bool nameTaken = false;
+    return publishUnlessTaken(temporary, path, replace, &nameTaken);
+}
+
+bool publishUnlessTaken(Temporary &temporary, const QString &path, bool replace, bool *taken)
+{
+    return publishUnlessTaken(temporary, QFile::encodeName(path), replace, taken);
+}
+
+bool publishUnlessTaken(Temporary &temporary, const QByteArray &path, bool replace, bool *taken)
+{
+    *taken = false;
+    if (temporary.isNull() || path.isEmpty()) {
+        temporary.discard();
         return false;
+    }
     if (temporary.isUnnamed()) {
         // Linked into the folder under a hidden name only now that it is complete, and renamed
         // from there as a named one is.
         temporary.path = linkUnnamed(temporary.fd, temporary.folder);
-        if (temporary.path.isEmpty())
+        if (temporary.path.isEmpty()) {
+            temporary.discard();
             return false;
+        }
     }
-    if (!temporary.closeNamed()) {
+    if (!temporary.closeNamed() || (!temporary.synced && !syncToDisk(temporary.path))) {
         temporary.discard();
         return false;
     }
-    const QByteArray named = std::exchange(temporary.path, QByteArray());
-    return publishNamed(named, path, replace, temporary.synced);
+    temporary.synced = true;
+    const Renamed renamed = renameInto(temporary.path, path, replace);
+    if (renamed == Renamed::Taken) {
+        // Kept, complete, under its hidden name, for another name.
+        *taken = true;
+        return false;
+    }
+    // Gone already when it was renamed; still there after a hard link or a failure.
+    temporary.discard();
+    return renamed == Renamed::Done;
 }
 
 bool write(const QString &path, const QByteArray &bytes, bool replace)

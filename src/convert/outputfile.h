@@ -43,7 +43,8 @@ public:
     void discard();
 
 private:
-    friend bool publishNative(Temporary &&temporary, const QByteArray &path, bool replace);
+    friend bool publishUnlessTaken(Temporary &temporary, const QByteArray &path, bool replace,
+                                   bool *taken);
     friend Temporary writeTemporary(const QString &folder, const QByteArray &bytes);
     int fd = -1;
     QByteArray folder;
@@ -61,6 +62,11 @@ Temporary writeTemporary(const QString &folder, const QByteArray &bytes);
 bool publish(Temporary &&temporary, const QString &path, bool replace);
 // The same on a native 8-bit path.
 bool publishNative(Temporary &&temporary, const QByteArray &path, bool replace);
+// publish(), except when the name turns out to be taken (anything there without replace; a
+// folder, pipe, socket or device with it): then *taken is set and the temporary file stays,
+// complete, to be published under another name. It is gone after every other outcome.
+bool publishUnlessTaken(Temporary &temporary, const QString &path, bool replace, bool *taken);
+bool publishUnlessTaken(Temporary &temporary, const QByteArray &path, bool replace, bool *taken);
 
 // writeTemporary() in the target's folder, then publish().
 bool write(const QString &path, const QByteArray &bytes, bool replace);
