@@ -47,7 +47,9 @@ private:
                                    bool *taken);
     friend Temporary writeTemporary(const QString &folder, const QByteArray &bytes);
     int fd = -1;
+    int dir = -1; // the folder, held open while the file has a name in it
     QByteArray folder;
+    QByteArray name; // the hidden name in the folder; empty for an unnamed file
     QByteArray path;
     bool synced = false; // every byte is on the disk already
 };

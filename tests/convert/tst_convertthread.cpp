@@ -6,6 +6,7 @@
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
 #include "convert/iqconvertthread.h"
+#include "convert/outputfile.h"
 #include "imageio/heifdecoderpool.h"
 #include "imageio/heifpixelbuffers.h"
 #include "imageio/heifpointers.h"
@@ -301,6 +302,8 @@ private slots:
     void nameTakenMeanwhile_data();
     void nameTakenMeanwhile();
     void twoBatchesSameNames();
+    void folderMovedBeforeNaming_data();
+    void folderMovedBeforeNaming();
     void pngSourcesReadWithinBounds();
 };
 
@@ -1758,7 +1761,7 @@ void ConvertThreadTest::outputPathLogsItsPath()
 // line that names the output's path comes between the choice and the rename).
 namespace NameThief {
 QString wanted;      // the path to take
-QString what;        // "file" or "folder"
+QString what;        // "file", "folder", or "move folder": the output folder is renamed instead
 bool done = false;
 QtMessageHandler previous = nullptr;
 
@@ -1768,6 +1771,8 @@ void handler(QtMsgType type, const QMessageLogContext &context, const QString &m
         done = true;
         if (what == QLatin1String("folder"))
             QDir().mkdir(wanted);
+        else if (what == QLatin1String("move folder"))
+            QDir().rename(QFileInfo(wanted).path(), QFileInfo(wanted).path() + QStringLiteral("-moved"));
         else
             writeFile(wanted, "another program's bytes");
         return;
@@ -1828,6 +1833,51 @@ void ConvertThreadTest::nameTakenMeanwhile()
     if (intruder != QLatin1String("folder"))
         expected.prepend("a." + suffix);
     QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+}
+
+void ConvertThreadTest::folderMovedBeforeNaming_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("JPEG, unnamed files") << int(FormatJpeg) << true;
+    QTest::newRow("JPEG, named files") << int(FormatJpeg) << false;
+    QTest::newRow("GIF, unnamed files") << int(FormatGif) << true;
+    QTest::newRow("GIF, named files") << int(FormatGif) << false;
+}
+
+// The output folder is renamed while an output waits for its name: the output cannot be named
+// and is reported, and nothing of it stays in the folder, under its new name either.
+void ConvertThreadTest::folderMovedBeforeNaming()
+{
+    QFETCH(int, format);
+    QFETCH(bool, unnamed);
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files =
+        makeSources(tmp.path(), {"src/a.heic=still-101x61.heic", "src/b.heic=still-101x61.heic"});
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = format;
+
+    OutputFile::setUnnamedFilesAllowed(unnamed);
+    NameThief::wanted = out + QStringLiteral("/a.") + outputSuffix(&options);
+    NameThief::what = QStringLiteral("move folder");
+    NameThief::done = false;
+    NameThief::previous = qInstallMessageHandler(NameThief::handler);
+    QLoggingCategory::setFilterRules(QStringLiteral("lumora.convert.debug=true"));
+    QStringList log;
+    runBatch(files, &options, &log, 1);
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(NameThief::previous);
+    OutputFile::setUnnamedFilesAllowed(true);
+
+    QVERIFY(NameThief::done);
+    QCOMPARE(failureLines(log), (QStringList{"failed 0 " + files.at(0), "failed 1 " + files.at(1)}));
+    QVERIFY(!QFileInfo::exists(out));
+    QCOMPARE(QDir(out + QStringLiteral("-moved"))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 // Two batches of the same files into one folder at the same time, overwriting off: each output

@@ -52,6 +52,8 @@ private slots:
     void unnamedWhereTheFolderAllows();
     void publishStep_data();
     void publishStep();
+    void movedFolderKeepsNothing_data();
+    void movedFolderKeepsNothing();
     void takenNameKeepsTheOutput_data();
     void takenNameKeepsTheOutput();
     void replacedFileKeepsItsPermissions_data();
@@ -139,6 +141,39 @@ void OutputFileTest::publishStep()
     } else {
         QVERIFY(info.isSymLink());
     }
+}
+
+void OutputFileTest::movedFolderKeepsNothing_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("unnamed") << true;
+    QTest::newRow("named") << false;
+}
+
+// The folder is renamed between the write and the publishing: the output cannot take its name,
+// and no temporary file is left in the folder under its new name.
+void OutputFileTest::movedFolderKeepsNothing()
+{
+    QFETCH(bool, unnamed);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("out"));
+    const QString moved = dir.filePath(QStringLiteral("moved"));
+    QVERIFY(QDir().mkdir(folder));
+
+    Road road(unnamed);
+    OutputFile::Temporary temporary = OutputFile::writeTemporary(folder, "new bytes");
+    QVERIFY(!temporary.isNull());
+    QVERIFY(QDir().rename(folder, moved));
+    QVERIFY(!OutputFile::publish(std::move(temporary), folder + QStringLiteral("/photo.jpg"), false));
+    QCOMPARE(entries(moved), QStringList());
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("moved")});
+
+    // Given up before it was published.
+    OutputFile::Temporary dropped = OutputFile::writeTemporary(moved, "dropped bytes");
+    QVERIFY(!dropped.isNull());
+    QVERIFY(QDir().rename(moved, folder));
+    dropped.discard();
+    QCOMPARE(entries(folder), QStringList());
 }
 
 void OutputFileTest::takenNameKeepsTheOutput_data()
