@@ -549,14 +549,26 @@ bool IQConvertThread::commit(int index, Prepared &prepared, int *counter,
     bool ok = !prepared.failed;
     if (prepared.converted) {
         for (int i = 0; i < int(prepared.outputs.size()); ++i) {
-            const QString path =
-                prepared.frames
-                    ? framePath(base, extension, baseIsSourceName, *counter, i + 1, options, reserved)
-                    : outputPath(base, extension, baseIsSourceName, *counter, options, reserved);
             OutputFile::Temporary &temporary = prepared.outputs[size_t(i)];
+            auto pathNow = [&] {
+                return prepared.frames ? framePath(base, extension, baseIsSourceName, *counter,
+                                                   i + 1, options, reserved)
+                                       : outputPath(base, extension, baseIsSourceName, *counter,
+                                                    options, reserved);
+            };
+            QString path = pathNow();
             if (temporary.isNull())
                 continue;
-            if (OutputFile::publish(std::move(temporary), path, options->overwrite))
+            // Another program may take the chosen name before the output gets it: the output
+            // then takes the next free one, as if the name had been taken before.
+            bool taken = false;
+            bool published = OutputFile::publishUnlessTaken(temporary, path, options->overwrite, &taken);
+            for (int attempt = 0; taken && attempt < 100; ++attempt) {
+                path = pathNow();
+                published = OutputFile::publishUnlessTaken(temporary, path, options->overwrite, &taken);
+            }
+            temporary.discard();
+            if (published)
                 reserve(path, reserved);
             else
                 ok = false;

@@ -19,27 +19,32 @@ namespace {
 
 std::atomic<bool> unnamedAllowed{true};
 
-QByteArray hiddenName(const QByteArray &folder)
+QByteArray hiddenName()
 {
-    return folder + "/.lumora-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36)
-           + ".part";
+    return ".lumora-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".part";
 }
 
-// Opens a new named temporary file in folder; -1 when none can be made.
-int openNamed(const QByteArray &folder, QByteArray *path)
+// Opens a new named temporary file in the folder open as dir; -1 when none can be made.
+int openNamed(int dir, QByteArray *name)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = hiddenName(folder);
+        const QByteArray candidate = hiddenName();
         // O_EXCL never follows a link; the mode gives the permissions a new file gets.
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::openat(dir, candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            *path = name;
+            *name = candidate;
             return fd;
         }
         if (errno != EEXIST)
             return -1;
     }
     return -1;
+}
+
+// The folder as a descriptor that names are resolved in; -1 when it is not a folder.
+int openFolder(const QByteArray &folder)
+{
+    return ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 // An unnamed file is given a name through its entry in /proc/self/fd; without /proc it could
@@ -50,32 +55,34 @@ bool canLinkUnnamed()
     return procMounted;
 }
 
-// Opens an unnamed file in folder; -1 when the file system or the kernel has none.
-int openUnnamed(const QByteArray &folder)
+// Opens an unnamed file in the folder open as dir; -1 when the file system or the kernel has
+// none.
+int openUnnamed(int dir)
 {
 #ifdef O_TMPFILE
     if (!unnamedAllowed.load() || !canLinkUnnamed())
         return -1;
     // Not O_EXCL: the file is linked into the folder once it is complete.
-    return ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    return ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
 #else
-    Q_UNUSED(folder);
+    Q_UNUSED(dir);
     return -1;
 #endif
 }
 
-// Gives an unnamed file a hidden name in folder; empty when it cannot be linked.
-QByteArray linkUnnamed(int fd, const QByteArray &folder)
+// Gives an unnamed file a hidden name in the folder open as dir; empty when it cannot be
+// linked.
+QByteArray linkUnnamed(int fd, int dir)
 {
     const QByteArray source = "/proc/self/fd/" + QByteArray::number(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = hiddenName(folder);
-        if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+        const QByteArray name = hiddenName();
+        if (::linkat(AT_FDCWD, source.constData(), dir, name.constData(), AT_SYMLINK_FOLLOW) == 0)
             return name;
         if (errno == EEXIST)
             continue;
         // Where /proc does not lead to the file, the descriptor itself, where permitted.
-        if (::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0)
+        if (::linkat(fd, "", dir, name.constData(), AT_EMPTY_PATH) == 0)
             return name;
         if (errno != EEXIST)
             return QByteArray();
@@ -118,10 +125,13 @@ Temporary::~Temporary()
 
 Temporary::Temporary(Temporary &&other) noexcept
     : fd(std::exchange(other.fd, -1))
+    , dir(std::exchange(other.dir, -1))
     , folder(std::move(other.folder))
+    , name(std::move(other.name))
     , path(std::move(other.path))
     , synced(std::exchange(other.synced, false))
 {
+    other.name.clear();
     other.path.clear();
 }
 
@@ -130,9 +140,12 @@ Temporary &Temporary::operator=(Temporary &&other) noexcept
     if (this != &other) {
         discard();
         fd = std::exchange(other.fd, -1);
+        dir = std::exchange(other.dir, -1);
         folder = std::move(other.folder);
+        name = std::move(other.name);
         path = std::move(other.path);
         synced = std::exchange(other.synced, false);
+        other.name.clear();
         other.path.clear();
     }
     return *this;
@@ -142,11 +155,21 @@ Temporary Temporary::create(const QByteArray &folder)
 {
     Temporary temporary;
     temporary.folder = folder;
-    temporary.fd = openUnnamed(folder);
-    if (temporary.fd < 0)
-        temporary.fd = openNamed(folder, &temporary.path);
+    temporary.dir = openFolder(folder);
+    if (temporary.dir < 0)
+        return Temporary();
+    temporary.fd = openUnnamed(temporary.dir);
+    if (temporary.fd >= 0) {
+        // Nothing to remove until it has a name; the folder is opened again for that.
+        ::close(std::exchange(temporary.dir, -1));
+        return temporary;
+    }
+    // A named file is renamed and removed through the folder held open, wherever that folder
+    // is moved meanwhile: a folder renamed while the file waits keeps no stray file.
+    temporary.fd = openNamed(temporary.dir, &temporary.name);
     if (temporary.fd < 0)
         return Temporary();
+    temporary.path = folder + '/' + temporary.name;
     return temporary;
 }
 
@@ -164,8 +187,12 @@ void Temporary::discard()
     if (fd >= 0)
         ::close(fd);
     fd = -1;
-    if (!path.isEmpty())
-        ::unlink(path.constData());
+    if (!name.isEmpty() && dir >= 0)
+        ::unlinkat(dir, name.constData(), 0);
+    if (dir >= 0)
+        ::close(dir);
+    dir = -1;
+    name.clear();
     path.clear();
 }
 
@@ -183,14 +210,57 @@ namespace {
 
 // Puts the file's bytes on the disk before its name is given to it, so that a power cut right
 // after the rename never leaves an empty file where a complete one (or the user's earlier one)
-// should be.
-bool syncToDisk(const QByteArray &path)
+// should be. name is relative to the folder open as dir (or AT_FDCWD).
+bool syncToDisk(int dir, const QByteArray &name)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = ::openat(dir, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
     const bool synced = ::fdatasync(fd) == 0;
     return ::close(fd) == 0 && synced;
+}
+
+enum class Renamed { Done, Taken, Failed };
+
+// Gives the complete named file temporaryName (in the folder open as dir, or AT_FDCWD) the name
+// path, and leaves it in place unless it was renamed. Taken: the name holds something that may
+// not be replaced (anything, without replace).
+Renamed renameInto(int dir, const QByteArray &temporaryName, const QByteArray &path, bool replace)
+{
+    if (replace) {
+        // Only a file or a link is replaced, never a device, pipe or folder; a regular file
+        // keeps its permissions.
+        struct stat old;
+        const bool present = ::lstat(path.constData(), &old) == 0;
+        if (!replaceableEntry(present, old))
+            return Renamed::Taken;
+        if (present && S_ISREG(old.st_mode))
+            ::fchmodat(dir, temporaryName.constData(), old.st_mode & 07777, 0);
+        return ::renameat(dir, temporaryName.constData(), AT_FDCWD, path.constData()) == 0
+                   ? Renamed::Done
+                   : Renamed::Failed;
+    }
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(dir, temporaryName.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE) == 0)
+        return Renamed::Done;
+    if (errno == EEXIST)
+        return Renamed::Taken;
+    if (errno != EINVAL && errno != ENOSYS)
+        return Renamed::Failed;
+#endif
+    // No such rename on this file system: a hard link fails just as well when the name is
+    // taken.
+    if (::linkat(dir, temporaryName.constData(), AT_FDCWD, path.constData(), 0) == 0)
+        return Renamed::Done;
+    if (errno == EEXIST)
+        return Renamed::Taken;
+    // Nor hard links (FAT file systems): a plain rename while the name is still free.
+    struct stat taken;
+    if (::lstat(path.constData(), &taken) == 0)
+        return Renamed::Taken;
+    if (errno == ENOENT && ::renameat(dir, temporaryName.constData(), AT_FDCWD, path.constData()) == 0)
+        return Renamed::Done;
+    return Renamed::Failed;
 }
 
 // publishNative() on a named file; synced when its bytes are on the disk already.
@@ -198,36 +268,11 @@ bool publishNamed(const QByteArray &temporaryPath, const QByteArray &path, bool 
 {
     if (temporaryPath.isEmpty() || path.isEmpty())
         return false;
-    if (!synced && !syncToDisk(temporaryPath)) {
+    if (!synced && !syncToDisk(AT_FDCWD, temporaryPath)) {
         ::unlink(temporaryPath.constData());
         return false;
     }
-    bool ok;
-    if (replace) {
-        // Only a file or a link is replaced, never a device, pipe or folder; a regular file
-        // keeps its permissions.
-        struct stat old;
-        const bool present = ::lstat(path.constData(), &old) == 0;
-        if (present && S_ISREG(old.st_mode))
-            ::chmod(temporaryPath.constData(), old.st_mode & 07777);
-        ok = replaceableEntry(present, old) && ::rename(temporaryPath.constData(), path.constData()) == 0;
-    } else {
-#ifdef RENAME_NOREPLACE
-        ok = ::renameat2(AT_FDCWD, temporaryPath.constData(), AT_FDCWD, path.constData(),
-                         RENAME_NOREPLACE)
-             == 0;
-        if (!ok && (errno == EINVAL || errno == ENOSYS))
-#endif
-        {
-            // No such rename on this file system: a hard link fails just as well when the name
-            // is taken.
-            ok = ::link(temporaryPath.constData(), path.constData()) == 0;
-            // Nor hard links (FAT file systems): a plain rename while the name is still free.
-            struct stat taken;
-            if (!ok && errno != EEXIST && ::lstat(path.constData(), &taken) != 0 && errno == ENOENT)
-                ok = ::rename(temporaryPath.constData(), path.constData()) == 0;
-        }
-    }
+    const bool ok = renameInto(AT_FDCWD, temporaryPath, path, replace) == Renamed::Done;
     ::unlink(temporaryPath.constData());
     return ok;
 }
@@ -263,21 +308,48 @@ bool publish(Temporary &&temporary, const QString &path, bool replace)
 bool publishNative(Temporary &&taken, const QByteArray &path, bool replace)
 {
     Temporary temporary = std::move(taken);
-    if (temporary.isNull())
-        return false;
-    if (temporary.isUnnamed()) {
-        // Linked into the folder under a hidden name only now that it is complete, and renamed
-        // from there as a named one is.
-        temporary.path = linkUnnamed(temporary.fd, temporary.folder);
-        if (temporary.path.isEmpty())
-            return false;
-    }
-    if (!temporary.closeNamed()) {
+    bool nameTaken = false;
+    return publishUnlessTaken(temporary, path, replace, &nameTaken);
+}
+
+bool publishUnlessTaken(Temporary &temporary, const QString &path, bool replace, bool *taken)
+{
+    return publishUnlessTaken(temporary, QFile::encodeName(path), replace, taken);
+}
+
+bool publishUnlessTaken(Temporary &temporary, const QByteArray &path, bool replace, bool *taken)
+{
+    *taken = false;
+    if (temporary.isNull() || path.isEmpty()) {
         temporary.discard();
         return false;
     }
-    const QByteArray named = std::exchange(temporary.path, QByteArray());
-    return publishNamed(named, path, replace, temporary.synced);
+    if (temporary.isUnnamed()) {
+        // Linked into the folder under a hidden name only now that it is complete, and renamed
+        // from there as a named one is.
+        temporary.dir = openFolder(temporary.folder);
+        if (temporary.dir >= 0)
+            temporary.name = linkUnnamed(temporary.fd, temporary.dir);
+        if (temporary.name.isEmpty()) {
+            temporary.discard();
+            return false;
+        }
+        temporary.path = temporary.folder + '/' + temporary.name;
+    }
+    if (!temporary.closeNamed() || (!temporary.synced && !syncToDisk(temporary.dir, temporary.name))) {
+        temporary.discard();
+        return false;
+    }
+    temporary.synced = true;
+    const Renamed renamed = renameInto(temporary.dir, temporary.name, path, replace);
+    if (renamed == Renamed::Taken) {
+        // Kept, complete, under its hidden name, for another name.
+        *taken = true;
+        return false;
+    }
+    // Gone already when it was renamed; still there after a hard link or a failure.
+    temporary.discard();
+    return renamed == Renamed::Done;
 }
 
 bool write(const QString &path, const QByteArray &bytes, bool replace)

@@ -43,10 +43,13 @@ public:
     void discard();
 
 private:
-    friend bool publishNative(Temporary &&temporary, const QByteArray &path, bool replace);
+    friend bool publishUnlessTaken(Temporary &temporary, const QByteArray &path, bool replace,
+                                   bool *taken);
     friend Temporary writeTemporary(const QString &folder, const QByteArray &bytes);
     int fd = -1;
+    int dir = -1; // the folder, held open while the file has a name in it
     QByteArray folder;
+    QByteArray name; // the hidden name in the folder; empty for an unnamed file
     QByteArray path;
     bool synced = false; // every byte is on the disk already
 };
@@ -61,6 +64,11 @@ Temporary writeTemporary(const QString &folder, const QByteArray &bytes);
 bool publish(Temporary &&temporary, const QString &path, bool replace);
 // The same on a native 8-bit path.
 bool publishNative(Temporary &&temporary, const QByteArray &path, bool replace);
+// publish(), except when the name turns out to be taken (anything there without replace; a
+// folder, pipe, socket or device with it): then *taken is set and the temporary file stays,
+// complete, to be published under another name. It is gone after every other outcome.
+bool publishUnlessTaken(Temporary &temporary, const QString &path, bool replace, bool *taken);
+bool publishUnlessTaken(Temporary &temporary, const QByteArray &path, bool replace, bool *taken);
 
 // writeTemporary() in the target's folder, then publish().
 bool write(const QString &path, const QByteArray &bytes, bool replace);

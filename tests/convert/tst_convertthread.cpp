@@ -6,6 +6,7 @@
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
 #include "convert/iqconvertthread.h"
+#include "convert/outputfile.h"
 #include "imageio/heifdecoderpool.h"
 #include "imageio/heifpixelbuffers.h"
 #include "imageio/heifpointers.h"
@@ -21,6 +22,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
@@ -297,6 +299,11 @@ private slots:
     void suffixTable();
     void helperNames();
     void outputPathLogsItsPath();
+    void nameTakenMeanwhile_data();
+    void nameTakenMeanwhile();
+    void twoBatchesSameNames();
+    void folderMovedBeforeNaming_data();
+    void folderMovedBeforeNaming();
     void pngSourcesReadWithinBounds();
 };
 
@@ -1748,6 +1755,176 @@ void ConvertThreadTest::outputPathLogsItsPath()
     QCOMPARE(frame, tmp.path() + QStringLiteral("/a_2.png"));
     // Only the still's path is logged, once it is final.
     QCOMPARE(capturedMessages, QStringList{QStringLiteral("File: ") + still});
+}
+
+// Another program takes a name at the moment the batch has chosen it for an output (the debug
+// line that names the output's path comes between the choice and the rename).
+namespace NameThief {
+QString wanted;      // the path to take
+QString what;        // "file", "folder", or "move folder": the output folder is renamed instead
+bool done = false;
+QtMessageHandler previous = nullptr;
+
+void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (!done && message == QStringLiteral("File: ") + wanted) {
+        done = true;
+        if (what == QLatin1String("folder"))
+            QDir().mkdir(wanted);
+        else if (what == QLatin1String("move folder"))
+            QDir().rename(QFileInfo(wanted).path(), QFileInfo(wanted).path() + QStringLiteral("-moved"));
+        else
+            writeFile(wanted, "another program's bytes");
+        return;
+    }
+    if (type != QtDebugMsg && previous)
+        previous(type, context, message);
+}
+} // namespace NameThief
+
+void ConvertThreadTest::nameTakenMeanwhile_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<QString>("intruder");
+    QTest::newRow("JPEG, a file appears") << int(FormatJpeg) << false << "file";
+    QTest::newRow("GIF, a file appears") << int(FormatGif) << false << "file";
+    QTest::newRow("PNG, overwriting, a folder appears") << int(FormatPng) << true << "folder";
+}
+
+// The output takes the next free name, as it would have had the name been taken before; the
+// file is not reported as failed and nothing of it is lost.
+void ConvertThreadTest::nameTakenMeanwhile()
+{
+    QFETCH(int, format);
+    QFETCH(bool, overwrite);
+    QFETCH(QString, intruder);
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files =
+        makeSources(tmp.path(), {"src/a.heic=still-101x61.heic", "src/b.heic=still-101x61.heic"});
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = format;
+    options.overwrite = overwrite;
+    const QString suffix = outputSuffix(&options);
+
+    NameThief::wanted = out + QStringLiteral("/a.") + suffix;
+    NameThief::what = intruder;
+    NameThief::done = false;
+    NameThief::previous = qInstallMessageHandler(NameThief::handler);
+    QLoggingCategory::setFilterRules(QStringLiteral("lumora.convert.debug=true"));
+    QStringList log;
+    runBatch(files, &options, &log, 1);
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(NameThief::previous);
+
+    QVERIFY(NameThief::done);
+    QCOMPARE(failureLines(log), QStringList());
+    const QString a = out + QStringLiteral("/a.") + suffix;
+    if (intruder == QLatin1String("folder"))
+        QVERIFY(QFileInfo(a).isDir());
+    else
+        QCOMPARE(readFile(a), QByteArray("another program's bytes"));
+    QCOMPARE(QImage(out + QStringLiteral("/a_1.") + suffix).size(), QSize(101, 61));
+    QCOMPARE(QImage(out + QStringLiteral("/b.") + suffix).size(), QSize(101, 61));
+    QStringList expected{"a_1." + suffix, "b." + suffix};
+    if (intruder != QLatin1String("folder"))
+        expected.prepend("a." + suffix);
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+}
+
+void ConvertThreadTest::folderMovedBeforeNaming_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("JPEG, unnamed files") << int(FormatJpeg) << true;
+    QTest::newRow("JPEG, named files") << int(FormatJpeg) << false;
+    QTest::newRow("GIF, unnamed files") << int(FormatGif) << true;
+    QTest::newRow("GIF, named files") << int(FormatGif) << false;
+}
+
+// The output folder is renamed while an output waits for its name: the output cannot be named
+// and is reported, and nothing of it stays in the folder, under its new name either.
+void ConvertThreadTest::folderMovedBeforeNaming()
+{
+    QFETCH(int, format);
+    QFETCH(bool, unnamed);
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files =
+        makeSources(tmp.path(), {"src/a.heic=still-101x61.heic", "src/b.heic=still-101x61.heic"});
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = format;
+
+    OutputFile::setUnnamedFilesAllowed(unnamed);
+    NameThief::wanted = out + QStringLiteral("/a.") + outputSuffix(&options);
+    NameThief::what = QStringLiteral("move folder");
+    NameThief::done = false;
+    NameThief::previous = qInstallMessageHandler(NameThief::handler);
+    QLoggingCategory::setFilterRules(QStringLiteral("lumora.convert.debug=true"));
+    QStringList log;
+    runBatch(files, &options, &log, 1);
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(NameThief::previous);
+    OutputFile::setUnnamedFilesAllowed(true);
+
+    QVERIFY(NameThief::done);
+    QCOMPARE(failureLines(log), (QStringList{"failed 0 " + files.at(0), "failed 1 " + files.at(1)}));
+    QVERIFY(!QFileInfo::exists(out));
+    QCOMPARE(QDir(out + QStringLiteral("-moved"))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
+// Two batches of the same files into one folder at the same time, overwriting off: each output
+// gets a name of its own and none is lost, whichever batch reaches a name first.
+void ConvertThreadTest::twoBatchesSameNames()
+{
+    for (int round = 0; round < 5; ++round) {
+        QTemporaryDir tmp;
+        const QString src = tmp.path() + QStringLiteral("/src");
+        QDir().mkpath(src);
+        QStringList files;
+        for (int i = 0; i < 6; ++i) {
+            QImage image(24, 16, QImage::Format_RGB32);
+            image.fill(QColor(40 * i, 0, 255 - 40 * i));
+            const QString path = src + QStringLiteral("/f%1.png").arg(i);
+            QVERIFY(image.save(path));
+            files << path;
+        }
+        BatchOptions options;
+        plainOptions(&options, tmp.path() + QStringLiteral("/out"));
+        QDir().mkpath(options.outputDir);
+        options.format = FormatBmp;
+        QStringList failed;
+        QMutex mutex;
+        std::vector<std::unique_ptr<IQConvertThread>> batches;
+        for (int b = 0; b < 2; ++b) {
+            batches.push_back(std::make_unique<IQConvertThread>(files, &options,
+                                                                new IQConvertEngine(&options)));
+            batches.back()->setWorkerThreads(1);
+            QObject::connect(
+                batches.back().get(), &IQConvertThread::convertFailed, batches.back().get(),
+                [&failed, &mutex, b](int index, const QString &, int) {
+                    const QMutexLocker locker(&mutex);
+                    failed << QStringLiteral("batch %1 file %2").arg(b).arg(index);
+                },
+                Qt::DirectConnection);
+        }
+        for (auto &batch : batches)
+            batch->start();
+        for (auto &batch : batches)
+            QVERIFY(batch->wait(120000));
+        QCOMPARE(failed, QStringList());
+        const QStringList names = QDir(options.outputDir).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(names.size(), 2 * files.size());
+        for (const QString &name : names)
+            QCOMPARE(QImage(options.outputDir + QLatin1Char('/') + name).size(), QSize(24, 16));
+    }
 }
 
 void ConvertThreadTest::decoderHelperFault_data()

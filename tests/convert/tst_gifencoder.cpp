@@ -11,6 +11,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -516,11 +517,14 @@ void GifEncoderTest::failedWritesAreReported()
     const QImage noise = toRgba(fewColourNoise(256, 256, 200, 5));
 
     // A device that is always full: the failure shows at the latest when the file is closed,
-    // and the device itself is left alone.
+    // and the device itself is left alone. Without the right to write in /dev (any user but
+    // root) the stream cannot even be opened.
     {
         GifEncoderState state;
-        QVERIFY(gifOpenStream(&state, "/dev/full", 256, 256, 10));
-        gifAddFrame(&state, noise.constBits(), 256, 256, 10);
+        const bool opened = gifOpenStream(&state, "/dev/full", 256, 256, 10);
+        QCOMPARE(opened, ::access("/dev", W_OK) == 0);
+        if (opened)
+            gifAddFrame(&state, noise.constBits(), 256, 256, 10);
         QVERIFY(!gifCloseStream(&state));
         struct stat info;
         QCOMPARE(::stat("/dev/full", &info), 0);

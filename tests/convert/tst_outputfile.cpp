@@ -52,6 +52,10 @@ private slots:
     void unnamedWhereTheFolderAllows();
     void publishStep_data();
     void publishStep();
+    void movedFolderKeepsNothing_data();
+    void movedFolderKeepsNothing();
+    void takenNameKeepsTheOutput_data();
+    void takenNameKeepsTheOutput();
     void replacedFileKeepsItsPermissions_data();
     void replacedFileKeepsItsPermissions();
     void killedWriterLeavesNothing();
@@ -137,6 +141,101 @@ void OutputFileTest::publishStep()
     } else {
         QVERIFY(info.isSymLink());
     }
+}
+
+void OutputFileTest::movedFolderKeepsNothing_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("unnamed") << true;
+    QTest::newRow("named") << false;
+}
+
+// The folder is renamed between the write and the publishing: the output cannot take its name,
+// and no temporary file is left in the folder under its new name.
+void OutputFileTest::movedFolderKeepsNothing()
+{
+    QFETCH(bool, unnamed);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("out"));
+    const QString moved = dir.filePath(QStringLiteral("moved"));
+    QVERIFY(QDir().mkdir(folder));
+
+    Road road(unnamed);
+    OutputFile::Temporary temporary = OutputFile::writeTemporary(folder, "new bytes");
+    QVERIFY(!temporary.isNull());
+    QVERIFY(QDir().rename(folder, moved));
+    QVERIFY(!OutputFile::publish(std::move(temporary), folder + QStringLiteral("/photo.jpg"), false));
+    QCOMPARE(entries(moved), QStringList());
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("moved")});
+
+    // Given up before it was published.
+    OutputFile::Temporary dropped = OutputFile::writeTemporary(moved, "dropped bytes");
+    QVERIFY(!dropped.isNull());
+    QVERIFY(QDir().rename(moved, folder));
+    dropped.discard();
+    QCOMPARE(entries(folder), QStringList());
+}
+
+void OutputFileTest::takenNameKeepsTheOutput_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::addColumn<QString>("present"); // "file", "folder", "dangling link", "pipe"
+    QTest::addColumn<bool>("replace");
+
+    for (bool unnamed : {true, false}) {
+        const char *road = unnamed ? "unnamed" : "named";
+        QTest::addRow("%s: file present", road) << unnamed << QStringLiteral("file") << false;
+        QTest::addRow("%s: dangling link present", road)
+            << unnamed << QStringLiteral("dangling link") << false;
+        QTest::addRow("%s: folder present, replace", road) << unnamed << QStringLiteral("folder") << true;
+        QTest::addRow("%s: pipe present, replace", road) << unnamed << QStringLiteral("pipe") << true;
+    }
+}
+
+// A name found taken when the output is to get it leaves the output whole, to be published
+// under another name; nothing of it is left once it has one.
+void OutputFileTest::takenNameKeepsTheOutput()
+{
+    QFETCH(bool, unnamed);
+    QFETCH(QString, present);
+    QFETCH(bool, replace);
+
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("photo.jpg"));
+    const QString other = dir.filePath(QStringLiteral("photo_1.jpg"));
+    if (present == QLatin1String("file"))
+        QVERIFY(writeFile(target, "old bytes"));
+    else if (present == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(target));
+    else if (present == QLatin1String("dangling link"))
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), target));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+
+    Road road(unnamed);
+    OutputFile::Temporary temporary = OutputFile::writeTemporary(dir.path(), "new bytes");
+    QVERIFY(!temporary.isNull());
+    bool taken = false;
+    QVERIFY(!OutputFile::publishUnlessTaken(temporary, target, replace, &taken));
+    QVERIFY(taken);
+    QVERIFY(!temporary.isNull());
+    if (present == QLatin1String("file"))
+        QCOMPARE(contents(target), QByteArray("old bytes"));
+
+    QVERIFY(OutputFile::publishUnlessTaken(temporary, other, replace, &taken));
+    QVERIFY(!taken);
+    QVERIFY(temporary.isNull());
+    QCOMPARE(contents(other), QByteArray("new bytes"));
+    QCOMPARE(entries(dir.path()), (QStringList{QStringLiteral("photo.jpg"), QStringLiteral("photo_1.jpg")}));
+
+    // Any other failure ends the output: the folder is gone.
+    OutputFile::Temporary lost = OutputFile::writeTemporary(dir.path(), "lost bytes");
+    QVERIFY(!lost.isNull());
+    QVERIFY(!OutputFile::publishUnlessTaken(lost, dir.filePath(QStringLiteral("gone/photo.jpg")),
+                                            replace, &taken));
+    QVERIFY(!taken);
+    QVERIFY(lost.isNull());
+    QCOMPARE(entries(dir.path()), (QStringList{QStringLiteral("photo.jpg"), QStringLiteral("photo_1.jpg")}));
 }
 
 void OutputFileTest::replacedFileKeepsItsPermissions_data()

@@ -1,6 +1,7 @@
 #include "support/pngtestfiles.h"
 #include "support/testregistry.h"
 #include "convert/gifreader.h"
+#include "convert/testtools.h"
 
 #include "convert/batchoptions.h"
 #include "editing/exportoptions.h"
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <climits>
 #include <memory>
 
 #include <unistd.h>
@@ -374,6 +376,63 @@ private slots:
         QVERIFY(outcome.success);
         QCOMPARE(filesIn(folder->path()), QStringList{"IMG_1.png"});
         QCOMPARE(fileSize(path), QSize(30, 20));
+    }
+
+    // A disk too full for any of the outputs: the export is reported as failed, the files
+    // that had those names stay as they were, and nothing else is left in the folder.
+    void fullDiskKeepsEarlierFiles_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<int>("format");
+        QTest::newRow("current frame, JPEG") << 0 << int(FormatJpeg);
+        QTest::newRow("current frame, PNG") << 0 << int(FormatPng);
+        QTest::newRow("current frame, BMP") << 0 << int(FormatBmp);
+        QTest::newRow("current frame, GIF") << 0 << int(FormatGif);
+        QTest::newRow("all frames, JPEG") << 1 << int(FormatJpeg);
+        QTest::newRow("all frames, GIF") << 1 << int(FormatGif);
+        QTest::newRow("animation") << 2 << int(FormatGif);
+    }
+    void fullDiskKeepsEarlierFiles()
+    {
+        QFETCH(int, option);
+        QFETCH(int, format);
+        // A GIF source: nothing of it goes through the HEIF decoder helper, which the file-size
+        // limit would hinder.
+        IQImageFile file(LumoraTest::dataPath("animated-3frames.gif"));
+        const QImage frame = solid(QSize(64, 40), QColor(200, 40, 40));
+        const ExportOptions options = baseOptions(option, format, "IMG_1");
+
+        // What the export writes where it has room, and the smallest file of it.
+        const Outcome free = runExport(&file, frame, options);
+        QVERIFY(free.success);
+        const QStringList names = filesIn(folder->path());
+        QVERIFY(!names.isEmpty());
+        qint64 smallest = LLONG_MAX;
+        for (const QString &name : names) {
+            smallest = qMin(smallest, QFileInfo(folder->path() + "/" + name).size());
+            QFile earlier(folder->path() + "/" + name);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("the user's earlier file");
+        }
+        QVERIFY(smallest > 24);
+
+        Outcome full;
+        {
+            TestTools::FileSizeLimit limit(rlim_t(smallest - 1));
+            QVERIFY(limit.active());
+            full = runExport(&file, frame, options);
+        }
+        QCOMPARE(full.reports, 1);
+        QVERIFY(!full.success);
+        QCOMPARE(QDir(folder->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                    | QDir::NoDotAndDotDot,
+                                                QDir::Name),
+                 names);
+        for (const QString &name : names) {
+            QFile kept(folder->path() + "/" + name);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("the user's earlier file"));
+        }
     }
 
     void vanishedFolderFails_data()
