@@ -1,5 +1,7 @@
 #include "support/testregistry.h"
 
+#include "editing/modaldriver.h"
+
 #include "app/iqguidedialog.h"
 #include "app/iqwizardframe.h"
 #include "app/startup.h"
@@ -11,6 +13,7 @@
 #include "editing/iqeditingframe.h"
 #include "editing/iqexportdialog.h"
 #include "imageio/iqimagefile.h"
+#include "services/downloader.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -318,6 +321,71 @@ private slots:
             QCOMPARE(halfWidth, 5 * 13 + colon);
         }
         QVERIFY(halfWidth < fullWidth);
+    }
+
+
+    void downloaderTextsFit_data() { everyTextFits_data(); }
+
+    // The updater's download window keeps one size while it is up, but its lines change as the
+    // download runs: each line it shows fits, in every language, with the largest counts.
+    void downloaderTextsFit()
+    {
+        QFETCH(QString, suffix);
+        QTranslator catalogue;
+        QVERIFY(catalogue.load(QStringLiteral(":/update/update_") + suffix));
+        QCoreApplication::installTranslator(&catalogue);
+
+        QMap<QString, QString> problems;
+        auto measure = [&](QWidget *window, const QString &state) {
+            // A changed line is laid out from its own frame up to the window, one level a turn.
+            for (int level = 0; level < 4; ++level)
+                QCoreApplication::processEvents();
+            for (const Clipped &c : clippedTexts(window))
+                problems.insert(c.where + QLatin1Char(' ') + c.text,
+                                QStringLiteral("%1: %2 \"%3\" needs %4 px, has %5")
+                                    .arg(state, c.where, c.text)
+                                    .arg(c.needed)
+                                    .arg(c.available));
+        };
+        Downloader window;
+        window.setUseCustomInstallProcedures(false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        measure(&window, QStringLiteral("start"));
+        // Sizes below a kilobyte, in kilobytes and in megabytes, and the time left in seconds,
+        // minutes and hours (the start time lies far back, so the estimates run long).
+        const QList<QPair<qlonglong, qlonglong>> progress = {
+            {999, 1023 * 1024}, {1023 * 1024, 999 * 1024 * 1024LL}, {1, 999 * 1024 * 1024LL},
+            {998 * 1024 * 1024LL, 999 * 1024 * 1024LL}};
+        for (const auto &step : progress) {
+            QVERIFY(QMetaObject::invokeMethod(&window, "calculateSizes", Q_ARG(qlonglong, step.first),
+                                              Q_ARG(qlonglong, step.second)));
+            QVERIFY(QMetaObject::invokeMethod(&window, "calculateTimeRemaining",
+                                              Q_ARG(qlonglong, step.first), Q_ARG(qlonglong, step.second)));
+            measure(&window, QStringLiteral("progress %1 of %2").arg(step.first).arg(step.second));
+        }
+        // The download is complete and the user declines to install it now: the window stays
+        // with its Open button.
+        ModalDriver decline([](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box)
+                return false;
+            box->done(QMessageBox::Cancel);
+            return true;
+        });
+        QVERIFY(QMetaObject::invokeMethod(&window, "installUpdate"));
+        QVERIFY(decline.done());
+        QVERIFY(window.findChild<QPushButton *>(QStringLiteral("openButton"))->isVisible());
+        measure(&window, QStringLiteral("declined"));
+        const QString grabs = qEnvironmentVariable("LUMORA_GRAB_DIR");
+        if (!grabs.isEmpty()) {
+            QDir().mkpath(grabs);
+            const QString path = QDir(grabs).filePath(suffix + QStringLiteral("-downloader.png"));
+            QVERIFY2(window.grab().save(path), qPrintable(path));
+        }
+
+        QCoreApplication::removeTranslator(&catalogue);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.values().join(QLatin1Char('\n'))));
     }
 
     void everyTextFits_data()
