@@ -197,6 +197,9 @@ struct Screen
 };
 
 const QSize windowSize(1171, 644); // the main window's size in its form
+// The room a page has in the main window at its smallest (800 x 560 in its form), under the
+// menu bar.
+const QSize smallestPage(800, 530);
 
 std::vector<Screen> screens()
 {
@@ -257,7 +260,8 @@ std::vector<Screen> screens()
 } // namespace
 
 // Every screen in every language, laid out with the program's own font, style and style sheet:
-// no text of a label, button or tab is wider than its widget. With LUMORA_GRAB_DIR set, each
+// no text of a label, button or tab is wider than its widget, and a page of the main window
+// fits the window at its smallest as well as at its first size. With LUMORA_GRAB_DIR set, each
 // screen is also written there as <language>-<screen>.png, to be looked at.
 class CatalogueFitTest : public QObject
 {
@@ -322,7 +326,6 @@ private slots:
         }
         QVERIFY(halfWidth < fullWidth);
     }
-
 
     void downloaderTextsFit_data() { everyTextFits_data(); }
 
@@ -414,19 +417,37 @@ private slots:
             widget->show();
             QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
             QCoreApplication::processEvents();
-            for (const Clipped &c : clippedTexts(widget.get())) {
-                const QString key = c.where + QLatin1Char(' ') + c.text;
-                if (!problems.contains(key))
-                    problems.insert(key, QStringLiteral("%1: %2 \"%3\" needs %4 px, has %5")
-                                             .arg(QString::fromLatin1(screen.name), c.where, c.text)
-                                             .arg(c.needed)
-                                             .arg(c.available));
-            }
+            const auto measure = [&](const QString &where) {
+                for (const Clipped &c : clippedTexts(widget.get())) {
+                    const QString key = c.where + QLatin1Char(' ') + c.text;
+                    if (!problems.contains(key))
+                        problems.insert(key, QStringLiteral("%1: %2 \"%3\" needs %4 px, has %5")
+                                                 .arg(where, c.where, c.text)
+                                                 .arg(c.needed)
+                                                 .arg(c.available));
+                }
+            };
+            measure(QString::fromLatin1(screen.name));
             measured += widget->findChildren<QLabel *>().size();
             if (!grabs.isEmpty()) {
                 const QString path = QDir(grabs).filePath(
                     QStringLiteral("%1-%2.png").arg(suffix, QString::fromLatin1(screen.name)));
                 QVERIFY2(widget->grab().save(path), qPrintable(path));
+            }
+            // A page of the main window also fits the window at its smallest.
+            if (widget->size() == windowSize) {
+                const QSize needed = widget->minimumSizeHint();
+                if (needed.width() > smallestPage.width() || needed.height() > smallestPage.height())
+                    problems.insert(QString::fromLatin1(screen.name),
+                                    QStringLiteral("%1: needs %2 x %3 px, the smallest window has %4 x %5")
+                                        .arg(QString::fromLatin1(screen.name))
+                                        .arg(needed.width())
+                                        .arg(needed.height())
+                                        .arg(smallestPage.width())
+                                        .arg(smallestPage.height()));
+                widget->resize(smallestPage);
+                QCoreApplication::processEvents();
+                measure(QString::fromLatin1(screen.name) + QStringLiteral(" (smallest window)"));
             }
         }
         QCoreApplication::removeTranslator(&catalogue);
