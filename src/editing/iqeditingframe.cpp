@@ -317,13 +317,7 @@ void IQEditingFrame::onReadStaticFinished(IQImageFile *imageFile, QImage image,
     sourceImage = image;
     setImage(convertedImage.isNull() ? image : convertedImage);
     showName(imageFile ? imageFile->fileName() : QString());
-    if (image.isNull()) {
-        ui->sizeLabel->clear();
-    } else {
-        const QImage &shown = this->image();
-        ui->sizeLabel->setText(QString::asprintf("%d x %d ", shown.width(), shown.height())
-                               + tr("IDS_PIX"));
-    }
+    setSizeLabel(image.isNull() ? QImage() : this->image());
     showSequenceNote(image.isNull() ? nullptr : imageFile);
     updatePlayControls(imageFile);
     emit imageChanged(&currentImage);
