@@ -211,6 +211,22 @@ void IQImageBrowserFrame::converting(int index, QString file)
     if (!progressDialog)
         return;
     progressDialog->setLabelText(file);
+    // The dialog grows only so far: a longer path gives way in its folders, so that the file's
+    // own name stays in sight; the whole path is the label's tip.
+    if (auto *label = progressDialog->findChild<QLabel *>()) {
+        const QFontMetrics metrics = label->fontMetrics();
+        const int room = label->contentsRect().width();
+        if (metrics.horizontalAdvance(file) > room) {
+            const QString name = QFileInfo(file).fileName();
+            const int nameWidth = metrics.horizontalAdvance(name);
+            label->setText(nameWidth < room
+                               ? metrics.elidedText(file.left(file.size() - name.size()),
+                                                    Qt::ElideMiddle, room - nameWidth)
+                                     + name
+                               : metrics.elidedText(file, Qt::ElideLeft, room));
+        }
+        label->setToolTip(file);
+    }
     progressDialog->setValue(index);
 }
 

@@ -167,6 +167,13 @@ void IQEditingFrame::initUi()
     ui->exportButton->setText(tr("IDS_EXPORT"));
     ui->exportButton->setFocusPolicy(Qt::NoFocus);
 
+    // The name takes the room between the buttons, whatever its length, and is centred in it;
+    // a long one never widens the page beyond the window or pushes the buttons aside.
+    ui->nameLabel->setSizePolicy(QSizePolicy::Ignored, ui->nameLabel->sizePolicy().verticalPolicy());
+    ui->nameLabel->setAlignment(Qt::AlignCenter);
+    ui->horizontalLayout->setStretchFactor(ui->nameLabel, 1);
+    ui->nameLabel->installEventFilter(this);
+
     sequenceNoteLabel = new QLabel(this);
     sequenceNoteLabel->setObjectName(QStringLiteral("sequenceNoteLabel"));
     sequenceNoteLabel->setText(tr("IDS_ONLY_COVER_SHOWN"));
@@ -309,14 +316,8 @@ void IQEditingFrame::onReadStaticFinished(IQImageFile *imageFile, QImage image,
     stopSequence();
     sourceImage = image;
     setImage(convertedImage.isNull() ? image : convertedImage);
-    ui->nameLabel->setText(imageFile ? imageFile->fileName() : QString());
-    if (image.isNull()) {
-        ui->sizeLabel->clear();
-    } else {
-        const QImage &shown = this->image();
-        ui->sizeLabel->setText(QString::asprintf("%d x %d ", shown.width(), shown.height())
-                               + tr("IDS_PIX"));
-    }
+    showName(imageFile ? imageFile->fileName() : QString());
+    setSizeLabel(image.isNull() ? QImage() : this->image());
     showSequenceNote(image.isNull() ? nullptr : imageFile);
     updatePlayControls(imageFile);
     emit imageChanged(&currentImage);
@@ -338,7 +339,7 @@ void IQEditingFrame::onReadAnimationFinished(IQImageFile *imageFile, QMovieProxy
     setAnimation(movie);
     movie = nullptr;
 
-    ui->nameLabel->setText(imageFile ? imageFile->fileName() : QString());
+    showName(imageFile ? imageFile->fileName() : QString());
     showSequenceNote(valid ? imageFile : nullptr);
     if (valid) {
         ui->sizeLabel->setText(sizeText(this, frameRect.width(), frameRect.height()));
@@ -373,6 +374,29 @@ void IQEditingFrame::changeEvent(QEvent *event)
     IQImageFrameV2::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange)
         updateDirectionalPictures();
+}
+
+bool IQEditingFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->nameLabel
+        && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+        fitName();
+    return IQImageFrameV2::eventFilter(watched, event);
+}
+
+void IQEditingFrame::showName(const QString &name)
+{
+    shownName = name;
+    fitName();
+}
+
+void IQEditingFrame::fitName()
+{
+    QLabel *label = ui->nameLabel;
+    const QString shown =
+        label->fontMetrics().elidedText(shownName, Qt::ElideMiddle, label->contentsRect().width());
+    label->setText(shown);
+    label->setToolTip(shown == shownName ? QString() : plainToolTip(shownName));
 }
 
 void IQEditingFrame::on_backButton_clicked()

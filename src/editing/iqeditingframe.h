@@ -73,6 +73,7 @@ private slots:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void initUi();
@@ -83,11 +84,16 @@ private:
     // Says so beside the size when the file shown is a sequence of which only the cover
     // image can be shown.
     void showSequenceNote(const IQImageFile *file);
+    // The file's name between the Back and Export buttons, given way in its middle when it is
+    // wider than the room there.
+    void showName(const QString &name);
+    void fitName();
     void retireTask(IQIconReadThread *task);
     void disposeRetiredTasks();
 
     Ui::IQEditingFrame *ui;
     QLabel *sequenceNoteLabel = nullptr;
+    QString shownName;
     int currentRow;
     bool playing;
     QImage sourceImage;

@@ -7,6 +7,7 @@
 #include "ui_downloader.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QFile>
 #include <QIcon>
 #include <QLocale>
@@ -71,6 +72,20 @@ Downloader::Downloader(QWidget *parent)
     connect(ui->openButton, &QPushButton::clicked, this, &Downloader::installUpdate);
 
     setFixedSize(minimumSizeHint());
+}
+
+// The window keeps a fixed size, at first the one its form's texts need. Its lines change as the
+// download runs: a longer one (a larger download, the wording of another language) widens the
+// window rather than being cut off. It never narrows, so it does not jump as the counts change.
+bool Downloader::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest) {
+        const QSize needed = size().expandedTo(minimumSizeHint());
+        if (needed != size())
+            setFixedSize(needed);
+    }
+    return handled;
 }
 
 Downloader::~Downloader()

@@ -71,6 +71,9 @@ public slots:
     void setUseCustomInstallProcedures(bool custom);
     void setMandatoryUpdate(bool mandatory_update);
 
+protected:
+    bool event(QEvent *event) override;
+
 private slots:
     void finished();
     bool openDownload();

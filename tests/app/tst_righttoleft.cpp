@@ -240,6 +240,13 @@ private slots:
         const QRegularExpression sizeLine(arabic ? QStringLiteral("^[\\x{660}-\\x{669}]+ \\x{d7} [\\x{660}-\\x{669}]+ ")
                                                  : QStringLiteral("^[0-9]+ x [0-9]+ "));
         QVERIFY2(sizeLine.match(size->text()).hasMatch(), qPrintable(size->text()));
+        // A still states its size the same way as a sequence's frame.
+        page->findChild<QListWidget *>(QStringLiteral("fileListWidget"))->setCurrentRow(0);
+        const QString stillSize = arabic ? QString::fromUtf8("١٠١ × ٦١ ")
+                                         : QStringLiteral("101 x 61 ");
+        QTRY_VERIFY2_WITH_TIMEOUT(size->text().startsWith(stillSize), qPrintable(size->text()), 30000);
+        QTest::qWait(100);
+        QVERIFY2(size->text().startsWith(stillSize), qPrintable(size->text()));
     }
 };
 

@@ -252,6 +252,41 @@ private slots:
         QVERIFY(screen.findChildren<QProgressDialog *>().isEmpty());
     }
 
+    // A file deep in folders has a path wider than the progress dialog: the middle of the path
+    // gives way, so that the file's own name stays in sight, and the whole path is the tip.
+    void progressShowsTheNameOfALongPath()
+    {
+        IQImageBrowserFrame screen;
+        screen.show();
+        QString folders;
+        for (int i = 0; i < 4; ++i)
+            folders += QStringLiteral("Phone backup folder %1/").arg(i);
+        const QString path = QStringLiteral("/home/maria/") + folders + QStringLiteral("IMG_20230812_142311.HEIC");
+        QString shown;
+        QString tip;
+        int needed = -1;
+        int room = -1;
+        auto drove = whenModal<QProgressDialog>([&](QProgressDialog *dialog) {
+            screen.converting(0, path);
+            QCoreApplication::processEvents();
+            if (const QLabel *label = dialog->findChild<QLabel *>()) {
+                shown = label->text();
+                tip = label->toolTip();
+                needed = label->fontMetrics().horizontalAdvance(shown);
+                room = label->contentsRect().width();
+            }
+            if (!qEnvironmentVariableIsEmpty("LUMORA_SAVE_GRABS"))
+                dialog->grab().save(QStringLiteral("/tmp/batchprogress-longpath.png"));
+            screen.convertEnd({});
+        });
+        screen.convertStart(1);
+        QVERIFY(*drove);
+        QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1 needs %2 px, has %3").arg(shown).arg(needed).arg(room)));
+        QVERIFY2(shown.endsWith(QStringLiteral("/IMG_20230812_142311.HEIC")), qPrintable(shown));
+        QVERIFY2(shown.startsWith(QStringLiteral("/home/")), qPrintable(shown));
+        QCOMPARE(tip, path);
+    }
+
     // The last progress and the end of the batch are often delivered inside the progress
     // dialog's own setValue; ending the batch there must not pull the dialog from under it.
     void batchEndsInsideSetValue()

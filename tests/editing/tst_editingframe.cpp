@@ -706,6 +706,56 @@ private slots:
         QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList());
     }
 
+    // A long file name gives way in its middle, between the Back and Export buttons, when the
+    // main window is at its smallest: the page asks for no more room than the window has, both
+    // buttons keep theirs, the name keeps its start and its end, and its tip holds it whole. Given
+    // room, the whole name shows; a short one shows as it is, without a tip.
+    void longNameFitsBetweenTheButtons()
+    {
+        const QString name = QStringLiteral("Birthday party at grandma's house with the whole family "
+                                            "and the dog, summer 2023 (edited copy) IMG_20230812_142311.heic");
+        const QString path = folder->path() + QLatin1Char('/') + name;
+        QVERIFY(QFile::copy(data("still-101x61.heic"), path));
+        QWidget window; // the main window at its smallest, as the page is laid out in it
+        window.resize(800, 535);
+        auto *page = new IQEditingFrame(&window);
+        page->setGeometry(window.rect());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        page->setItems({path, data("still-101x61.heic")}, 0);
+        QCoreApplication::processEvents();
+
+        auto *title = child<QLabel>(page, "nameLabel");
+        const auto fits = [](const QLabel *label) {
+            return label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
+        };
+        QVERIFY2(page->minimumSizeHint().width() <= window.width(),
+                 qPrintable(QString::number(page->minimumSizeHint().width())));
+        QVERIFY2(fits(title), qPrintable(title->text()));
+        QVERIFY2(title->text().startsWith(QStringLiteral("Birthday")), qPrintable(title->text()));
+        QVERIFY2(title->text().endsWith(QStringLiteral(" IMG_20230812_142311.heic")), qPrintable(title->text()));
+        QCOMPARE(title->toolTip(), name);
+        for (const char *buttonName : {"backButton", "exportButton"}) {
+            QPushButton *button = child<QPushButton>(page, buttonName);
+            QVERIFY2(button->width() >= button->sizeHint().width(), buttonName);
+            const QRect onPage(button->mapTo(page, QPoint()), button->size());
+            QVERIFY2(page->rect().contains(onPage), buttonName);
+        }
+
+        window.resize(1400, 535);
+        page->setGeometry(window.rect());
+        QCoreApplication::processEvents();
+        QCOMPARE(title->text(), name);
+
+        page->resize(800, 535);
+        QCoreApplication::processEvents();
+        QVERIFY2(fits(title), qPrintable(title->text()));
+        QVERIFY(title->text() != name);
+        child<QListWidget>(page, "fileListWidget")->setCurrentRow(1);
+        QCOMPARE(title->text(), QStringLiteral("still-101x61.heic"));
+        QVERIFY(title->toolTip().isEmpty());
+    }
+
     // A file named like markup is named as it stands: in the page's title and the strip's tips.
     void markupInNamesShownAsText()
     {

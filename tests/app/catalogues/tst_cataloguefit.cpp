@@ -1,5 +1,7 @@
 #include "support/testregistry.h"
 
+#include "editing/modaldriver.h"
+
 #include "app/iqguidedialog.h"
 #include "app/iqwizardframe.h"
 #include "app/startup.h"
@@ -11,6 +13,7 @@
 #include "editing/iqeditingframe.h"
 #include "editing/iqexportdialog.h"
 #include "imageio/iqimagefile.h"
+#include "services/downloader.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -194,6 +197,9 @@ struct Screen
 };
 
 const QSize windowSize(1171, 644); // the main window's size in its form
+// The room a page has in the main window at its smallest (800 x 560 in its form), under the
+// menu bar.
+const QSize smallestPage(800, 530);
 
 std::vector<Screen> screens()
 {
@@ -254,7 +260,8 @@ std::vector<Screen> screens()
 } // namespace
 
 // Every screen in every language, laid out with the program's own font, style and style sheet:
-// no text of a label, button or tab is wider than its widget. With LUMORA_GRAB_DIR set, each
+// no text of a label, button or tab is wider than its widget, and a page of the main window
+// fits the window at its smallest as well as at its first size. With LUMORA_GRAB_DIR set, each
 // screen is also written there as <language>-<screen>.png, to be looked at.
 class CatalogueFitTest : public QObject
 {
@@ -320,6 +327,70 @@ private slots:
         QVERIFY(halfWidth < fullWidth);
     }
 
+    void downloaderTextsFit_data() { everyTextFits_data(); }
+
+    // The updater's download window keeps one size while it is up, but its lines change as the
+    // download runs: each line it shows fits, in every language, with the largest counts.
+    void downloaderTextsFit()
+    {
+        QFETCH(QString, suffix);
+        QTranslator catalogue;
+        QVERIFY(catalogue.load(QStringLiteral(":/update/update_") + suffix));
+        QCoreApplication::installTranslator(&catalogue);
+
+        QMap<QString, QString> problems;
+        auto measure = [&](QWidget *window, const QString &state) {
+            // A changed line is laid out from its own frame up to the window, one level a turn.
+            for (int level = 0; level < 4; ++level)
+                QCoreApplication::processEvents();
+            for (const Clipped &c : clippedTexts(window))
+                problems.insert(c.where + QLatin1Char(' ') + c.text,
+                                QStringLiteral("%1: %2 \"%3\" needs %4 px, has %5")
+                                    .arg(state, c.where, c.text)
+                                    .arg(c.needed)
+                                    .arg(c.available));
+        };
+        Downloader window;
+        window.setUseCustomInstallProcedures(false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        measure(&window, QStringLiteral("start"));
+        // Sizes below a kilobyte, in kilobytes and in megabytes, and the time left in seconds,
+        // minutes and hours (the start time lies far back, so the estimates run long).
+        const QList<QPair<qlonglong, qlonglong>> progress = {
+            {999, 1023 * 1024}, {1023 * 1024, 999 * 1024 * 1024LL}, {1, 999 * 1024 * 1024LL},
+            {998 * 1024 * 1024LL, 999 * 1024 * 1024LL}};
+        for (const auto &step : progress) {
+            QVERIFY(QMetaObject::invokeMethod(&window, "calculateSizes", Q_ARG(qlonglong, step.first),
+                                              Q_ARG(qlonglong, step.second)));
+            QVERIFY(QMetaObject::invokeMethod(&window, "calculateTimeRemaining",
+                                              Q_ARG(qlonglong, step.first), Q_ARG(qlonglong, step.second)));
+            measure(&window, QStringLiteral("progress %1 of %2").arg(step.first).arg(step.second));
+        }
+        // The download is complete and the user declines to install it now: the window stays
+        // with its Open button.
+        ModalDriver decline([](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box)
+                return false;
+            box->done(QMessageBox::Cancel);
+            return true;
+        });
+        QVERIFY(QMetaObject::invokeMethod(&window, "installUpdate"));
+        QVERIFY(decline.done());
+        QVERIFY(window.findChild<QPushButton *>(QStringLiteral("openButton"))->isVisible());
+        measure(&window, QStringLiteral("declined"));
+        const QString grabs = qEnvironmentVariable("LUMORA_GRAB_DIR");
+        if (!grabs.isEmpty()) {
+            QDir().mkpath(grabs);
+            const QString path = QDir(grabs).filePath(suffix + QStringLiteral("-downloader.png"));
+            QVERIFY2(window.grab().save(path), qPrintable(path));
+        }
+
+        QCoreApplication::removeTranslator(&catalogue);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.values().join(QLatin1Char('\n'))));
+    }
+
     void everyTextFits_data()
     {
         QTest::addColumn<QString>("suffix");
@@ -346,19 +417,37 @@ private slots:
             widget->show();
             QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
             QCoreApplication::processEvents();
-            for (const Clipped &c : clippedTexts(widget.get())) {
-                const QString key = c.where + QLatin1Char(' ') + c.text;
-                if (!problems.contains(key))
-                    problems.insert(key, QStringLiteral("%1: %2 \"%3\" needs %4 px, has %5")
-                                             .arg(QString::fromLatin1(screen.name), c.where, c.text)
-                                             .arg(c.needed)
-                                             .arg(c.available));
-            }
+            const auto measure = [&](const QString &where) {
+                for (const Clipped &c : clippedTexts(widget.get())) {
+                    const QString key = c.where + QLatin1Char(' ') + c.text;
+                    if (!problems.contains(key))
+                        problems.insert(key, QStringLiteral("%1: %2 \"%3\" needs %4 px, has %5")
+                                                 .arg(where, c.where, c.text)
+                                                 .arg(c.needed)
+                                                 .arg(c.available));
+                }
+            };
+            measure(QString::fromLatin1(screen.name));
             measured += widget->findChildren<QLabel *>().size();
             if (!grabs.isEmpty()) {
                 const QString path = QDir(grabs).filePath(
                     QStringLiteral("%1-%2.png").arg(suffix, QString::fromLatin1(screen.name)));
                 QVERIFY2(widget->grab().save(path), qPrintable(path));
+            }
+            // A page of the main window also fits the window at its smallest.
+            if (widget->size() == windowSize) {
+                const QSize needed = widget->minimumSizeHint();
+                if (needed.width() > smallestPage.width() || needed.height() > smallestPage.height())
+                    problems.insert(QString::fromLatin1(screen.name),
+                                    QStringLiteral("%1: needs %2 x %3 px, the smallest window has %4 x %5")
+                                        .arg(QString::fromLatin1(screen.name))
+                                        .arg(needed.width())
+                                        .arg(needed.height())
+                                        .arg(smallestPage.width())
+                                        .arg(smallestPage.height()));
+                widget->resize(smallestPage);
+                QCoreApplication::processEvents();
+                measure(QString::fromLatin1(screen.name) + QStringLiteral(" (smallest window)"));
             }
         }
         QCoreApplication::removeTranslator(&catalogue);
