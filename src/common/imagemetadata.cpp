@@ -144,6 +144,27 @@ QByteArray writtenAnew(const Exiv2::ExifData &data, Exiv2::ByteOrder order)
     return !bytes.isEmpty() && entriesReadBack(bytes) == data.count() ? bytes : QByteArray();
 }
 
+// Hands the image's EXIF block to change under Exiv2's lock; when change reports that it set new
+// values, they take the room of the old ones when they can, else the block is written anew, and
+// the image gets it. A block that cannot be read or written stays as it was.
+template <typename Change>
+void changeValues(QImage &image, const char *failure, Change change)
+{
+    const QByteArray original = ImageMetadata::exif(image);
+    const QByteArray changed = changedExif(original, failure, [&](Exiv2::ExifData &data, Exiv2::ByteOrder order) {
+        if (!change(data))
+            return QByteArray();
+        QByteArray bytes = changedInPlace(original, data, order);
+        if (bytes.isEmpty())
+            bytes = writtenAnew(data, order);
+        if (bytes.isEmpty())
+            qCDebug(lcMetadata, "%s", failure);
+        return bytes;
+    });
+    if (!changed.isEmpty())
+        ImageMetadata::setExif(image, changed);
+}
+
 QByteArray fitted(Exiv2::ExifData &data, Exiv2::ByteOrder order, int maxBytes)
 {
     // What is written must fit and read back.
@@ -246,16 +267,14 @@ void setResolution(QImage &image, int dotsPerInch)
 {
     if (dotsPerInch <= 0)
         return;
-    const char failure[] = "EXIF block: its resolution could not be changed";
-    const QByteArray original = exif(image);
-    const QByteArray changed = changedExif(original, failure, [&](Exiv2::ExifData &data, Exiv2::ByteOrder order) {
+    changeValues(image, "EXIF block: its resolution could not be changed", [&](Exiv2::ExifData &data) {
         const Exiv2::ExifKey xKey("Exif.Image.XResolution");
         const Exiv2::ExifKey yKey("Exif.Image.YResolution");
         const Exiv2::ExifKey unitKey("Exif.Image.ResolutionUnit");
         const auto x = data.findKey(xKey);
         const auto y = data.findKey(yKey);
         if (x == data.end() && y == data.end())
-            return QByteArray();
+            return false;
         const auto unit = data.findKey(unitKey);
         // Inches when the unit is not given.
         const bool inches = unit == data.end() || unit->toLong() == 2;
@@ -266,27 +285,17 @@ void setResolution(QImage &image, int dotsPerInch)
             return r.second > 0 && qint64(r.first) == qint64(dotsPerInch) * r.second;
         };
         if (inches && states(x) && states(y))
-            return QByteArray();
+            return false;
         data[xKey.key()] = Exiv2::URational(uint32_t(dotsPerInch), 1);
         data[yKey.key()] = Exiv2::URational(uint32_t(dotsPerInch), 1);
         data[unitKey.key()] = uint16_t(2);
-        // The new values take the room of the old ones when they can.
-        QByteArray bytes = changedInPlace(original, data, order);
-        if (bytes.isEmpty())
-            bytes = writtenAnew(data, order);
-        if (bytes.isEmpty())
-            qCDebug(lcMetadata, "%s", failure);
-        return bytes;
+        return true;
     });
-    if (!changed.isEmpty())
-        setExif(image, changed);
 }
 
 void setPixelSize(QImage &image)
 {
-    const char failure[] = "EXIF block: its pixel size could not be changed";
-    const QByteArray original = exif(image);
-    const QByteArray changed = changedExif(original, failure, [&](Exiv2::ExifData &data, Exiv2::ByteOrder order) {
+    changeValues(image, "EXIF block: its pixel size could not be changed", [&](Exiv2::ExifData &data) {
         bool differs = false;
         const auto follow = [&](const char *key, int value) {
             const auto it = data.findKey(Exiv2::ExifKey(key));
@@ -300,17 +309,8 @@ void setPixelSize(QImage &image)
         };
         follow("Exif.Photo.PixelXDimension", image.width());
         follow("Exif.Photo.PixelYDimension", image.height());
-        if (!differs)
-            return QByteArray();
-        QByteArray bytes = changedInPlace(original, data, order);
-        if (bytes.isEmpty())
-            bytes = writtenAnew(data, order);
-        if (bytes.isEmpty())
-            qCDebug(lcMetadata, "%s", failure);
-        return bytes;
+        return differs;
     });
-    if (!changed.isEmpty())
-        setExif(image, changed);
 }
 
 QImage forWriter(const QImage &image)
