@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -39,6 +40,24 @@ struct Road
     explicit Road(bool unnamed) { OutputFile::setUnnamedFilesAllowed(unnamed); }
     ~Road() { OutputFile::setUnnamedFilesAllowed(true); }
 };
+
+
+// Puts at target what a table row names: "" nothing, "file", "folder", "dangling link" or
+// "pipe".
+bool putAt(const QString &target, const QString &present)
+{
+    if (present.isEmpty())
+        return true;
+    if (present == QLatin1String("file"))
+        return writeFile(target, "old bytes");
+    if (present == QLatin1String("folder"))
+        return QDir().mkdir(target);
+    if (present == QLatin1String("dangling link"))
+        return QFile::link(QFileInfo(target).dir().filePath(QStringLiteral("nowhere")), target);
+    if (present == QLatin1String("pipe"))
+        return ::mkfifo(QFile::encodeName(target).constData(), 0600) == 0;
+    return false;
+}
 
 } // namespace
 
@@ -115,12 +134,7 @@ void OutputFileTest::publishStep()
 
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("photo.jpg"));
-    if (present == QLatin1String("file"))
-        QVERIFY(writeFile(target, "old bytes"));
-    else if (present == QLatin1String("folder"))
-        QVERIFY(QDir().mkdir(target));
-    else if (present == QLatin1String("dangling link"))
-        QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), target));
+    QVERIFY(putAt(target, present));
 
     Road road(unnamed);
     OutputFile::Temporary temporary = OutputFile::writeTemporary(dir.path(), "new bytes");
@@ -203,14 +217,7 @@ void OutputFileTest::takenNameKeepsTheOutput()
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("photo.jpg"));
     const QString other = dir.filePath(QStringLiteral("photo_1.jpg"));
-    if (present == QLatin1String("file"))
-        QVERIFY(writeFile(target, "old bytes"));
-    else if (present == QLatin1String("folder"))
-        QVERIFY(QDir().mkdir(target));
-    else if (present == QLatin1String("dangling link"))
-        QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), target));
-    else
-        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+    QVERIFY(putAt(target, present));
 
     Road road(unnamed);
     OutputFile::Temporary temporary = OutputFile::writeTemporary(dir.path(), "new bytes");

@@ -161,6 +161,12 @@ QVector<QImage> readFrames(const QString &path, bool asPixmap)
     return frames;
 }
 
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 class HeicMovieTest : public QObject
@@ -664,10 +670,7 @@ void HeicMovieTest::largeFrameDecodedWhenAsked()
     QVERIFY(at >= 0);
     bytes.replace(at + 8, 8, QByteArray::fromHex("00002000" "00001800"));
     const QString path = dir.filePath(QStringLiteral("second-declared-8192x6144.heic"));
-    QFile patched(path);
-    QVERIFY(patched.open(QIODevice::WriteOnly));
-    QCOMPARE(patched.write(bytes), qint64(bytes.size()));
-    patched.close();
+    QVERIFY(writeBytes(path, bytes));
 
     QHEICMovie movie;
     QVERIFY(movie.open(path));
@@ -954,10 +957,7 @@ void StdMovieTest::delayFromFile()
     QCOMPARE(patched, 3);
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("slow.gif"));
-    QFile slow(path);
-    QVERIFY(slow.open(QIODevice::WriteOnly));
-    QCOMPARE(slow.write(bytes), qint64(bytes.size()));
-    slow.close();
+    QVERIFY(writeBytes(path, bytes));
 
     QStdMovie movie;
     QVERIFY(movie.open(path, "gif"));
