@@ -229,13 +229,15 @@ Renamed renameInto(int dir, const QByteArray &temporaryName, const QByteArray &p
 {
     if (replace) {
         // Only a file or a link is replaced, never a device, pipe or folder; a regular file
-        // keeps its permissions.
+        // passes on who may read and write it. Set-user-ID, set-group-ID and sticky bits mean
+        // nothing for a picture and are never passed on: a picture must not become a program
+        // that runs with its owner's rights.
         struct stat old;
         const bool present = ::lstat(path.constData(), &old) == 0;
         if (!replaceableEntry(present, old))
             return Renamed::Taken;
         if (present && S_ISREG(old.st_mode))
-            ::fchmodat(dir, temporaryName.constData(), old.st_mode & 07777, 0);
+            ::fchmodat(dir, temporaryName.constData(), old.st_mode & 0777, 0);
         return ::renameat(dir, temporaryName.constData(), AT_FDCWD, path.constData()) == 0
                    ? Renamed::Done
                    : Renamed::Failed;

@@ -59,7 +59,8 @@ private:
 Temporary writeTemporary(const QString &folder, const QByteArray &bytes);
 
 // Gives the complete temporary file the name path. With replace, whatever is at path is
-// replaced (a regular file there passes its permissions on); without it the call fails when
+// replaced (a regular file there passes on its read, write and execute permissions, never a
+// set-user-ID, set-group-ID or sticky bit); without it the call fails when
 // anything (a dangling link too) is there. The temporary file is gone afterwards in every case.
 bool publish(Temporary &&temporary, const QString &path, bool replace);
 // The same on a native 8-bit path.

@@ -254,11 +254,16 @@ void OutputFileTest::replacedFileKeepsItsPermissions_data()
         QTest::addRow("%s: 0600", road) << unnamed << 0600;
         QTest::addRow("%s: 0640", road) << unnamed << 0640;
         QTest::addRow("%s: 0604", road) << unnamed << 0604;
+        QTest::addRow("%s: 0644", road) << unnamed << 0644;
+        QTest::addRow("%s: set-user-ID 04755", road) << unnamed << 04755;
+        QTest::addRow("%s: set-group-ID 02755", road) << unnamed << 02755;
+        QTest::addRow("%s: sticky 01777", road) << unnamed << 01777;
+        QTest::addRow("%s: all special bits 07700", road) << unnamed << 07700;
     }
 }
 
-// A replaced output keeps the permissions its owner gave it; a new one gets those of any new
-// file.
+// A replaced output keeps the read, write and execute permissions its owner gave it, never a
+// set-user-ID, set-group-ID or sticky bit; a new one gets those of any new file.
 void OutputFileTest::replacedFileKeepsItsPermissions()
 {
     QFETCH(bool, unnamed);
@@ -269,6 +274,9 @@ void OutputFileTest::replacedFileKeepsItsPermissions()
     const QString target = dir.filePath(QStringLiteral("photo.jpg"));
     QVERIFY(writeFile(target, "old bytes"));
     QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(mode)), 0);
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &before), 0);
+    QCOMPARE(int(before.st_mode & 07777), mode); // the old file really has the special bits
 
     Road road(unnamed);
     QVERIFY(OutputFile::write(target, "new bytes", true));
@@ -278,7 +286,7 @@ void OutputFileTest::replacedFileKeepsItsPermissions()
 
     struct stat info;
     QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
-    QCOMPARE(int(info.st_mode & 07777), mode);
+    QCOMPARE(int(info.st_mode & 07777), mode & 0777);
     QCOMPARE(contents(target), QByteArray("new bytes"));
     QCOMPARE(::stat(QFile::encodeName(fresh).constData(), &info), 0);
     QCOMPARE(int(info.st_mode & 07777), 0644);
