@@ -2,6 +2,8 @@
 
 #include "convert/outputfile.h"
 
+#include "testtools.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +14,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -73,6 +77,8 @@ private slots:
     void publishStep();
     void movedFolderKeepsNothing_data();
     void movedFolderKeepsNothing();
+    void parkedFilesShareTheFolder_data();
+    void parkedFilesShareTheFolder();
     void takenNameKeepsTheOutput_data();
     void takenNameKeepsTheOutput();
     void replacedFileKeepsItsPermissions_data();
@@ -160,8 +166,11 @@ void OutputFileTest::publishStep()
 void OutputFileTest::movedFolderKeepsNothing_data()
 {
     QTest::addColumn<bool>("unnamed");
-    QTest::newRow("unnamed") << true;
-    QTest::newRow("named") << false;
+    QTest::addColumn<bool>("parked");
+    QTest::newRow("unnamed") << true << false;
+    QTest::newRow("named") << false << false;
+    QTest::newRow("unnamed, parked") << true << true;
+    QTest::newRow("named, parked") << false << true;
 }
 
 // The folder is renamed between the write and the publishing: the output cannot take its name,
@@ -169,13 +178,18 @@ void OutputFileTest::movedFolderKeepsNothing_data()
 void OutputFileTest::movedFolderKeepsNothing()
 {
     QFETCH(bool, unnamed);
+    QFETCH(bool, parked);
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("out"));
     const QString moved = dir.filePath(QStringLiteral("moved"));
     QVERIFY(QDir().mkdir(folder));
 
     Road road(unnamed);
-    OutputFile::Temporary temporary = OutputFile::writeTemporary(folder, "new bytes");
+    auto write = [parked](const QString &folder, const QByteArray &bytes) {
+        return parked ? OutputFile::writeParked(OutputFile::Folder::open(QFile::encodeName(folder)), bytes)
+                      : OutputFile::writeTemporary(folder, bytes);
+    };
+    OutputFile::Temporary temporary = write(folder, "new bytes");
     QVERIFY(!temporary.isNull());
     QVERIFY(QDir().rename(folder, moved));
     QVERIFY(!OutputFile::publish(std::move(temporary), folder + QStringLiteral("/photo.jpg"), false));
@@ -183,11 +197,54 @@ void OutputFileTest::movedFolderKeepsNothing()
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("moved")});
 
     // Given up before it was published.
-    OutputFile::Temporary dropped = OutputFile::writeTemporary(moved, "dropped bytes");
+    OutputFile::Temporary dropped = write(moved, "dropped bytes");
     QVERIFY(!dropped.isNull());
     QVERIFY(QDir().rename(moved, folder));
     dropped.discard();
     QCOMPARE(entries(folder), QStringList());
+}
+
+void OutputFileTest::parkedFilesShareTheFolder_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("unnamed") << true;
+    QTest::newRow("named") << false;
+}
+
+// Complete files that wait to be published in numbers hold one descriptor between them, their
+// folder's, under hidden names; each is published whole, or removed when given up.
+void OutputFileTest::parkedFilesShareTheFolder()
+{
+    QFETCH(bool, unnamed);
+    QTemporaryDir dir;
+    Road road(unnamed);
+    const int before = TestTools::openDescriptors();
+    {
+        const auto folder = OutputFile::Folder::open(QFile::encodeName(dir.path()));
+        QVERIFY(folder);
+        std::vector<OutputFile::Temporary> waiting;
+        for (int i = 0; i < 50; ++i) {
+            waiting.push_back(OutputFile::writeParked(folder, QByteArray::number(i)));
+            QVERIFY(!waiting.back().isNull());
+            QVERIFY(!waiting.back().isUnnamed());
+        }
+        QCOMPARE(TestTools::openDescriptors(), before + 1);
+        const QStringList hidden = entries(dir.path());
+        QCOMPARE(hidden.size(), 50);
+        for (const QString &name : hidden)
+            QVERIFY2(name.startsWith(QLatin1String(".lumora-")) && name.endsWith(QLatin1String(".part")),
+                     qPrintable(name));
+
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(OutputFile::publish(std::move(waiting[size_t(i)]),
+                                        dir.filePath(QStringLiteral("photo_%1.jpg").arg(i)), false));
+        waiting.clear(); // the last ten are given up
+    }
+    QCOMPARE(TestTools::openDescriptors(), before);
+    const QStringList left = entries(dir.path());
+    QCOMPARE(left.size(), 40);
+    for (int i = 0; i < 40; ++i)
+        QCOMPARE(contents(dir.filePath(QStringLiteral("photo_%1.jpg").arg(i))), QByteArray::number(i));
 }
 
 void OutputFileTest::takenNameKeepsTheOutput_data()
