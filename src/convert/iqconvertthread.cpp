@@ -507,20 +507,27 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
         IQImageSavingHelper saver;
         saver.author = options->author;
         saver.quality = options->quality;
-        auto encodeInto = [&](const QImage &edited) -> OutputFile::Temporary {
+        auto encode = [&](const QImage &edited) {
             saver.encodingThreads = encodingThreads();
-            const QByteArray bytes = saver.encode(edited, extension);
-            return bytes.isEmpty() ? OutputFile::Temporary() : OutputFile::writeTemporary(folder, bytes);
+            return saver.encode(edited, extension);
         };
         if (frames >= 2) {
             prepared.frames = true;
             prepared.converted = true;
+            // The images wait for their names together, however many the source holds (a long
+            // animation, a burst): each is closed under a hidden name in the output folder as
+            // soon as it is complete, so that they hold the folder's one descriptor between
+            // them rather than a file open each.
+            const std::shared_ptr<const OutputFile::Folder> frameFolder =
+                OutputFile::Folder::open(QFile::encodeName(folder));
             bool written = true;
             for (int i = 0; i < frames; ++i) {
                 QImage source = i == 0 ? firstImage() : imageAt(i);
                 image = QImage();
                 const QImage edited = engine->process(std::move(source));
-                OutputFile::Temporary temporary = encodeInto(edited);
+                const QByteArray bytes = encode(edited);
+                OutputFile::Temporary temporary =
+                    bytes.isEmpty() ? OutputFile::Temporary() : OutputFile::writeParked(frameFolder, bytes);
                 written = written && !temporary.isNull();
                 prepared.outputs.push_back(std::move(temporary));
             }
@@ -530,7 +537,9 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
             if (edited.isNull())
                 return prepared;
             prepared.converted = true;
-            OutputFile::Temporary temporary = encodeInto(edited);
+            const QByteArray bytes = encode(edited);
+            OutputFile::Temporary temporary =
+                bytes.isEmpty() ? OutputFile::Temporary() : OutputFile::writeTemporary(folder, bytes);
             prepared.failed = temporary.isNull();
             prepared.outputs.push_back(std::move(temporary));
         }

@@ -23,8 +23,9 @@ class QImage;
 // one animated GIF.
 //
 // Each file is first prepared: decoded, edited and encoded into temporary files in the output
-// folder. Its outputs then take their names, in list order, and a file that was there is only
-// ever replaced by a complete one. A name that belongs to one of the batch's sources or to a
+// folder (the images of a multi-image file each closed under a hidden name, so that any number
+// of them holds one descriptor). Its outputs then take their names, in list order, and a file
+// that was there is only ever replaced by a complete one. A name that belongs to one of the batch's sources or to a
 // file the batch wrote is never replaced; the output is numbered past it instead.
 class IQConvertThread : public QThread, public QRunnable
 {

@@ -41,12 +41,6 @@ int openNamed(int dir, QByteArray *name)
     return -1;
 }
 
-// The folder as a descriptor that names are resolved in; -1 when it is not a folder.
-int openFolder(const QByteArray &folder)
-{
-    return ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-}
-
 // An unnamed file is given a name through its entry in /proc/self/fd; without /proc it could
 // never be linked (linking the descriptor itself needs a privilege), so none is made then.
 bool canLinkUnnamed()
@@ -118,6 +112,20 @@ void setUnnamedFilesAllowed(bool allowed)
     unnamedAllowed = allowed;
 }
 
+std::shared_ptr<const Folder> Folder::open(const QByteArray &path)
+{
+    // A descriptor that names are resolved in, nothing more.
+    const int fd = ::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    return std::shared_ptr<const Folder>(new Folder(fd, path));
+}
+
+Folder::~Folder()
+{
+    ::close(fd);
+}
+
 Temporary::~Temporary()
 {
     discard();
@@ -125,7 +133,7 @@ Temporary::~Temporary()
 
 Temporary::Temporary(Temporary &&other) noexcept
     : fd(std::exchange(other.fd, -1))
-    , dir(std::exchange(other.dir, -1))
+    , dir(std::move(other.dir))
     , folder(std::move(other.folder))
     , name(std::move(other.name))
     , path(std::move(other.path))
@@ -140,7 +148,7 @@ Temporary &Temporary::operator=(Temporary &&other) noexcept
     if (this != &other) {
         discard();
         fd = std::exchange(other.fd, -1);
-        dir = std::exchange(other.dir, -1);
+        dir = std::move(other.dir);
         folder = std::move(other.folder);
         name = std::move(other.name);
         path = std::move(other.path);
@@ -153,24 +161,60 @@ Temporary &Temporary::operator=(Temporary &&other) noexcept
 
 Temporary Temporary::create(const QByteArray &folder)
 {
-    Temporary temporary;
-    temporary.folder = folder;
-    temporary.dir = openFolder(folder);
-    if (temporary.dir < 0)
+    Temporary temporary = create(Folder::open(folder));
+    // Nothing to remove until it has a name; the folder is opened again for that.
+    if (temporary.isUnnamed())
+        temporary.dir.reset();
+    return temporary;
+}
+
+Temporary Temporary::create(const std::shared_ptr<const Folder> &folder)
+{
+    if (!folder)
         return Temporary();
-    temporary.fd = openUnnamed(temporary.dir);
-    if (temporary.fd >= 0) {
-        // Nothing to remove until it has a name; the folder is opened again for that.
-        ::close(std::exchange(temporary.dir, -1));
+    Temporary temporary;
+    temporary.folder = folder->path();
+    temporary.dir = folder;
+    temporary.fd = openUnnamed(folder->descriptor());
+    if (temporary.fd >= 0)
         return temporary;
-    }
     // A named file is renamed and removed through the folder held open, wherever that folder
     // is moved meanwhile: a folder renamed while the file waits keeps no stray file.
-    temporary.fd = openNamed(temporary.dir, &temporary.name);
+    temporary.fd = openNamed(folder->descriptor(), &temporary.name);
     if (temporary.fd < 0)
         return Temporary();
-    temporary.path = folder + '/' + temporary.name;
+    temporary.path = temporary.folder + '/' + temporary.name;
     return temporary;
+}
+
+namespace {
+
+// Gives an unnamed temporary file a hidden name in its folder, opened again when it is not held;
+// false when it cannot be linked.
+bool nameUnnamed(int fd, const QByteArray &folder, std::shared_ptr<const Folder> *dir,
+                 QByteArray *name, QByteArray *path)
+{
+    if (!*dir)
+        *dir = Folder::open(folder);
+    if (*dir)
+        *name = linkUnnamed(fd, (*dir)->descriptor());
+    if (name->isEmpty())
+        return false;
+    *path = folder + '/' + *name;
+    return true;
+}
+
+} // namespace
+
+bool Temporary::park()
+{
+    if (isNull())
+        return false;
+    if ((isUnnamed() && !nameUnnamed(fd, folder, &dir, &name, &path)) || !closeNamed()) {
+        discard();
+        return false;
+    }
+    return true;
 }
 
 bool Temporary::closeNamed()
@@ -187,11 +231,9 @@ void Temporary::discard()
     if (fd >= 0)
         ::close(fd);
     fd = -1;
-    if (!name.isEmpty() && dir >= 0)
-        ::unlinkat(dir, name.constData(), 0);
-    if (dir >= 0)
-        ::close(dir);
-    dir = -1;
+    if (!name.isEmpty() && dir)
+        ::unlinkat(dir->descriptor(), name.constData(), 0);
+    dir.reset();
     name.clear();
     path.clear();
 }
@@ -229,13 +271,15 @@ Renamed renameInto(int dir, const QByteArray &temporaryName, const QByteArray &p
 {
     if (replace) {
         // Only a file or a link is replaced, never a device, pipe or folder; a regular file
-        // keeps its permissions.
+        // passes on who may read and write it. Set-user-ID, set-group-ID and sticky bits mean
+        // nothing for a picture and are never passed on: a picture must not become a program
+        // that runs with its owner's rights.
         struct stat old;
         const bool present = ::lstat(path.constData(), &old) == 0;
         if (!replaceableEntry(present, old))
             return Renamed::Taken;
         if (present && S_ISREG(old.st_mode))
-            ::fchmodat(dir, temporaryName.constData(), old.st_mode & 07777, 0);
+            ::fchmodat(dir, temporaryName.constData(), old.st_mode & 0777, 0);
         return ::renameat(dir, temporaryName.constData(), AT_FDCWD, path.constData()) == 0
                    ? Renamed::Done
                    : Renamed::Failed;
@@ -286,7 +330,19 @@ bool publishNative(const QByteArray &temporaryPath, const QByteArray &path, bool
 
 Temporary writeTemporary(const QString &folder, const QByteArray &bytes)
 {
-    Temporary temporary = Temporary::create(QFile::encodeName(folder));
+    return Temporary::filled(Temporary::create(QFile::encodeName(folder)), bytes);
+}
+
+Temporary writeParked(const std::shared_ptr<const Folder> &folder, const QByteArray &bytes)
+{
+    Temporary temporary = Temporary::filled(Temporary::create(folder), bytes);
+    if (!temporary.park())
+        return Temporary();
+    return temporary;
+}
+
+Temporary Temporary::filled(Temporary temporary, const QByteArray &bytes)
+{
     if (temporary.isNull())
         return temporary;
     bool ok = writeAll(temporary.descriptor(), bytes.constData(), bytes.size());
@@ -324,24 +380,21 @@ bool publishUnlessTaken(Temporary &temporary, const QByteArray &path, bool repla
         temporary.discard();
         return false;
     }
-    if (temporary.isUnnamed()) {
-        // Linked into the folder under a hidden name only now that it is complete, and renamed
-        // from there as a named one is.
-        temporary.dir = openFolder(temporary.folder);
-        if (temporary.dir >= 0)
-            temporary.name = linkUnnamed(temporary.fd, temporary.dir);
-        if (temporary.name.isEmpty()) {
-            temporary.discard();
-            return false;
-        }
-        temporary.path = temporary.folder + '/' + temporary.name;
+    // An unnamed file is linked into the folder under a hidden name only now that it is
+    // complete, and renamed from there as a named one is.
+    if (temporary.isUnnamed()
+        && !nameUnnamed(temporary.fd, temporary.folder, &temporary.dir, &temporary.name,
+                        &temporary.path)) {
+        temporary.discard();
+        return false;
     }
-    if (!temporary.closeNamed() || (!temporary.synced && !syncToDisk(temporary.dir, temporary.name))) {
+    if (!temporary.closeNamed()
+        || (!temporary.synced && !syncToDisk(temporary.dir->descriptor(), temporary.name))) {
         temporary.discard();
         return false;
     }
     temporary.synced = true;
-    const Renamed renamed = renameInto(temporary.dir, temporary.name, path, replace);
+    const Renamed renamed = renameInto(temporary.dir->descriptor(), temporary.name, path, replace);
     if (renamed == Renamed::Taken) {
         // Kept, complete, under its hidden name, for another name.
         *taken = true;

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 // Output files are never written in place: the bytes go to a temporary file beside the target,
 // which takes the target's name only once it is complete. A failed or interrupted write leaves
 // nothing under the target's name, and a file that was there is only ever replaced by a
@@ -13,6 +15,26 @@
 // at all until it is complete, so a process that is killed leaves nothing behind; elsewhere it
 // is a hidden file ending in ".part".
 namespace OutputFile {
+
+// An output folder held open. Temporary files made in it are named, renamed and removed through
+// it, wherever the folder is moved meanwhile, and any number of them share its one descriptor.
+class Folder
+{
+public:
+    // Null when path is not a folder that can be opened.
+    static std::shared_ptr<const Folder> open(const QByteArray &path);
+    ~Folder();
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
+
+    int descriptor() const { return fd; }
+    const QByteArray &path() const { return folderPath; }
+
+private:
+    Folder(int fd, const QByteArray &path) : fd(fd), folderPath(path) {}
+    int fd;
+    QByteArray folderPath;
+};
 
 // A temporary file in the output folder, removed when it goes unless it was published.
 class Temporary
@@ -28,6 +50,8 @@ public:
     // A new empty file in folder, with the permissions a new file gets; null when none can be
     // made.
     static Temporary create(const QByteArray &folder);
+    // The same in a folder held open, which the file keeps for as long as it lasts.
+    static Temporary create(const std::shared_ptr<const Folder> &folder);
 
     bool isNull() const { return fd < 0 && path.isEmpty(); }
     // Without a name in the folder (until it is published).
@@ -39,6 +63,11 @@ public:
     // Closes a named file, which keeps its name; an unnamed one stays open, as it would be
     // lost otherwise. False when closing reported an error.
     bool closeNamed();
+    // Gives a complete file a hidden name in its folder (an unnamed one is linked there) and
+    // closes it, so that it holds no descriptor of its own while it waits to be published; only
+    // its folder stays open, shared with the other files made in it. False, and the file is
+    // gone, when it cannot be named or closed.
+    bool park();
     // Removes the file; the object is null afterwards.
     void discard();
 
@@ -46,8 +75,13 @@ private:
     friend bool publishUnlessTaken(Temporary &temporary, const QByteArray &path, bool replace,
                                    bool *taken);
     friend Temporary writeTemporary(const QString &folder, const QByteArray &bytes);
+    friend Temporary writeParked(const std::shared_ptr<const Folder> &folder, const QByteArray &bytes);
+    // Writes bytes into the new file and puts them on the disk; null when anything failed.
+    static Temporary filled(Temporary temporary, const QByteArray &bytes);
     int fd = -1;
-    int dir = -1; // the folder, held open while the file has a name in it
+    // The folder, held open while the file has a name in it (and for as long as the file lasts
+    // when it was made in a folder held open).
+    std::shared_ptr<const Folder> dir;
     QByteArray folder;
     QByteArray name; // the hidden name in the folder; empty for an unnamed file
     QByteArray path;
@@ -57,9 +91,14 @@ private:
 // Writes bytes into a new temporary file in folder and puts them on the disk; null when
 // anything failed (nothing is left behind then).
 Temporary writeTemporary(const QString &folder, const QByteArray &bytes);
+// writeTemporary() in a folder held open, and then park(): for outputs that wait in numbers
+// (every image of a multi-image source), which then hold the folder's one descriptor between
+// them however many they are.
+Temporary writeParked(const std::shared_ptr<const Folder> &folder, const QByteArray &bytes);
 
 // Gives the complete temporary file the name path. With replace, whatever is at path is
-// replaced (a regular file there passes its permissions on); without it the call fails when
+// replaced (a regular file there passes on its read, write and execute permissions, never a
+// set-user-ID, set-group-ID or sticky bit); without it the call fails when
 // anything (a dangling link too) is there. The temporary file is gone afterwards in every case.
 bool publish(Temporary &&temporary, const QString &path, bool replace);
 // The same on a native 8-bit path.

@@ -83,6 +83,35 @@ private:
     bool m_active = false;
 };
 
+// Descriptors this process holds open now.
+inline int openDescriptors()
+{
+    // The listing's own descriptor is among them; it is there at every count alike.
+    return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+}
+
+// Lets this process open only a few more files than it holds now, as if it had reached the
+// usual limit of open files; restores the old limit when it goes.
+class OpenFileLimit
+{
+public:
+    explicit OpenFileLimit(int more)
+    {
+        getrlimit(RLIMIT_NOFILE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = rlim_t(openDescriptors() + more);
+        m_active = limit.rlim_cur <= m_old.rlim_cur && setrlimit(RLIMIT_NOFILE, &limit) == 0;
+    }
+    ~OpenFileLimit() { setrlimit(RLIMIT_NOFILE, &m_old); }
+    OpenFileLimit(const OpenFileLimit &) = delete;
+    OpenFileLimit &operator=(const OpenFileLimit &) = delete;
+    bool active() const { return m_active; }
+
+private:
+    rlimit m_old{};
+    bool m_active = false;
+};
+
 inline QString imageMagick(const char *tool)
 {
     const QString path = QStringLiteral("/usr/bin/%1-im6.q16").arg(QLatin1String(tool));

@@ -6,6 +6,7 @@
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
 #include "convert/iqconvertthread.h"
+#include "convert/iqgifsavinghelper.h"
 #include "convert/outputfile.h"
 #include "imageio/heifdecoderpool.h"
 #include "imageio/heifpixelbuffers.h"
@@ -235,6 +236,28 @@ QString describe(QRgb c)
     return QStringLiteral("(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
 }
 
+// The colour of frame i of manyFrameGif().
+QRgb frameColour(int i)
+{
+    return qRgb((i * 37 + 20) % 256, (i * 91 + 40) % 256, (i * 13 + 60) % 256);
+}
+
+// An animated GIF of count 16x16 frames, each of one colour of its own, made by the program's
+// own GIF encoder.
+bool manyFrameGif(const QString &path, int count)
+{
+    IQGifSavingHelper gif;
+    if (!gif.open(16, 16, path, 10))
+        return false;
+    bool ok = true;
+    for (int i = 0; i < count; ++i) {
+        QImage frame(16, 16, QImage::Format_RGBA8888);
+        frame.fill(QColor(frameColour(i)));
+        ok = gif.writeFrame(frame, 10) && ok;
+    }
+    return gif.close() && ok;
+}
+
 const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kGreen = qRgb(0, 200, 0);
 const QRgb kBlue = qRgb(0, 0, 255);
@@ -291,6 +314,8 @@ private slots:
     void framesInFileOrder_data();
     void framesInFileOrder();
     void animatedGifInFileOrder();
+    void manyImagesFewDescriptors_data();
+    void manyImagesFewDescriptors();
     void stillGifLoops();
     void editsAndWriterSettingsApplied_data();
     void editsAndWriterSettingsApplied();
@@ -1571,6 +1596,87 @@ void ConvertThreadTest::animatedGifInFileOrder()
         if (i > 0) // narrower frames are letterboxed
             QVERIFY(near(frame.pixel(32, 1), qRgb(0, 0, 0), 8));
     }
+}
+
+void ConvertThreadTest::manyImagesFewDescriptors_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::addColumn<int>("threads");
+    for (bool unnamed : {true, false})
+        for (int threads : {1, 4})
+            QTest::addRow("%s files, %d thread(s)", unnamed ? "unnamed" : "named", threads)
+                << unnamed << threads;
+}
+
+// Sources of more images than the process may hold files open, each image written as a file of
+// its own: every image gets its file, in order, and the batch holds no more files open
+// afterwards than before. A batch stopped while the second source is prepared leaves nothing of
+// it, and no temporary file either.
+void ConvertThreadTest::manyImagesFewDescriptors()
+{
+    QFETCH(bool, unnamed);
+    QFETCH(int, threads);
+    const int frames = 80;
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    QStringList files;
+    for (const char *name : {"a.gif", "b.gif"}) {
+        files << tmp.path() + QLatin1Char('/') + QLatin1String(name);
+        QVERIFY(manyFrameGif(files.last(), frames));
+    }
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = FormatPng;
+    OutputFile::setUnnamedFilesAllowed(unnamed);
+    const auto road = qScopeGuard([] { OutputFile::setUnnamedFilesAllowed(true); });
+
+    auto expected = [&](const QStringList &bases) {
+        QStringList names;
+        for (const QString &base : bases)
+            for (int i = 1; i <= frames; ++i)
+                names << base + QStringLiteral("_%1.png").arg(i);
+        names.sort();
+        return names;
+    };
+    const int before = TestTools::openDescriptors();
+    QStringList log;
+    {
+        TestTools::OpenFileLimit limit(32);
+        QVERIFY(limit.active());
+        runBatch(files, &options, &log, threads);
+    }
+    QCOMPARE(failureLines(log), QStringList());
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             expected({QStringLiteral("a"), QStringLiteral("b")}));
+    for (int i : {0, 1, frames / 2, frames - 1}) {
+        const QRgb pixel = QImage(out + QStringLiteral("/b_%1.png").arg(i + 1)).pixel(8, 8);
+        QVERIFY2(near(pixel, frameColour(i), 8), qPrintable(describe(pixel)));
+    }
+    QCOMPARE(TestTools::openDescriptors(), before);
+
+    // Stopped when the second source comes to be named.
+    QVERIFY(QDir(out).removeRecursively());
+    QVERIFY(QDir().mkpath(out));
+    auto *thread = new IQConvertThread(files, &options, new IQConvertEngine(&options));
+    thread->setWorkerThreads(threads);
+    QObject::connect(
+        thread, &IQConvertThread::converting, thread,
+        [thread](int index, const QString &) {
+            if (index == 1)
+                thread->stop();
+        },
+        Qt::DirectConnection);
+    {
+        TestTools::OpenFileLimit limit(32);
+        QVERIFY(limit.active());
+        thread->start();
+        QVERIFY(thread->wait(120000));
+    }
+    delete thread;
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             expected({QStringLiteral("a")}));
+    QCOMPARE(TestTools::openDescriptors(), before);
 }
 
 void ConvertThreadTest::stillGifLoops()

@@ -2,6 +2,8 @@
 
 #include "convert/outputfile.h"
 
+#include "testtools.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +14,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -73,6 +77,8 @@ private slots:
     void publishStep();
     void movedFolderKeepsNothing_data();
     void movedFolderKeepsNothing();
+    void parkedFilesShareTheFolder_data();
+    void parkedFilesShareTheFolder();
     void takenNameKeepsTheOutput_data();
     void takenNameKeepsTheOutput();
     void replacedFileKeepsItsPermissions_data();
@@ -160,8 +166,11 @@ void OutputFileTest::publishStep()
 void OutputFileTest::movedFolderKeepsNothing_data()
 {
     QTest::addColumn<bool>("unnamed");
-    QTest::newRow("unnamed") << true;
-    QTest::newRow("named") << false;
+    QTest::addColumn<bool>("parked");
+    QTest::newRow("unnamed") << true << false;
+    QTest::newRow("named") << false << false;
+    QTest::newRow("unnamed, parked") << true << true;
+    QTest::newRow("named, parked") << false << true;
 }
 
 // The folder is renamed between the write and the publishing: the output cannot take its name,
@@ -169,13 +178,18 @@ void OutputFileTest::movedFolderKeepsNothing_data()
 void OutputFileTest::movedFolderKeepsNothing()
 {
     QFETCH(bool, unnamed);
+    QFETCH(bool, parked);
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("out"));
     const QString moved = dir.filePath(QStringLiteral("moved"));
     QVERIFY(QDir().mkdir(folder));
 
     Road road(unnamed);
-    OutputFile::Temporary temporary = OutputFile::writeTemporary(folder, "new bytes");
+    auto write = [parked](const QString &folder, const QByteArray &bytes) {
+        return parked ? OutputFile::writeParked(OutputFile::Folder::open(QFile::encodeName(folder)), bytes)
+                      : OutputFile::writeTemporary(folder, bytes);
+    };
+    OutputFile::Temporary temporary = write(folder, "new bytes");
     QVERIFY(!temporary.isNull());
     QVERIFY(QDir().rename(folder, moved));
     QVERIFY(!OutputFile::publish(std::move(temporary), folder + QStringLiteral("/photo.jpg"), false));
@@ -183,11 +197,54 @@ void OutputFileTest::movedFolderKeepsNothing()
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("moved")});
 
     // Given up before it was published.
-    OutputFile::Temporary dropped = OutputFile::writeTemporary(moved, "dropped bytes");
+    OutputFile::Temporary dropped = write(moved, "dropped bytes");
     QVERIFY(!dropped.isNull());
     QVERIFY(QDir().rename(moved, folder));
     dropped.discard();
     QCOMPARE(entries(folder), QStringList());
+}
+
+void OutputFileTest::parkedFilesShareTheFolder_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("unnamed") << true;
+    QTest::newRow("named") << false;
+}
+
+// Complete files that wait to be published in numbers hold one descriptor between them, their
+// folder's, under hidden names; each is published whole, or removed when given up.
+void OutputFileTest::parkedFilesShareTheFolder()
+{
+    QFETCH(bool, unnamed);
+    QTemporaryDir dir;
+    Road road(unnamed);
+    const int before = TestTools::openDescriptors();
+    {
+        const auto folder = OutputFile::Folder::open(QFile::encodeName(dir.path()));
+        QVERIFY(folder);
+        std::vector<OutputFile::Temporary> waiting;
+        for (int i = 0; i < 50; ++i) {
+            waiting.push_back(OutputFile::writeParked(folder, QByteArray::number(i)));
+            QVERIFY(!waiting.back().isNull());
+            QVERIFY(!waiting.back().isUnnamed());
+        }
+        QCOMPARE(TestTools::openDescriptors(), before + 1);
+        const QStringList hidden = entries(dir.path());
+        QCOMPARE(hidden.size(), 50);
+        for (const QString &name : hidden)
+            QVERIFY2(name.startsWith(QLatin1String(".lumora-")) && name.endsWith(QLatin1String(".part")),
+                     qPrintable(name));
+
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(OutputFile::publish(std::move(waiting[size_t(i)]),
+                                        dir.filePath(QStringLiteral("photo_%1.jpg").arg(i)), false));
+        waiting.clear(); // the last ten are given up
+    }
+    QCOMPARE(TestTools::openDescriptors(), before);
+    const QStringList left = entries(dir.path());
+    QCOMPARE(left.size(), 40);
+    for (int i = 0; i < 40; ++i)
+        QCOMPARE(contents(dir.filePath(QStringLiteral("photo_%1.jpg").arg(i))), QByteArray::number(i));
 }
 
 void OutputFileTest::takenNameKeepsTheOutput_data()
@@ -254,11 +311,16 @@ void OutputFileTest::replacedFileKeepsItsPermissions_data()
         QTest::addRow("%s: 0600", road) << unnamed << 0600;
         QTest::addRow("%s: 0640", road) << unnamed << 0640;
         QTest::addRow("%s: 0604", road) << unnamed << 0604;
+        QTest::addRow("%s: 0644", road) << unnamed << 0644;
+        QTest::addRow("%s: set-user-ID 04755", road) << unnamed << 04755;
+        QTest::addRow("%s: set-group-ID 02755", road) << unnamed << 02755;
+        QTest::addRow("%s: sticky 01777", road) << unnamed << 01777;
+        QTest::addRow("%s: all special bits 07700", road) << unnamed << 07700;
     }
 }
 
-// A replaced output keeps the permissions its owner gave it; a new one gets those of any new
-// file.
+// A replaced output keeps the read, write and execute permissions its owner gave it, never a
+// set-user-ID, set-group-ID or sticky bit; a new one gets those of any new file.
 void OutputFileTest::replacedFileKeepsItsPermissions()
 {
     QFETCH(bool, unnamed);
@@ -269,6 +331,9 @@ void OutputFileTest::replacedFileKeepsItsPermissions()
     const QString target = dir.filePath(QStringLiteral("photo.jpg"));
     QVERIFY(writeFile(target, "old bytes"));
     QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(mode)), 0);
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &before), 0);
+    QCOMPARE(int(before.st_mode & 07777), mode); // the old file really has the special bits
 
     Road road(unnamed);
     QVERIFY(OutputFile::write(target, "new bytes", true));
@@ -278,7 +343,7 @@ void OutputFileTest::replacedFileKeepsItsPermissions()
 
     struct stat info;
     QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
-    QCOMPARE(int(info.st_mode & 07777), mode);
+    QCOMPARE(int(info.st_mode & 07777), mode & 0777);
     QCOMPARE(contents(target), QByteArray("new bytes"));
     QCOMPARE(::stat(QFile::encodeName(fresh).constData(), &info), 0);
     QCOMPARE(int(info.st_mode & 07777), 0644);

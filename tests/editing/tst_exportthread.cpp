@@ -4,6 +4,7 @@
 #include "convert/testtools.h"
 
 #include "convert/batchoptions.h"
+#include "convert/iqgifsavinghelper.h"
 #include "editing/exportoptions.h"
 #include "editing/iqexportthread.h"
 #include "imageio/iqimagefile.h"
@@ -187,6 +188,39 @@ private slots:
                 QCOMPARE(gif.frames.first().delay(), 0);
             }
         }
+    }
+
+    // Every image of a long animation gets its file, however few files the process may hold
+    // open, and the export holds none open afterwards.
+    void allFramesOfALongAnimation()
+    {
+        const int frames = 80;
+        const QString source = folder->path() + "/long.gif";
+        {
+            IQGifSavingHelper gif;
+            QVERIFY(gif.open(16, 16, source, 10));
+            for (int i = 0; i < frames; ++i)
+                QVERIFY(gif.writeFrame(solid(QSize(16, 16), QColor(i * 3, 255 - i * 3, 0)), 10));
+            QVERIFY(gif.close());
+        }
+        IQImageFile file(source);
+        const int before = TestTools::openDescriptors();
+        Outcome outcome;
+        {
+            TestTools::OpenFileLimit limit(32);
+            QVERIFY(limit.active());
+            outcome = runExport(&file, QImage(), baseOptions(1, FormatPng, "frame"));
+        }
+        QVERIFY(outcome.success);
+        QCOMPARE(outcome.saving.size(), frames);
+        QCOMPARE(TestTools::openDescriptors(), before);
+        QStringList names{"long.gif"};
+        for (int i = 1; i <= frames; ++i)
+            names << QStringLiteral("frame_%1.png").arg(i);
+        names.sort();
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), names);
+        const QImage last(folder->path() + QStringLiteral("/frame_%1.png").arg(frames));
+        QCOMPARE(last.pixelColor(8, 8), QColor((frames - 1) * 3, 255 - (frames - 1) * 3, 0));
     }
 
     void allFramesApplyOrientationAndEdits_data()
