@@ -329,6 +329,13 @@ QPoint MainWindow::centredPosition(const QSize &window, const QRect &area)
     return QPoint(x, y);
 }
 
+QSize MainWindow::fittedSize(const QSize &window, const QSize &minimum, const QSize &frame,
+                             const QRect &area)
+{
+    const QSize room = (area.size() - frame).expandedTo(QSize(0, 0));
+    return window.boundedTo(room).expandedTo(minimum);
+}
+
 void MainWindow::centreOnScreen()
 {
     const QScreen *current = screen();
@@ -336,7 +343,15 @@ void MainWindow::centreOnScreen()
         current = QGuiApplication::primaryScreen();
     if (!current)
         return;
-    move(centredPosition(size(), current->availableGeometry()));
+    const QRect area = current->availableGeometry();
+    // On a small or strongly scaled screen (1366x768 at 125 % leaves 1093x614) the window's
+    // first size would reach past the screen's edges, and with it the buttons along its bottom.
+    const QSize frame = (frameGeometry().size() - size()).expandedTo(QSize(0, 0));
+    const QSize fitted = fittedSize(size(), minimumSize(), frame, area);
+    if (fitted != size())
+        resize(fitted);
+    // The position is the frame's: the frame is what is centred.
+    move(centredPosition(size() + frame, area));
 }
 
 // Viewing mode: the zoom actions drive the viewing page's image view; they are enabled only

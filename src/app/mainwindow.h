@@ -43,7 +43,12 @@ public:
     // Where a window of the given size sits centred in the screen area; never left of or above
     // the area, so that a window larger than the screen keeps its title bar reachable.
     static QPoint centredPosition(const QSize &window, const QRect &area);
-    // Moves the window to the centre of the screen it is on.
+    // The size a window of the given size takes in a screen area: shrunk to the area where it is
+    // larger (with room for the frame the window manager adds), never below its minimum size.
+    static QSize fittedSize(const QSize &window, const QSize &minimum, const QSize &frame,
+                            const QRect &area);
+    // Fits the window into the screen it is on and moves it, with its frame, to the centre of
+    // that screen.
     void centreOnScreen();
 
 protected:

@@ -696,8 +696,66 @@ private slots:
         auto window = makeWindow();
         window->centreOnScreen();
         const QRect area = window->screen()->availableGeometry();
-        QCOMPARE(window->pos(), MainWindow::centredPosition(window->size(), area));
+        QCOMPARE(window->pos(), MainWindow::centredPosition(window->frameGeometry().size(), area));
         QVERIFY(area.contains(window->pos()));
+    }
+
+    void fittedSize_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QSize>("fitted");
+        const QSize none(0, 0);
+        QTest::newRow("large screen") << QSize(1171, 644) << none << QRect(0, 0, 1920, 1080)
+                                      << QSize(1171, 644);
+        QTest::newRow("exactly the area") << QSize(1171, 644) << none << QRect(0, 0, 1171, 644)
+                                          << QSize(1171, 644);
+        // 1366x768 at 125 %, with a panel of 28 pixels and a title bar of 24.
+        QTest::newRow("laptop at 125 %") << QSize(1171, 644) << QSize(2, 26)
+                                         << QRect(0, 28, 1093, 586) << QSize(1091, 560);
+        QTest::newRow("too short only") << QSize(1171, 644) << QSize(0, 30)
+                                        << QRect(0, 0, 1920, 640) << QSize(1171, 610);
+        QTest::newRow("too narrow only") << QSize(1171, 644) << none << QRect(0, 0, 1024, 1080)
+                                         << QSize(1024, 644);
+        QTest::newRow("never below the minimum") << QSize(1171, 644) << QSize(0, 30)
+                                                 << QRect(0, 0, 640, 480) << QSize(800, 560);
+        QTest::newRow("frame larger than the area") << QSize(1171, 644) << QSize(900, 700)
+                                                    << QRect(0, 0, 800, 600) << QSize(800, 560);
+    }
+
+    void fittedSize()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QSize, frame);
+        QFETCH(QRect, area);
+        QFETCH(QSize, fitted);
+        QCOMPARE(MainWindow::fittedSize(window, QSize(800, 560), frame, area), fitted);
+    }
+
+    // The test screen (800x600) is smaller than the window's first size: the window is made to
+    // fit it, so that the batch screen's buttons along the bottom can be reached. (Its width
+    // stays at the minimum, 800, which the frame of the test platform makes a little wider
+    // than the screen: the height is what is checked in full.)
+    void fitsASmallScreen()
+    {
+        auto window = makeWindow();
+        const QRect area = window->screen()->availableGeometry();
+        QVERIFY2(area.width() < 1171 || area.height() < 644,
+                 "the test screen is large enough for the window");
+        window->centreOnScreen();
+        const QRect frame = window->frameGeometry();
+        QVERIFY2(frame.top() >= area.top() && frame.bottom() <= area.bottom()
+                     && frame.left() >= area.left(),
+                 qPrintable(QStringLiteral("window %1,%2 %3x%4 in a screen of %5x%6")
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(frame.width())
+                                .arg(frame.height())
+                                .arg(area.width())
+                                .arg(area.height())));
+        QVERIFY(window->width() >= window->minimumWidth());
+        QVERIFY(window->height() >= window->minimumHeight());
     }
 };
 
