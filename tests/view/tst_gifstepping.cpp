@@ -1,9 +1,13 @@
+#include "support/giftestfiles.h"
 #include "support/testregistry.h"
 
 #include "imageio/qstdmovie.h"
 #include "view/viewerwidget.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -11,6 +15,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -28,90 +34,60 @@ void countDecode(int, QStdMovie::Decode where)
         ++workerDecodes;
 }
 
-void put16(QByteArray &bytes, int value)
+// A replay on the worker halts before each frame it decodes until the test lets it go on.
+struct Gate
 {
-    bytes.append(char(value & 0xff));
-    bytes.append(char((value >> 8) & 0xff));
-}
-
-struct GifFrame
-{
-    QRect rect;
-    int disposal = 1; // 1 keep, 2 background, 3 previous
-    bool transparent = false;
-    std::vector<quint8> pixels; // indices 0..127, index 0 transparent when transparent is set
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    int waiting = 0;
 };
+Gate gate;
 
-// A GIF89a file of the frames over a canvas of size, with a 128-colour global table. The
-// pixel data are LZW codes of 8 bits with a clear code every 64 pixels, so that the code size
-// never grows: a valid stream that any decoder reads.
-QByteArray gifBytes(QSize size, const std::vector<GifFrame> &frames)
+void haltReplays(int, QStdMovie::Decode where)
 {
-    QByteArray bytes("GIF89a");
-    put16(bytes, size.width());
-    put16(bytes, size.height());
-    bytes.append(char(0xf6)); // global table of 2^(6+1) entries
-    bytes.append(char(0));    // background index
-    bytes.append(char(0));
-    for (int i = 0; i < 128; ++i) {
-        const QColor colour = QColor::fromHsv((i * 37) % 360, 150 + i % 100, 100 + (i * 7) % 156);
-        bytes.append(char(colour.red()));
-        bytes.append(char(colour.green()));
-        bytes.append(char(colour.blue()));
-    }
-    bytes.append("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
-    for (const GifFrame &frame : frames) {
-        bytes.append("\x21\xf9\x04", 3);
-        bytes.append(char((frame.disposal << 2) | (frame.transparent ? 1 : 0)));
-        put16(bytes, 5);
-        bytes.append(char(0)); // transparent index
-        bytes.append(char(0));
-        bytes.append(char(0x2c));
-        put16(bytes, frame.rect.x());
-        put16(bytes, frame.rect.y());
-        put16(bytes, frame.rect.width());
-        put16(bytes, frame.rect.height());
-        bytes.append(char(0));
-        bytes.append(char(7)); // minimum code size: 128 colours
-        QByteArray codes;
-        for (size_t i = 0; i < frame.pixels.size(); ++i) {
-            if (i % 64 == 0)
-                codes.append(char(128));
-            codes.append(char(frame.pixels[i]));
-        }
-        codes.append(char(129));
-        for (int at = 0; at < codes.size(); at += 255) {
-            const QByteArray block = codes.mid(at, 255);
-            bytes.append(char(block.size()));
-            bytes.append(block);
-        }
-        bytes.append(char(0));
-    }
-    bytes.append(char(0x3b));
-    return bytes;
+    if (where != QStdMovie::Decode::Prepared)
+        return;
+    std::unique_lock<std::mutex> lock(gate.mutex);
+    ++gate.waiting;
+    gate.changed.notify_all();
+    gate.changed.wait(lock, [] { return gate.open; });
 }
 
-// frames frames over a 24 x 16 canvas: a full first frame, then rectangles of changing place
-// and size, with the disposal given (0: each of the three in turn) and, when asked, holes of
-// transparent pixels.
-QByteArray animation(int count, int disposal, bool transparent)
+void openGate(bool open)
 {
-    const QSize canvas(24, 16);
-    std::vector<GifFrame> frames;
-    for (int f = 0; f < count; ++f) {
-        GifFrame frame;
-        frame.rect = f == 0 ? QRect(QPoint(0, 0), canvas)
-                            : QRect(f % 9, f % 5, 4 + (f * 5) % 15, 3 + (f * 3) % 9);
-        frame.disposal = disposal > 0 ? disposal : 1 + f % 3;
-        frame.transparent = transparent;
-        for (int y = 0; y < frame.rect.height(); ++y)
-            for (int x = 0; x < frame.rect.width(); ++x) {
-                const int index = 1 + (f * 11 + x + 2 * y) % 127;
-                frame.pixels.push_back(transparent && (x + y + f) % 3 == 0 ? 0 : index);
-            }
-        frames.push_back(frame);
+    const std::lock_guard<std::mutex> lock(gate.mutex);
+    gate.open = open;
+    gate.waiting = 0;
+    gate.changed.notify_all();
+}
+
+bool replayHalted()
+{
+    std::unique_lock<std::mutex> lock(gate.mutex);
+    return gate.changed.wait_for(lock, std::chrono::milliseconds(LumoraTest::Patience),
+                                 [] { return gate.waiting > 0; });
+}
+
+bool isOpenInProcess(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &entry : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFileInfo(fds.filePath(entry)).symLinkTarget() == target)
+            return true;
     }
-    return gifBytes(canvas, frames);
+    return false;
+}
+
+// Waits, in short turns, until the view shows the frame it waited for.
+bool frameArrives(const ImageViewerV2 *view)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (view->awaitedAnimationFrame() >= 0 && waited.elapsed() < LumoraTest::Patience)
+        QTest::qWait(2);
+    return view->awaitedAnimationFrame() < 0;
 }
 
 QImage comparable(const QImage &image)
@@ -135,6 +111,7 @@ private slots:
     }
     void cleanup()
     {
+        openGate(true);
         QStdMovie::setDecodeHook(nullptr);
         QStdMovie::setKeptBytesLimit(-1);
         QStdMovie::waitForPreparedFrames();
@@ -142,10 +119,122 @@ private slots:
 
     void stepsBackAndForth_data();
     void stepsBackAndForth();
+    void playbackWaitsForTheFrame();
+    void closedWhileAFrameIsGotReady();
 
 private:
+    QString writeAnimation(const QString &name, int count);
+
     QTemporaryDir dir;
 };
+
+QString GifSteppingTest::writeAnimation(const QString &name, int count)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(GifTestFiles::animation(count, 0, true)) < 0)
+        return QString();
+    return path;
+}
+
+// Playback that reaches a frame the source has to get ready waits for it, then goes on; play
+// pressed while a stepped-to frame is got ready starts from that frame; pause stops that.
+void GifSteppingTest::playbackWaitsForTheFrame()
+{
+    const QString path = writeAnimation(QStringLiteral("play.gif"), 20);
+    QVERIFY(!path.isEmpty());
+    // Two frames kept: stepping back from the end leaves the following frames out.
+    QStdMovie::setKeptBytesLimit(2 * 24 * 16 * 4);
+    ViewerWidget widget;
+    widget.resize(200, 150);
+    auto *movie = new QStdMovie;
+    QVERIFY(movie->open(path, "gif"));
+    widget.displayAnimation(movie);
+    widget.stopPlayback();
+    ImageViewerV2 *view = widget.imageViewer();
+    QSignalSpy shown(&widget, &ViewerWidget::frameChanged);
+
+    widget.seek(19);
+    QTRY_VERIFY_WITH_TIMEOUT(view->awaitedAnimationFrame() < 0, LumoraTest::Patience);
+    QCOMPARE(shown.last().at(0).toInt(), 19);
+
+    QStdMovie::setDecodeHook(haltReplays);
+    openGate(false);
+    const auto release = qScopeGuard([] { openGate(true); });
+    widget.seek(5);
+    QVERIFY(replayHalted());
+    QCOMPARE(view->awaitedAnimationFrame(), 5);
+    QCOMPARE(movie->currentFrameNumber(), 19);
+    // Played while waiting: it counts as running, and nothing else is shown meanwhile.
+    shown.clear();
+    widget.pauseResumePlayback();
+    QVERIFY(view->isAnimationRunning());
+    QTest::qWait(50);
+    QVERIFY(shown.isEmpty());
+    openGate(true);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 3, LumoraTest::Patience);
+    QCOMPARE(shown.at(0).at(0).toInt(), 5);
+    QCOMPARE(shown.at(1).at(0).toInt(), 6);
+    QCOMPARE(shown.at(2).at(0).toInt(), 7);
+    QVERIFY(view->isAnimationRunning());
+
+    // Paused while waiting: the frame still comes, playback does not go on.
+    widget.stopPlayback();
+    QTRY_VERIFY_WITH_TIMEOUT(view->awaitedAnimationFrame() < 0, LumoraTest::Patience);
+    const int at = movie->currentFrameNumber();
+    QVERIFY(at >= 2);
+    openGate(false);
+    widget.seek(at - 2);
+    QCOMPARE(view->awaitedAnimationFrame(), at - 2);
+    QVERIFY(replayHalted());
+    widget.pauseResumePlayback();
+    QVERIFY(view->isAnimationRunning());
+    widget.pauseResumePlayback();
+    QVERIFY(!view->isAnimationRunning());
+    openGate(true);
+    QTRY_VERIFY_WITH_TIMEOUT(view->awaitedAnimationFrame() < 0, LumoraTest::Patience);
+    QCOMPARE(movie->currentFrameNumber(), at - 2);
+    shown.clear();
+    QTest::qWait(100);
+    QVERIFY(shown.isEmpty());
+    QVERIFY(!view->isAnimationRunning());
+}
+
+// The movie goes while a frame is got ready on the worker: nothing is shown any more, and the
+// worker lets go of the file once it stops.
+void GifSteppingTest::closedWhileAFrameIsGotReady()
+{
+    const QString path = writeAnimation(QStringLiteral("closed.gif"), 30);
+    QVERIFY(!path.isEmpty());
+    QStdMovie::setKeptBytesLimit(2 * 24 * 16 * 4);
+    {
+        ViewerWidget widget;
+        widget.resize(200, 150);
+        auto *movie = new QStdMovie;
+        QVERIFY(movie->open(path, "gif"));
+        widget.displayAnimation(movie);
+        widget.stopPlayback();
+        widget.seek(29);
+        QTRY_VERIFY_WITH_TIMEOUT(widget.imageViewer()->awaitedAnimationFrame() < 0, LumoraTest::Patience);
+
+        QStdMovie::setDecodeHook(haltReplays);
+        openGate(false);
+        widget.frameStepBack();
+        widget.frameStepBack();
+        QVERIFY(replayHalted());
+        QCOMPARE(widget.imageViewer()->awaitedAnimationFrame(), 27);
+        QSignalSpy shown(&widget, &ViewerWidget::frameChanged);
+        widget.closeImage();
+        QCOMPARE(widget.imageViewer()->awaitedAnimationFrame(), -1);
+        QVERIFY(isOpenInProcess(path));
+        openGate(true);
+        QStdMovie::waitForPreparedFrames();
+        QVERIFY(!isOpenInProcess(path));
+        QTest::qWait(50);
+        QVERIFY(shown.isEmpty());
+    }
+    QVERIFY(!isOpenInProcess(path));
+}
 
 void GifSteppingTest::stepsBackAndForth_data()
 {
@@ -169,10 +258,11 @@ void GifSteppingTest::stepsBackAndForth()
     const int count = 40;
     const QString path = dir.filePath(QStringLiteral("steps-%1-%2-%3.gif")
                                           .arg(disposal).arg(transparent).arg(keptFrames));
+    // Each disposal method, transparent holes and frames of changing size.
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(animation(count, disposal, transparent));
+        file.write(GifTestFiles::animation(count, disposal, transparent));
     }
 
     std::vector<QImage> fresh;
@@ -209,8 +299,8 @@ void GifSteppingTest::stepsBackAndForth()
         action();
         QVERIFY2(guiDecodes <= 2, qPrintable(QStringLiteral("%1 frames decoded on the GUI thread to show frame %2")
                                                  .arg(guiDecodes.load()).arg(expected)));
-        QTRY_VERIFY_WITH_TIMEOUT(view->awaitedAnimationFrame() < 0, LumoraTest::Patience);
-        QCOMPARE(guiDecodes.load() <= 2, true);
+        QVERIFY(frameArrives(view));
+        QVERIFY(guiDecodes <= 2);
         QVERIFY(!shown.isEmpty());
         QCOMPARE(shown.last().at(0).toInt(), expected);
         QCOMPARE(movie->currentFrameNumber(), expected);
