@@ -100,6 +100,20 @@ namespace {
 
 // Adds a frame to frames and, over the limit, drops those farthest from around (the frame
 // last asked for); a single frame over the limit stays.
+// Drops the frames farthest from around until bytes are within limit, or keep frames are left.
+template<typename Map>
+void dropFarthest(Map &frames, qint64 &bytes, qint64 limit, int around, size_t keep)
+{
+    while (bytes > limit && frames.size() > keep) {
+        // The farthest frame is at one end or the other.
+        const auto first = frames.begin();
+        const auto last = std::prev(frames.end());
+        const auto drop = qAbs(first->first - around) > qAbs(last->first - around) ? first : last;
+        bytes -= drop->second.image.sizeInBytes();
+        frames.erase(drop);
+    }
+}
+
 template<typename Map, typename Frame>
 void keepFrame(Map &frames, qint64 &bytes, int frame, const Frame &kept, int around)
 {
@@ -110,15 +124,7 @@ void keepFrame(Map &frames, qint64 &bytes, int frame, const Frame &kept, int aro
     }
     frames.emplace(frame, kept);
     bytes += kept.image.sizeInBytes();
-    const qint64 limit = keptBytesLimit.load();
-    while (bytes > limit && frames.size() > 1) {
-        // The farthest frame is at one end or the other.
-        const auto first = frames.begin();
-        const auto last = std::prev(frames.end());
-        const auto drop = qAbs(first->first - around) > qAbs(last->first - around) ? first : last;
-        bytes -= drop->second.image.sizeInBytes();
-        frames.erase(drop);
-    }
+    dropFarthest(frames, bytes, keptBytesLimit.load(), around, 1);
 }
 
 } // namespace
@@ -337,7 +343,10 @@ void QStdMovie::takeBack(bool stop)
         replay->finished.wait(lock, [this] { return replay->done; });
     }
     cursor = std::move(replay->cursor);
+    // The frames the replay kept, those just before the one asked for, come first: the ones
+    // kept after it are a decode each from where the reader now stands.
     const int around = replay->target;
+    dropFarthest(kept, keptBytes, keptBytesLimit.load() - replay->bytes, around, 0);
     for (auto &frame : replay->frames)
         keepFrame(kept, keptBytes, frame.first, frame.second, around);
     if (replay->failed && cursor) {
