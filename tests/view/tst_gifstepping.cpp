@@ -24,14 +24,19 @@ namespace {
 // Frames decoded on the GUI thread and on the worker that gets frames ready.
 std::atomic<int> guiDecodes{0};
 std::atomic<int> workerDecodes{0};
+// Times the worker decoded the animation again from its first frame.
+std::atomic<int> replays{0};
 QThread *guiThread = nullptr;
 
-void countDecode(int, QStdMovie::Decode where)
+void countDecode(int frame, QStdMovie::Decode where)
 {
-    if (where == QStdMovie::Decode::WhenAsked && QThread::currentThread() == guiThread)
+    if (where == QStdMovie::Decode::WhenAsked && QThread::currentThread() == guiThread) {
         ++guiDecodes;
-    else
-        ++workerDecodes;
+        return;
+    }
+    ++workerDecodes;
+    if (frame == 0)
+        ++replays;
 }
 
 // A replay on the worker halts before each frame it decodes until the test lets it go on.
@@ -311,11 +316,16 @@ void GifSteppingTest::stepsBackAndForth()
     step([&] { widget.seek(count - 1); }, count - 1);
     if (QTest::currentTestFailed())
         return;
+    replays = 0;
     for (int frame = count - 2; frame >= 0; --frame) {
         step([&] { widget.frameStepBack(); }, frame);
         if (QTest::currentTestFailed())
             return;
     }
+    // Each replay leaves the frames before the one asked for ready, as many as there is room
+    // for.
+    if (keptFrames > 0)
+        QVERIFY2(replays <= count / keptFrames + 2, qPrintable(QString::number(replays.load())));
     // Back over the start to the last frame, then forwards, then about by the seek bar.
     step([&] { widget.frameStepBack(); }, count - 1);
     step([&] { widget.frameStep(); }, 0);
