@@ -1,6 +1,7 @@
 #include "support/giftestfiles.h"
 #include "support/testregistry.h"
 
+#include "imageio/qheicmovie.h"
 #include "imageio/qstdmovie.h"
 #include "view/viewerwidget.h"
 
@@ -337,4 +338,92 @@ void GifSteppingTest::stepsBackAndForth()
 }
 
 LUMORA_TEST(GifSteppingTest)
-#include "tst_gifstepping.moc"
+
+namespace {
+
+std::atomic<int> heifGuiDecodes{0};
+
+void countHeifDecode(int, QHEICMovie::Decode where)
+{
+    if (where == QHEICMovie::Decode::WhenAsked && QThread::currentThread() == guiThread)
+        ++heifGuiDecodes;
+}
+
+} // namespace
+
+// Stepping through a HEIF sequence of large frames: each frame is decoded off the GUI thread
+// and shown when done, whichever way the user steps or plays.
+class HeifSteppingTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { guiThread = QThread::currentThread(); }
+    void cleanup()
+    {
+        QHEICMovie::setDecodeHook(nullptr);
+        QHEICMovie::setQuickDecodePixels(-1);
+        QHEICMovie::waitForDecodesAhead();
+    }
+
+    void stepsWithoutDecodingOnTheGuiThread();
+};
+
+void HeifSteppingTest::stepsWithoutDecodingOnTheGuiThread()
+{
+    const QString path = LumoraTest::dataPath("collection-primary-first.heic");
+    std::vector<QImage> fresh;
+    for (int frame = 0; frame < 3; ++frame) {
+        QHEICMovie movie;
+        QVERIFY(movie.open(path));
+        QVERIFY(movie.jumpToFrame(frame));
+        fresh.push_back(comparable(movie.currentPixmap().toImage()));
+        QVERIFY(!fresh.back().isNull());
+    }
+    QHEICMovie::waitForDecodesAhead();
+
+    // Its frames count as large here.
+    QHEICMovie::setQuickDecodePixels(0);
+    QHEICMovie::setDecodeHook(countHeifDecode);
+    ViewerWidget widget;
+    widget.resize(200, 150);
+    auto *movie = new QHEICMovie;
+    QVERIFY(movie->open(path));
+    QVERIFY(movie->jumpToFrame(0));
+    widget.displayAnimation(movie);
+    widget.stopPlayback();
+    ImageViewerV2 *view = widget.imageViewer();
+    QSignalSpy shown(&widget, &ViewerWidget::frameChanged);
+
+    auto step = [&](auto action, int expected) {
+        heifGuiDecodes = 0;
+        shown.clear();
+        action();
+        QVERIFY(frameArrives(view));
+        QCOMPARE(heifGuiDecodes.load(), 0);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.last().at(0).toInt(), expected);
+        QVERIFY2(comparable(shown.last().at(1).value<QImage>()) == fresh[size_t(expected)],
+                 qPrintable(QStringLiteral("frame %1").arg(expected)));
+    };
+    step([&] { widget.seek(2); }, 2);
+    step([&] { widget.frameStepBack(); }, 1);
+    step([&] { widget.frameStepBack(); }, 0);
+    step([&] { widget.frameStepBack(); }, 2);
+    step([&] { widget.frameStep(); }, 0);
+    step([&] { widget.frameStep(); }, 1);
+    step([&] { widget.seek(0); }, 0);
+
+    // Played: each frame is waited for, none decoded here, in their order.
+    heifGuiDecodes = 0;
+    shown.clear();
+    widget.startPlayback();
+    QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 4, LumoraTest::Patience);
+    widget.stopPlayback();
+    QCOMPARE(heifGuiDecodes.load(), 0);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(shown.at(i).at(0).toInt(), (i + 1) % 3);
+}
+
+LUMORA_TEST(HeifSteppingTest)
+#include "tst_framestepping.moc"
