@@ -25,6 +25,11 @@ constexpr qint64 MaxAheadPixels = qint64(1) << 25;
 
 std::atomic<QHEICMovie::DecodeHook> decodeHook{nullptr};
 
+// A frame of this many pixels or fewer is decoded when stepped to (a few hundredths of a
+// second); a larger one is decoded ahead and shown when done.
+constexpr qint64 DefaultQuickDecodePixels = qint64(1) << 20;
+std::atomic<qint64> quickDecodePixels{DefaultQuickDecodePixels};
+
 void callDecodeHook(int frame, QHEICMovie::Decode where)
 {
     if (const QHEICMovie::DecodeHook hook = decodeHook.load())
@@ -187,6 +192,11 @@ void QHEICMovie::setDecodeHook(DecodeHook hook)
 void QHEICMovie::waitForDecodesAhead()
 {
     aheadThreads().waitForDone();
+}
+
+void QHEICMovie::setQuickDecodePixels(qint64 pixels)
+{
+    quickDecodePixels.store(pixels < 0 ? DefaultQuickDecodePixels : pixels);
 }
 
 QHEICMovie::QHEICMovie(const QHEICMovie &other)
@@ -430,4 +440,25 @@ bool QHEICMovie::jumpToNextFrame()
 QString QHEICMovie::lastErrorString() const
 {
     return error;
+}
+
+bool QHEICMovie::canJumpQuickly(int frame)
+{
+    if (!isValid() || !ahead || frame < 0 || frame >= frameCount() || frame == current)
+        return true;
+    // The frame shown now tells how long one takes; the frames of a sequence share a size.
+    const QRect shown = frameRect();
+    if (qint64(shown.width()) * shown.height() <= quickDecodePixels.load())
+        return true;
+    const std::lock_guard<std::mutex> lock(ahead->mutex);
+    return ahead->phase == Ahead::Done && ahead->frame == frame && ahead->forPixmap;
+}
+
+bool QHEICMovie::prepareFrame(int frame)
+{
+    if (canJumpQuickly(frame))
+        return false;
+    // In the form the view shows; nothing new when that decode is under way already.
+    decodeAhead(frame, true);
+    return true;
 }

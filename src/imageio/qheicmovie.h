@@ -42,6 +42,11 @@ public:
     bool isValid() const override;
     bool jumpToNextFrame() override;
     QString lastErrorString() const override;
+    // A frame as large as the current one of more than a megapixel takes a tenth of a second
+    // or more to decode: unless it is the one already decoded ahead, it is decoded ahead when
+    // stepped to, and shown when done.
+    bool canJumpQuickly(int frame) override;
+    bool prepareFrame(int frame) override;
 
     void swap(QHEICMovie &other) noexcept;
 
@@ -53,6 +58,9 @@ public:
     static void setDecodeHook(DecodeHook hook);
     // Waits until no movie decodes a frame ahead: tests that count the decoder helpers call it.
     static void waitForDecodesAhead();
+    // For tests: frames of more pixels than this are got ready by prepareFrame() (2^20 unless
+    // a test sets another number; a negative one restores it).
+    static void setQuickDecodePixels(qint64 pixels);
 
 private:
     struct Ahead;

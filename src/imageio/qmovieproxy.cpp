@@ -1,3 +1,13 @@
 #include "imageio/qmovieproxy.h"
 
 QMovieProxy::~QMovieProxy() = default;
+
+bool QMovieProxy::canJumpQuickly(int)
+{
+    return true;
+}
+
+bool QMovieProxy::prepareFrame(int)
+{
+    return false;
+}

@@ -27,6 +27,17 @@ public:
     virtual bool jumpToNextFrame() = 0;
     virtual QString lastErrorString() const = 0;
 
+    // Whether the frame is reached with a decode or two on this thread: by jumpToFrame() when
+    // it lies before the current frame, by jumpToNextFrame() steps when after it. A source
+    // whose frames build on the ones before may first have to decode all of those again; it
+    // answers false, and prepareFrame() gets the frame ready off this thread. By default every
+    // frame is quick to reach.
+    virtual bool canJumpQuickly(int frame);
+    // Starts getting the frame ready off this thread, or moves what is under way on to it; true
+    // while that lasts, false once jumpToFrame() reaches the frame with a decode or two (or
+    // fails at once).
+    virtual bool prepareFrame(int frame);
+
 protected:
     QMovieProxy() = default;
     QMovieProxy(const QMovieProxy &) = default;

@@ -1,25 +1,207 @@
 #include "imageio/qstdmovie.h"
 
 #include "common/fileutils.h"
+#include "common/imagelimits.h"
 #include "imageio/imageiologging.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QMovie>
+#include <QImageReader>
+#include <QPixmap>
+#include <QThreadPool>
 
-#include <memory>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
+
+namespace {
+
+constexpr qint64 DefaultKeptBytes = qint64(64) << 20;
+// A frame this many decodes away or fewer is decoded when asked for; one farther away is got
+// ready on a worker thread.
+constexpr int QuickDecodes = 2;
+
+std::atomic<qint64> keptBytesLimit{DefaultKeptBytes};
+std::atomic<QStdMovie::DecodeHook> decodeHook{nullptr};
+
+void callDecodeHook(int frame, QStdMovie::Decode where)
+{
+    if (const QStdMovie::DecodeHook hook = decodeHook.load())
+        hook(frame, where);
+}
+
+// The threads that decode frames for prepareFrame(). Made after the logging category a decode
+// uses, so that at exit it is destroyed before it, once a decode still running has ended.
+QThreadPool &replayThreads()
+{
+    lcImageIo();
+    static QThreadPool threads;
+    return threads;
+}
+
+} // namespace
+
+// The reader on the movie's one opening of the file, and the frame it read last. Used by one
+// thread at a time: the movie's, or a replay's while it has it.
+struct QStdMovie::Cursor
+{
+    // Null when the file could not be opened.
+    std::unique_ptr<QFile> file;
+    QByteArray format;
+    qint64 start = 0;
+    std::unique_ptr<QImageReader> reader;
+    // -1 before the first frame.
+    int frame = -1;
+    QImage image;
+    int delay = 0;
+    // Set when the reader ran out of frames after the last one.
+    bool atEnd = false;
+
+    // Back to the start of the file, with a new reader: a frame is drawn over the ones before
+    // it, and readers only go forward.
+    void rewind()
+    {
+        reader.reset();
+        frame = -1;
+        image = QImage();
+        atEnd = false;
+        if (!file || !file->seek(start))
+            return;
+        reader = std::make_unique<QImageReader>(file.get(), format);
+    }
+
+    bool readNext(QStdMovie::Decode where)
+    {
+        atEnd = false;
+        if (!reader)
+            return false;
+        if (!reader->canRead()) {
+            atEnd = frame >= 0;
+            return false;
+        }
+        callDecodeHook(frame + 1, where);
+        QImage next = reader->read();
+        if (next.isNull())
+            return false;
+        image = std::move(next);
+        delay = reader->nextImageDelay();
+        ++frame;
+        return true;
+    }
+
+    QString errorString() const
+    {
+        return reader ? reader->errorString() : QStringLiteral("The file cannot be opened");
+    }
+};
+
+namespace {
+
+// Adds a frame to frames and, over the limit, drops those farthest from around (the frame
+// last asked for); a single frame over the limit stays.
+// Drops the frames farthest from around until bytes are within limit, or keep frames are left.
+template<typename Map>
+void dropFarthest(Map &frames, qint64 &bytes, qint64 limit, int around, size_t keep)
+{
+    while (bytes > limit && frames.size() > keep) {
+        // The farthest frame is at one end or the other.
+        const auto first = frames.begin();
+        const auto last = std::prev(frames.end());
+        const auto drop = qAbs(first->first - around) > qAbs(last->first - around) ? first : last;
+        bytes -= drop->second.image.sizeInBytes();
+        frames.erase(drop);
+    }
+}
+
+template<typename Map, typename Frame>
+void keepFrame(Map &frames, qint64 &bytes, int frame, const Frame &kept, int around)
+{
+    const auto found = frames.find(frame);
+    if (found != frames.end()) {
+        bytes -= found->second.image.sizeInBytes();
+        frames.erase(found);
+    }
+    frames.emplace(frame, kept);
+    bytes += kept.image.sizeInBytes();
+    dropFarthest(frames, bytes, keptBytesLimit.load(), around, 1);
+}
+
+} // namespace
+
+// Decodes up to the frame asked for on a thread of replayThreads(), through the movie's cursor,
+// which the movie takes back when the replay is done (or stopped). The movie and the task share
+// it, and whichever lets go last frees it.
+struct QStdMovie::Replay
+{
+    void run();
+
+    std::mutex mutex;
+    std::condition_variable finished;
+    // All below under mutex, but the cursor, which the task alone uses until done.
+    std::unique_ptr<Cursor> cursor;
+    int target = 0;
+    bool stop = false;
+    bool done = false;
+    std::map<int, KeptFrame> frames;
+    qint64 bytes = 0;
+    bool failed = false;
+    QString error;
+};
+
+void QStdMovie::Replay::run()
+{
+    for (;;) {
+        int wanted = 0;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (stop || cursor->frame == target)
+                break;
+            wanted = target;
+        }
+        if (cursor->frame > wanted)
+            cursor->rewind();
+        const bool read = cursor->readNext(Decode::Prepared);
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!read) {
+            failed = true;
+            error = cursor->errorString();
+            break;
+        }
+        keepFrame(frames, bytes, cursor->frame, KeptFrame{cursor->image, cursor->delay}, target);
+    }
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    finished.notify_all();
+}
+
+void QStdMovie::setDecodeHook(DecodeHook hook)
+{
+    decodeHook.store(hook);
+}
+
+void QStdMovie::setKeptBytesLimit(qint64 bytes)
+{
+    keptBytesLimit.store(bytes < 0 ? DefaultKeptBytes : bytes);
+}
+
+void QStdMovie::waitForPreparedFrames()
+{
+    replayThreads().waitForDone();
+}
+
+QStdMovie::QStdMovie() = default;
 
 QStdMovie::QStdMovie(const QStdMovie &other)
     : QMovieProxy(other)
 {
     // The path may no longer lead to a regular file: the copy then stays invalid.
-    if (!other.movie || !open(other.path, other.movie->format()))
+    if (!other.valid || !open(other.path, other.format))
         return;
-    // QMovie only steps forward one frame at a time (or back to the first one).
-    const int frame = other.movie->currentFrameNumber();
-    while (movie->currentFrameNumber() < frame && movie->jumpToNextFrame()) {
-    }
+    if (other.current != current)
+        jumpToFrame(other.current);
 }
 
 QStdMovie &QStdMovie::operator=(const QStdMovie &other)
@@ -45,70 +227,190 @@ QStdMovie &QStdMovie::operator=(QStdMovie &&other) noexcept
 
 QStdMovie::~QStdMovie()
 {
-    delete movie;
+    // A replay under way stops after its current frame and frees the file itself.
+    if (replay) {
+        const std::lock_guard<std::mutex> lock(replay->mutex);
+        replay->stop = true;
+    }
 }
 
 void QStdMovie::swap(QStdMovie &other) noexcept
 {
-    std::swap(movie, other.movie);
+    std::swap(cursor, other.cursor);
+    std::swap(replay, other.replay);
+    std::swap(kept, other.kept);
+    std::swap(keptBytes, other.keptBytes);
     std::swap(path, other.path);
+    std::swap(format, other.format);
+    std::swap(valid, other.valid);
+    std::swap(frames, other.frames);
+    std::swap(current, other.current);
+    std::swap(image, other.image);
+    std::swap(delay, other.delay);
+    std::swap(unreadableFrom, other.unreadableFrom);
+    std::swap(error, other.error);
 }
 
 bool QStdMovie::open(const QString &path, const QByteArray &format)
 {
-    delete movie;
-    movie = nullptr;
+    if (replay) {
+        const std::lock_guard<std::mutex> lock(replay->mutex);
+        replay->stop = true;
+    }
+    replay.reset();
+    cursor.reset();
+    kept.clear();
+    keptBytes = 0;
+    valid = false;
+    frames = 0;
+    current = 0;
+    image = QImage();
+    delay = 100;
+    unreadableFrom = -1;
+    error.clear();
     this->path = path;
-    // The file is opened once and QMovie reads it through the device: going back to the first
-    // frame it seeks instead of opening the path again, which by then may be a pipe.
+    this->format = format;
+
+    // The file is opened once and every frame is read through that opening, also after going
+    // back to the first frame, when the path may by then name a pipe.
     auto file = std::make_unique<QFile>();
     if (!openRegularFile(path, file.get())) {
         // Only a regular file is opened (a pipe would block, a device could feed without end);
-        // the source then stays invalid. A missing or unreadable file is QMovie's to report: it
-        // gets no device at all.
+        // the source then stays invalid. A missing or unreadable file plays nothing.
         if (QFileInfo::exists(path) && !isRegularFile(path))
             return false;
         qCDebug(lcImageIo) << "cannot open:" << path;
         file.reset();
     }
-    movie = new QMovie;
-    movie->setFormat(format);
+    cursor = std::make_unique<Cursor>();
+    cursor->format = format;
     if (file) {
-        file->setParent(movie);
-        movie->setDevice(file.release());
+        cursor->start = file->pos();
+        cursor->file = std::move(file);
     }
-    movie->jumpToFrame(0);
+    cursor->rewind();
+    valid = true;
+    if (cursor->reader) {
+        frames = qMax(0, cursor->reader->imageCount());
+        // Qt's decoders allocate whatever size a header claims.
+        if (!withinPixelLimit(*cursor->reader)) {
+            frames = 0;
+            unreadableFrom = 0;
+            error = QStringLiteral("The image is too large");
+            return true;
+        }
+    }
+    decodeTo(0);
     return true;
 }
 
 QRect QStdMovie::frameRect() const
 {
-    return isValid() ? movie->frameRect() : QRect();
+    return isValid() ? image.rect() : QRect();
 }
 
 QImage QStdMovie::currentImage() const
 {
-    return isValid() ? movie->currentImage() : QImage();
+    return isValid() ? image : QImage();
 }
 
 QPixmap QStdMovie::currentPixmap() const
 {
-    return isValid() ? movie->currentPixmap() : QPixmap();
+    return isValid() && !image.isNull() ? QPixmap::fromImage(image) : QPixmap();
+}
+
+void QStdMovie::show(int frame, const QImage &shown, int shownDelay)
+{
+    current = frame;
+    image = shown;
+    delay = shownDelay;
+}
+
+void QStdMovie::keep(int frame, const QImage &frameImage, int frameDelay)
+{
+    keepFrame(kept, keptBytes, frame, KeptFrame{frameImage, frameDelay}, frame);
+}
+
+void QStdMovie::takeBack(bool stop)
+{
+    if (!replay)
+        return;
+    std::unique_lock<std::mutex> lock(replay->mutex);
+    if (!replay->done) {
+        if (!stop)
+            return;
+        replay->stop = true;
+        replay->finished.wait(lock, [this] { return replay->done; });
+    }
+    cursor = std::move(replay->cursor);
+    // The frames the replay kept, those just before the one asked for, come first: the ones
+    // kept after it are a decode each from where the reader now stands.
+    const int around = replay->target;
+    dropFarthest(kept, keptBytes, keptBytesLimit.load() - replay->bytes, around, 0);
+    for (auto &frame : replay->frames)
+        keepFrame(kept, keptBytes, frame.first, frame.second, around);
+    if (replay->failed && cursor) {
+        if (cursor->atEnd && frames == 0)
+            frames = cursor->frame + 1;
+        else if (unreadableFrom < 0 || cursor->frame + 1 < unreadableFrom)
+            unreadableFrom = cursor->frame + 1;
+        error = replay->error;
+    }
+    lock.unlock();
+    replay.reset();
+}
+
+bool QStdMovie::decodeTo(int frame)
+{
+    takeBack(false);
+    const auto found = kept.find(frame);
+    if (found != kept.end()) {
+        show(frame, found->second.image, found->second.delay);
+        return true;
+    }
+    // A replay under way gives the reader back after the frame it decodes now.
+    takeBack(true);
+    if (!cursor || (unreadableFrom >= 0 && frame >= unreadableFrom))
+        return false;
+    if (cursor->frame == frame && !cursor->image.isNull()) {
+        show(frame, cursor->image, cursor->delay);
+        return true;
+    }
+    if (cursor->frame > frame || cursor->frame < 0)
+        cursor->rewind();
+    while (cursor->frame < frame) {
+        if (!cursor->readNext(Decode::WhenAsked)) {
+            error = cursor->errorString();
+            // A reader that could not tell how many frames there are has now counted them.
+            if (cursor->atEnd && frames == 0)
+                frames = cursor->frame + 1;
+            else
+                unreadableFrom = cursor->frame + 1;
+            return false;
+        }
+        keepFrame(kept, keptBytes, cursor->frame, KeptFrame{cursor->image, cursor->delay}, frame);
+    }
+    show(frame, cursor->image, cursor->delay);
+    return true;
 }
 
 bool QStdMovie::jumpToFrame(int frame)
 {
-    return isValid() && movie->jumpToFrame(frame);
+    if (!isValid() || frame < 0 || (frames > 0 && frame >= frames))
+        return false;
+    if (frame == current && !image.isNull())
+        return true;
+    return decodeTo(frame);
 }
 
 int QStdMovie::currentFrameNumber() const
 {
-    return isValid() ? movie->currentFrameNumber() : 0;
+    return isValid() ? current : 0;
 }
 
 int QStdMovie::nextFrameDelay() const
 {
-    return isValid() ? movie->nextFrameDelay() : 100;
+    return isValid() ? delay : 100;
 }
 
 int QStdMovie::loopCount() const
@@ -118,21 +420,98 @@ int QStdMovie::loopCount() const
 
 int QStdMovie::frameCount() const
 {
-    // QMovie answers -1 when its reader cannot even start.
-    return isValid() ? qMax(0, movie->frameCount()) : 0;
+    return isValid() ? frames : 0;
 }
 
 bool QStdMovie::isValid() const
 {
-    return movie != nullptr;
+    return valid;
 }
 
 bool QStdMovie::jumpToNextFrame()
 {
-    return isValid() && movie->jumpToNextFrame();
+    if (!isValid())
+        return false;
+    // After the last frame the animation starts again.
+    if (frames > 0 && current + 1 >= frames)
+        return jumpToFrame(0);
+    if (jumpToFrame(current + 1))
+        return true;
+    return frames > 0 && current + 1 >= frames && jumpToFrame(0);
 }
 
 QString QStdMovie::lastErrorString() const
 {
-    return isValid() ? movie->lastErrorString() : QString();
+    return isValid() ? error : QString();
+}
+
+int QStdMovie::stepsTo(int frame) const
+{
+    if (!cursor)
+        return -1;
+    int position = cursor->frame;
+    int steps = 0;
+    for (int next = current + 1; next <= frame; ++next) {
+        if (kept.count(next))
+            continue;
+        if (position >= next)
+            return -1;
+        steps += next - position;
+        position = next;
+    }
+    return steps;
+}
+
+int QStdMovie::decodesToJump(int frame) const
+{
+    if (frame == current || kept.count(frame))
+        return 0;
+    if (!cursor)
+        return -1;
+    if (cursor->frame == frame && !cursor->image.isNull())
+        return 0;
+    if (frame == 0)
+        return 1;
+    return cursor->frame < frame ? frame - cursor->frame : -1;
+}
+
+bool QStdMovie::failsAtOnce(int frame) const
+{
+    return !isValid() || frame < 0 || (frames > 0 && frame >= frames)
+           || (unreadableFrom >= 0 && frame >= unreadableFrom);
+}
+
+bool QStdMovie::canJumpQuickly(int frame)
+{
+    if (failsAtOnce(frame) || frame == current)
+        return true;
+    takeBack(false);
+    // The first frame is one decode away; a replay under way stops after its current frame.
+    if (frame == 0)
+        return true;
+    const int decodes = frame < current ? decodesToJump(frame) : stepsTo(frame);
+    return decodes >= 0 && decodes <= QuickDecodes;
+}
+
+bool QStdMovie::prepareFrame(int frame)
+{
+    if (failsAtOnce(frame) || frame == current || frame == 0)
+        return false;
+    takeBack(false);
+    // Ready once jumpToFrame() gets there at once.
+    const int decodes = decodesToJump(frame);
+    if (decodes >= 0 && decodes <= QuickDecodes)
+        return false;
+    if (replay) {
+        // Under way: it goes on to the new frame, from the start again only if it is past it.
+        const std::lock_guard<std::mutex> lock(replay->mutex);
+        replay->target = frame;
+        return true;
+    }
+    auto task = std::make_shared<Replay>();
+    task->cursor = std::move(cursor);
+    task->target = frame;
+    replay = task;
+    replayThreads().start([task] { task->run(); });
+    return true;
 }

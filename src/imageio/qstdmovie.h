@@ -3,21 +3,28 @@
 #include "imageio/qmovieproxy.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QMetaType>
 #include <QString>
 
-class QMovie;
+#include <map>
+#include <memory>
 
-// Plays what QMovie plays itself (GIF, APNG, animated WebP). The QMovie is never started:
-// the owner steps through the frames. The file is opened once: playback goes on reading it
-// whatever becomes of the path.
+// Plays what Qt's image readers animate themselves (GIF, APNG, animated WebP), as QMovie would,
+// stepped by the owner. The file is opened once: playback goes on reading it whatever becomes
+// of the path.
+//
+// A frame of such a file is drawn over the ones before it, so reaching an earlier frame means
+// decoding the animation again from its start. Decoded frames are therefore kept, those nearest
+// the current one first, up to a limit in bytes; a frame that is neither kept nor a step or two
+// ahead is got ready by prepareFrame() on a worker thread, which decodes the file again through
+// the same opening and keeps the frames just before the one asked for.
 class QStdMovie : public QMovieProxy
 {
 public:
-    QStdMovie() = default;
-    // A copy makes its own QMovie on the same file and format at the same frame; it never
-    // shares the QMovie of the original. It is invalid when the path no longer leads to a
-    // regular file.
+    QStdMovie();
+    // A copy opens the path again with the same format and goes to the same frame; it shares
+    // nothing with the original. It is invalid when the path no longer leads to a regular file.
     QStdMovie(const QStdMovie &other);
     QStdMovie &operator=(const QStdMovie &other);
     QStdMovie(QStdMovie &&other) noexcept;
@@ -37,14 +44,62 @@ public:
     bool isValid() const override;
     bool jumpToNextFrame() override;
     QString lastErrorString() const override;
+    bool canJumpQuickly(int frame) override;
+    bool prepareFrame(int frame) override;
 
     void swap(QStdMovie &other) noexcept;
 
+    // For tests: called with a frame's number just before it is decoded, on the worker thread
+    // for a frame decoded by prepareFrame(), on the calling thread otherwise. Null unless a test
+    // sets it.
+    enum class Decode { Prepared, WhenAsked };
+    using DecodeHook = void (*)(int frame, Decode where);
+    static void setDecodeHook(DecodeHook hook);
+    // For tests: the bytes of decoded frames a movie keeps besides the current one (64 MiB
+    // unless a test sets another limit; a negative one restores it).
+    static void setKeptBytesLimit(qint64 bytes);
+    // Waits until no movie decodes frames on a worker thread.
+    static void waitForPreparedFrames();
+
 private:
-    // Owns the file it reads.
-    QMovie *movie = nullptr;
-    // As given to open(); a copy opens it again.
+    struct Cursor;
+    struct Replay;
+    struct KeptFrame
+    {
+        QImage image;
+        int delay = 0;
+    };
+
+    // Takes the reader back from a replay with the frames it kept, once the replay is done or,
+    // with stop, after the frame it decodes now.
+    void takeBack(bool stop);
+    bool decodeTo(int frame);
+    void show(int frame, const QImage &image, int delay);
+    void keep(int frame, const QImage &image, int delay);
+    // Number of frames the reader would decode to go on from the current frame to frame one
+    // step at a time, or -1 when it would have to start again from the first frame.
+    int stepsTo(int frame) const;
+    // Number of frames jumpToFrame(frame) would decode, or -1 when it would start again from
+    // the first frame (or a replay has the reader).
+    int decodesToJump(int frame) const;
+    bool failsAtOnce(int frame) const;
+
+    // The reader on the opened file; null while a replay has it.
+    std::unique_ptr<Cursor> cursor;
+    std::shared_ptr<Replay> replay;
+    std::map<int, KeptFrame> kept;
+    qint64 keptBytes = 0;
+    // As given to open(); a copy opens them again.
     QString path;
+    QByteArray format;
+    bool valid = false;
+    int frames = 0;
+    int current = 0;
+    QImage image;
+    int delay = 100;
+    // The first frame that could not be decoded: neither it nor a later one is tried again.
+    int unreadableFrom = -1;
+    QString error;
 };
 
 Q_DECLARE_METATYPE(QStdMovie)

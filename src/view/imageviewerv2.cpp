@@ -28,6 +28,9 @@ const qreal sceneReachLimit = 500000000.0;
 const QColor backgroundColor(0x22, 0x22, 0x22);
 // A source that asks for no delay between frames would otherwise keep the GUI thread busy.
 const int minimumFrameDelay = 10;
+// How often the view looks whether a frame that the source gets ready off the GUI thread is
+// there.
+const int frameWaitInterval = 10;
 
 bool usableScale(float scale)
 {
@@ -41,6 +44,7 @@ ImageViewerV2::ImageViewerV2(QWidget *parent)
     , imageScene(nullptr)
     , movie(nullptr)
     , animationTimer(nullptr)
+    , frameWaitTimer(nullptr)
     , scaleTimer(nullptr)
     , expandImage(false)
     , smoothAnimatedImages(true)
@@ -101,6 +105,9 @@ ImageViewerV2::ImageViewerV2(QWidget *parent)
 
     animationTimer = new QTimer(this);
     animationTimer->setSingleShot(true);
+    frameWaitTimer = new QTimer(this);
+    frameWaitTimer->setInterval(frameWaitInterval);
+    connect(frameWaitTimer, &QTimer::timeout, this, &ImageViewerV2::onFrameWaitTimer);
     scaleTimer = new QTimer(this);
     scaleTimer->setSingleShot(true);
     scaleTimer->setInterval(80);
@@ -136,6 +143,7 @@ ImageViewerV2::~ImageViewerV2()
     // Whoever owns the view may be half destroyed by now: report nothing from here on.
     blockSignals(true);
     animationTimer->stop();
+    frameWaitTimer->stop();
     scaleTimer->stop();
     stopScrollAnimations();
     setScene(nullptr);
@@ -209,7 +217,12 @@ bool ImageViewerV2::hasAnimation() const
 
 bool ImageViewerV2::isAnimationRunning() const
 {
-    return movie && animationTimer->isActive();
+    return movie && (animationTimer->isActive() || (awaitedFrame >= 0 && resumeAfterWait));
+}
+
+int ImageViewerV2::awaitedAnimationFrame() const
+{
+    return awaitedFrame;
 }
 
 std::shared_ptr<QPixmap> ImageViewerV2::sharedPixmap() const
@@ -227,7 +240,7 @@ void ImageViewerV2::togglePlayback()
 {
     if (!movie)
         return;
-    if (animationTimer->isActive())
+    if (isAnimationRunning())
         stopAnimation();
     else
         startAnimation();
@@ -837,6 +850,7 @@ void ImageViewerV2::closeImage()
     imageScene->setSceneRect(0, 0, sceneSize, sceneSize);
     pixmap.reset();
     stopAnimation();
+    stopWaitingForFrame();
     delete movie;
     movie = nullptr;
     centerOnPoint(QPointF(sceneCenter, sceneCenter));
@@ -886,7 +900,12 @@ void ImageViewerV2::startAnimation()
         return;
     stopAnimation();
     emit animationPaused(false);
-    if (movie)
+    if (!movie)
+        return;
+    // A frame still being got ready is shown first; playback goes on from there.
+    if (awaitedFrame >= 0)
+        resumeAfterWait = true;
+    else
         startFrameTimer();
 }
 
@@ -895,7 +914,49 @@ void ImageViewerV2::stopAnimation()
     if (!movie)
         return;
     animationTimer->stop();
+    resumeAfterWait = false;
     emit animationPaused(true);
+}
+
+void ImageViewerV2::waitForFrame(int frame, bool resume)
+{
+    awaitedFrame = frame;
+    resumeAfterWait = resume;
+    if (movie->prepareFrame(frame))
+        frameWaitTimer->start();
+    else
+        onFrameWaitTimer();
+}
+
+void ImageViewerV2::stopWaitingForFrame()
+{
+    awaitedFrame = -1;
+    resumeAfterWait = false;
+    frameWaitTimer->stop();
+}
+
+void ImageViewerV2::onFrameWaitTimer()
+{
+    if (!movie || awaitedFrame < 0) {
+        stopWaitingForFrame();
+        return;
+    }
+    if (movie->prepareFrame(awaitedFrame)) {
+        if (!frameWaitTimer->isActive())
+            frameWaitTimer->start();
+        return;
+    }
+    const int frame = awaitedFrame;
+    const bool resume = resumeAfterWait;
+    stopWaitingForFrame();
+    // The source has the frame ready: it jumps there itself, in whichever direction.
+    if (frame != movie->currentFrameNumber() && !movie->jumpToFrame(frame))
+        qCDebug(lcView) << "[Error] QMovie:" << movie->lastErrorString();
+    QMovieProxy *shown = movie;
+    QPointer<ImageViewerV2> alive(this);
+    showMovieFrame();
+    if (alive && movie == shown && resume)
+        startFrameTimer();
 }
 
 void ImageViewerV2::showMovieFrame()
@@ -933,7 +994,15 @@ void ImageViewerV2::onAnimationTimer()
                 emit playbackFinished();
             return;
         }
+        if (!movie->canJumpQuickly(0)) {
+            waitForFrame(0, true);
+            return;
+        }
         movie->jumpToFrame(0);
+    } else if (!movie->canJumpQuickly(movie->currentFrameNumber() + 1)) {
+        // The next frame is got ready off this thread; playback goes on once it is shown.
+        waitForFrame(movie->currentFrameNumber() + 1, true);
+        return;
     } else if (!movie->jumpToNextFrame()) {
         qCDebug(lcView) << "[Error] QMovie:" << movie->lastErrorString();
         stopAnimation();
@@ -950,9 +1019,23 @@ bool ImageViewerV2::showAnimationFrame(int frame)
 {
     if (frame < 0 || !movie || frame >= movie->frameCount())
         return false;
-    if (frame == movie->currentFrameNumber())
+    if (frame == movie->currentFrameNumber()) {
+        // Nothing more to wait for: the frame asked for is the one shown.
+        const bool resume = resumeAfterWait;
+        stopWaitingForFrame();
+        if (resume)
+            startFrameTimer();
         return true;
-    if (frame < movie->currentFrameNumber())
+    }
+    if (!movie->canJumpQuickly(frame)) {
+        // The source would have to decode many frames again first (a GIF frame is drawn over
+        // the ones before it): it does so off this thread, and the frame is shown once ready.
+        waitForFrame(frame, resumeAfterWait);
+        return true;
+    }
+    stopWaitingForFrame();
+    // A source that cannot jump back there starts again from the first frame.
+    if (frame < movie->currentFrameNumber() && !movie->jumpToFrame(frame))
         movie->jumpToFrame(0);
     // A source that never reaches the frame (it wraps early or skips) stops after one pass.
     const int limit = movie->frameCount();
@@ -970,7 +1053,8 @@ void ImageViewerV2::nextFrame()
 {
     if (!movie)
         return;
-    const int current = movie->currentFrameNumber();
+    // Steps count from a frame still being got ready, as if it were shown.
+    const int current = awaitedFrame >= 0 ? awaitedFrame : movie->currentFrameNumber();
     showAnimationFrame(current >= movie->frameCount() - 1 ? 0 : current + 1);
 }
 
@@ -978,7 +1062,7 @@ void ImageViewerV2::prevFrame()
 {
     if (!movie)
         return;
-    const int current = movie->currentFrameNumber();
+    const int current = awaitedFrame >= 0 ? awaitedFrame : movie->currentFrameNumber();
     showAnimationFrame(current <= 0 ? movie->frameCount() - 1 : current - 1);
 }
 

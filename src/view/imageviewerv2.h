@@ -77,7 +77,11 @@ public:
     float maximumScale() const { return maxScale; }
     float fitWindowScaleValue() const { return fitWindowScale; }
     bool loopPlaybackEnabled() const { return loopPlayback; }
+    // True also while playback waits for a frame that the source gets ready.
     bool isAnimationRunning() const;
+    // The frame that the source gets ready off the GUI thread, to be shown when it is there;
+    // -1 when none is awaited.
+    int awaitedAnimationFrame() const;
     int lockModeValue() const { return lockMode; }
 
     // Kept with the class; the application does not call them.
@@ -141,6 +145,7 @@ public slots:
 
 protected slots:
     void onAnimationTimer();
+    void onFrameWaitTimer();
 
 private slots:
     void requestScaling();
@@ -185,6 +190,10 @@ private:
     void applyNewImageFit();
     void showMovieFrame();
     void startFrameTimer();
+    // Has the source get the frame ready and shows it when it is there; resume: playback goes
+    // on from it.
+    void waitForFrame(int frame, bool resume);
+    void stopWaitingForFrame();
     void scrollBy(int dx, int dy);
     void scrollAxis(QTimeLine *timeLine, int value, int delta);
     void followScrollFrame(QScrollBar *bar, int value);
@@ -205,8 +214,11 @@ private:
     QGraphicsScene *imageScene;
     std::shared_ptr<QPixmap> pixmap;
     QMovieProxy *movie;
+    int awaitedFrame = -1;
+    bool resumeAfterWait = false;
     QGraphicsPixmapItem pixmapItem;
     QTimer *animationTimer;
+    QTimer *frameWaitTimer;
     QTimer *scaleTimer;
     QPoint dragPoint;
     QPoint pressPoint;

@@ -1,3 +1,4 @@
+#include "support/giftestfiles.h"
 #include "support/testregistry.h"
 #include "modaldriver.h"
 #include "view/solidframesmovie.h"
@@ -10,6 +11,7 @@
 #include "editing/iqexportdialog.h"
 #include "imageio/iqiconreadthread.h"
 #include "imageio/iqimagefile.h"
+#include "imageio/qstdmovie.h"
 #include "view/videoslider.h"
 #include "view/viewerwidget.h"
 #include "widgets/qwaitingdialog.h"
@@ -24,6 +26,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
@@ -875,6 +878,66 @@ private slots:
         QCOMPARE(shownQuality, 85);
         QCOMPARE(IQSettings::instance()->batchQuality(), 85);
         QVERIFY(showsIcon(page.button("pauseButton"), ":/wc/icon/play24.png"));
+    }
+
+    // Stepping back through an animated GIF whose earlier frames are got ready off the GUI
+    // thread: the frame number, the seek bar, the picture and the exported current frame are
+    // all of the frame shown.
+    void gifSteppedBackShowsAndExportsThatFrame()
+    {
+        QTemporaryDir source;
+        QVERIFY(source.isValid());
+        const QString path = source.filePath("steps.gif");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write(GifTestFiles::animation(30, 0, true)) > 0);
+        }
+        std::vector<QImage> fresh;
+        QImageReader reader(path, "gif");
+        while (reader.canRead())
+            fresh.push_back(reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        QCOMPARE(int(fresh.size()), 30);
+        // Room for three frames: most steps back need the worker.
+        QStdMovie::setKeptBytesLimit(3 * fresh.front().sizeInBytes());
+        const auto restore = qScopeGuard([] {
+            QStdMovie::setKeptBytesLimit(-1);
+            QStdMovie::waitForPreparedFrames();
+        });
+
+        PageFixture page;
+        page->setItems({path}, 0);
+        QTest::mouseClick(page.button("pauseButton"), Qt::LeftButton);
+        const ImageViewerV2 *view = page.view()->imageViewer();
+        auto *seekBar = child<VideoSlider>(page.get(), "seekBar");
+        auto shows = [&](int frame) {
+            QTRY_VERIFY_WITH_TIMEOUT(view->awaitedAnimationFrame() < 0, LumoraTest::Patience);
+            QCOMPARE(page.label("positionLabel"), QString::number(frame + 1));
+            QCOMPARE(seekBar->value(), frame);
+            QVERIFY2(page->image().convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                             == fresh[size_t(frame)],
+                     qPrintable(QStringLiteral("frame %1").arg(frame)));
+        };
+        emit seekBar->sliderMovedX(29);
+        shows(29);
+        for (int frame = 28; frame >= 24; --frame) {
+            QTest::mouseClick(page.button("prevFrameButton"), Qt::LeftButton);
+            shows(frame);
+        }
+        QTest::mouseClick(page.button("nextFrameButton"), Qt::LeftButton);
+        shows(25);
+        emit seekBar->sliderMovedX(7);
+        QTest::mouseClick(page.button("prevFrameButton"), Qt::LeftButton);
+        shows(6);
+
+        ModalDriver driver(exportDialogHandler([](IQExportDialog *dialog) {
+            child<QComboBox>(dialog, "optionComboBox")->setCurrentIndex(0);
+            child<QComboBox>(dialog, "formatComboBox")->setCurrentIndex(1);
+        }));
+        QVERIFY(page->exportCurrentFile());
+        QVERIFY(driver.done());
+        const QImage exported(folder->filePath("steps.png"));
+        QVERIFY(exported.convertToFormat(QImage::Format_ARGB32_Premultiplied) == fresh[6]);
     }
 
     // The current frame of a sequence played with apply-settings on is exported edited once.

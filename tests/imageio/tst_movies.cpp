@@ -870,6 +870,7 @@ class StdMovieTest : public QObject
 
 private slots:
     void initTestCase();
+    void jumpsBackToAnyFrame();
     void playsFrames_data();
     void playsFrames();
     void delayFromFile();
@@ -1225,6 +1226,28 @@ void StdMovieTest::handedOverFromWorkerThread()
 
     guard.reset();
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
+}
+
+void StdMovieTest::jumpsBackToAnyFrame()
+{
+    // Frames build on the ones before, yet every earlier frame is reached, every time.
+    QStdMovie movie;
+    QVERIFY(movie.open(LumoraTest::dataPath("animated-3frames.gif"), "gif"));
+    for (int round = 0; round < 3; ++round) {
+        QVERIFY(movie.jumpToFrame(2));
+        QVERIFY(movie.jumpToFrame(1));
+        QCOMPARE(movie.currentFrameNumber(), 1);
+        QVERIFY(frameIs(movie.currentImage(), QSize(40, 30), rgb[1], 2));
+        QVERIFY(movie.jumpToNextFrame());
+        QVERIFY(movie.jumpToFrame(0));
+        QCOMPARE(movie.currentFrameNumber(), 0);
+        QVERIFY(frameIs(movie.currentImage(), QSize(40, 30), rgb[0], 2));
+        QVERIFY(movie.jumpToNextFrame());
+        QVERIFY(movie.jumpToFrame(0));
+        QCOMPARE(movie.currentFrameNumber(), 0);
+    }
+    QVERIFY(!movie.jumpToFrame(3));
+    QCOMPARE(movie.currentFrameNumber(), 0);
 }
 
 LUMORA_TEST(HeicMovieTest)
