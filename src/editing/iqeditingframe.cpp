@@ -89,12 +89,18 @@ QString pageNumber(const QWidget *widget, int value)
     return locale.toString(value);
 }
 
-QString sizeText(const QWidget *widget, int width, int height)
+// Width and height in the page's digits.
+QString dimensions(const QWidget *widget, int width, int height)
 {
     // The letter x would bind the two numbers into one left-to-right run, which a right-to-left
     // line shows height first; the multiplication sign keeps width first in either direction.
     const QString by = widget->isRightToLeft() ? QStringLiteral(" \u00d7 ") : QStringLiteral(" x ");
-    return pageNumber(widget, width) + by + pageNumber(widget, height) + QLatin1Char(' ')
+    return pageNumber(widget, width) + by + pageNumber(widget, height);
+}
+
+QString sizeText(const QWidget *widget, int width, int height)
+{
+    return dimensions(widget, width, height) + QLatin1Char(' ')
            + QCoreApplication::translate("IQEditingFrame", "IDS_PIX");
 }
 
@@ -263,10 +269,10 @@ void IQEditingFrame::onIconReadFinished(quint64 taskSerial, QIcon tileIcon, QSiz
         return;
     item->setIcon(tileIcon);
     item->setText(QString());
-    item->setToolTip(plainToolTip(QStringLiteral("%1\r\n%2 x %3")
-                                      .arg(files.at(row)->fileName(),
-                                           QString::number(originalSize.width()),
-                                           QString::number(originalSize.height()))));
+    // One pass, so that a % in the file name is not taken for a marker; the size is written as
+    // the size label writes it.
+    item->setToolTip(plainToolTip(QStringLiteral("%1\r\n%2").arg(
+        files.at(row)->fileName(), dimensions(this, originalSize.width(), originalSize.height()))));
 }
 
 void IQEditingFrame::on_fileListWidget_currentRowChanged(int row)

@@ -247,6 +247,10 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(size->text().startsWith(stillSize), qPrintable(size->text()), 30000);
         QTest::qWait(100);
         QVERIFY2(size->text().startsWith(stillSize), qPrintable(size->text()));
+        // The strip's tooltip writes the size as the label does.
+        QListWidgetItem *still = page->findChild<QListWidget *>(QStringLiteral("fileListWidget"))->item(0);
+        QTRY_COMPARE_WITH_TIMEOUT(still->toolTip(), QStringLiteral("still-101x61.heic\r\n") + stillSize.trimmed(),
+                                  30000);
     }
 };
 
