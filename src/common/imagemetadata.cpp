@@ -234,8 +234,19 @@ QByteArray uprightExif(const QByteArray &tiffExif, int maxBytes)
         return {};
     return changedExif(tiffExif, "EXIF block left out", [&](Exiv2::ExifData &data, Exiv2::ByteOrder order) {
         const auto orientation = data.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-        if (orientation != data.end())
+        bool turned = false;
+        if (orientation != data.end()) {
+            const long value = orientation->count() > 0 ? orientation->toLong() : 1;
+            turned = value >= 2 && value <= 8;
             *orientation = uint16_t(1);
+        }
+        // Readers turn the thumbnail by the orientation too: once that says upright, a
+        // thumbnail stored as the camera saw it would show sideways or mirrored.
+        const auto isThumbnail = [](const Exiv2::Exifdatum &d) { return d.groupName() == "Thumbnail"; };
+        if (turned && std::any_of(data.begin(), data.end(), isThumbnail)) {
+            eraseIf(data, isThumbnail);
+            return fitted(data, order, maxBytes);
+        }
         // Only the orientation changed: the block stays as it came, changed in place.
         if (tiffExif.size() <= maxBytes) {
             const QByteArray inPlace = changedInPlace(tiffExif, data, order);

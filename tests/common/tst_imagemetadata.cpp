@@ -1,6 +1,7 @@
 #include "support/testregistry.h"
 
 #include "common/imagemetadata.h"
+#include "convert/exiftools.h"
 
 #include <QColorSpace>
 #include <QImage>
@@ -54,6 +55,68 @@ private slots:
         QFETCH(int, maxBytes);
         QFETCH(QByteArray, expected);
         QCOMPARE(ImageMetadata::uprightExif(block, maxBytes), expected);
+    }
+
+    void thumbnailOfATurnedPhoto_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<bool>("little");
+        QTest::addColumn<int>("maxBytes");
+        QTest::addColumn<bool>("thumbnailKept");
+        for (int orientation = 0; orientation <= 9; ++orientation) {
+            const bool turned = orientation >= 2 && orientation <= 8;
+            for (const bool little : {true, false}) {
+                const QString name = QStringLiteral("orientation %1, %2").arg(orientation).arg(little ? "Intel" : "Motorola");
+                QTest::newRow(qPrintable(name)) << orientation << little << INT_MAX << !turned;
+            }
+            QTest::newRow(qPrintable(QStringLiteral("orientation %1, JPEG segment").arg(orientation)))
+                << orientation << true << ImageMetadata::JpegExifMaxBytes << !turned;
+        }
+    }
+
+    // Readers show the EXIF thumbnail turned by the block's orientation, as they show the photo.
+    // Once the pixels are turned upright and the orientation says 1, a thumbnail kept from a
+    // turned photo shows sideways or mirrored: it is left out, and everything else stays. An
+    // upright photo's thumbnail still shows the picture, and its block is kept byte for byte.
+    void thumbnailOfATurnedPhoto()
+    {
+        QFETCH(int, orientation);
+        QFETCH(bool, little);
+        QFETCH(int, maxBytes);
+        QFETCH(bool, thumbnailKept);
+        const QByteArray block = ExifTools::phoneBlock(little, 300, 2000, quint16(orientation));
+        const QMap<QString, QString> before = ExifTools::entries(block);
+        QCOMPARE(before.value(QStringLiteral("thumbnail")), QStringLiteral("2000"));
+        QCOMPARE(before.value(QStringLiteral("Exif.Image.Orientation")), QString::number(orientation));
+
+        const QByteArray written = ImageMetadata::uprightExif(block, maxBytes);
+        QVERIFY(!written.isEmpty());
+        QCOMPARE(written.startsWith("II"), little);
+        const QMap<QString, QString> after = ExifTools::entries(written);
+        QCOMPARE(after.value(QStringLiteral("Exif.Image.Orientation")), QStringLiteral("1"));
+        if (thumbnailKept) {
+            // The same block but for the orientation's value.
+            QCOMPARE(written, ExifTools::phoneBlock(little, 300, 2000, 1));
+            QCOMPARE(after.value(QStringLiteral("thumbnail")), QStringLiteral("2000"));
+            return;
+        }
+        QVERIFY(!after.contains(QStringLiteral("thumbnail")));
+        const QStringList pointers = {QStringLiteral("Exif.Image.ExifTag"), QStringLiteral("Exif.Image.GPSTag"),
+                                      QStringLiteral("Exif.Photo.InteroperabilityTag")};
+        for (auto it = after.cbegin(); it != after.cend(); ++it)
+            QVERIFY2(!it.key().startsWith(QLatin1String("Exif.Thumbnail.")), qPrintable(it.key()));
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (it.key() == QLatin1String("thumbnail") || it.key().startsWith(QLatin1String("Exif.Thumbnail."))
+                || it.key() == QLatin1String("Exif.Image.Orientation"))
+                continue;
+            QVERIFY2(after.contains(it.key()), qPrintable(it.key()));
+            if (!pointers.contains(it.key()))
+                QCOMPARE(after.value(it.key()), it.value());
+        }
+        // A turned photo without a thumbnail keeps its block as it came, but for the orientation.
+        const QByteArray bare = ExifTools::phoneBlock(little, 300, 0, quint16(orientation));
+        const QByteArray bareUpright = ImageMetadata::uprightExif(bare, maxBytes);
+        QCOMPARE(bareUpright, ExifTools::phoneBlock(little, 300, 0, 1));
     }
 
     void forWriter_data()
