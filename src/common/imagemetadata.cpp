@@ -320,6 +320,9 @@ void setPixelSize(QImage &image)
         };
         follow("Exif.Photo.PixelXDimension", image.width());
         follow("Exif.Photo.PixelYDimension", image.height());
+        // Some phones also state it in IFD0, as a TIFF picture's size; readers show either.
+        follow("Exif.Image.ImageWidth", image.width());
+        follow("Exif.Image.ImageLength", image.height());
         return differs;
     });
 }

@@ -45,7 +45,8 @@ void leaveOutThumbnail(QImage &image);
 void setResolution(QImage &image, int dotsPerInch);
 
 // Makes the picture's width and height that the image's EXIF block states (the Exif IFD's
-// PixelXDimension and PixelYDimension) the image's own, after a resize or a turn.
+// PixelXDimension and PixelYDimension, and IFD0's ImageWidth and ImageLength, which some phones
+// write too) the image's own, after a resize or a turn.
 // Each keeps its type when the new value fits it, and the block is changed in place when it
 // can be. A block that states none, or already states this size, is left as it is, as is one
 // that Exiv2 cannot read or write anew.

@@ -5,6 +5,7 @@
 
 #include <QColorSpace>
 #include <QImage>
+#include <QSize>
 
 #include <climits>
 
@@ -117,6 +118,71 @@ private slots:
         const QByteArray bare = ExifTools::phoneBlock(little, 300, 0, quint16(orientation));
         const QByteArray bareUpright = ImageMetadata::uprightExif(bare, maxBytes);
         QCOMPARE(bareUpright, ExifTools::phoneBlock(little, 300, 0, 1));
+    }
+
+    void pixelSizeFollowsThePicture_data()
+    {
+        QTest::addColumn<bool>("inIfd0");     // IFD0's ImageWidth and ImageLength
+        QTest::addColumn<bool>("inExifIfd");  // the Exif IFD's PixelXDimension and PixelYDimension
+        QTest::addColumn<bool>("longs");
+        QTest::addColumn<QSize>("picture");
+        QTest::newRow("IFD0 only, turned") << true << false << false << QSize(1944, 2592);
+        QTest::newRow("IFD0 only, resized, longs") << true << false << true << QSize(1000, 750);
+        QTest::newRow("both, turned") << true << true << false << QSize(1944, 2592);
+        QTest::newRow("both, resized, longs") << true << true << true << QSize(500, 667);
+        QTest::newRow("Exif IFD only, resized") << false << true << false << QSize(1000, 750);
+        QTest::newRow("both, unchanged") << true << true << false << QSize(2592, 1944);
+    }
+
+    // Phones state the picture's size in the Exif IFD, and some also in IFD0 (ImageWidth and
+    // ImageLength): after a turn or a resize both say the output's own size, changed in place,
+    // and nothing else of the block changes.
+    void pixelSizeFollowsThePicture()
+    {
+        QFETCH(bool, inIfd0);
+        QFETCH(bool, inExifIfd);
+        QFETCH(bool, longs);
+        QFETCH(QSize, picture);
+        const QSize stated(2592, 1944);
+        for (const bool little : {true, false}) {
+            ExifTools::TiffBuilder b(little);
+            const auto value = [&](quint16 tag, int v) {
+                return longs ? b.longValue(tag, quint32(v)) : b.shortValue(tag, quint16(v));
+            };
+            QVector<ExifTools::TiffBuilder::Entry> ifd0;
+            if (inIfd0)
+                ifd0 << value(0x0100, stated.width()) << value(0x0101, stated.height());
+            ifd0 << b.ascii(0x010F, ExifTools::make()) << b.shortValue(0x0112, 1) << b.pointer(0x8769, 1);
+            QVector<ExifTools::TiffBuilder::Entry> exifIfd = {b.ascii(0x9003, ExifTools::dateTaken())};
+            if (inExifIfd)
+                exifIfd << value(0xA002, stated.width()) << value(0xA003, stated.height());
+            const QByteArray block = b.build({ifd0, exifIfd}, -1, {});
+
+            QImage image(picture, QImage::Format_RGB32);
+            image.fill(Qt::gray);
+            ImageMetadata::setExif(image, block);
+            ImageMetadata::setPixelSize(image);
+            const QByteArray written = ImageMetadata::exif(image);
+            if (picture == stated) {
+                QCOMPARE(written, block);
+                continue;
+            }
+            QCOMPARE(written.size(), block.size());
+            QMap<QString, QString> before = ExifTools::entries(block);
+            QMap<QString, QString> after = ExifTools::entries(written);
+            const QStringList keys = {QStringLiteral("Exif.Image.ImageWidth"), QStringLiteral("Exif.Image.ImageLength"),
+                                      QStringLiteral("Exif.Photo.PixelXDimension"),
+                                      QStringLiteral("Exif.Photo.PixelYDimension")};
+            for (int i = 0; i < keys.size(); ++i) {
+                const bool states = i < 2 ? inIfd0 : inExifIfd;
+                QCOMPARE(after.contains(keys.at(i)), states);
+                if (states)
+                    QCOMPARE(after.value(keys.at(i)), QString::number(i % 2 ? picture.height() : picture.width()));
+                before.remove(keys.at(i));
+                after.remove(keys.at(i));
+            }
+            QCOMPARE(after, before);
+        }
     }
 
     void forWriter_data()
