@@ -233,12 +233,15 @@ QByteArray uprightExif(const QByteArray &tiffExif, int maxBytes)
     if (maxBytes < 8)
         return {};
     return changedExif(tiffExif, "EXIF block left out", [&](Exiv2::ExifData &data, Exiv2::ByteOrder order) {
-        const auto orientation = data.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        // Every one of them: a damaged block may state the orientation twice, and readers
+        // differ in which they believe.
         bool turned = false;
-        if (orientation != data.end()) {
-            const long value = orientation->count() > 0 ? orientation->toLong() : 1;
-            turned = value >= 2 && value <= 8;
-            *orientation = uint16_t(1);
+        for (Exiv2::Exifdatum &datum : data) {
+            if (datum.key() != "Exif.Image.Orientation")
+                continue;
+            const long value = datum.count() > 0 ? datum.toLong() : 1;
+            turned = turned || (value >= 2 && value <= 8);
+            datum = uint16_t(1);
         }
         // Readers turn the thumbnail by the orientation too: once that says upright, a
         // thumbnail stored as the camera saw it would show sideways or mirrored.

@@ -45,6 +45,16 @@ private slots:
         QTest::newRow("Intel order") << intel << INT_MAX << intelUpright;
         QTest::newRow("Motorola order") << motorola << INT_MAX << motorolaUpright;
         QTest::newRow("already upright") << intelUpright << 26 << intelUpright;
+        // A damaged block that states the orientation twice: readers differ in which they
+        // believe, so both say upright.
+        const auto twice = [](char first, char second) {
+            return QByteArray("II*\0\x08\0\0\0\x02\0", 10)
+                   + QByteArray("\x12\x01\x03\0\x01\0\0\0", 8) + first + QByteArray(3, '\0')
+                   + QByteArray("\x12\x01\x03\0\x01\0\0\0", 8) + second + QByteArray(3, '\0')
+                   + QByteArray(4, '\0');
+        };
+        QTest::newRow("stated twice") << twice(6, 6) << INT_MAX << twice(1, 1);
+        QTest::newRow("stated twice, upright first") << twice(1, 8) << INT_MAX << twice(1, 1);
         QTest::newRow("nothing fits") << intel << 20 << QByteArray();
         QTest::newRow("not a TIFF block") << QByteArray(64, 'x') << INT_MAX << QByteArray();
         QTest::newRow("empty") << QByteArray() << INT_MAX << QByteArray();
