@@ -195,6 +195,62 @@ private slots:
         }
     }
 
+    void uprightExifStatesThePicturesSize_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<bool>("longs");
+        QTest::addColumn<bool>("thumbnail");
+        QTest::addColumn<QSize>("pixels");
+        QTest::addColumn<QSize>("expected");
+        // A phone's portrait: stored landscape and turned by the file, its block stating the
+        // stored size.
+        QTest::newRow("turned by the file") << 6 << true << false << QSize(48, 64) << QSize(48, 64);
+        QTest::newRow("turned by the file, shorts") << 8 << false << false << QSize(48, 64) << QSize(48, 64);
+        QTest::newRow("turned by the file, with a thumbnail") << 6 << true << true << QSize(48, 64) << QSize(48, 64);
+        QTest::newRow("upright, already stated") << 1 << true << true << QSize(64, 48) << QSize(64, 48);
+        QTest::newRow("no size given") << 6 << true << false << QSize() << QSize(64, 48);
+    }
+
+    // The size the block states is the written picture's own also when nothing edited it (an
+    // export of the picture as it shows): a photo that the file's own rotation turned would
+    // otherwise state its stored, sideways size beside an upright orientation.
+    void uprightExifStatesThePicturesSize()
+    {
+        QFETCH(int, orientation);
+        QFETCH(bool, longs);
+        QFETCH(bool, thumbnail);
+        QFETCH(QSize, pixels);
+        QFETCH(QSize, expected);
+        for (const bool little : {true, false}) {
+            ExifTools::TiffBuilder b(little);
+            const auto value = [&](quint16 tag, int v) {
+                return longs ? b.longValue(tag, quint32(v)) : b.shortValue(tag, quint16(v));
+            };
+            const QByteArray thumb = QByteArray("\xFF\xD8\xFF\xDB", 4) + QByteArray(200, '\x55')
+                                     + QByteArray("\xFF\xD9", 2);
+            QVector<QVector<ExifTools::TiffBuilder::Entry>> ifds = {
+                {b.ascii(0x010F, ExifTools::make()), b.shortValue(0x0112, quint16(orientation)), b.pointer(0x8769, 1)},
+                {b.ascii(0x9003, ExifTools::dateTaken()), value(0xA002, 64), value(0xA003, 48)}};
+            if (thumbnail)
+                ifds.append({b.shortValue(0x0103, 6), b.thumbnailPointer(), b.longValue(0x0202, quint32(thumb.size()))});
+            const QByteArray block = b.build(ifds, thumbnail ? 2 : -1, thumbnail ? thumb : QByteArray());
+
+            for (const int maxBytes : {INT_MAX, ImageMetadata::JpegExifMaxBytes}) {
+                const QByteArray written = ImageMetadata::uprightExif(block, maxBytes, pixels);
+                const QMap<QString, QString> after = ExifTools::entries(written);
+                QCOMPARE(after.value(QStringLiteral("Exif.Image.Orientation")), QStringLiteral("1"));
+                QCOMPARE(after.value(QStringLiteral("Exif.Photo.PixelXDimension")), QString::number(expected.width()));
+                QCOMPARE(after.value(QStringLiteral("Exif.Photo.PixelYDimension")), QString::number(expected.height()));
+                QCOMPARE(after.value(QStringLiteral("Exif.Photo.DateTimeOriginal")), ExifTools::dateTaken());
+                // Changed in place unless the thumbnail had to go.
+                if (!thumbnail || orientation == 1)
+                    QCOMPARE(written.size(), block.size());
+                if (orientation == 1 && expected == QSize(64, 48))
+                    QCOMPARE(written, block);
+            }
+        }
+    }
+
     void forWriter_data()
     {
         QTest::addColumn<int>("format");

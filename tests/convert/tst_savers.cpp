@@ -227,6 +227,8 @@ private slots:
     void imageFailuresLeaveNothing();
     void metadataKept_data();
     void metadataKept();
+    void sizeStatedIsThePictures_data();
+    void sizeStatedIsThePictures();
     void noMetadataInBmpAndGif();
     void hostileExif_data();
     void hostileExif();
@@ -639,6 +641,40 @@ void SaversTest::metadataKept()
     const QString plainFile = path(QStringLiteral("plain.") + suffix);
     QVERIFY(saver.save(plain, plainFile));
     QCOMPARE(TestTools::firstDifference(QImage(plainFile), back), -1);
+}
+
+void SaversTest::sizeStatedIsThePictures_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("JPEG") << "jpg";
+    QTest::newRow("PNG") << "png";
+}
+
+// A phone's portrait is stored landscape, turned by the file, and its block states the stored
+// size. Written as it shows without any edit (an export without the batch's settings), the file
+// states its own, upright size beside its upright orientation.
+void SaversTest::sizeStatedIsThePictures()
+{
+    QFETCH(QString, suffix);
+    ExifTools::TiffBuilder b(false);
+    const QByteArray block = b.build({{b.ascii(0x010F, ExifTools::make()), b.shortValue(0x0112, 6),
+                                       b.pointer(0x8769, 1)},
+                                      {b.ascii(0x9003, ExifTools::dateTaken()), b.longValue(0xA002, 48),
+                                       b.longValue(0xA003, 64)}},
+                                     -1, {});
+    const QImage portrait = photoWithMetadata(block);
+    QCOMPARE(portrait.size(), QSize(64, 48));
+
+    IQImageSavingHelper saver;
+    const QString file = path(QStringLiteral("portrait.") + suffix);
+    QVERIFY(saver.save(portrait, file));
+    const QByteArray bytes = readAll(file);
+    const QMap<QString, QString> read = ExifTools::entries(suffix == QLatin1String("jpg") ? jpegExif(bytes)
+                                                                                        : pngExif(bytes));
+    QCOMPARE(read.value(QStringLiteral("Exif.Image.Orientation")), QStringLiteral("1"));
+    QCOMPARE(read.value(QStringLiteral("Exif.Photo.PixelXDimension")), QStringLiteral("64"));
+    QCOMPARE(read.value(QStringLiteral("Exif.Photo.PixelYDimension")), QStringLiteral("48"));
+    QCOMPARE(read.value(QStringLiteral("Exif.Photo.DateTimeOriginal")), ExifTools::dateTaken());
 }
 
 void SaversTest::noMetadataInBmpAndGif()
