@@ -36,8 +36,9 @@ constexpr int JpegExifMaxBytes = 65535 - 2 - 6;
 QByteArray uprightExif(const QByteArray &tiffExif, int maxBytes = INT_MAX, const QSize &pixels = QSize());
 
 // Leaves the thumbnail (IFD1) out of the image's EXIF block, for a picture that no longer looks
-// like that small copy: turned, mirrored or drawn on. Everything else in the block stays. A block
-// without a thumbnail, or one that Exiv2 cannot read or write anew, is left as it is.
+// like that small copy: turned, mirrored, stretched or drawn on. Everything else in the block
+// stays. A block without a thumbnail, or one that Exiv2 cannot read or write anew, is left as it
+// is.
 void leaveOutThumbnail(QImage &image);
 
 // Makes the resolution that the image's EXIF block states (IFD0's XResolution, YResolution
