@@ -204,6 +204,29 @@ QByteArray fitted(Exiv2::ExifData &data, Exiv2::ByteOrder order, int maxBytes)
     return bytes;
 }
 
+// Makes the picture's size that data states the given one, each value keeping its type when the
+// new value fits it; true when it stated another.
+bool statePixelSize(Exiv2::ExifData &data, int width, int height)
+{
+    bool differs = false;
+    const auto follow = [&](const char *key, int value) {
+        const auto it = data.findKey(Exiv2::ExifKey(key));
+        if (it == data.end() || (it->count() == 1 && it->toLong() == value))
+            return;
+        differs = true;
+        if (it->typeId() == Exiv2::unsignedShort && value <= 0xffff)
+            *it = uint16_t(value);
+        else
+            *it = uint32_t(value);
+    };
+    follow("Exif.Photo.PixelXDimension", width);
+    follow("Exif.Photo.PixelYDimension", height);
+    // Some phones also state it in IFD0, as a TIFF picture's size; readers show either.
+    follow("Exif.Image.ImageWidth", width);
+    follow("Exif.Image.ImageLength", height);
+    return differs;
+}
+
 } // namespace
 
 namespace ImageMetadata {
@@ -228,15 +251,31 @@ QByteArray exif(const QImage &image)
     return QByteArray::fromBase64(text.toLatin1());
 }
 
-QByteArray uprightExif(const QByteArray &tiffExif, int maxBytes)
+QByteArray uprightExif(const QByteArray &tiffExif, int maxBytes, const QSize &pixels)
 {
     if (maxBytes < 8)
         return {};
     return changedExif(tiffExif, "EXIF block left out", [&](Exiv2::ExifData &data, Exiv2::ByteOrder order) {
-        const auto orientation = data.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-        if (orientation != data.end())
-            *orientation = uint16_t(1);
-        // Only the orientation changed: the block stays as it came, changed in place.
+        // Upright, every orientation it states: a damaged block may state it twice, and readers
+        // differ in which they believe.
+        bool turned = false;
+        for (Exiv2::Exifdatum &datum : data) {
+            if (datum.key() != "Exif.Image.Orientation")
+                continue;
+            const long value = datum.count() > 0 ? datum.toLong() : 1;
+            turned = turned || (value >= 2 && value <= 8);
+            datum = uint16_t(1);
+        }
+        if (pixels.isValid())
+            statePixelSize(data, pixels.width(), pixels.height());
+        // Readers turn the thumbnail by the orientation too: once that says upright, a
+        // thumbnail stored as the camera saw it would show sideways or mirrored.
+        const auto isThumbnail = [](const Exiv2::Exifdatum &d) { return d.groupName() == "Thumbnail"; };
+        if (turned && std::any_of(data.begin(), data.end(), isThumbnail)) {
+            eraseIf(data, isThumbnail);
+            return fitted(data, order, maxBytes);
+        }
+        // Only values changed: the block stays as it came, changed in place.
         if (tiffExif.size() <= maxBytes) {
             const QByteArray inPlace = changedInPlace(tiffExif, data, order);
             if (!inPlace.isEmpty())
@@ -296,20 +335,7 @@ void setResolution(QImage &image, int dotsPerInch)
 void setPixelSize(QImage &image)
 {
     changeValues(image, "EXIF block: its pixel size could not be changed", [&](Exiv2::ExifData &data) {
-        bool differs = false;
-        const auto follow = [&](const char *key, int value) {
-            const auto it = data.findKey(Exiv2::ExifKey(key));
-            if (it == data.end() || (it->count() == 1 && it->toLong() == value))
-                return;
-            differs = true;
-            if (it->typeId() == Exiv2::unsignedShort && value <= 0xffff)
-                *it = uint16_t(value);
-            else
-                *it = uint32_t(value);
-        };
-        follow("Exif.Photo.PixelXDimension", image.width());
-        follow("Exif.Photo.PixelYDimension", image.height());
-        return differs;
+        return statePixelSize(data, image.width(), image.height());
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <climits>
@@ -23,16 +24,21 @@ QByteArray exif(const QImage &image);
 constexpr int JpegExifMaxBytes = 65535 - 2 - 6;
 
 // The block to write into a file whose pixels are already turned upright, at most maxBytes
-// long: read and written by Exiv2, with its orientation set to 1. A block that is unchanged but
-// for its orientation is kept as it is, byte for byte. One that does not fit is written anew
-// with IFD0, the Exif, GPS and interoperability IFDs and the thumbnail's IFD1, leaving out the
-// maker note first, then the thumbnail, then the largest entries until it fits. Empty when the
+// long: read and written by Exiv2, with its orientation set to 1 and, when pixels is valid, the
+// picture's size it states made that one, as setPixelSize does (a picture that the file's own
+// rotation turned is exported unedited too). The thumbnail (IFD1) of a block whose orientation
+// turned or mirrored the photo (2 to 8) is left out: readers turn it as they turn the photo, so
+// it would show sideways once the orientation says upright. Any other block is changed in place
+// when it can be, every other byte kept; else it is written anew with IFD0, the Exif, GPS and
+// interoperability IFDs and the thumbnail's IFD1, and when that does not fit, the maker note is
+// left out first, then the thumbnail, then the largest entries until it does. Empty when the
 // block cannot be read or nothing of it fits. Never throws.
-QByteArray uprightExif(const QByteArray &tiffExif, int maxBytes = INT_MAX);
+QByteArray uprightExif(const QByteArray &tiffExif, int maxBytes = INT_MAX, const QSize &pixels = QSize());
 
 // Leaves the thumbnail (IFD1) out of the image's EXIF block, for a picture that no longer looks
-// like that small copy: turned, mirrored or drawn on. Everything else in the block stays. A block
-// without a thumbnail, or one that Exiv2 cannot read or write anew, is left as it is.
+// like that small copy: turned, mirrored, stretched or drawn on. Everything else in the block
+// stays. A block without a thumbnail, or one that Exiv2 cannot read or write anew, is left as it
+// is.
 void leaveOutThumbnail(QImage &image);
 
 // Makes the resolution that the image's EXIF block states (IFD0's XResolution, YResolution
@@ -43,7 +49,8 @@ void leaveOutThumbnail(QImage &image);
 void setResolution(QImage &image, int dotsPerInch);
 
 // Makes the picture's width and height that the image's EXIF block states (the Exif IFD's
-// PixelXDimension and PixelYDimension) the image's own, after a resize or a turn.
+// PixelXDimension and PixelYDimension, and IFD0's ImageWidth and ImageLength, which some phones
+// write too) the image's own, after a resize or a turn.
 // Each keeps its type when the new value fits it, and the block is changed in place when it
 // can be. A block that states none, or already states this size, is left as it is, as is one
 // that Exiv2 cannot read or write anew.

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 
@@ -210,6 +211,14 @@ struct Geometry
     QSize target;     // size after rotation and resizing
 };
 
+// Whether a picture of size to shows one of size from at another scale, each side within the
+// rounding that scaling the other gives it: not stretched in one direction.
+bool sameShape(const QSize &from, const QSize &to)
+{
+    const qint64 cross = qint64(from.width()) * to.height() - qint64(from.height()) * to.width();
+    return std::abs(cross) <= std::max(from.width(), from.height());
+}
+
 Geometry geometryFor(int width, int height, const BatchOptions *options)
 {
     Geometry g;
@@ -312,8 +321,9 @@ QImage IQConvertEngine::process(QImage &&taken)
         painter.end();
         result.setDevicePixelRatio(pixelRatio);
     }
-    // The photo's EXIF thumbnail now shows another picture (sideways, or without the marks).
-    if (reorient || border || text || stamp)
+    // The photo's EXIF thumbnail now shows another picture (sideways, stretched, or without the
+    // marks).
+    if (reorient || !sameShape(g.oriented, g.target) || border || text || stamp)
         ImageMetadata::leaveOutThumbnail(result);
     // And the size it states is the picture's own, whether the edits or the file's own turn
     // made it another.

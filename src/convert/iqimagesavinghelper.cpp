@@ -120,7 +120,8 @@ QByteArray IQImageSavingHelper::encode(const QImage &image, const QString &suffi
 
     if (jpeg || png) {
         const QByteArray exif = ImageMetadata::uprightExif(
-            ImageMetadata::exif(image), jpeg ? ImageMetadata::JpegExifMaxBytes : INT_MAX);
+            ImageMetadata::exif(image), jpeg ? ImageMetadata::JpegExifMaxBytes : INT_MAX,
+            image.size());
         if (!exif.isEmpty())
             bytes = jpeg ? withJpegExif(bytes, exif) : withPngExif(bytes, exif);
     }

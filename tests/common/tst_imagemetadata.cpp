@@ -1,9 +1,11 @@
 #include "support/testregistry.h"
 
 #include "common/imagemetadata.h"
+#include "convert/exiftools.h"
 
 #include <QColorSpace>
 #include <QImage>
+#include <QSize>
 
 #include <climits>
 
@@ -43,6 +45,16 @@ private slots:
         QTest::newRow("Intel order") << intel << INT_MAX << intelUpright;
         QTest::newRow("Motorola order") << motorola << INT_MAX << motorolaUpright;
         QTest::newRow("already upright") << intelUpright << 26 << intelUpright;
+        // A damaged block that states the orientation twice: readers differ in which they
+        // believe, so both say upright.
+        const auto twice = [](char first, char second) {
+            return QByteArray("II*\0\x08\0\0\0\x02\0", 10)
+                   + QByteArray("\x12\x01\x03\0\x01\0\0\0", 8) + first + QByteArray(3, '\0')
+                   + QByteArray("\x12\x01\x03\0\x01\0\0\0", 8) + second + QByteArray(3, '\0')
+                   + QByteArray(4, '\0');
+        };
+        QTest::newRow("stated twice") << twice(6, 6) << INT_MAX << twice(1, 1);
+        QTest::newRow("stated twice, upright first") << twice(1, 8) << INT_MAX << twice(1, 1);
         QTest::newRow("nothing fits") << intel << 20 << QByteArray();
         QTest::newRow("not a TIFF block") << QByteArray(64, 'x') << INT_MAX << QByteArray();
         QTest::newRow("empty") << QByteArray() << INT_MAX << QByteArray();
@@ -54,6 +66,189 @@ private slots:
         QFETCH(int, maxBytes);
         QFETCH(QByteArray, expected);
         QCOMPARE(ImageMetadata::uprightExif(block, maxBytes), expected);
+    }
+
+    void thumbnailOfATurnedPhoto_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<bool>("little");
+        QTest::addColumn<int>("maxBytes");
+        QTest::addColumn<bool>("thumbnailKept");
+        for (int orientation = 0; orientation <= 9; ++orientation) {
+            const bool turned = orientation >= 2 && orientation <= 8;
+            for (const bool little : {true, false}) {
+                const QString name = QStringLiteral("orientation %1, %2").arg(orientation).arg(little ? "Intel" : "Motorola");
+                QTest::newRow(qPrintable(name)) << orientation << little << INT_MAX << !turned;
+            }
+            QTest::newRow(qPrintable(QStringLiteral("orientation %1, JPEG segment").arg(orientation)))
+                << orientation << true << ImageMetadata::JpegExifMaxBytes << !turned;
+        }
+    }
+
+    // Readers show the EXIF thumbnail turned by the block's orientation, as they show the photo.
+    // Once the pixels are turned upright and the orientation says 1, a thumbnail kept from a
+    // turned photo shows sideways or mirrored: it is left out, and everything else stays. An
+    // upright photo's thumbnail still shows the picture, and its block is kept byte for byte.
+    void thumbnailOfATurnedPhoto()
+    {
+        QFETCH(int, orientation);
+        QFETCH(bool, little);
+        QFETCH(int, maxBytes);
+        QFETCH(bool, thumbnailKept);
+        const QByteArray block = ExifTools::phoneBlock(little, 300, 2000, quint16(orientation));
+        const QMap<QString, QString> before = ExifTools::entries(block);
+        QCOMPARE(before.value(QStringLiteral("thumbnail")), QStringLiteral("2000"));
+        QCOMPARE(before.value(QStringLiteral("Exif.Image.Orientation")), QString::number(orientation));
+
+        const QByteArray written = ImageMetadata::uprightExif(block, maxBytes);
+        QVERIFY(!written.isEmpty());
+        QCOMPARE(written.startsWith("II"), little);
+        const QMap<QString, QString> after = ExifTools::entries(written);
+        QCOMPARE(after.value(QStringLiteral("Exif.Image.Orientation")), QStringLiteral("1"));
+        if (thumbnailKept) {
+            // The same block but for the orientation's value.
+            QCOMPARE(written, ExifTools::phoneBlock(little, 300, 2000, 1));
+            QCOMPARE(after.value(QStringLiteral("thumbnail")), QStringLiteral("2000"));
+            return;
+        }
+        QVERIFY(!after.contains(QStringLiteral("thumbnail")));
+        const QStringList pointers = {QStringLiteral("Exif.Image.ExifTag"), QStringLiteral("Exif.Image.GPSTag"),
+                                      QStringLiteral("Exif.Photo.InteroperabilityTag")};
+        for (auto it = after.cbegin(); it != after.cend(); ++it)
+            QVERIFY2(!it.key().startsWith(QLatin1String("Exif.Thumbnail.")), qPrintable(it.key()));
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (it.key() == QLatin1String("thumbnail") || it.key().startsWith(QLatin1String("Exif.Thumbnail."))
+                || it.key() == QLatin1String("Exif.Image.Orientation"))
+                continue;
+            QVERIFY2(after.contains(it.key()), qPrintable(it.key()));
+            if (!pointers.contains(it.key()))
+                QCOMPARE(after.value(it.key()), it.value());
+        }
+        // A turned photo without a thumbnail keeps its block as it came, but for the orientation.
+        const QByteArray bare = ExifTools::phoneBlock(little, 300, 0, quint16(orientation));
+        const QByteArray bareUpright = ImageMetadata::uprightExif(bare, maxBytes);
+        QCOMPARE(bareUpright, ExifTools::phoneBlock(little, 300, 0, 1));
+    }
+
+    void pixelSizeFollowsThePicture_data()
+    {
+        QTest::addColumn<bool>("inIfd0");     // IFD0's ImageWidth and ImageLength
+        QTest::addColumn<bool>("inExifIfd");  // the Exif IFD's PixelXDimension and PixelYDimension
+        QTest::addColumn<bool>("longs");
+        QTest::addColumn<QSize>("picture");
+        QTest::newRow("IFD0 only, turned") << true << false << false << QSize(1944, 2592);
+        QTest::newRow("IFD0 only, resized, longs") << true << false << true << QSize(1000, 750);
+        QTest::newRow("both, turned") << true << true << false << QSize(1944, 2592);
+        QTest::newRow("both, resized, longs") << true << true << true << QSize(500, 667);
+        QTest::newRow("Exif IFD only, resized") << false << true << false << QSize(1000, 750);
+        QTest::newRow("both, unchanged") << true << true << false << QSize(2592, 1944);
+    }
+
+    // Phones state the picture's size in the Exif IFD, and some also in IFD0 (ImageWidth and
+    // ImageLength): after a turn or a resize both say the output's own size, changed in place,
+    // and nothing else of the block changes.
+    void pixelSizeFollowsThePicture()
+    {
+        QFETCH(bool, inIfd0);
+        QFETCH(bool, inExifIfd);
+        QFETCH(bool, longs);
+        QFETCH(QSize, picture);
+        const QSize stated(2592, 1944);
+        for (const bool little : {true, false}) {
+            ExifTools::TiffBuilder b(little);
+            const auto value = [&](quint16 tag, int v) {
+                return longs ? b.longValue(tag, quint32(v)) : b.shortValue(tag, quint16(v));
+            };
+            QVector<ExifTools::TiffBuilder::Entry> ifd0;
+            if (inIfd0)
+                ifd0 << value(0x0100, stated.width()) << value(0x0101, stated.height());
+            ifd0 << b.ascii(0x010F, ExifTools::make()) << b.shortValue(0x0112, 1) << b.pointer(0x8769, 1);
+            QVector<ExifTools::TiffBuilder::Entry> exifIfd = {b.ascii(0x9003, ExifTools::dateTaken())};
+            if (inExifIfd)
+                exifIfd << value(0xA002, stated.width()) << value(0xA003, stated.height());
+            const QByteArray block = b.build({ifd0, exifIfd}, -1, {});
+
+            QImage image(picture, QImage::Format_RGB32);
+            image.fill(Qt::gray);
+            ImageMetadata::setExif(image, block);
+            ImageMetadata::setPixelSize(image);
+            const QByteArray written = ImageMetadata::exif(image);
+            if (picture == stated) {
+                QCOMPARE(written, block);
+                continue;
+            }
+            QCOMPARE(written.size(), block.size());
+            QMap<QString, QString> before = ExifTools::entries(block);
+            QMap<QString, QString> after = ExifTools::entries(written);
+            const QStringList keys = {QStringLiteral("Exif.Image.ImageWidth"), QStringLiteral("Exif.Image.ImageLength"),
+                                      QStringLiteral("Exif.Photo.PixelXDimension"),
+                                      QStringLiteral("Exif.Photo.PixelYDimension")};
+            for (int i = 0; i < keys.size(); ++i) {
+                const bool states = i < 2 ? inIfd0 : inExifIfd;
+                QCOMPARE(after.contains(keys.at(i)), states);
+                if (states)
+                    QCOMPARE(after.value(keys.at(i)), QString::number(i % 2 ? picture.height() : picture.width()));
+                before.remove(keys.at(i));
+                after.remove(keys.at(i));
+            }
+            QCOMPARE(after, before);
+        }
+    }
+
+    void uprightExifStatesThePicturesSize_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<bool>("longs");
+        QTest::addColumn<bool>("thumbnail");
+        QTest::addColumn<QSize>("pixels");
+        QTest::addColumn<QSize>("expected");
+        // A phone's portrait: stored landscape and turned by the file, its block stating the
+        // stored size.
+        QTest::newRow("turned by the file") << 6 << true << false << QSize(48, 64) << QSize(48, 64);
+        QTest::newRow("turned by the file, shorts") << 8 << false << false << QSize(48, 64) << QSize(48, 64);
+        QTest::newRow("turned by the file, with a thumbnail") << 6 << true << true << QSize(48, 64) << QSize(48, 64);
+        QTest::newRow("upright, already stated") << 1 << true << true << QSize(64, 48) << QSize(64, 48);
+        QTest::newRow("no size given") << 6 << true << false << QSize() << QSize(64, 48);
+    }
+
+    // The size the block states is the written picture's own also when nothing edited it (an
+    // export of the picture as it shows): a photo that the file's own rotation turned would
+    // otherwise state its stored, sideways size beside an upright orientation.
+    void uprightExifStatesThePicturesSize()
+    {
+        QFETCH(int, orientation);
+        QFETCH(bool, longs);
+        QFETCH(bool, thumbnail);
+        QFETCH(QSize, pixels);
+        QFETCH(QSize, expected);
+        for (const bool little : {true, false}) {
+            ExifTools::TiffBuilder b(little);
+            const auto value = [&](quint16 tag, int v) {
+                return longs ? b.longValue(tag, quint32(v)) : b.shortValue(tag, quint16(v));
+            };
+            const QByteArray thumb = QByteArray("\xFF\xD8\xFF\xDB", 4) + QByteArray(200, '\x55')
+                                     + QByteArray("\xFF\xD9", 2);
+            QVector<QVector<ExifTools::TiffBuilder::Entry>> ifds = {
+                {b.ascii(0x010F, ExifTools::make()), b.shortValue(0x0112, quint16(orientation)), b.pointer(0x8769, 1)},
+                {b.ascii(0x9003, ExifTools::dateTaken()), value(0xA002, 64), value(0xA003, 48)}};
+            if (thumbnail)
+                ifds.append({b.shortValue(0x0103, 6), b.thumbnailPointer(), b.longValue(0x0202, quint32(thumb.size()))});
+            const QByteArray block = b.build(ifds, thumbnail ? 2 : -1, thumbnail ? thumb : QByteArray());
+
+            for (const int maxBytes : {INT_MAX, ImageMetadata::JpegExifMaxBytes}) {
+                const QByteArray written = ImageMetadata::uprightExif(block, maxBytes, pixels);
+                const QMap<QString, QString> after = ExifTools::entries(written);
+                QCOMPARE(after.value(QStringLiteral("Exif.Image.Orientation")), QStringLiteral("1"));
+                QCOMPARE(after.value(QStringLiteral("Exif.Photo.PixelXDimension")), QString::number(expected.width()));
+                QCOMPARE(after.value(QStringLiteral("Exif.Photo.PixelYDimension")), QString::number(expected.height()));
+                QCOMPARE(after.value(QStringLiteral("Exif.Photo.DateTimeOriginal")), ExifTools::dateTaken());
+                // Changed in place unless the thumbnail had to go.
+                if (!thumbnail || orientation == 1)
+                    QCOMPARE(written.size(), block.size());
+                if (orientation == 1 && expected == QSize(64, 48))
+                    QCOMPARE(written, block);
+            }
+        }
     }
 
     void forWriter_data()

@@ -103,6 +103,8 @@ private slots:
     void metadataKept();
     void thumbnailFollowsThePicture_data();
     void thumbnailFollowsThePicture();
+    void thumbnailOfAStretchedPicture_data();
+    void thumbnailOfAStretchedPicture();
     void resolution_data();
     void resolution();
     void exifResolutionFollows_data();
@@ -674,6 +676,47 @@ void ConvertEngineTest::thumbnailFollowsThePicture()
                 QCOMPARE(after.value(it.key()), it.value());
         }
     }
+}
+
+void ConvertEngineTest::thumbnailOfAStretchedPicture_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<int>("resizeMode");
+    QTest::addColumn<QSize>("size");   // width and height set in the resize panel
+    QTest::addColumn<bool>("thumbnailKept");
+    QTest::newRow("free, same shape") << QSize(120, 80) << int(ResizeFree) << QSize(60, 40) << true;
+    QTest::newRow("free, a pixel off the shape") << QSize(120, 80) << int(ResizeFree) << QSize(61, 40) << true;
+    QTest::newRow("free, stretched") << QSize(120, 80) << int(ResizeFree) << QSize(60, 60) << false;
+    QTest::newRow("free, squeezed") << QSize(120, 80) << int(ResizeFree) << QSize(120, 40) << false;
+    QTest::newRow("by width, rounded") << QSize(121, 79) << int(ResizeByWidth) << QSize(37, 0) << true;
+    QTest::newRow("by height, rounded") << QSize(121, 79) << int(ResizeByHeight) << QSize(0, 13) << true;
+    QTest::newRow("by width, a line left") << QSize(4000, 3) << int(ResizeByWidth) << QSize(100, 0) << true;
+}
+
+// Resized to another shape, the picture is stretched, and its EXIF thumbnail shows it as it
+// was: it is left out. A resize that keeps the shape keeps the thumbnail.
+void ConvertEngineTest::thumbnailOfAStretchedPicture()
+{
+    QFETCH(QSize, source);
+    QFETCH(int, resizeMode);
+    QFETCH(QSize, size);
+    QFETCH(bool, thumbnailKept);
+    const QByteArray block = ExifTools::phoneBlock(true, 300, 2000, 1);
+    QImage image = filled(source.width(), source.height(), QColor(10, 20, 30));
+    ImageMetadata::setExif(image, block);
+    BatchOptions o = quietOptions();
+    o.resizeMode = resizeMode;
+    o.width = size.width();
+    o.height = size.height();
+    IQConvertEngine engine(&o);
+    const QImage result = engine.process(image);
+    QVERIFY(!result.isNull());
+    QVERIFY(result.size() != source);
+    if (resizeMode == ResizeFree)
+        QCOMPARE(result.size(), size);
+    const QMap<QString, QString> after = ExifTools::entries(ImageMetadata::exif(result));
+    QCOMPARE(after.value(QStringLiteral("Exif.Image.Make")), ExifTools::make());
+    QCOMPARE(after.contains(QStringLiteral("thumbnail")), thumbnailKept);
 }
 
 void ConvertEngineTest::resolution_data()

@@ -227,6 +227,8 @@ private slots:
     void imageFailuresLeaveNothing();
     void metadataKept_data();
     void metadataKept();
+    void sizeStatedIsThePictures_data();
+    void sizeStatedIsThePictures();
     void noMetadataInBmpAndGif();
     void hostileExif_data();
     void hostileExif();
@@ -641,6 +643,40 @@ void SaversTest::metadataKept()
     QCOMPARE(TestTools::firstDifference(QImage(plainFile), back), -1);
 }
 
+void SaversTest::sizeStatedIsThePictures_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("JPEG") << "jpg";
+    QTest::newRow("PNG") << "png";
+}
+
+// A phone's portrait is stored landscape, turned by the file, and its block states the stored
+// size. Written as it shows without any edit (an export without the batch's settings), the file
+// states its own, upright size beside its upright orientation.
+void SaversTest::sizeStatedIsThePictures()
+{
+    QFETCH(QString, suffix);
+    ExifTools::TiffBuilder b(false);
+    const QByteArray block = b.build({{b.ascii(0x010F, ExifTools::make()), b.shortValue(0x0112, 6),
+                                       b.pointer(0x8769, 1)},
+                                      {b.ascii(0x9003, ExifTools::dateTaken()), b.longValue(0xA002, 48),
+                                       b.longValue(0xA003, 64)}},
+                                     -1, {});
+    const QImage portrait = photoWithMetadata(block);
+    QCOMPARE(portrait.size(), QSize(64, 48));
+
+    IQImageSavingHelper saver;
+    const QString file = path(QStringLiteral("portrait.") + suffix);
+    QVERIFY(saver.save(portrait, file));
+    const QByteArray bytes = readAll(file);
+    const QMap<QString, QString> read = ExifTools::entries(suffix == QLatin1String("jpg") ? jpegExif(bytes)
+                                                                                        : pngExif(bytes));
+    QCOMPARE(read.value(QStringLiteral("Exif.Image.Orientation")), QStringLiteral("1"));
+    QCOMPARE(read.value(QStringLiteral("Exif.Photo.PixelXDimension")), QStringLiteral("64"));
+    QCOMPARE(read.value(QStringLiteral("Exif.Photo.PixelYDimension")), QStringLiteral("48"));
+    QCOMPARE(read.value(QStringLiteral("Exif.Photo.DateTimeOriginal")), ExifTools::dateTaken());
+}
+
 void SaversTest::noMetadataInBmpAndGif()
 {
     const QByteArray make("Lumora Test Camera");
@@ -736,29 +772,34 @@ void SaversTest::hostileExif()
 void SaversTest::largeExifFitsJpeg_data()
 {
     QTest::addColumn<bool>("little");
+    QTest::addColumn<int>("orientation");
     QTest::addColumn<int>("makerNote");
     QTest::addColumn<int>("thumbnail");
     QTest::addColumn<bool>("makerNoteKept");
     QTest::addColumn<bool>("thumbnailKept");
-    QTest::newRow("fits as it is") << true << 3000 << 10000 << true << true;
-    QTest::newRow("maker note left out") << false << 120000 << 30000 << false << true;
-    QTest::newRow("maker note and thumbnail left out") << true << 120000 << 70000 << false << false;
-    QTest::newRow("thumbnail left out") << false << 0 << 70000 << false << false;
+    QTest::newRow("fits as it is") << true << 1 << 3000 << 10000 << true << true;
+    QTest::newRow("fits, turned") << false << 6 << 3000 << 10000 << true << false;
+    QTest::newRow("maker note left out") << false << 1 << 120000 << 30000 << false << true;
+    QTest::newRow("maker note left out, turned") << true << 6 << 120000 << 30000 << false << false;
+    QTest::newRow("maker note and thumbnail left out") << true << 6 << 120000 << 70000 << false << false;
+    QTest::newRow("thumbnail left out") << false << 1 << 0 << 70000 << false << false;
 }
 
 // A phone's block is often larger than a JPEG segment holds: the JPEG gets a standard block that
 // fits, keeping date taken, camera and position, upright; the maker note goes first, then the
-// thumbnail. The PNG, without such a limit, keeps everything.
+// thumbnail. The PNG, without such a limit, keeps everything but the thumbnail of a turned
+// photo, which would show sideways once the orientation says upright.
 void SaversTest::largeExifFitsJpeg()
 {
     QFETCH(bool, little);
+    QFETCH(int, orientation);
     QFETCH(int, makerNote);
     QFETCH(int, thumbnail);
     QFETCH(bool, makerNoteKept);
     QFETCH(bool, thumbnailKept);
-    const QByteArray block = ExifTools::phoneBlock(little, makerNote, thumbnail);
+    const QByteArray block = ExifTools::phoneBlock(little, makerNote, thumbnail, quint16(orientation));
     const QMap<QString, QString> source = ExifTools::entries(block);
-    QCOMPARE(source.value(QStringLiteral("Exif.Image.Orientation")), QStringLiteral("6"));
+    QCOMPARE(source.value(QStringLiteral("Exif.Image.Orientation")), QString::number(orientation));
     QCOMPARE(source.contains(QStringLiteral("Exif.Photo.MakerNote")), makerNote > 0);
     QCOMPARE(source.contains(QStringLiteral("thumbnail")), thumbnail > 0);
 
@@ -786,7 +827,8 @@ void SaversTest::largeExifFitsJpeg()
         QCOMPARE(read.value(QStringLiteral("Exif.Iop.InteroperabilityIndex")), QStringLiteral("R98"));
         QCOMPARE(read.contains(QStringLiteral("Exif.Photo.MakerNote")), makerNote > 0 && (!jpeg || makerNoteKept));
         QCOMPARE(read.value(QStringLiteral("thumbnail")),
-                 thumbnail > 0 && (!jpeg || thumbnailKept) ? source.value(QStringLiteral("thumbnail")) : QString());
+                 thumbnail > 0 && orientation == 1 && (!jpeg || thumbnailKept)
+                     ? source.value(QStringLiteral("thumbnail")) : QString());
     }
 }
 

@@ -6,10 +6,12 @@
 //   build-fuzz/tests/fuzz/fuzz_exif -max_len=70000 -max_total_time=300 corpus tests/fuzz/seeds
 //
 // The first two bytes of an input choose a small size limit, so that small inputs also take
-// the road that fits a block into a segment; the rest is the block.
+// the road that fits a block into a segment, and a picture size; the rest is the block.
 #include "common/imagemetadata.h"
 
 #include <QByteArray>
+#include <QImage>
+#include <QSize>
 
 #include <climits>
 #include <cstdint>
@@ -22,9 +24,9 @@ bool isTiff(const QByteArray &block)
     return block.startsWith(QByteArray("II*\0", 4)) || block.startsWith(QByteArray("MM\0*", 4));
 }
 
-void check(const QByteArray &block, int maxBytes)
+void check(const QByteArray &block, int maxBytes, const QSize &pixels = QSize())
 {
-    const QByteArray out = ImageMetadata::uprightExif(block, maxBytes);
+    const QByteArray out = ImageMetadata::uprightExif(block, maxBytes, pixels);
     if (out.isEmpty())
         return;
     if (out.size() > maxBytes || !isTiff(out))
@@ -45,5 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(block, INT_MAX);
     check(block, ImageMetadata::JpegExifMaxBytes);
     check(block, smallLimit);
+    // As the savers call it, with the picture's size, after the edits' changes.
+    check(block, ImageMetadata::JpegExifMaxBytes, QSize(1 + data[0] * 300, 1 + data[1]));
+    QImage picture(3, 2, QImage::Format_RGB32);
+    ImageMetadata::setExif(picture, block);
+    ImageMetadata::leaveOutThumbnail(picture);
+    ImageMetadata::setPixelSize(picture);
+    ImageMetadata::setResolution(picture, 1 + data[1]);
+    check(ImageMetadata::exif(picture), ImageMetadata::JpegExifMaxBytes, picture.size());
     return 0;
 }
