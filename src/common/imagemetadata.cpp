@@ -339,6 +339,33 @@ void setPixelSize(QImage &image)
     });
 }
 
+bool exifReadsWithinBounds(const QByteArray &tiffExif)
+{
+    if (tiffExif.size() < 8)
+        return false;
+    const qint64 bound = 2 * qint64(tiffExif.size()) + (qint64(1) << 20);
+    std::lock_guard<std::mutex> hold(exiv2Lock());
+    try {
+        Exiv2::ExifData data;
+        Exiv2::ExifParser::decode(data, reinterpret_cast<const Exiv2::byte *>(tiffExif.constData()),
+                                  uint32_t(tiffExif.size()));
+        qint64 held = 0;
+        for (const Exiv2::Exifdatum &datum : data)
+            held += entryBytes(datum);
+        if (data.empty() || held > bound) {
+            qCDebug(lcMetadata, "EXIF block of %d bytes left out: Exiv2 holds %lld bytes of it",
+                    int(tiffExif.size()), held);
+            return false;
+        }
+        return true;
+    } catch (const std::exception &error) {
+        qCDebug(lcMetadata, "EXIF block of %d bytes left out: %s", int(tiffExif.size()), error.what());
+    } catch (...) {
+        qCDebug(lcMetadata, "EXIF block of %d bytes left out", int(tiffExif.size()));
+    }
+    return false;
+}
+
 QImage forWriter(const QImage &image)
 {
     const QStringList keys = image.textKeys();

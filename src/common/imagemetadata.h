@@ -56,6 +56,15 @@ void setResolution(QImage &image, int dotsPerInch);
 // that Exiv2 cannot read or write anew.
 void setPixelSize(QImage &image);
 
+// Whether Exiv2 reads the block holding no more of it than twice its size and a mebibyte. Exiv2
+// keeps a copy of every entry's value: in a sound block the entries each have bytes of their
+// own, but a crafted one whose many entries all point at one large area makes whoever reads it
+// hold that area once an entry, gigabytes for a block of a megabyte. Finding out takes that
+// reading, so it belongs where the block cannot harm the program: the decoder helper asks before
+// a block leaves it. False too when Exiv2 cannot read the block at all, or runs out of memory
+// reading it. Never throws.
+bool exifReadsWithinBounds(const QByteArray &tiffExif);
+
 // The image as Qt's writers should see it: the same pixels (shared, not copied), resolution,
 // offset, colour table and colour space, and every text entry but the private ones, so nothing
 // of ours leaks into PNG text chunks or JPEG comments. The result borrows image's pixels and must

@@ -1,6 +1,7 @@
 #include "imageio/heifdecoderservice.h"
 
 #include "common/imagelimits.h"
+#include "common/imagemetadata.h"
 #include "imageio/heifdecoderprotocol.h"
 #include "imageio/heifdecodersandbox.h"
 #include "imageio/heifdecodingthreads.h"
@@ -266,6 +267,8 @@ int HeifDecoderService::main(int argc, char **argv, FaultHook hook)
     HeifLibrary::init();
     (void)lcHeif().isDebugEnabled();
     (void)lcImageIo().isDebugEnabled();
+    // Exiv2 sets itself up on its first block.
+    (void)ImageMetadata::exifReadsWithinBounds(QByteArray("II*\0\x08\0\0\0\0\0\0\0\0\0", 14));
     // The number of cores, read while files may still be opened. The C library's allocator
     // would read it too, from a file, the first time more threads than its first guess want
     // arenas of their own; given its usual limit now, it never has to.
@@ -527,7 +530,9 @@ int HeifDecoderService::decode(const Protocol::Request &request, int offeredFd, 
 
     QByteArray icc;
     describeColour(handle.get(), answer, &icc);
-    const QByteArray exif = exifOf(handle.get());
+    QByteArray exif = exifOf(handle.get());
+    if (!exif.isEmpty() && !ImageMetadata::exifReadsWithinBounds(exif))
+        exif.clear();
     const bool bgra = request.pixelFormat == Protocol::Bgra8888;
     PixelFile out(size_t(icc.size()) + size_t(exif.size()),
                   bgra ? HeifRgbaDecoder::Order::Bgra : HeifRgbaDecoder::Order::Rgba, offered.take());

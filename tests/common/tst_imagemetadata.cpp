@@ -60,6 +60,29 @@ private slots:
         QTest::newRow("empty") << QByteArray() << INT_MAX << QByteArray();
     }
 
+    // Blocks whose entries have bytes of their own read within bounds; one whose many entries
+    // all point at one area is refused, for every reader of it would hold that area once an
+    // entry.
+    void exifReadsWithinBounds_data()
+    {
+        QTest::addColumn<QByteArray>("block");
+        QTest::addColumn<bool>("within");
+        QTest::newRow("phone block") << ExifTools::phoneBlock(true, 4000, 6000) << true;
+        QTest::newRow("phone block, Motorola order, plain") << ExifTools::phoneBlock(false, 0, 0) << true;
+        QTest::newRow("one entry on a large area") << ExifTools::sharedAreaBlock(1, 60000) << true;
+        QTest::newRow("a few entries on one area") << ExifTools::sharedAreaBlock(4, 60000) << true;
+        QTest::newRow("200 entries on one area") << ExifTools::sharedAreaBlock(200, 60000) << false;
+        QTest::newRow("not a TIFF block") << QByteArray(64, 'x') << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+
+    void exifReadsWithinBounds()
+    {
+        QFETCH(QByteArray, block);
+        QFETCH(bool, within);
+        QCOMPARE(ImageMetadata::exifReadsWithinBounds(block), within);
+    }
+
     void uprightExif()
     {
         QFETCH(QByteArray, block);

@@ -146,6 +146,18 @@ inline QByteArray phoneBlock(bool little, int makerNoteBytes, int thumbnailBytes
     return b.build(ifds, thumbnailBytes > 0 ? 3 : -1, thumb);
 }
 
+// An Intel-order block whose IFD0 holds entries (private tags, UNDEFINED) that all point at the
+// same area of area bytes: what a reader holds of it grows with their number.
+inline QByteArray sharedAreaBlock(int entries, int area)
+{
+    const TiffBuilder b(true);
+    const quint32 dataAt = 8 + 2 + 12 * quint32(entries) + 4;
+    QByteArray out = QByteArray("II*\0", 4) + b.u32(8) + b.u16(quint16(entries));
+    for (int i = 0; i < entries; ++i)
+        out += b.u16(quint16(0xC000 + i)) + b.u16(7) + b.u32(quint32(area)) + b.u32(dataAt);
+    return out + b.u32(0) + QByteArray(area, 'A');
+}
+
 // Every entry Exiv2 reads from a TIFF block, by key, printed; the thumbnail's size under
 // "thumbnail". Empty when Exiv2 reads nothing or throws.
 inline QMap<QString, QString> entries(const QByteArray &tiff)

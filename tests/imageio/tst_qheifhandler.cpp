@@ -3,6 +3,7 @@
 #include "debuglines.h"
 
 #include "common/imagemetadata.h"
+#include "convert/exiftools.h"
 #include "imageio/heiflibrary.h"
 #include "imageio/imageiologging.h"
 #include "imageio/qheicmovie.h"
@@ -131,6 +132,8 @@ private slots:
     void exifBlock();
     void exifOffsets_data();
     void exifOffsets();
+    void exifReadWithinBounds_data();
+    void exifReadWithinBounds();
     void everyFileFailsOrDecodesCleanly();
     void imageList_data();
     void imageList();
@@ -1034,6 +1037,29 @@ void QHeifHandlerTest::exifOffsets()
         QVERIFY(exif.startsWith(mark));
         QVERIFY(exif.contains("LumoraCam P3-64"));
     }
+}
+
+void QHeifHandlerTest::exifReadWithinBounds_data()
+{
+    QTest::addColumn<QByteArray>("block");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("phone block") << ExifTools::phoneBlock(false, 4000, 6000) << true;
+    QTest::newRow("entries sharing one area") << ExifTools::sharedAreaBlock(200, 60000) << false;
+}
+
+// A block that would make the program hold its bytes once an entry stays in the decoder helper;
+// the picture still comes.
+void QHeifHandlerTest::exifReadWithinBounds()
+{
+    QFETCH(QByteArray, block);
+    QFETCH(bool, kept);
+    QByteArray bytes = ExifTools::heifWithExif(block);
+    QVERIFY(!bytes.isEmpty());
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    const QImage image = QImageReader(&buffer).read();
+    QCOMPARE(image.size(), QSize(64, 48));
+    QCOMPARE(ImageMetadata::exif(image), kept ? block : QByteArray());
 }
 
 // Every file the project has, and every real one beside it, either decodes into images of the size
