@@ -2,7 +2,9 @@
 #include "imageio/qheifplugin.h"
 
 #include "imageio/qheifhandler.h"
+#include "imageio/jpegscanlimit.h"
 #include "imageio/qpnghandler.h"
+#include "imageio/qscreenedjpeghandler.h"
 
 #include <QImageReader>
 
@@ -21,6 +23,9 @@ QImageIOPlugin::Capabilities QHeifPlugin::capabilities(QIODevice *device, const 
     if (format == pngKey())
         return !device || (device->isReadable() && QPngHandler::isPng(device)) ? CanRead
                                                                              : Capabilities();
+    if (format == jpegKey())
+        return !device || (device->isReadable() && JpegScanLimit::isJpeg(device)) ? CanRead
+                                                                                 : Capabilities();
     const bool ours = format == "heic" || format == "heics" || format == "heif" || format == "heifs";
     if (ours && !device)
         return CanRead | CanWrite;
@@ -45,6 +50,12 @@ QImageIOHandler *QHeifPlugin::create(QIODevice *device, const QByteArray &format
         handler->setFormat(QByteArrayLiteral("png"));
         return handler;
     }
+    if (format == jpegKey()) {
+        auto *handler = new QScreenedJpegHandler;
+        handler->setDevice(device);
+        handler->setFormat(QByteArrayLiteral("jpeg"));
+        return handler;
+    }
     QHeifHandler *handler = new QHeifHandler;
     handler->setDevice(device);
     // The private key is how a reader was pointed here; the handler tells the real format
@@ -63,6 +74,11 @@ QByteArray QHeifPlugin::pngKey()
     return QByteArrayLiteral("lumora-png");
 }
 
+QByteArray QHeifPlugin::jpegKey()
+{
+    return QByteArrayLiteral("lumora-jpeg");
+}
+
 bool QHeifPlugin::claim(QImageReader *reader)
 {
     QByteArray key;
@@ -70,6 +86,8 @@ bool QHeifPlugin::claim(QImageReader *reader)
         key = ownKey();
     else if (QPngHandler::isPng(reader->device()))
         key = pngKey();
+    else if (JpegScanLimit::isJpeg(reader->device()))
+        key = jpegKey();
     else
         return false;
     reader->setFormat(key);

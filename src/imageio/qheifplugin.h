@@ -6,7 +6,7 @@ class QImageReader;
 
 // Image-format plug-in that lets QImageReader and QImageWriter handle HEIF files through
 // libheif, and under a key of its own reads PNG files with libpng's memory held within bounds
-// (QPngHandler). It is linked in statically and imported with Q_IMPORT_PLUGIN(QHeifPlugin).
+// (QPngHandler), and JPEG files with a limit of scans (QScreenedJpegHandler). It is linked in statically and imported with Q_IMPORT_PLUGIN(QHeifPlugin).
 class QHeifPlugin : public QImageIOPlugin
 {
     Q_OBJECT
@@ -26,7 +26,10 @@ public:
     // The key of the plug-in's PNG reader, which only it answers to. Qt's own PNG reader lets
     // a chunk's declared length decide how much libpng allocates.
     static QByteArray pngKey();
-    // When the reader's device holds HEIF content (by its brand) or PNG content (by its
+    // The key of the plug-in's JPEG reader (QScreenedJpegHandler): Qt's own, behind a limit of
+    // scans that it does not have.
+    static QByteArray jpegKey();
+    // When the reader's device holds HEIF content (by its brand), PNG or JPEG content (by its
     // signature), read from where the device stands, makes the reader use this plug-in's
     // handler for it and no other, and returns true. Anything else is left to the reader as it
     // was set up.
