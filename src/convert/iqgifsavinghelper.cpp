@@ -82,9 +82,10 @@ bool IQGifSavingHelper::writeFrame(const QImage &image, int delay)
     if (!state)
         return false;
 
-    QImage frame = image;
+    // A GIF carries no colour profile: it is read as sRGB.
+    QImage frame = inSrgb(image);
     if (frame.size() != QSize(width, height))
-        frame = fitFrame(image);
+        frame = fitFrame(frame);
     if (frame.isNull())
         return false;
     return addFrame(state, frame.convertToFormat(QImage::Format_RGBA8888), delay);

@@ -94,7 +94,9 @@ QByteArray IQImageSavingHelper::encode(const QImage &image, const QString &suffi
     const QString suffix = suffixIn.toLower();
     const bool jpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
     const bool png = suffix == QLatin1String("png");
-    const QImage plain = ImageMetadata::forWriter(image);
+    // JPEG and PNG files carry the colour profile; the others are read as sRGB.
+    const QImage pixels = jpeg || png ? image : inSrgb(image);
+    const QImage plain = ImageMetadata::forWriter(pixels);
     QByteArray bytes;
     if (jpeg && JpegWriter::takes(plain)) {
         // The same bytes as Qt's writer below, without its copy of every row.

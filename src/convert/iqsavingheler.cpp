@@ -1,5 +1,6 @@
 #include "convert/iqsavingheler.h"
 
+#include <QColorSpace>
 #include <QPainter>
 
 QImage IQSavingHeler::letterbox(int width, int height, const QImage &image)
@@ -22,4 +23,12 @@ QImage IQSavingHeler::letterbox(int width, int height, const QImage &image)
                       image);
     painter.end();
     return canvas;
+}
+
+QImage IQSavingHeler::inSrgb(const QImage &image)
+{
+    const QColorSpace sRgb(QColorSpace::SRgb);
+    if (image.isNull() || !image.colorSpace().isValid() || image.colorSpace() == sRgb)
+        return image;
+    return image.convertedToColorSpace(sRgb);
 }

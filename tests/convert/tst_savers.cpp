@@ -230,6 +230,8 @@ private slots:
     void sizeStatedIsThePictures_data();
     void sizeStatedIsThePictures();
     void noMetadataInBmpAndGif();
+    void coloursWithoutProfileAreSrgb_data();
+    void coloursWithoutProfileAreSrgb();
     void hostileExif_data();
     void hostileExif();
     void largeExifFitsJpeg_data();
@@ -690,6 +692,48 @@ void SaversTest::noMetadataInBmpAndGif()
         QVERIFY2(!bytes.contains(make), name);
         QVERIFY2(!bytes.contains("Exif"), name);
     }
+}
+
+void SaversTest::coloursWithoutProfileAreSrgb_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QColorSpace>("space");
+    QTest::addColumn<bool>("converted");
+    for (const char *suffix : {"bmp", "gif"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, Display P3").arg(suffix)))
+            << suffix << QColorSpace(QColorSpace::DisplayP3) << true;
+        QTest::newRow(qPrintable(QStringLiteral("%1, sRGB").arg(suffix)))
+            << suffix << QColorSpace(QColorSpace::SRgb) << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, none").arg(suffix))) << suffix << QColorSpace() << false;
+    }
+    // JPEG and PNG keep the profile beside the pixels as they are.
+    QTest::newRow("png, Display P3") << "png" << QColorSpace(QColorSpace::DisplayP3) << false;
+}
+
+// A file without a colour profile is read as sRGB: a phone's Display P3 photo is brought into
+// sRGB for it, so that its colours are the photo's, not duller ones.
+void SaversTest::coloursWithoutProfileAreSrgb()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QColorSpace, space);
+    QFETCH(bool, converted);
+    QImage photo(24, 16, QImage::Format_RGB32);
+    photo.fill(qRgb(40, 170, 90));
+    photo.setColorSpace(space);
+    const QString file = path(QStringLiteral("colour.") + suffix);
+    if (suffix == QLatin1String("gif"))
+        QVERIFY(saveStillGif(photo, file, 0));
+    else
+        QVERIFY(IQImageSavingHelper().save(photo, file));
+
+    const QRgb expected = converted ? photo.convertedToColorSpace(QColorSpace::SRgb).pixel(5, 5)
+                                    : photo.pixel(5, 5);
+    if (converted) // the conversion is a real change, well beyond the GIF's rounding
+        QVERIFY(qAbs(qGreen(expected) - 170) + qAbs(qRed(expected) - 40) > 20);
+    const QRgb read = QImage(file).pixel(5, 5);
+    QVERIFY2(qAbs(qRed(read) - qRed(expected)) <= 2 && qAbs(qGreen(read) - qGreen(expected)) <= 2
+                 && qAbs(qBlue(read) - qBlue(expected)) <= 2,
+             qPrintable(QStringLiteral("%1 against %2").arg(read, 0, 16).arg(expected, 0, 16)));
 }
 
 void SaversTest::hostileExif_data()
