@@ -202,6 +202,18 @@ struct SequenceDecodes
     bool held = false;
 };
 
+// Whether this process holds the file open.
+bool isOpenInProcess(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &entry : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFileInfo(fds.filePath(entry)).symLinkTarget() == target)
+            return true;
+    }
+    return false;
+}
+
 QByteArray contents(const QString &path)
 {
     QFile file(path);
@@ -597,6 +609,43 @@ private slots:
         const QImage exported(folder->filePath(QFileInfo(file).completeBaseName() + ".png"));
         QCOMPARE(exported.convertToFormat(QImage::Format_RGB32),
                  fresh[size_t(frame)].convertToFormat(QImage::Format_RGB32));
+    }
+
+    // A file chosen while the sequence before it is still being read: the sequence, when it
+    // arrives, is neither shown nor kept, and the page stays on the file chosen.
+    void sequenceArrivingAfterAnotherFileWasChosen()
+    {
+        const QString sequence = folder->filePath("sequence.heic");
+        QVERIFY(QFile::copy(data("collection-primary-first.heic"), sequence));
+        SequenceDecodes &decodes = SequenceDecodes::instance();
+        decodes.reset(true);
+        QHEICMovie::setDecodeHook(&SequenceDecodes::hook);
+        const auto restore = qScopeGuard([] {
+            SequenceDecodes::instance().openGate();
+            QHEICMovie::setDecodeHook(nullptr);
+            QHEICMovie::waitForDecodesAhead();
+        });
+        PageFixture page;
+        QSignalSpy shown(page.view(), &ViewerWidget::frameChanged);
+        bool held = false;
+        // Runs while the sequence's read is under way, as the user picks the still.
+        QTimer::singleShot(0, page.get(), [&]() {
+            held = decodes.waitUntilHeld();
+            page.strip()->setCurrentRow(1);
+            decodes.openGate();
+        });
+        page->setItems({sequence, data("still-101x61.heic")}, 0);
+        QVERIFY(held);
+        QCOMPARE(page.strip()->currentRow(), 1);
+        QCOMPARE(page.label("nameLabel"), QString("still-101x61.heic"));
+        QCOMPARE(page->image().size(), QSize(101, 61));
+        QCOMPARE(page.label("sizeLabel"), QString("101 x 61 Pix"));
+        QVERIFY(child<QWidget>(page.get(), "pageFrame")->isHidden());
+        QVERIFY(!page.view()->imageViewer()->hasAnimation());
+        QCOMPARE(shown.size(), 0);
+        // The sequence's movie was freed with its opening of the file.
+        QTRY_VERIFY_WITH_TIMEOUT(page.allThumbnails(), LumoraTest::Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!isOpenInProcess(sequence), LumoraTest::Patience);
     }
 
     void stillAfterSequenceUnwiresControls()
