@@ -319,6 +319,9 @@ void IQEditingFrame::onReadStaticFinished(IQImageFile *imageFile, QImage image,
                                           QImage convertedImage, bool update)
 {
     Q_UNUSED(update);
+    // A file that is no longer selected is not shown in place of the one that is.
+    if (imageFile != currentFile())
+        return;
     stopSequence();
     sourceImage = image;
     setImage(convertedImage.isNull() ? image : convertedImage);
@@ -331,6 +334,10 @@ void IQEditingFrame::onReadStaticFinished(IQImageFile *imageFile, QImage image,
 
 void IQEditingFrame::onReadAnimationFinished(IQImageFile *imageFile, QMovieProxy *movie)
 {
+    if (imageFile != currentFile()) {
+        delete movie;
+        return;
+    }
     // The view frees a movie it refuses, so everything needed from it is read first.
     const bool valid = movie && movie->isValid();
     const QRect frameRect = valid ? movie->frameRect() : QRect();

@@ -47,7 +47,8 @@ public:
     void updatePlayControls(IQImageFile *file);
     // index is handed to the read worker, which only keeps it.
     void readImageFile(IQImageFile *file, int index);
-    // Receivers of the workers' results.
+    // Receivers of the workers' results. A result for a file other than the current one comes
+    // too late and is dropped (its movie freed).
     void onReadStaticFinished(IQImageFile *imageFile, QImage image, QImage convertedImage,
                               bool update);
     // Takes the movie over; the view frees a movie it refuses.

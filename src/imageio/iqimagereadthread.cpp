@@ -177,6 +177,9 @@ void IQImageReadThread::run()
         if (movie->open(path) && movie->frameCount() > 1) {
             imageFile->setKind(2);
             movie->jumpToFrame(0);
+            // The first frame of a sequence of photos takes a good part of a second: it is
+            // decoded here, not by the view that shows it.
+            movie->decodeCurrentFrame();
             emit readAnimationFinished(imageFile, movie);
             return;
         }
@@ -187,6 +190,7 @@ void IQImageReadThread::run()
 
     auto *movie = new QStdMovie;
     movie->open(path, imageFile->format().toUtf8());
+    movie->decodeCurrentFrame();
     emit readAnimationFinished(imageFile, movie);
 }
 

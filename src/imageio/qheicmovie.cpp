@@ -234,6 +234,7 @@ QHEICMovie &QHEICMovie::operator=(QHEICMovie &&other) noexcept
 QHEICMovie::~QHEICMovie()
 {
     dropAhead();
+    dropDecoded();
     delete handler;
     delete file;
 }
@@ -247,6 +248,14 @@ void QHEICMovie::swap(QHEICMovie &other) noexcept
     std::swap(valid, other.valid);
     std::swap(error, other.error);
     std::swap(ahead, other.ahead);
+    std::swap(decodedFrame, other.decodedFrame);
+    std::swap(decoded, other.decoded);
+}
+
+void QHEICMovie::dropDecoded() const noexcept
+{
+    decodedFrame = -1;
+    decoded = QImage();
 }
 
 void QHEICMovie::dropAhead() noexcept
@@ -266,6 +275,7 @@ void QHEICMovie::dropAhead() noexcept
 bool QHEICMovie::open(const QString &path)
 {
     dropAhead();
+    dropDecoded();
     delete handler;
     handler = new QHeifHandler;
     delete file;
@@ -327,6 +337,13 @@ QImage QHEICMovie::readCurrent(bool forPixmap) const
     // A frame beyond the pixel limit is never decoded.
     if (frameRect().isEmpty())
         return QImage();
+    if (decodedFrame == current && forPixmap) {
+        // Decoded by decodeCurrentFrame(), which leaves no other frame behind; a failed decode
+        // left its error.
+        QImage frame = std::move(decoded);
+        dropDecoded();
+        return frame;
+    }
     QImage frame;
     if (ahead) {
         // The frame decoded ahead, when it is this one in this form: waited for when its decode
@@ -399,6 +416,8 @@ bool QHEICMovie::jumpToFrame(int frame)
         return false;
     if (!handler->jumpToImage(frame))
         return false;
+    if (frame != decodedFrame)
+        dropDecoded();
     current = frame;
     return true;
 }
@@ -452,6 +471,16 @@ bool QHEICMovie::canJumpQuickly(int frame)
         return true;
     const std::lock_guard<std::mutex> lock(ahead->mutex);
     return ahead->phase == Ahead::Done && ahead->frame == frame && ahead->forPixmap;
+}
+
+void QHEICMovie::decodeCurrentFrame()
+{
+    dropDecoded();
+    if (!isValid())
+        return;
+    QImage frame = readCurrent(true);
+    decoded = std::move(frame);
+    decodedFrame = current;
 }
 
 bool QHEICMovie::prepareFrame(int frame)

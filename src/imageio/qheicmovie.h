@@ -47,6 +47,7 @@ public:
     // stepped to, and shown when done.
     bool canJumpQuickly(int frame) override;
     bool prepareFrame(int frame) override;
+    void decodeCurrentFrame() override;
 
     void swap(QHEICMovie &other) noexcept;
 
@@ -69,6 +70,7 @@ private:
     QImage readCurrent(bool forPixmap) const;
     void decodeAhead(int frame, bool forPixmap) const;
     void dropAhead() noexcept;
+    void dropDecoded() const noexcept;
 
     QHeifHandler *handler = nullptr;
     // The opened file the handler reads; its path is kept for copies.
@@ -79,6 +81,10 @@ private:
     mutable QString error;
     // The frame decoded ahead, shared with the task that decodes it.
     mutable std::shared_ptr<Ahead> ahead;
+    // The frame decodeCurrentFrame() decoded for currentPixmap() (null when its decode failed),
+    // or -1; its pixels go with the first currentPixmap() of that frame.
+    mutable int decodedFrame = -1;
+    mutable QImage decoded;
 };
 
 Q_DECLARE_METATYPE(QHEICMovie)

@@ -11,3 +11,7 @@ bool QMovieProxy::prepareFrame(int)
 {
     return false;
 }
+
+void QMovieProxy::decodeCurrentFrame()
+{
+}

@@ -37,6 +37,11 @@ public:
     // while that lasts, false once jumpToFrame() reaches the frame with a decode or two (or
     // fails at once).
     virtual bool prepareFrame(int frame);
+    // Decodes the current frame on the calling thread, in the form currentPixmap() delivers, and
+    // keeps it until currentPixmap() takes it without a decode of its own (or the movie goes to
+    // another frame). A reader calls it before it hands the movie over to the thread that shows
+    // it. By default the current frame is decoded already.
+    virtual void decodeCurrentFrame();
 
 protected:
     QMovieProxy() = default;

@@ -11,6 +11,7 @@
 #include "editing/iqexportdialog.h"
 #include "imageio/iqiconreadthread.h"
 #include "imageio/iqimagefile.h"
+#include "imageio/qheicmovie.h"
 #include "imageio/qstdmovie.h"
 #include "view/videoslider.h"
 #include "view/viewerwidget.h"
@@ -32,9 +33,14 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QThread>
 #include <QTranslator>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -131,6 +137,82 @@ protected:
         return false;
     }
 };
+
+// Frames of HEIF sequences decoded, by the thread that decodes them. A gate, when closed, holds
+// every decode of a frame asked for off the GUI thread (the read worker's) until it opens.
+struct SequenceDecodes
+{
+    static SequenceDecodes &instance()
+    {
+        static SequenceDecodes decodes;
+        return decodes;
+    }
+
+    static void hook(int frame, QHEICMovie::Decode where)
+    {
+        SequenceDecodes &d = instance();
+        std::unique_lock<std::mutex> lock(d.mutex);
+        if (QThread::currentThread() == qApp->thread()) {
+            d.onGuiThread << frame;
+            return;
+        }
+        ++d.elsewhere;
+        if (where != QHEICMovie::Decode::WhenAsked || d.gateOpen)
+            return;
+        d.held = true;
+        d.changed.notify_all();
+        d.changed.wait_for(lock, std::chrono::milliseconds(LumoraTest::Patience), [&d] { return d.gateOpen; });
+    }
+
+    void reset(bool closeGate)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        onGuiThread.clear();
+        elsewhere = 0;
+        gateOpen = !closeGate;
+        held = false;
+    }
+    bool waitUntilHeld()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::milliseconds(LumoraTest::Patience), [this] { return held; });
+    }
+    void openGate()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        gateOpen = true;
+        changed.notify_all();
+    }
+    QList<int> guiFrames()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return onGuiThread;
+    }
+    int elsewhereCount()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return elsewhere;
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    QList<int> onGuiThread;
+    int elsewhere = 0;
+    bool gateOpen = true;
+    bool held = false;
+};
+
+// Whether this process holds the file open.
+bool isOpenInProcess(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &entry : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFileInfo(fds.filePath(entry)).symLinkTarget() == target)
+            return true;
+    }
+    return false;
+}
 
 QByteArray contents(const QString &path)
 {
@@ -457,6 +539,113 @@ private slots:
         QCOMPARE(frames.size(), 3);
         QCOMPARE(frames.last().at(0).toInt(), 2);
         QCOMPARE(page.label("positionLabel"), QString("3"));
+    }
+
+    // Opening a HEIF sequence decodes its first frame on the read worker, never on the GUI
+    // thread; what the page then shows, says and exports is that frame as a fresh decode gives it.
+    void sequenceOpensWithoutDecodingOnTheGuiThread_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("primary first") << "collection-primary-first.heic";
+        QTest::newRow("primary second") << "collection-primary-second.heic";
+    }
+    void sequenceOpensWithoutDecodingOnTheGuiThread()
+    {
+        QFETCH(QString, file);
+        const QString path = folder->filePath(file);
+        QVERIFY(QFile::copy(data(qPrintable(file)), path));
+        std::vector<QImage> fresh;
+        {
+            QHEICMovie movie;
+            QVERIFY(movie.open(path));
+            for (int frame = 0; frame < movie.frameCount(); ++frame) {
+                QVERIFY(movie.jumpToFrame(frame));
+                fresh.push_back(movie.currentPixmap().toImage());
+            }
+            QHEICMovie::waitForDecodesAhead();
+        }
+        QCOMPARE(int(fresh.size()), 3);
+
+        SequenceDecodes &decodes = SequenceDecodes::instance();
+        decodes.reset(false);
+        QHEICMovie::setDecodeHook(&SequenceDecodes::hook);
+        const auto restore = qScopeGuard([] {
+            QHEICMovie::setDecodeHook(nullptr);
+            QHEICMovie::waitForDecodesAhead();
+        });
+        PageFixture page;
+        // Playback, which goes on at once, decodes small frames here as ever: what counts is
+        // what happened until the first frame showed.
+        QList<int> decodedBeforeShown;
+        bool firstShown = false;
+        connect(page.view(), &ViewerWidget::frameChanged, page.get(), [&]() {
+            if (!firstShown)
+                decodedBeforeShown = decodes.guiFrames();
+            firstShown = true;
+        });
+        QSignalSpy shown(page.view(), &ViewerWidget::frameChanged);
+        page->setItems({path}, 0);
+        QTest::mouseClick(page.button("pauseButton"), Qt::LeftButton);
+        QVERIFY(firstShown);
+        QCOMPARE(decodedBeforeShown, QList<int>());
+        QVERIFY(decodes.elsewhereCount() >= 1);
+
+        QCOMPARE(shown.first().at(0).toInt(), 0);
+        QCOMPARE(shown.first().at(1).value<QImage>(), fresh[0]);
+        QCOMPARE(page.label("durationLabel"), QString("3"));
+        QCOMPARE(child<VideoSlider>(page.get(), "seekBar")->maximum(), 2);
+        const int frame = shown.last().at(0).toInt();
+        QCOMPARE(child<VideoSlider>(page.get(), "seekBar")->value(), frame);
+        QCOMPARE(page.label("sizeLabel"), QStringLiteral("%1 x %2 Pix").arg(fresh[size_t(frame)].width())
+                                                  .arg(fresh[size_t(frame)].height()));
+        QCOMPARE(page->image(), fresh[size_t(frame)]);
+
+        ModalDriver driver(exportDialogHandler([](IQExportDialog *dialog) {
+            child<QComboBox>(dialog, "optionComboBox")->setCurrentIndex(0);
+            child<QComboBox>(dialog, "formatComboBox")->setCurrentIndex(1);
+        }));
+        QVERIFY(page->exportCurrentFile());
+        QVERIFY(driver.done());
+        const QImage exported(folder->filePath(QFileInfo(file).completeBaseName() + ".png"));
+        QCOMPARE(exported.convertToFormat(QImage::Format_RGB32),
+                 fresh[size_t(frame)].convertToFormat(QImage::Format_RGB32));
+    }
+
+    // A file chosen while the sequence before it is still being read: the sequence, when it
+    // arrives, is neither shown nor kept, and the page stays on the file chosen.
+    void sequenceArrivingAfterAnotherFileWasChosen()
+    {
+        const QString sequence = folder->filePath("sequence.heic");
+        QVERIFY(QFile::copy(data("collection-primary-first.heic"), sequence));
+        SequenceDecodes &decodes = SequenceDecodes::instance();
+        decodes.reset(true);
+        QHEICMovie::setDecodeHook(&SequenceDecodes::hook);
+        const auto restore = qScopeGuard([] {
+            SequenceDecodes::instance().openGate();
+            QHEICMovie::setDecodeHook(nullptr);
+            QHEICMovie::waitForDecodesAhead();
+        });
+        PageFixture page;
+        QSignalSpy shown(page.view(), &ViewerWidget::frameChanged);
+        bool held = false;
+        // Runs while the sequence's read is under way, as the user picks the still.
+        QTimer::singleShot(0, page.get(), [&]() {
+            held = decodes.waitUntilHeld();
+            page.strip()->setCurrentRow(1);
+            decodes.openGate();
+        });
+        page->setItems({sequence, data("still-101x61.heic")}, 0);
+        QVERIFY(held);
+        QCOMPARE(page.strip()->currentRow(), 1);
+        QCOMPARE(page.label("nameLabel"), QString("still-101x61.heic"));
+        QCOMPARE(page->image().size(), QSize(101, 61));
+        QCOMPARE(page.label("sizeLabel"), QString("101 x 61 Pix"));
+        QVERIFY(child<QWidget>(page.get(), "pageFrame")->isHidden());
+        QVERIFY(!page.view()->imageViewer()->hasAnimation());
+        QCOMPARE(shown.size(), 0);
+        // The sequence's movie was freed with its opening of the file.
+        QTRY_VERIFY_WITH_TIMEOUT(page.allThumbnails(), LumoraTest::Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!isOpenInProcess(sequence), LumoraTest::Patience);
     }
 
     void stillAfterSequenceUnwiresControls()

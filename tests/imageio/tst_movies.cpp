@@ -202,6 +202,8 @@ private slots:
     void endsWhileDecodingAhead_data();
     void endsWhileDecodingAhead();
     void fileWrittenAfterOpening();
+    void firstFrameDecodedBeforeHandOver_data();
+    void firstFrameDecodedBeforeHandOver();
     void init();
     void cleanup();
 
@@ -862,6 +864,70 @@ void HeicMovieTest::fileWrittenAfterOpening()
     Decodes &decodes = Decodes::instance();
     for (int frame = 0; frame < 3; ++frame)
         QCOMPARE(decodes.count(frame, QHEICMovie::Decode::Ahead), 0);
+}
+
+// The read worker decodes the first frame on its own thread and hands the movie over: the
+// thread that shows it gets exactly that frame without a decode, once, and only for that frame.
+void HeicMovieTest::firstFrameDecodedBeforeHandOver_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("frame");
+    QTest::newRow("first of a collection") << QStringLiteral("collection-primary-first.heic") << 0;
+    QTest::newRow("primary second, first frame") << QStringLiteral("collection-primary-second.heic") << 0;
+    QTest::newRow("last frame") << QStringLiteral("collection-primary-first.heic") << 2;
+    QTest::newRow("damaged payload") << QStringLiteral("bad-payload.heic") << 0;
+}
+
+void HeicMovieTest::firstFrameDecodedBeforeHandOver()
+{
+    QFETCH(QString, file);
+    QFETCH(int, frame);
+    const QString path = LumoraTest::dataPath(file);
+    QImage expected;
+    {
+        QImageReader reader(path);
+        QVERIFY(reader.jumpToImage(frame));
+        const QImage read = reader.read();
+        if (!read.isNull())
+            expected = QPixmap::fromImage(read).toImage();
+    }
+
+    QHEICMovie *movie = nullptr;
+    std::thread worker([&movie, path, frame] {
+        auto *made = new QHEICMovie;
+        if (made->open(path) && made->jumpToFrame(frame))
+            made->decodeCurrentFrame();
+        movie = made;
+    });
+    worker.join();
+    const std::unique_ptr<QHEICMovie> owned(movie);
+    Decodes &decodes = Decodes::instance();
+    QCOMPARE(decodes.count(frame, QHEICMovie::Decode::WhenAsked), 1);
+    decodes.reset();
+
+    QCOMPARE(movie->currentFrameNumber(), frame);
+    const QImage shown = movie->currentPixmap().toImage();
+    QCOMPARE(decodes.count(frame, QHEICMovie::Decode::WhenAsked), 0);
+    QCOMPARE(shown.format(), expected.format());
+    QCOMPARE(shown, expected);
+    if (expected.isNull())
+        QCOMPARE(movie->lastErrorString(), QStringLiteral("The frame cannot be decoded"));
+
+    // Taken once: the next pixmap is decoded again, and is the same.
+    QCOMPARE(movie->currentPixmap().toImage(), expected);
+    QCOMPARE(decodes.count(frame, QHEICMovie::Decode::WhenAsked), 1);
+    QHEICMovie::waitForDecodesAhead();
+
+    // Going to another frame drops it: coming back decodes that frame again.
+    if (movie->frameCount() > 1) {
+        movie->decodeCurrentFrame();
+        decodes.reset();
+        const int other = (frame + 1) % movie->frameCount();
+        QVERIFY(movie->jumpToFrame(other));
+        QVERIFY(movie->jumpToFrame(frame));
+        QCOMPARE(movie->currentPixmap().toImage(), expected);
+        QCOMPARE(decodes.count(frame, QHEICMovie::Decode::WhenAsked), 1);
+    }
 }
 
 class StdMovieTest : public QObject
