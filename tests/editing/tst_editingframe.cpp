@@ -202,17 +202,6 @@ struct SequenceDecodes
     bool held = false;
 };
 
-// Whether this process holds the file open.
-bool isOpenInProcess(const QString &path)
-{
-    const QString target = QFileInfo(path).canonicalFilePath();
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QString &entry : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-        if (QFileInfo(fds.filePath(entry)).symLinkTarget() == target)
-            return true;
-    }
-    return false;
-}
 
 QByteArray contents(const QString &path)
 {
@@ -645,7 +634,7 @@ private slots:
         QCOMPARE(shown.size(), 0);
         // The sequence's movie was freed with its opening of the file.
         QTRY_VERIFY_WITH_TIMEOUT(page.allThumbnails(), LumoraTest::Patience);
-        QTRY_VERIFY_WITH_TIMEOUT(!isOpenInProcess(sequence), LumoraTest::Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!LumoraTest::isOpenInProcess(sequence), LumoraTest::Patience);
     }
 
     void stillAfterSequenceUnwiresControls()

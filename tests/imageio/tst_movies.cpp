@@ -31,18 +31,6 @@
 
 namespace {
 
-// Whether this process holds the file open (Linux: the links in /proc/self/fd).
-bool isOpenInProcess(const QString &path)
-{
-    const QString target = QFileInfo(path).canonicalFilePath();
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    const QStringList entries = fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        if (QFileInfo(fds.filePath(entry)).symLinkTarget() == target)
-            return true;
-    }
-    return false;
-}
 
 bool near(QRgb pixel, const QColor &expected, int tolerance)
 {
@@ -438,10 +426,10 @@ void HeicMovieTest::reopenDropsPreviousFile()
     const QString path = LumoraTest::dataPath("collection-primary-first.heic");
     QHEICMovie movie;
     QVERIFY(movie.open(path));
-    QVERIFY(isOpenInProcess(path));
+    QVERIFY(LumoraTest::isOpenInProcess(path));
 
     QVERIFY(!movie.open(LumoraTest::dataPath("tiny-11bytes.heic")));
-    QVERIFY(!isOpenInProcess(path));
+    QVERIFY(!LumoraTest::isOpenInProcess(path));
     QCOMPARE(movie.frameCount(), 0);
     QVERIFY(movie.currentImage().isNull());
 }
@@ -471,17 +459,17 @@ void HeicMovieTest::damagedPayload()
 void HeicMovieTest::deleteThroughProxyClosesFile()
 {
     const QString path = LumoraTest::dataPath("collection-primary-first.heic");
-    QVERIFY(!isOpenInProcess(path));
+    QVERIFY(!LumoraTest::isOpenInProcess(path));
     auto *movie = new QHEICMovie;
     QVERIFY(movie->open(path));
     QVERIFY(!movie->currentImage().isNull());
-    QVERIFY(isOpenInProcess(path));
+    QVERIFY(LumoraTest::isOpenInProcess(path));
 
     QMovieProxy *proxy = movie;
     delete proxy;
     // The decode of the next frame ahead reads an opening of its own, closed when it ends.
     QHEICMovie::waitForDecodesAhead();
-    QVERIFY(!isOpenInProcess(path));
+    QVERIFY(!LumoraTest::isOpenInProcess(path));
 }
 
 void HeicMovieTest::copiesAreIndependent()
@@ -827,7 +815,7 @@ void HeicMovieTest::endsWhileDecodingAhead()
         QVERIFY(!decodes.gateGaveUp);
     }
     if (end == QLatin1String("destroyed"))
-        QVERIFY(!isOpenInProcess(path));
+        QVERIFY(!LumoraTest::isOpenInProcess(path));
 }
 
 // A file written to after the movie read it is not decoded ahead: the frames decoded ahead are
@@ -1093,17 +1081,17 @@ void StdMovieTest::neverOpened()
 void StdMovieTest::deleteThroughProxyClosesFile()
 {
     const QString path = LumoraTest::dataPath("animated-3frames.gif");
-    QVERIFY(!isOpenInProcess(path));
+    QVERIFY(!LumoraTest::isOpenInProcess(path));
     auto *movie = new QStdMovie;
     QVERIFY(movie->open(path, "gif"));
     QVERIFY(movie->jumpToNextFrame());
-    QVERIFY(isOpenInProcess(path));
+    QVERIFY(LumoraTest::isOpenInProcess(path));
 
     QMovieProxy *proxy = movie;
     delete proxy;
     // The decode of the next frame ahead reads an opening of its own, closed when it ends.
     QHEICMovie::waitForDecodesAhead();
-    QVERIFY(!isOpenInProcess(path));
+    QVERIFY(!LumoraTest::isOpenInProcess(path));
 }
 
 void StdMovieTest::copiesAreIndependent()

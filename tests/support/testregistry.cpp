@@ -31,6 +31,18 @@ QString realFixture(const QString &name)
     return QFileInfo::exists(path) ? path : QString();
 }
 
+bool isOpenInProcess(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    const QStringList entries = fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        if (QFileInfo(fds.filePath(entry)).symLinkTarget() == target)
+            return true;
+    }
+    return false;
+}
+
 QString shownText(const QString &text, Qt::TextFormat format)
 {
     const bool rich = format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text));

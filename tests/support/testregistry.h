@@ -33,6 +33,9 @@ QString realFixture(const QString &name);
 // text's carriage returns are dropped.
 QString shownText(const QString &text, Qt::TextFormat format = Qt::AutoText);
 
+// Whether this process holds the file open (the links in /proc/self/fd).
+bool isOpenInProcess(const QString &path);
+
 } // namespace LumoraTest
 
 #define LUMORA_TEST(Class)                                                                      \

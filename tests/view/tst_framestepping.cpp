@@ -75,16 +75,6 @@ bool replayHalted()
                                  [] { return gate.waiting > 0; });
 }
 
-bool isOpenInProcess(const QString &path)
-{
-    const QString target = QFileInfo(path).canonicalFilePath();
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QString &entry : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-        if (QFileInfo(fds.filePath(entry)).symLinkTarget() == target)
-            return true;
-    }
-    return false;
-}
 
 // Waits, in short turns, until the view shows the frame it waited for.
 bool frameArrives(const ImageViewerV2 *view)
@@ -232,14 +222,14 @@ void GifSteppingTest::closedWhileAFrameIsGotReady()
         QSignalSpy shown(&widget, &ViewerWidget::frameChanged);
         widget.closeImage();
         QCOMPARE(widget.imageViewer()->awaitedAnimationFrame(), -1);
-        QVERIFY(isOpenInProcess(path));
+        QVERIFY(LumoraTest::isOpenInProcess(path));
         openGate(true);
         QStdMovie::waitForPreparedFrames();
-        QVERIFY(!isOpenInProcess(path));
+        QVERIFY(!LumoraTest::isOpenInProcess(path));
         QTest::qWait(50);
         QVERIFY(shown.isEmpty());
     }
-    QVERIFY(!isOpenInProcess(path));
+    QVERIFY(!LumoraTest::isOpenInProcess(path));
 }
 
 void GifSteppingTest::stepsBackAndForth_data()
