@@ -75,6 +75,22 @@ bool replayHalted()
                                  [] { return gate.waiting > 0; });
 }
 
+// The animation at path shown paused in widget, with room for two of its 24x16 frames besides
+// the one shown, so that stepping back from the end leaves the following frames out; null when
+// it does not open.
+QStdMovie *showPaused(ViewerWidget *widget, const QString &path)
+{
+    QStdMovie::setKeptBytesLimit(2 * 24 * 16 * 4);
+    widget->resize(200, 150);
+    auto *movie = new QStdMovie;
+    if (!movie->open(path, "gif")) {
+        delete movie;
+        return nullptr;
+    }
+    widget->displayAnimation(movie);
+    widget->stopPlayback();
+    return movie;
+}
 
 // Waits, in short turns, until the view shows the frame it waited for.
 bool frameArrives(const ImageViewerV2 *view)
@@ -139,14 +155,9 @@ void GifSteppingTest::playbackWaitsForTheFrame()
 {
     const QString path = writeAnimation(QStringLiteral("play.gif"), 20);
     QVERIFY(!path.isEmpty());
-    // Two frames kept: stepping back from the end leaves the following frames out.
-    QStdMovie::setKeptBytesLimit(2 * 24 * 16 * 4);
     ViewerWidget widget;
-    widget.resize(200, 150);
-    auto *movie = new QStdMovie;
-    QVERIFY(movie->open(path, "gif"));
-    widget.displayAnimation(movie);
-    widget.stopPlayback();
+    QStdMovie *movie = showPaused(&widget, path);
+    QVERIFY(movie);
     ImageViewerV2 *view = widget.imageViewer();
     QSignalSpy shown(&widget, &ViewerWidget::frameChanged);
 
@@ -202,14 +213,9 @@ void GifSteppingTest::closedWhileAFrameIsGotReady()
 {
     const QString path = writeAnimation(QStringLiteral("closed.gif"), 30);
     QVERIFY(!path.isEmpty());
-    QStdMovie::setKeptBytesLimit(2 * 24 * 16 * 4);
     {
         ViewerWidget widget;
-        widget.resize(200, 150);
-        auto *movie = new QStdMovie;
-        QVERIFY(movie->open(path, "gif"));
-        widget.displayAnimation(movie);
-        widget.stopPlayback();
+        QVERIFY(showPaused(&widget, path));
         widget.seek(29);
         QTRY_VERIFY_WITH_TIMEOUT(widget.imageViewer()->awaitedAnimationFrame() < 0, LumoraTest::Patience);
 
