@@ -102,6 +102,30 @@ bool QHeifPlugin::isReadByQt(const QByteArray &format)
     return std::find(std::begin(formats), std::end(formats), format.toLower()) != std::end(formats);
 }
 
+namespace {
+
+// Readers of a TIFF go back to the file's first page for every page they jump to, so going
+// over the pages, as a batch does to learn the largest, takes time that grows with the square
+// of their number: 50,000 pages of one pixel (5.7 MB) kept it busy for 45 s.
+constexpr int MaxTiffPages = 1000;
+
+// The number of pages Qt's TIFF reader counts from where the device stands; the device is
+// left there.
+int tiffPages(QIODevice *device)
+{
+    const qint64 start = device->pos();
+    int pages = 0;
+    {
+        QImageReader reader(device, QByteArrayLiteral("tiff"));
+        reader.setAutoDetectImageFormat(false);
+        pages = reader.imageCount();
+    }
+    device->seek(start);
+    return pages;
+}
+
+} // namespace
+
 bool QHeifPlugin::claim(QImageReader *reader)
 {
     QByteArray key;
@@ -116,7 +140,10 @@ bool QHeifPlugin::claim(QImageReader *reader)
         // What Qt's readers tell by content, as the reader would ask them after the suffix's.
         // Content none of them owns up to is left as it was: the reader fails on it.
         const QByteArray format = device ? QImageReader::imageFormat(device) : QByteArray();
-        if (format.isEmpty() || isReadByQt(format))
+        if (format.isEmpty())
+            return false;
+        const bool tiff = format == "tiff" || format == "tif";
+        if (isReadByQt(format) && !(tiff && tiffPages(device) > MaxTiffPages))
             return false;
         key = declinedKey();
     }

@@ -39,8 +39,8 @@ public:
     // signature), read from where the device stands, makes the reader use this plug-in's
     // handler for it and no other, and returns true. Content that one of Qt's other readers
     // owns up to but that is not of a format isReadByQt() lets through (an icon, an X11
-    // bitmap, an MNG...) goes to a handler that reads nothing, and true is returned too: the
-    // reader then fails on it, without trying another. Anything else is left to the reader as
-    // it was set up.
+    // bitmap, an MNG...), and a TIFF of more than 1,000 pages, goes to a handler that reads
+    // nothing, and true is returned too: the reader then fails on it, without trying another.
+    // Anything else is left to the reader as it was set up.
     static bool claim(QImageReader *reader);
 };
