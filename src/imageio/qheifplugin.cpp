@@ -3,10 +3,14 @@
 
 #include "imageio/qheifhandler.h"
 #include "imageio/jpegscanlimit.h"
+#include "imageio/qdeclinedformathandler.h"
 #include "imageio/qpnghandler.h"
 #include "imageio/qscreenedjpeghandler.h"
 
 #include <QImageReader>
+
+#include <algorithm>
+#include <iterator>
 
 QHeifPlugin::QHeifPlugin(QObject *parent)
     : QImageIOPlugin(parent)
@@ -26,6 +30,8 @@ QImageIOPlugin::Capabilities QHeifPlugin::capabilities(QIODevice *device, const 
     if (format == jpegKey())
         return !device || (device->isReadable() && JpegScanLimit::isJpeg(device)) ? CanRead
                                                                                  : Capabilities();
+    if (format == declinedKey())
+        return CanRead;
     const bool ours = format == "heic" || format == "heics" || format == "heif" || format == "heifs";
     if (ours && !device)
         return CanRead | CanWrite;
@@ -56,6 +62,12 @@ QImageIOHandler *QHeifPlugin::create(QIODevice *device, const QByteArray &format
         handler->setFormat(QByteArrayLiteral("jpeg"));
         return handler;
     }
+    if (format == declinedKey()) {
+        auto *handler = new QDeclinedFormatHandler;
+        handler->setDevice(device);
+        handler->setFormat(format);
+        return handler;
+    }
     QHeifHandler *handler = new QHeifHandler;
     handler->setDevice(device);
     // The private key is how a reader was pointed here; the handler tells the real format
@@ -79,17 +91,62 @@ QByteArray QHeifPlugin::jpegKey()
     return QByteArrayLiteral("lumora-jpeg");
 }
 
+QByteArray QHeifPlugin::declinedKey()
+{
+    return QByteArrayLiteral("lumora-declined");
+}
+
+bool QHeifPlugin::isReadByQt(const QByteArray &format)
+{
+    static const QByteArray formats[] = {"bmp", "gif", "webp", "tiff", "tif"};
+    return std::find(std::begin(formats), std::end(formats), format.toLower()) != std::end(formats);
+}
+
+namespace {
+
+// Readers of a TIFF go back to the file's first page for every page they jump to, so going
+// over the pages, as a batch does to learn the largest, takes time that grows with the square
+// of their number: 50,000 pages of one pixel (5.7 MB) kept it busy for 45 s.
+constexpr int MaxTiffPages = 1000;
+
+// The number of pages Qt's TIFF reader counts from where the device stands; the device is
+// left there.
+int tiffPages(QIODevice *device)
+{
+    const qint64 start = device->pos();
+    int pages = 0;
+    {
+        QImageReader reader(device, QByteArrayLiteral("tiff"));
+        reader.setAutoDetectImageFormat(false);
+        pages = reader.imageCount();
+    }
+    device->seek(start);
+    return pages;
+}
+
+} // namespace
+
 bool QHeifPlugin::claim(QImageReader *reader)
 {
     QByteArray key;
-    if (QHeifHandler::sniffBrand(reader->device()) != 0)
+    QIODevice *device = reader->device();
+    if (QHeifHandler::sniffBrand(device) != 0) {
         key = ownKey();
-    else if (QPngHandler::isPng(reader->device()))
+    } else if (QPngHandler::isPng(device)) {
         key = pngKey();
-    else if (JpegScanLimit::isJpeg(reader->device()))
+    } else if (JpegScanLimit::isJpeg(device)) {
         key = jpegKey();
-    else
-        return false;
+    } else {
+        // What Qt's readers tell by content, as the reader would ask them after the suffix's.
+        // Content none of them owns up to is left as it was: the reader fails on it.
+        const QByteArray format = device ? QImageReader::imageFormat(device) : QByteArray();
+        if (format.isEmpty())
+            return false;
+        const bool tiff = format == "tiff" || format == "tif";
+        if (isReadByQt(format) && !(tiff && tiffPages(device) > MaxTiffPages))
+            return false;
+        key = declinedKey();
+    }
     reader->setFormat(key);
     reader->setAutoDetectImageFormat(false);
     return true;

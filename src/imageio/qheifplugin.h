@@ -29,9 +29,18 @@ public:
     // The key of the plug-in's JPEG reader (QScreenedJpegHandler): Qt's own, behind a limit of
     // scans that it does not have.
     static QByteArray jpegKey();
+    // The key of a handler that reads nothing: content of a format the program has no use
+    // for goes there instead of to Qt's reader of it.
+    static QByteArray declinedKey();
+    // The formats, as Qt's readers name them, that the program reads through Qt's own readers
+    // (photos misnamed, watermarks, animations): BMP, GIF, WebP and TIFF.
+    static bool isReadByQt(const QByteArray &format);
     // When the reader's device holds HEIF content (by its brand), PNG or JPEG content (by its
     // signature), read from where the device stands, makes the reader use this plug-in's
-    // handler for it and no other, and returns true. Anything else is left to the reader as it
-    // was set up.
+    // handler for it and no other, and returns true. Content that one of Qt's other readers
+    // owns up to but that is not of a format isReadByQt() lets through (an icon, an X11
+    // bitmap, an MNG...), and a TIFF of more than 1,000 pages, goes to a handler that reads
+    // nothing, and true is returned too: the reader then fails on it, without trying another.
+    // Anything else is left to the reader as it was set up.
     static bool claim(QImageReader *reader);
 };

@@ -3,9 +3,12 @@
 #include "common/fileutils.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QtEndian>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -104,6 +107,8 @@ private slots:
     void regularFile_data();
     void regularFile();
     void identity();
+    void imageReaderFormats_data();
+    void imageReaderFormats();
     void rawFile_data();
     void rawFile();
     void writerMimeType();
@@ -216,6 +221,106 @@ void FileUtilsTest::regularFile()
         QVERIFY(byName.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), byName.readAll());
         QVERIFY(file.fileName().isEmpty());
+    }
+}
+
+namespace {
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, format) ? bytes : QByteArray();
+}
+
+// An icon file of one entry holding the PNG: its header and directory entry, then the PNG.
+QByteArray icoWithPng(const QByteArray &png, int side)
+{
+    QByteArray ico(22, '\0');
+    qToLittleEndian<quint16>(1, ico.data() + 2); // an icon
+    qToLittleEndian<quint16>(1, ico.data() + 4); // one entry
+    ico[6] = char(side);
+    ico[7] = char(side);
+    qToLittleEndian<quint16>(1, ico.data() + 10); // planes
+    qToLittleEndian<quint16>(32, ico.data() + 12); // bits
+    qToLittleEndian<quint32>(quint32(png.size()), ico.data() + 14);
+    qToLittleEndian<quint32>(22, ico.data() + 18); // where the PNG starts
+    return ico + png;
+}
+
+// An Apple icon file of one 'ic08' (256 x 256) element holding the PNG.
+QByteArray icnsWithPng(const QByteArray &png)
+{
+    QByteArray element("ic08", 4);
+    element += QByteArray(4, '\0');
+    qToBigEndian<quint32>(quint32(8 + png.size()), element.data() + 4);
+    element += png;
+    QByteArray icns("icns", 4);
+    icns += QByteArray(4, '\0');
+    qToBigEndian<quint32>(quint32(8 + element.size()), icns.data() + 4);
+    return icns + element;
+}
+
+} // namespace
+
+// Content that is not HEIF under a HEIF name, or a watermark, is read by Qt's readers only for
+// the formats the program has a use for. Icons are not read: their readers hand the PNG they
+// hold to Qt's own PNG reader, which allocates the 2 GiB a text chunk of a 70-byte file
+// declares. Every row is a file Qt's reader of that format reads.
+void FileUtilsTest::imageReaderFormats_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size"); // invalid: refused
+
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(QColor(200, 40, 90));
+    const QByteArray png = encoded(picture, "PNG");
+    QVERIFY(!png.isEmpty());
+
+    QTest::newRow("BMP") << encoded(picture, "BMP") << QSize(16, 16);
+    QTest::newRow("TIFF") << encoded(picture, "TIFF") << QSize(16, 16);
+    QTest::newRow("WebP") << encoded(picture, "WEBP") << QSize(16, 16);
+    QFile gif(LumoraTest::dataPath("one-frame.gif"));
+    QVERIFY(gif.open(QIODevice::ReadOnly));
+    const QByteArray gifBytes = gif.readAll();
+    QTest::newRow("GIF") << gifBytes << QImage::fromData(gifBytes).size();
+    QTest::newRow("PNG") << png << QSize(16, 16);
+    QTest::newRow("JPEG") << encoded(picture, "JPEG") << QSize(16, 16);
+
+    QTest::newRow("ICO holding a PNG") << icoWithPng(png, 16) << QSize();
+    QTest::newRow("ICNS holding a PNG") << icnsWithPng(encoded(picture.scaled(256, 256), "PNG"))
+                                        << QSize();
+    QTest::newRow("XPM") << encoded(picture, "XPM") << QSize();
+    QTest::newRow("XBM") << encoded(picture, "XBM") << QSize();
+    QTest::newRow("PPM") << encoded(picture, "PPM") << QSize();
+    QTest::newRow("PBM") << encoded(picture, "PBM") << QSize();
+}
+
+void FileUtilsTest::imageReaderFormats()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QVERIFY(!bytes.isEmpty());
+    // Each is read by Qt's reader of its format when given the bytes alone.
+    QVERIFY(!QImage::fromData(bytes).isNull());
+
+    // Under a phone's name, and under a name of its own kind as a watermark may have.
+    for (const char *name : {"misnamed.heic", "stamp.png"}) {
+        const QString path = dir.filePath(QLatin1String(name));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(out.write(bytes), qint64(bytes.size()));
+        out.close();
+
+        QFile file;
+        QImageReader reader;
+        QVERIFY(openImageReader(path, &file, &reader));
+        const QImage image = reader.read();
+        QCOMPARE(image.isNull(), !size.isValid());
+        if (size.isValid())
+            QCOMPARE(image.size(), size);
+        QVERIFY(QFile::remove(path));
     }
 }
 
