@@ -1886,6 +1886,21 @@ void handler(QtMsgType type, const QMessageLogContext &context, const QString &m
     if (type != QtDebugMsg && previous)
         previous(type, context, message);
 }
+
+// Runs the batch on one thread, taking (as what says) the output name wanted at the debug line
+// that announces it.
+void runBatchTaking(const QStringList &files, BatchOptions *options, const QString &name,
+                    const QString &intruder, QStringList *log)
+{
+    wanted = name;
+    what = intruder;
+    done = false;
+    previous = qInstallMessageHandler(handler);
+    QLoggingCategory::setFilterRules(QStringLiteral("lumora.convert.debug=true"));
+    runBatch(files, options, log, 1);
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+}
 } // namespace NameThief
 
 void ConvertThreadTest::nameTakenMeanwhile_data()
@@ -1916,15 +1931,8 @@ void ConvertThreadTest::nameTakenMeanwhile()
     options.overwrite = overwrite;
     const QString suffix = outputSuffix(&options);
 
-    NameThief::wanted = out + QStringLiteral("/a.") + suffix;
-    NameThief::what = intruder;
-    NameThief::done = false;
-    NameThief::previous = qInstallMessageHandler(NameThief::handler);
-    QLoggingCategory::setFilterRules(QStringLiteral("lumora.convert.debug=true"));
     QStringList log;
-    runBatch(files, &options, &log, 1);
-    QLoggingCategory::setFilterRules(QString());
-    qInstallMessageHandler(NameThief::previous);
+    NameThief::runBatchTaking(files, &options, out + QStringLiteral("/a.") + suffix, intruder, &log);
 
     QVERIFY(NameThief::done);
     QCOMPARE(failureLines(log), QStringList());
@@ -1967,15 +1975,9 @@ void ConvertThreadTest::folderMovedBeforeNaming()
     options.format = format;
 
     OutputFile::setUnnamedFilesAllowed(unnamed);
-    NameThief::wanted = out + QStringLiteral("/a.") + outputSuffix(&options);
-    NameThief::what = QStringLiteral("move folder");
-    NameThief::done = false;
-    NameThief::previous = qInstallMessageHandler(NameThief::handler);
-    QLoggingCategory::setFilterRules(QStringLiteral("lumora.convert.debug=true"));
     QStringList log;
-    runBatch(files, &options, &log, 1);
-    QLoggingCategory::setFilterRules(QString());
-    qInstallMessageHandler(NameThief::previous);
+    NameThief::runBatchTaking(files, &options, out + QStringLiteral("/a.") + outputSuffix(&options),
+                              QStringLiteral("move folder"), &log);
     OutputFile::setUnnamedFilesAllowed(true);
 
     QVERIFY(NameThief::done);
