@@ -155,6 +155,27 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// The collection of a small primary and a 2048x1536 second image, whose second image declares
+// width x height in its 'ispe' box (version and flags, then width and height, big-endian)
+// instead; empty when the box is not found once.
+QByteArray secondDeclaring(quint32 width, quint32 height)
+{
+    QFile source(LumoraTest::dataPath("small-primary-large-second.heic"));
+    if (!source.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray bytes = source.readAll();
+    const QByteArray declared = QByteArray("ispe") + QByteArray::fromHex("00000000" "00000800" "00000600");
+    const int at = bytes.indexOf(declared);
+    if (at < 0 || bytes.indexOf(declared, at + 1) >= 0)
+        return QByteArray();
+    QByteArray size(8, '\0');
+    for (int i = 0; i < 4; ++i) {
+        size[i] = char(width >> (24 - 8 * i));
+        size[4 + i] = char(height >> (24 - 8 * i));
+    }
+    return bytes.replace(at + 8, 8, size);
+}
+
 } // namespace
 
 class HeicMovieTest : public QObject
@@ -233,19 +254,10 @@ void HeicMovieTest::initTestCase()
     QVERIFY(QFile::copy(LumoraTest::dataPath("animated-3frames.gif"),
                         dir.filePath(QStringLiteral("animated-gif.heic"))));
 
-    // A collection whose second image declares 17000x17000 in its 'ispe' box (version and
-    // flags, then width and height, big-endian) instead of 2048x1536.
-    QFile source(LumoraTest::dataPath("small-primary-large-second.heic"));
-    QVERIFY(source.open(QIODevice::ReadOnly));
-    QByteArray bytes = source.readAll();
-    const QByteArray declared = QByteArray("ispe") + QByteArray::fromHex("00000000" "00000800" "00000600");
-    const int at = bytes.indexOf(declared);
-    QVERIFY(at >= 0);
-    QCOMPARE(bytes.indexOf(declared, at + 1), -1);
-    bytes.replace(at + 8, 8, QByteArray::fromHex("00004268" "00004268"));
-    QFile patched(dir.filePath(QStringLiteral("second-declared-17000x17000.heic")));
-    QVERIFY(patched.open(QIODevice::WriteOnly));
-    patched.write(bytes);
+    // A collection whose second image declares 17000x17000 instead of 2048x1536.
+    const QByteArray bytes = secondDeclaring(17000, 17000);
+    QVERIFY(!bytes.isEmpty());
+    QVERIFY(writeBytes(dir.filePath(QStringLiteral("second-declared-17000x17000.heic")), bytes));
 }
 
 void HeicMovieTest::playsTopLevelImages()
@@ -652,13 +664,8 @@ void HeicMovieTest::framesAheadAreTheFramesRead()
 // for, as ever; the frames around it are still decoded ahead.
 void HeicMovieTest::largeFrameDecodedWhenAsked()
 {
-    QFile source(LumoraTest::dataPath("small-primary-large-second.heic"));
-    QVERIFY(source.open(QIODevice::ReadOnly));
-    QByteArray bytes = source.readAll();
-    const QByteArray declared = QByteArray("ispe") + QByteArray::fromHex("00000000" "00000800" "00000600");
-    const int at = bytes.indexOf(declared);
-    QVERIFY(at >= 0);
-    bytes.replace(at + 8, 8, QByteArray::fromHex("00002000" "00001800"));
+    const QByteArray bytes = secondDeclaring(8192, 6144);
+    QVERIFY(!bytes.isEmpty());
     const QString path = dir.filePath(QStringLiteral("second-declared-8192x6144.heic"));
     QVERIFY(writeBytes(path, bytes));
 
