@@ -1,6 +1,9 @@
 # Compiles the translation sources into the catalogues that the program embeds:
 #   resources/translations/language/<area>_<suffix>.ts -> ":/qm/language_<suffix>.qm"
 #   resources/translations/update/update_<suffix>.ts   -> ":/update/update_<suffix>.qm"
+#   resources/translations/qt/qt_<suffix>.ts           -> ":/qt/qt_<suffix>.qm"
+# The last are Qt's own texts (standard buttons, file and colour dialogs, context menus) for the
+# languages whose Qt catalogue Debian does not ship.
 # Every .ts of one suffix goes into that suffix's catalogue, so each area of the program keeps
 # its own translation source. Call lumora_add_translations(<target>) after the target exists; it
 # adds the compiled resource to it. Code that uses the catalogues calls initEmbeddedResources().
@@ -15,9 +18,10 @@ function(lumora_add_translations target)
     file(MAKE_DIRECTORY ${qm_dir})
     set(entries_qm "")
     set(entries_update "")
+    set(entries_qt "")
     set(outputs "")
     foreach(suffix ${LUMORA_LANGUAGE_SUFFIXES})
-        foreach(kind language update)
+        foreach(kind language update qt)
             file(GLOB sources CONFIGURE_DEPENDS ${ts_root}/${kind}/*_${suffix}.ts)
             if(NOT sources)
                 continue()
@@ -25,9 +29,12 @@ function(lumora_add_translations target)
             if(kind STREQUAL "language")
                 set(qm ${qm_dir}/language_${suffix}.qm)
                 string(APPEND entries_qm "        <file>language_${suffix}.qm</file>\n")
-            else()
+            elseif(kind STREQUAL "update")
                 set(qm ${qm_dir}/update_${suffix}.qm)
                 string(APPEND entries_update "        <file>update_${suffix}.qm</file>\n")
+            else()
+                set(qm ${qm_dir}/qt_${suffix}.qm)
+                string(APPEND entries_qt "        <file>qt_${suffix}.qm</file>\n")
             endif()
             add_custom_command(OUTPUT ${qm}
                 COMMAND Qt5::lrelease -silent -nounfinished -removeidentical ${sources} -qm ${qm}
@@ -44,6 +51,8 @@ function(lumora_add_translations target)
 ${entries_qm}    </qresource>
     <qresource prefix=\"/update\">
 ${entries_update}    </qresource>
+    <qresource prefix=\"/qt\">
+${entries_qt}    </qresource>
 </RCC>
 ")
     set_source_files_properties(${qrc} PROPERTIES SKIP_AUTORCC ON)

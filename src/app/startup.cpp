@@ -63,8 +63,9 @@ QString languageSuffix(QLocale::Language language)
 QString qtCatalogueName(QLocale::Language language)
 {
     // Qt's catalogue of the interface language. Debian ships none for Greek, Norwegian Bokmal
-    // (only Nynorsk), European Portuguese (only Brazilian) and Swedish: their dialogs stay in
-    // English rather than in a neighbouring language.
+    // (only Nynorsk), European Portuguese (only Brazilian) and Swedish: for those the program
+    // carries its own, of the Qt texts it shows (standard buttons, file and colour dialogs,
+    // context menus), so that they do not stay in English in a translated window.
     switch (language) {
     case QLocale::Arabic:
         return QStringLiteral("qtbase_ar");
@@ -88,6 +89,11 @@ QString qtCatalogueName(QLocale::Language language)
         return QStringLiteral("qtbase_es");
     case QLocale::Turkish:
         return QStringLiteral("qtbase_tr");
+    case QLocale::Greek:
+    case QLocale::NorwegianBokmal:
+    case QLocale::Portuguese:
+    case QLocale::Swedish:
+        return QStringLiteral(":/qt/qt") + languageSuffix(language);
     default:
         return QStringLiteral("qtbase_en");
     }

@@ -18,8 +18,10 @@ extern QTranslator *const qtTranslator;
 // catalogue of its own. The country plays no part.
 QString languageSuffix(QLocale::Language language);
 
-// The name of Qt's catalogue ("qtbase_de") for an interface language, in Qt's translations
-// folder. A language Qt has no catalogue for gets the English one.
+// Qt's catalogue for an interface language: a name in Qt's translations folder ("qtbase_de"),
+// or for a language Debian ships none for, the program's own (":/qt/qt_gr"). Either loads with
+// QTranslator::load(name, Qt's translations folder). A language neither has gets the English
+// one.
 QString qtCatalogueName(QLocale::Language language);
 
 // Loads Qt's catalogue of the language of the default locale, then ":/qm/language<suffix>" and

@@ -109,8 +109,9 @@ private slots:
     }
 
     // Qt's own texts follow the interface language: the standard buttons of message boxes and
-    // dialogs, the key names of shortcuts and the direction of the layout. A language Qt has no
-    // catalogue for keeps them in English, as does every language the program has none for.
+    // dialogs, the key names of shortcuts and the direction of the layout. The languages Debian
+    // ships no Qt catalogue for get the program's own; every language the program has none for
+    // keeps them in English.
     void qtTextsFollowInterfaceLanguage_data()
     {
         QTest::addColumn<QString>("locale");
@@ -127,8 +128,11 @@ private slots:
                                          << false;
         QTest::newRow("Turkish") << "tr_TR" << QString::fromUtf8("İptal") << "Ctrl+O" << false;
         QTest::newRow("Arabic") << "ar_AE" << QString::fromUtf8("ألغِ") << "Ctrl+O" << true;
-        QTest::newRow("European Portuguese") << "pt_PT" << "Cancel" << "Ctrl+O" << false;
-        QTest::newRow("Greek") << "el_GR" << "Cancel" << "Ctrl+O" << false;
+        QTest::newRow("European Portuguese") << "pt_PT" << "Cancelar" << "Ctrl+O" << false;
+        QTest::newRow("Greek") << "el_GR" << QString::fromUtf8("Άκυρο") << "Ctrl+O" << false;
+        QTest::newRow("Norwegian Bokmal") << "nb_NO" << "Avbryt" << "Ctrl+O" << false;
+        QTest::newRow("Swedish") << "sv_SE" << "Avbryt" << "Ctrl+O" << false;
+        QTest::newRow("Norwegian Nynorsk gets English") << "nn_NO" << "Cancel" << "Ctrl+O" << false;
         QTest::newRow("Korean gets English") << "ko_KR" << "Cancel" << "Ctrl+O" << false;
     }
 
@@ -150,8 +154,9 @@ private slots:
 
     void qtCatalogueExistsForEveryNamedLanguage()
     {
-        // Every catalogue named is one that Qt's translations folder holds, so none fails to
-        // load quietly.
+        // Every catalogue named is one that Qt's translations folder or the program's resources
+        // hold, so none fails to load quietly: Debian's eleven and English, and the program's
+        // four.
         QSet<QString> names;
         for (int language = QLocale::AnyLanguage; language <= QLocale::LastLanguage; ++language)
             names.insert(qtCatalogueName(QLocale::Language(language)));
@@ -160,7 +165,7 @@ private slots:
             QVERIFY2(translator.load(name, QLibraryInfo::location(QLibraryInfo::TranslationsPath)),
                      qPrintable(name));
         }
-        QCOMPARE(names.size(), 12);
+        QCOMPARE(names.size(), 16);
     }
 
     void configuresApplication()
