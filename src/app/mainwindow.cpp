@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QLayout>
 #include <QLoggingCategory>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -329,11 +330,11 @@ QPoint MainWindow::centredPosition(const QSize &window, const QRect &area)
     return QPoint(x, y);
 }
 
-QSize MainWindow::fittedSize(const QSize &window, const QSize &minimum, const QSize &frame,
-                             const QRect &area)
+QSize MainWindow::fittedSize(const QSize &window, const QSize &minimum, const QSize &needed,
+                             const QSize &frame, const QRect &area)
 {
     const QSize room = (area.size() - frame).expandedTo(QSize(0, 0));
-    return window.boundedTo(room).expandedTo(minimum);
+    return window.boundedTo(room).expandedTo(minimum.boundedTo(room)).expandedTo(needed);
 }
 
 void MainWindow::centreOnScreen()
@@ -347,7 +348,24 @@ void MainWindow::centreOnScreen()
     // On a small or strongly scaled screen (1366x768 at 125 % leaves 1093x614) the window's
     // first size would reach past the screen's edges, and with it the buttons along its bottom.
     const QSize frame = (frameGeometry().size() - size()).expandedTo(QSize(0, 0));
-    const QSize fitted = fittedSize(size(), minimumSize(), frame, area);
+    // At 200 % a 1920x1080 screen is 960x540, less than the window's minimum height: there the
+    // minimum gives way, or the buttons along the bottom would be out of the screen. A minimum
+    // of 0 in a direction leaves it to the layout, which then keeps it at what the page shown
+    // needs.
+    const QSize room = area.size() - frame;
+    QSize minimum = minimumSize();
+    if (minimum.width() > room.width())
+        minimum.setWidth(0);
+    if (minimum.height() > room.height())
+        minimum.setHeight(0);
+    if (minimum != minimumSize()) {
+        setMinimumSize(minimum);
+        if (layout()) {
+            layout()->invalidate();
+            layout()->activate();
+        }
+    }
+    const QSize fitted = fittedSize(size(), minimumSize(), minimumSizeHint(), frame, area);
     if (fitted != size())
         resize(fitted);
     // The position is the frame's: the frame is what is centred.

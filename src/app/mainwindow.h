@@ -44,11 +44,14 @@ public:
     // the area, so that a window larger than the screen keeps its title bar reachable.
     static QPoint centredPosition(const QSize &window, const QRect &area);
     // The size a window of the given size takes in a screen area: shrunk to the area where it is
-    // larger (with room for the frame the window manager adds), never below its minimum size.
-    static QSize fittedSize(const QSize &window, const QSize &minimum, const QSize &frame,
-                            const QRect &area);
+    // larger (with room for the frame the window manager adds), never below its minimum size
+    // where the area holds that. Where the area is smaller than the minimum, the minimum gives
+    // way to the area, down to what the window's layout needs (needed).
+    static QSize fittedSize(const QSize &window, const QSize &minimum, const QSize &needed,
+                            const QSize &frame, const QRect &area);
     // Fits the window into the screen it is on and moves it, with its frame, to the centre of
-    // that screen.
+    // that screen. On a screen smaller than the window's minimum size, that minimum is lifted
+    // in the direction that does not fit, and the layout's own minimum holds there instead.
     void centreOnScreen();
 
 protected:

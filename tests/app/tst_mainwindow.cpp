@@ -718,10 +718,22 @@ private slots:
                                         << QRect(0, 0, 1920, 640) << QSize(1171, 610);
         QTest::newRow("too narrow only") << QSize(1171, 644) << none << QRect(0, 0, 1024, 1080)
                                          << QSize(1024, 644);
-        QTest::newRow("never below the minimum") << QSize(1171, 644) << QSize(0, 30)
-                                                 << QRect(0, 0, 640, 480) << QSize(800, 560);
+        QTest::newRow("minimum exactly the area") << QSize(1171, 644) << QSize(0, 30)
+                                                  << QRect(0, 0, 800, 590) << QSize(800, 560);
+        // 1920x1080 at 200 % is 960x540, lower than the minimum: the minimum gives way.
+        QTest::newRow("full HD at 200 %") << QSize(1171, 644) << none << QRect(0, 0, 960, 540)
+                                          << QSize(960, 540);
+        QTest::newRow("full HD at 200 % with a panel and a title bar")
+            << QSize(1171, 644) << QSize(2, 26) << QRect(0, 28, 960, 512) << QSize(958, 486);
+        QTest::newRow("narrower than the minimum only") << QSize(1171, 644) << QSize(4, 4)
+                                                        << QRect(0, 0, 800, 600) << QSize(796, 596);
+        QTest::newRow("smaller than the minimum") << QSize(1171, 644) << QSize(0, 30)
+                                                  << QRect(0, 0, 640, 480) << QSize(640, 450);
+        // Below what the layout needs, the window would only be cut elsewhere.
+        QTest::newRow("never below what the layout needs")
+            << QSize(1171, 644) << QSize(0, 30) << QRect(0, 0, 400, 300) << QSize(400, 380);
         QTest::newRow("frame larger than the area") << QSize(1171, 644) << QSize(900, 700)
-                                                    << QRect(0, 0, 800, 600) << QSize(800, 560);
+                                                    << QRect(0, 0, 800, 600) << QSize(390, 380);
     }
 
     void fittedSize()
@@ -730,13 +742,14 @@ private slots:
         QFETCH(QSize, frame);
         QFETCH(QRect, area);
         QFETCH(QSize, fitted);
-        QCOMPARE(MainWindow::fittedSize(window, QSize(800, 560), frame, area), fitted);
+        QCOMPARE(MainWindow::fittedSize(window, QSize(800, 560), QSize(390, 380), frame, area),
+                 fitted);
     }
 
-    // The test screen (800x600) is smaller than the window's first size: the window is made to
-    // fit it, so that the batch screen's buttons along the bottom can be reached. (Its width
-    // stays at the minimum, 800, which the frame of the test platform makes a little wider
-    // than the screen: the height is what is checked in full.)
+    // The test screen (800x600) is smaller than the window's first size, and narrower than its
+    // minimum width with the frame of the test platform: the window is made to fit it whole,
+    // so that the batch screen's buttons along the bottom can be reached. The minimum width
+    // gives way; the minimum height, which fits, stays.
     void fitsASmallScreen()
     {
         auto window = makeWindow();
@@ -744,9 +757,9 @@ private slots:
         QVERIFY2(area.width() < 1171 || area.height() < 644,
                  "the test screen is large enough for the window");
         window->centreOnScreen();
+        QApplication::processEvents();
         const QRect frame = window->frameGeometry();
-        QVERIFY2(frame.top() >= area.top() && frame.bottom() <= area.bottom()
-                     && frame.left() >= area.left(),
+        QVERIFY2(area.contains(frame),
                  qPrintable(QStringLiteral("window %1,%2 %3x%4 in a screen of %5x%6")
                                 .arg(frame.x())
                                 .arg(frame.y())
@@ -754,8 +767,30 @@ private slots:
                                 .arg(frame.height())
                                 .arg(area.width())
                                 .arg(area.height())));
-        QVERIFY(window->width() >= window->minimumWidth());
-        QVERIFY(window->height() >= window->minimumHeight());
+        QVERIFY(window->width() >= window->minimumSizeHint().width());
+        QVERIFY(window->height() >= window->minimumSizeHint().height());
+        QCOMPARE(window->minimumHeight(), 560);
+        QVERIFY(window->minimumWidth() < 800);
+
+        // The batch screen's bottom row lies whole within the screen.
+        QScopedPointer<QMimeData> data(urlData(fixtures({QStringLiteral("still-101x61.heic")})));
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data.data(), Qt::LeftButton,
+                        Qt::NoModifier);
+        deliver(window.get(), &drop);
+        QTRY_VERIFY(tilesShown(window.get()));
+        QApplication::processEvents();
+        for (const char *name : {"selectTileButn", "removeTileButn", "convertButton"}) {
+            auto *button = window->findChild<QPushButton *>(QString::fromLatin1(name));
+            QVERIFY2(button && button->isVisible(), name);
+            const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+            QVERIFY2(area.contains(onScreen) && window->geometry().contains(onScreen),
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
+                                    .arg(QLatin1String(name))
+                                    .arg(onScreen.x())
+                                    .arg(onScreen.y())
+                                    .arg(onScreen.width())
+                                    .arg(onScreen.height())));
+        }
     }
 };
 
