@@ -2,6 +2,7 @@
 
 #include "view/viewlogging.h"
 
+#include "common/screencolour.h"
 #include "imageio/qmovieproxy.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,17 @@ const int frameWaitInterval = 10;
 bool usableScale(float scale)
 {
     return std::isfinite(scale) && scale > 0.0f;
+}
+
+// What the screen shows of a frame: the frame itself, or its pixels brought into sRGB when it
+// has another colour space. The frame reported to the page keeps its own.
+QPixmap *screenFrame(const QPixmap &frame)
+{
+    const QImage image = frame.toImage();
+    if (!ScreenColour::needsConversion(image))
+        return new QPixmap(frame);
+    QImage shown = ScreenColour::forScreen(image);
+    return shown.isNull() ? new QPixmap(frame) : new QPixmap(QPixmap::fromImage(std::move(shown)));
 }
 
 } // namespace
@@ -878,7 +890,7 @@ void ImageViewerV2::displayAnimation(QMovieProxy *newMovie)
     emit frameChanged(movie->currentFrameNumber(), frame.toImage());
     if (!alive || movie != newMovie)
         return;
-    swapPixmap(new QPixmap(frame));
+    swapPixmap(screenFrame(frame));
     emit durationChanged(movie->nextFrameDelay(), movie->frameCount());
     if (!alive || movie != newMovie)
         return;
@@ -971,9 +983,9 @@ void ImageViewerV2::showMovieFrame()
     if (!alive || movie != shown)
         return;
     if (hasPixmap() && frame.size() == pixmap->size())
-        swapPixmap(new QPixmap(frame));
+        swapPixmap(screenFrame(frame));
     else
-        setPixmap(new QPixmap(frame));
+        setPixmap(screenFrame(frame));
 }
 
 void ImageViewerV2::showCurrentFrameAgain()
