@@ -1,6 +1,7 @@
 #include "convert/iqsavingheler.h"
 
-#include <QColorSpace>
+#include "common/screencolour.h"
+
 #include <QPainter>
 
 QImage IQSavingHeler::letterbox(int width, int height, const QImage &image)
@@ -27,8 +28,5 @@ QImage IQSavingHeler::letterbox(int width, int height, const QImage &image)
 
 QImage IQSavingHeler::inSrgb(const QImage &image)
 {
-    const QColorSpace sRgb(QColorSpace::SRgb);
-    if (image.isNull() || !image.colorSpace().isValid() || image.colorSpace() == sRgb)
-        return image;
-    return image.convertedToColorSpace(sRgb);
+    return ScreenColour::inSrgb(image);
 }

@@ -3,6 +3,7 @@
 #include "batch/iqbatchmoduleframe.h"
 #include "common/fileutils.h"
 #include "common/iqsettings.h"
+#include "common/screencolour.h"
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
 #include "editing/exportoptions.h"
@@ -33,6 +34,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QSet>
+#include <QThread>
 
 namespace {
 
@@ -316,7 +318,7 @@ void IQEditingFrame::showSequenceNote(const IQImageFile *file)
 }
 
 void IQEditingFrame::onReadStaticFinished(IQImageFile *imageFile, QImage image,
-                                          QImage convertedImage, bool update)
+                                          QImage convertedImage, bool update, QImage shownImage)
 {
     Q_UNUSED(update);
     // A file that is no longer selected is not shown in place of the one that is.
@@ -324,7 +326,7 @@ void IQEditingFrame::onReadStaticFinished(IQImageFile *imageFile, QImage image,
         return;
     stopSequence();
     sourceImage = image;
-    setImage(convertedImage.isNull() ? image : convertedImage);
+    setImage(convertedImage.isNull() ? image : convertedImage, shownImage);
     showName(imageFile ? imageFile->fileName() : QString());
     setSizeLabel(image.isNull() ? QImage() : this->image());
     showSequenceNote(image.isNull() ? nullptr : imageFile);
@@ -542,23 +544,34 @@ void IQEditingFrame::on_applyCheckBox_stateChanged(int state)
     runWhileWorking(dialog, thread);
 }
 
-void IQEditingFrame::onConvertFinished(QImage convertedImage)
+void IQEditingFrame::onConvertFinished(QImage convertedImage, QImage shownImage)
 {
     if (convertedImage.size() == sourceImage.size()) {
-        replaceImage(convertedImage);
+        replaceImage(convertedImage, shownImage);
         return;
     }
-    setImage(convertedImage);
+    setImage(convertedImage, shownImage);
     setSizeLabel(convertedImage);
 }
 
 void IQEditingFrame::showSourceImage()
 {
+    // A picture of another colour space than sRGB is converted for the screen on a worker.
+    QImage shown;
+    const QImage source = sourceImage;
+    if (ScreenColour::needsConversion(source)) {
+        QWaitingDialog dialog(this);
+        QThread *thread = QThread::create([&shown, source]() { shown = ScreenColour::forScreen(source); });
+        dialog.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        runWhileWorking(dialog, thread);
+        if (sourceImage.cacheKey() != source.cacheKey())
+            shown = QImage();
+    }
     if (image().size() == sourceImage.size()) {
-        replaceImage(sourceImage);
+        replaceImage(sourceImage, shown);
         return;
     }
-    setImage(sourceImage);
+    setImage(sourceImage, shown);
     setSizeLabel(sourceImage);
 }
 

@@ -49,13 +49,14 @@ public:
     void readImageFile(IQImageFile *file, int index);
     // Receivers of the workers' results. A result for a file other than the current one comes
     // too late and is dropped (its movie freed).
+    // shownImage is what the screen shows (IQImageReadThread::readStaticFinished).
     void onReadStaticFinished(IQImageFile *imageFile, QImage image, QImage convertedImage,
-                              bool update);
+                              bool update, QImage shownImage = QImage());
     // Takes the movie over; the view frees a movie it refuses.
     void onReadAnimationFinished(IQImageFile *imageFile, QMovieProxy *movie);
     // Puts a thumbnail on the tile whose task has this serial number; none may have it any more.
     void onIconReadFinished(quint64 taskSerial, QIcon tileIcon, QSize originalSize);
-    void onConvertFinished(QImage convertedImage);
+    void onConvertFinished(QImage convertedImage, QImage shownImage = QImage());
     void onSaveFinished(IQImageFile *imageFile, QString file, bool successed);
     void showSourceImage();
 

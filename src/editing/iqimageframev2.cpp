@@ -1,5 +1,6 @@
 #include "editing/iqimageframev2.h"
 
+#include "common/screencolour.h"
 #include "imageio/qmovieproxy.h"
 #include "view/qdoubleslider.h"
 #include "view/viewerwidget.h"
@@ -55,19 +56,29 @@ const QImage &IQImageFrameV2::image() const
     return currentImage;
 }
 
-void IQImageFrameV2::setImage(const QImage &image)
+QPixmap *IQImageFrameV2::screenPixmap(const QImage &image, const QImage &shown)
+{
+    QImage screen = shown.isNull() ? ScreenColour::forScreen(image) : shown;
+    // Short of memory for the conversion, the picture is shown as it is rather than not at all.
+    if (screen.isNull())
+        screen = image;
+    // An sRGB picture's pixels are shared with the page's image, not copied.
+    return new QPixmap(QPixmap::fromImage(std::move(screen)));
+}
+
+void IQImageFrameV2::setImage(const QImage &image, const QImage &shown)
 {
     currentImage = image;
     if (viewer)
-        viewer->displayPixmap(new QPixmap(QPixmap::fromImage(image)));
+        viewer->displayPixmap(screenPixmap(image, shown));
     updateZoomActions();
 }
 
-void IQImageFrameV2::replaceImage(const QImage &image)
+void IQImageFrameV2::replaceImage(const QImage &image, const QImage &shown)
 {
     currentImage = image;
     if (viewer)
-        viewer->replacePixmap(new QPixmap(QPixmap::fromImage(image)));
+        viewer->replacePixmap(screenPixmap(image, shown));
 }
 
 void IQImageFrameV2::setAnimation(QMovieProxy *movie)

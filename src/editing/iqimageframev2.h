@@ -21,9 +21,13 @@ public:
     void setupViewer(QLayout *layout);
     void setZoomSlider(QDoubleSlider *slider);
 
+    // The page's picture, as decoded or edited, in its own colour space: what an export writes
+    // and the edits start from.
     const QImage &image() const;
-    void setImage(const QImage &image);
-    void replaceImage(const QImage &image);
+    // shown: the picture as the screen shows it (ScreenColour::forScreen), converted off the GUI
+    // thread; when none is given, the picture is converted here if it needs it.
+    void setImage(const QImage &image, const QImage &shown = QImage());
+    void replaceImage(const QImage &image, const QImage &shown = QImage());
     // Takes ownership of the movie.
     void setAnimation(QMovieProxy *movie);
     void closeImage();
@@ -39,6 +43,9 @@ public:
     double scale() const;
 
 protected:
+    // What the view shows of image: shown, else image brought into sRGB.
+    static QPixmap *screenPixmap(const QImage &image, const QImage &shown);
+
     void resizeEvent(QResizeEvent *event) override;
 
     void onViewerScaleChanged(double scale);

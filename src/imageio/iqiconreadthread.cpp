@@ -2,11 +2,11 @@
 
 #include "common/fileutils.h"
 #include "common/imagelimits.h"
+#include "common/screencolour.h"
 
 #include "imageio/imageiologging.h"
 #include "imageio/qheifhandler.h"
 
-#include <QColorSpace>
 #include <QDebug>
 #include <QFile>
 #include <QGuiApplication>
@@ -235,8 +235,7 @@ void IQIconReadThread::run()
     }
 
     // The tile is shown as it is: pixels of another colour space are brought into sRGB.
-    if (!image.isNull() && image.colorSpace().isValid() && image.colorSpace() != QColorSpace(QColorSpace::SRgb))
-        image.convertToColorSpace(QColorSpace::SRgb);
+    image = ScreenColour::inSrgb(image);
 
     QPixmap tile(tileSize);
     tile.fill(Qt::transparent);

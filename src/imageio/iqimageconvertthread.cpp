@@ -1,5 +1,6 @@
 #include "imageio/iqimageconvertthread.h"
 
+#include "common/screencolour.h"
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
 
@@ -16,5 +17,6 @@ void IQImageConvertThread::run()
     if (image.isNull())
         return;
     IQConvertEngine engine(batchOptions());
-    emit convertFinished(engine.process(image));
+    const QImage converted = engine.process(image);
+    emit convertFinished(converted, ScreenColour::forScreen(converted));
 }

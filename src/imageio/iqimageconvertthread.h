@@ -7,7 +7,8 @@
 class IQImageFile;
 
 // Applies the edit chain of the process-wide batch options to an image the page already holds.
-// Emits convertFinished once, or nothing for a null image.
+// Emits convertFinished once, or nothing for a null image, with the edited image and what the
+// screen shows of it (in sRGB, sharing its pixels when those are sRGB already).
 class IQImageConvertThread : public QThread, public QRunnable
 {
     Q_OBJECT
@@ -19,7 +20,7 @@ public:
     void run() override;
 
 signals:
-    void convertFinished(QImage convertedImage);
+    void convertFinished(QImage convertedImage, QImage shownImage);
 
 private:
     IQImageFile *imageFile;

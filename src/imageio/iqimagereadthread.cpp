@@ -3,6 +3,7 @@
 #include "common/fileutils.h"
 #include "common/imagebands.h"
 #include "common/imagelimits.h"
+#include "common/screencolour.h"
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
 #include "imageio/iqimagefile.h"
@@ -145,7 +146,7 @@ IQImageReadThread::~IQImageReadThread() = default;
 void IQImageReadThread::run()
 {
     if (!imageFile) {
-        emit readStaticFinished(nullptr, QImage(), QImage(), false);
+        emit readStaticFinished(nullptr, QImage(), QImage(), false, QImage());
         return;
     }
     const QString path = imageFile->absoluteFilePath();
@@ -153,7 +154,7 @@ void IQImageReadThread::run()
     // everything below reads through this opening, whatever the path names by then.
     QFile file;
     if (!openRegularFile(path, &file)) {
-        emit readStaticFinished(imageFile, QImage(), QImage(), false);
+        emit readStaticFinished(imageFile, QImage(), QImage(), false, QImage());
         return;
     }
     // A HEIF file is known by its name or by its content: one named *.jpg plays its images too.
@@ -223,7 +224,7 @@ void IQImageReadThread::readStill(QFile *file, QHeifHandler *heif)
             decoded = reader.read();
     }
     if (decoded.isNull()) {
-        emit readStaticFinished(imageFile, QImage(), QImage(), false);
+        emit readStaticFinished(imageFile, QImage(), QImage(), false, QImage());
         return;
     }
 
@@ -231,7 +232,7 @@ void IQImageReadThread::readStill(QFile *file, QHeifHandler *heif)
     // stretched copy would end up in exported files.
     const QImage image = argb32Still(std::move(decoded));
     if (image.isNull()) {
-        emit readStaticFinished(imageFile, QImage(), QImage(), false);
+        emit readStaticFinished(imageFile, QImage(), QImage(), false, QImage());
         return;
     }
 
@@ -240,5 +241,7 @@ void IQImageReadThread::readStill(QFile *file, QHeifHandler *heif)
         IQConvertEngine engine(batchOptions());
         converted = engine.process(image);
     }
-    emit readStaticFinished(imageFile, image, converted, update);
+    // Converted for the screen here, off the GUI thread; the page keeps the image as decoded.
+    const QImage shown = ScreenColour::forScreen(converted.isNull() ? image : converted);
+    emit readStaticFinished(imageFile, image, converted, update, shown);
 }

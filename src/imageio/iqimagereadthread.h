@@ -16,9 +16,10 @@ class QMovieProxy;
 QImage argb32Still(QImage source);
 
 // Reads the file of one record off the GUI thread. A still comes back through
-// readStaticFinished (with an edited copy when applySettings is set), an animated or
-// multi-image file through readAnimationFinished as a movie that the receiver then owns.
-// Exactly one of the two signals is emitted per run.
+// readStaticFinished (with an edited copy when applySettings is set, and what the screen shows
+// of the still: the edited copy, else the image, in sRGB; it shares the pixels of what it shows
+// when those are sRGB already), an animated or multi-image file through readAnimationFinished
+// as a movie that the receiver then owns. Exactly one of the two signals is emitted per run.
 class IQImageReadThread : public QThread, public QRunnable
 {
     Q_OBJECT
@@ -30,7 +31,8 @@ public:
     void run() override;
 
 signals:
-    void readStaticFinished(IQImageFile *imageFile, QImage image, QImage convertedImage, bool update);
+    void readStaticFinished(IQImageFile *imageFile, QImage image, QImage convertedImage, bool update,
+                            QImage shownImage);
     void readAnimationFinished(IQImageFile *imageFile, QMovieProxy *movie);
 
 private:

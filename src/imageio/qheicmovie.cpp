@@ -2,6 +2,7 @@
 
 #include "common/fileutils.h"
 #include "common/imagelimits.h"
+#include "common/screencolour.h"
 #include "imageio/heifdecoderpool.h"
 #include "imageio/imageiologging.h"
 #include "imageio/qheifhandler.h"
@@ -123,6 +124,8 @@ struct QHEICMovie::Ahead
     Phase phase = Idle;
     Outcome outcome = NotTried;
     QImage image;
+    // image converted for the screen, when it is a pixmap's frame that needs that.
+    QImage shown;
 };
 
 void QHEICMovie::Ahead::run(quint64 serial)
@@ -146,12 +149,17 @@ void QHEICMovie::Ahead::run(quint64 serial)
     }
     QImage decoded;
     const Outcome result = decode(wanted, pixmap, &decoded);
+    // A frame for the screen is converted here too, off the thread that shows it.
+    QImage converted;
+    if (result == Decoded && pixmap && ScreenColour::needsConversion(decoded))
+        converted = ScreenColour::forScreen(decoded);
     {
         const std::lock_guard<std::mutex> lock(mutex);
         if (request == serial) {
             phase = Done;
             outcome = result;
             image = std::move(decoded);
+            shown = std::move(converted);
         }
     }
     finished.notify_all();
@@ -250,12 +258,15 @@ void QHEICMovie::swap(QHEICMovie &other) noexcept
     std::swap(ahead, other.ahead);
     std::swap(decodedFrame, other.decodedFrame);
     std::swap(decoded, other.decoded);
+    std::swap(decodedShown, other.decodedShown);
+    std::swap(shown, other.shown);
 }
 
 void QHEICMovie::dropDecoded() const noexcept
 {
     decodedFrame = -1;
     decoded = QImage();
+    decodedShown = QImage();
 }
 
 void QHEICMovie::dropAhead() noexcept
@@ -263,11 +274,13 @@ void QHEICMovie::dropAhead() noexcept
     if (!ahead)
         return;
     QImage dropped;
+    QImage droppedShown;
     {
         const std::lock_guard<std::mutex> lock(ahead->mutex);
         ahead->request = 0;
         ahead->phase = Ahead::Idle;
         dropped = std::move(ahead->image);
+        droppedShown = std::move(ahead->shown);
     }
     ahead.reset();
 }
@@ -334,6 +347,7 @@ QImage QHEICMovie::read(bool forPixmap) const
 
 QImage QHEICMovie::readCurrent(bool forPixmap) const
 {
+    shown = QImage();
     // A frame beyond the pixel limit is never decoded.
     if (frameRect().isEmpty())
         return QImage();
@@ -341,6 +355,7 @@ QImage QHEICMovie::readCurrent(bool forPixmap) const
         // Decoded by decodeCurrentFrame(), which leaves no other frame behind; a failed decode
         // left its error.
         QImage frame = std::move(decoded);
+        shown = std::move(decodedShown);
         dropDecoded();
         return frame;
     }
@@ -354,6 +369,7 @@ QImage QHEICMovie::readCurrent(bool forPixmap) const
             ahead->finished.wait(lock, [this] { return ahead->phase != Ahead::Running; });
             const Ahead::Outcome outcome = ahead->phase == Ahead::Done ? ahead->outcome : Ahead::NotTried;
             frame = std::move(ahead->image);
+            shown = std::move(ahead->shown);
             ahead->request = 0;
             ahead->phase = Ahead::Idle;
             lock.unlock();
@@ -382,12 +398,14 @@ void QHEICMovie::decodeAhead(int frame, bool forPixmap) const
     if (!ahead)
         return;
     QImage dropped;
+    QImage droppedShown;
     quint64 serial = 0;
     {
         const std::lock_guard<std::mutex> lock(ahead->mutex);
         if (ahead->phase != Ahead::Idle && ahead->frame == frame && ahead->forPixmap == forPixmap)
             return;
         dropped = std::move(ahead->image);
+        droppedShown = std::move(ahead->shown);
         serial = ++ahead->lastRequest;
         ahead->request = serial;
         ahead->frame = frame;
@@ -408,6 +426,13 @@ QPixmap QHEICMovie::currentPixmap() const
     return QPixmap::fromImage(read(true));
 }
 
+QPixmap QHEICMovie::takeScreenPixmap()
+{
+    QImage taken = std::move(shown);
+    shown = QImage();
+    return taken.isNull() ? QPixmap() : QPixmap::fromImage(std::move(taken));
+}
+
 bool QHEICMovie::jumpToFrame(int frame)
 {
     if (!isValid())
@@ -418,6 +443,8 @@ bool QHEICMovie::jumpToFrame(int frame)
         return false;
     if (frame != decodedFrame)
         dropDecoded();
+    if (frame != current)
+        shown = QImage();
     current = frame;
     return true;
 }
@@ -479,6 +506,11 @@ void QHEICMovie::decodeCurrentFrame()
     if (!isValid())
         return;
     QImage frame = readCurrent(true);
+    // The reader that calls this converts the frame for the screen too, unless that was done.
+    decodedShown = !shown.isNull() ? std::move(shown) : ScreenColour::forScreen(frame);
+    shown = QImage();
+    if (decodedShown.cacheKey() == frame.cacheKey())
+        decodedShown = QImage();
     decoded = std::move(frame);
     decodedFrame = current;
 }

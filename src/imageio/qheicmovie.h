@@ -34,6 +34,9 @@ public:
     QRect frameRect() const override;
     QImage currentImage() const override;
     QPixmap currentPixmap() const override;
+    // A frame of another colour space than sRGB decoded ahead, or by decodeCurrentFrame(), is
+    // converted for the screen there too.
+    QPixmap takeScreenPixmap() override;
     bool jumpToFrame(int frame) override;
     int currentFrameNumber() const override;
     int nextFrameDelay() const override;
@@ -85,6 +88,11 @@ private:
     // or -1; its pixels go with the first currentPixmap() of that frame.
     mutable int decodedFrame = -1;
     mutable QImage decoded;
+    // decoded converted for the screen, when it needs that.
+    mutable QImage decodedShown;
+    // The last frame read for a pixmap converted for the screen, when that was done off the
+    // thread that asked for it; takeScreenPixmap() takes it.
+    mutable QImage shown;
 };
 
 Q_DECLARE_METATYPE(QHEICMovie)

@@ -2,6 +2,11 @@
 
 QMovieProxy::~QMovieProxy() = default;
 
+QPixmap QMovieProxy::takeScreenPixmap()
+{
+    return QPixmap();
+}
+
 bool QMovieProxy::canJumpQuickly(int)
 {
     return true;

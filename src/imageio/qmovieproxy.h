@@ -16,6 +16,11 @@ public:
     virtual QRect frameRect() const = 0;
     virtual QImage currentImage() const = 0;
     virtual QPixmap currentPixmap() const = 0;
+    // What the screen shows of the frame that currentPixmap() just gave, when the source made it
+    // off this thread: the frame's pixels brought into sRGB (ScreenColour::forScreen). A null
+    // pixmap when it made none (the frame needs no conversion, or the caller converts it); the
+    // second call for a frame gives none either. By default none is made.
+    virtual QPixmap takeScreenPixmap();
     virtual bool jumpToFrame(int frame) = 0;
     virtual int currentFrameNumber() const = 0;
     // Milliseconds until the next frame.

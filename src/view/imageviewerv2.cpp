@@ -2,6 +2,7 @@
 
 #include "view/viewlogging.h"
 
+#include "common/screencolour.h"
 #include "imageio/qmovieproxy.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,20 @@ const int frameWaitInterval = 10;
 bool usableScale(float scale)
 {
     return std::isfinite(scale) && scale > 0.0f;
+}
+
+// What the screen shows of a frame: the frame itself, or its pixels brought into sRGB when it
+// has another colour space. The frame reported to the page keeps its own. converted: the
+// conversion the source made off the GUI thread, if any.
+QPixmap *screenFrame(const QPixmap &frame, const QPixmap &converted)
+{
+    if (!converted.isNull() && converted.size() == frame.size())
+        return new QPixmap(converted);
+    const QImage image = frame.toImage();
+    if (!ScreenColour::needsConversion(image))
+        return new QPixmap(frame);
+    QImage shown = ScreenColour::forScreen(image);
+    return shown.isNull() ? new QPixmap(frame) : new QPixmap(QPixmap::fromImage(std::move(shown)));
 }
 
 } // namespace
@@ -871,14 +886,15 @@ void ImageViewerV2::displayAnimation(QMovieProxy *newMovie)
     pixmapItem.setTransformationMode(smoothAnimatedImages ? Qt::SmoothTransformation
                                                           : Qt::FastTransformation);
     QPixmap frame = movie->currentPixmap();
-    if (frameHook)
-        frameHook(&frame, frameHookContext);
+    QPixmap converted = movie->takeScreenPixmap();
+    if (frameHook && applyFrameHook(&frame))
+        converted = QPixmap();
 
     QPointer<ImageViewerV2> alive(this);
     emit frameChanged(movie->currentFrameNumber(), frame.toImage());
     if (!alive || movie != newMovie)
         return;
-    swapPixmap(new QPixmap(frame));
+    swapPixmap(screenFrame(frame, converted));
     emit durationChanged(movie->nextFrameDelay(), movie->frameCount());
     if (!alive || movie != newMovie)
         return;
@@ -963,17 +979,25 @@ void ImageViewerV2::showMovieFrame()
 {
     QMovieProxy *shown = movie;
     QPixmap frame = movie->currentPixmap();
-    if (frameHook)
-        frameHook(&frame, frameHookContext);
+    QPixmap converted = movie->takeScreenPixmap();
+    if (frameHook && applyFrameHook(&frame))
+        converted = QPixmap();
 
     QPointer<ImageViewerV2> alive(this);
     emit frameChanged(movie->currentFrameNumber(), frame.toImage());
     if (!alive || movie != shown)
         return;
     if (hasPixmap() && frame.size() == pixmap->size())
-        swapPixmap(new QPixmap(frame));
+        swapPixmap(screenFrame(frame, converted));
     else
-        setPixmap(new QPixmap(frame));
+        setPixmap(screenFrame(frame, converted));
+}
+
+bool ImageViewerV2::applyFrameHook(QPixmap *frame)
+{
+    const qint64 before = frame->cacheKey();
+    frameHook(frame, frameHookContext);
+    return frame->cacheKey() != before;
 }
 
 void ImageViewerV2::showCurrentFrameAgain()

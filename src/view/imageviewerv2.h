@@ -189,6 +189,8 @@ private:
     void centerOnPoint(const QPointF &scenePoint);
     void applyNewImageFit();
     void showMovieFrame();
+    // Runs the frame hook; true when it changed the frame.
+    bool applyFrameHook(QPixmap *frame);
     void startFrameTimer();
     // Has the source get the frame ready and shows it when it is there; resume: playback goes
     // on from it.

@@ -29,6 +29,8 @@ heif-enc -q 90 -o "$out/still-101x61.heic" "$work/quadrants.png" >/dev/null
 heif-enc -q 90 -o "$out/collection-primary-first.heic" "$work/a.png" "$work/b.png" "$work/c.png" >/dev/null
 # The same three images with the second one primary.
 "$work/mkheif" collection "$out/collection-primary-second.heic" 1
+# The same three images, each with a Display P3 ICC profile; the first is primary.
+"$work/mkheif" collection "$out/collection-p3.heic" 0 icc
 
 # A small primary, 64x48 red, before a large image, 2048x1536 blue.
 "$IM" -size 2048x1536 xc:'#0000ff' PNG24:"$work/large.png"

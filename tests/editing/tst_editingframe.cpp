@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QColorSpace>
 #include <QComboBox>
 #include <QImageReader>
 #include <QLabel>
@@ -755,6 +756,120 @@ private slots:
         if (!position.isEmpty())
             QCOMPARE(page.label("positionLabel"), position);
         QVERIFY(showsIcon(page.button("pauseButton"), ":/wc/icon/play24.png"));
+    }
+
+    // A wide-gamut photo (a phone's Display P3) is shown in sRGB, as its thumbnail is: fitted,
+    // at actual size, edited, and every frame of a collection. The page's picture, which the
+    // export writes and the edits start from, stays as decoded; an sRGB photo is shown as it
+    // is, without a copy of its pixels.
+    void wideGamutShownInSrgb_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("wideGamut");
+        QTest::addColumn<bool>("solid");
+        QTest::newRow("Display P3 ICC profile") << "p3-exif-64x48.heic" << true << false;
+        QTest::newRow("Display P3 nclx") << "nclx-p3-32x32.heic" << true << true;
+        QTest::newRow("no colour profile") << "still-101x61.heic" << false << false;
+        QTest::newRow("Display P3 collection") << "collection-p3.heic" << true << true;
+    }
+    void wideGamutShownInSrgb()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, wideGamut);
+        QFETCH(bool, solid);
+        const QColorSpace p3(QColorSpace::DisplayP3);
+        auto rgb = [](const QImage &image) { return image.convertToFormat(QImage::Format_RGB32); };
+        auto inSrgb = [&](const QImage &image) {
+            return wideGamut ? image.convertedToColorSpace(QColorSpace::SRgb) : image;
+        };
+
+        PageFixture page;
+        page->setItems({data(qPrintable(file))}, 0);
+        const bool sequence = file.startsWith("collection");
+        if (sequence)
+            QTest::mouseClick(page.button("pauseButton"), Qt::LeftButton);
+        const ImageViewerV2 *view = page.view()->imageViewer();
+        // The picture on screen against the sRGB conversion of the page's picture: the pixmap
+        // the view shows, and what it paints at a quarter of the picture's width and height.
+        auto showsInSrgb = [&](const char *when) {
+            const QImage decoded = page->image();
+            QVERIFY2(!decoded.isNull(), when);
+            QVERIFY2((decoded.colorSpace() == p3) == wideGamut, when);
+            const QImage expected = rgb(inSrgb(decoded));
+            const QImage shown = page.view()->sharedPixmap()->toImage();
+            QVERIFY2(rgb(shown) == expected, when);
+            if (!wideGamut)
+                QVERIFY2(shown.constBits() == decoded.constBits(), when);
+            const QImage painted = view->viewport()->grab().toImage();
+            const QRect area = view->imageViewportRect();
+            const QColor got = painted.pixelColor(area.left() + area.width() / 4,
+                                                  area.top() + area.height() / 4);
+            const QColor want = expected.pixelColor(expected.width() / 4, expected.height() / 4);
+            QVERIFY2(qAbs(got.red() - want.red()) <= 2 && qAbs(got.green() - want.green()) <= 2
+                         && qAbs(got.blue() - want.blue()) <= 2,
+                     qPrintable(QStringLiteral("%1: painted %2, sRGB %3").arg(when, got.name(), want.name())));
+        };
+        showsInSrgb("fitted");
+        if (QTest::currentTestFailed())
+            return;
+        page->zoomActual();
+        showsInSrgb("actual size");
+        if (QTest::currentTestFailed())
+            return;
+        page->zoomFit();
+
+        if (solid) {
+            // The thumbnail shows the same colour.
+            QTRY_VERIFY_WITH_TIMEOUT(page.allThumbnails(), LumoraTest::Patience);
+            const QSize iconSize = page.strip()->iconSize();
+            const QImage tile = page.strip()->item(0)->icon().pixmap(iconSize).toImage();
+            const QColor thumbnail = tile.pixelColor(tile.width() / 2, tile.height() / 2);
+            const QColor shown = page.view()->sharedPixmap()->toImage().pixelColor(1, 1);
+            QVERIFY2(qAbs(thumbnail.red() - shown.red()) <= 2 && qAbs(thumbnail.green() - shown.green()) <= 2
+                         && qAbs(thumbnail.blue() - shown.blue()) <= 2,
+                     qPrintable(thumbnail.name() + " " + shown.name()));
+        }
+
+        if (sequence) {
+            for (int frame = 1; frame < 3; ++frame) {
+                QTest::mouseClick(page.button("nextFrameButton"), Qt::LeftButton);
+                QTRY_VERIFY_WITH_TIMEOUT(view->awaitedAnimationFrame() < 0, LumoraTest::Patience);
+                QCOMPARE(page.label("positionLabel"), QString::number(frame + 1));
+                showsInSrgb(qPrintable(QStringLiteral("frame %1").arg(frame + 1)));
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        } else {
+            // Edited (turned) and back: the edited picture keeps the photo's colour space.
+            batchOptions()->rotateEnabled = true;
+            batchOptions()->rotateMode = RotateRight;
+            auto *apply = child<QCheckBox>(page.get(), "applyCheckBox");
+            const QSize size = page->image().size();
+            apply->setChecked(true);
+            QCOMPARE(page->image().size(), size.transposed());
+            QCOMPARE(page.view()->sharedPixmap()->size(), size.transposed());
+            showsInSrgb("edited");
+            if (QTest::currentTestFailed())
+                return;
+            apply->setChecked(false);
+            showsInSrgb("edit switched off");
+            if (QTest::currentTestFailed())
+                return;
+        }
+
+        // The export writes the picture as decoded, with its colour profile.
+        const QImage decoded = page->image();
+        ModalDriver driver(exportDialogHandler([](IQExportDialog *dialog) {
+            child<QComboBox>(dialog, "optionComboBox")->setCurrentIndex(0);
+            child<QComboBox>(dialog, "formatComboBox")->setCurrentIndex(1);
+        }));
+        QVERIFY(page->exportCurrentFile());
+        QVERIFY(driver.done());
+        const QImage exported(folder->filePath(QFileInfo(file).completeBaseName() + ".png"));
+        QVERIFY(!exported.isNull());
+        QCOMPARE(rgb(exported), rgb(decoded));
+        if (wideGamut)
+            QCOMPARE(exported.colorSpace(), p3);
     }
 
     // The export dialog's own apply-settings box starts as the page's switch stands.

@@ -5,6 +5,7 @@
 #include "imageio/qstdmovie.h"
 #include "imageio/tiffpages.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -213,6 +214,8 @@ private slots:
     void fileWrittenAfterOpening();
     void firstFrameDecodedBeforeHandOver_data();
     void firstFrameDecodedBeforeHandOver();
+    void framesConvertedForTheScreenOffTheViewersThread_data();
+    void framesConvertedForTheScreenOffTheViewersThread();
     void init();
     void cleanup();
 
@@ -1309,6 +1312,55 @@ void StdMovieTest::jumpsBackToAnyFrame()
     }
     QVERIFY(!movie.jumpToFrame(3));
     QCOMPARE(movie.currentFrameNumber(), 0);
+}
+
+// A frame of another colour space is converted for the screen where it is decoded off the
+// viewer's thread (by decodeCurrentFrame() on the reader's, or ahead), once; a frame decoded
+// when asked for, or one in sRGB, comes without a conversion, which the viewer then makes.
+void HeicMovieTest::framesConvertedForTheScreenOffTheViewersThread_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("wideGamut");
+    QTest::newRow("Display P3") << "collection-p3.heic" << true;
+    QTest::newRow("no colour profile") << "collection-primary-first.heic" << false;
+}
+
+void HeicMovieTest::framesConvertedForTheScreenOffTheViewersThread()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, wideGamut);
+    QHEICMovie movie;
+    QVERIFY(movie.open(LumoraTest::dataPath(file)));
+    auto converted = [&](const QPixmap &frame, const QPixmap &screen, const char *when) {
+        QVERIFY2(!frame.isNull(), when);
+        const QImage decoded = frame.toImage();
+        QVERIFY2((decoded.colorSpace() == QColorSpace(QColorSpace::DisplayP3)) == wideGamut, when);
+        if (!wideGamut) {
+            QVERIFY2(screen.isNull(), when);
+            return;
+        }
+        QVERIFY2(!screen.isNull(), when);
+        const QImage expected = decoded.convertedToColorSpace(QColorSpace::SRgb);
+        QVERIFY2(screen.toImage().convertToFormat(QImage::Format_RGB32)
+                     == expected.convertToFormat(QImage::Format_RGB32),
+                 when);
+    };
+
+    movie.decodeCurrentFrame();
+    const QPixmap first = movie.currentPixmap();
+    converted(first, movie.takeScreenPixmap(), "decoded by the reader");
+    QVERIFY(movie.takeScreenPixmap().isNull());
+
+    QVERIFY(movie.jumpToNextFrame());
+    QHEICMovie::waitForDecodesAhead();
+    const QPixmap second = movie.currentPixmap();
+    QCOMPARE(Decodes::instance().count(1, QHEICMovie::Decode::Ahead), 1);
+    converted(second, movie.takeScreenPixmap(), "decoded ahead");
+
+    // Frame 2 is decoded ahead now: frame 0 is decoded when asked for.
+    QVERIFY(movie.jumpToFrame(0));
+    QVERIFY(!movie.currentPixmap().isNull());
+    QVERIFY(movie.takeScreenPixmap().isNull());
 }
 
 LUMORA_TEST(HeicMovieTest)

@@ -1,7 +1,8 @@
 // Makes the HEIF fixtures that heif-enc cannot make as they are needed.
 //
-//   mkheif collection <out.heic> <primary index>
-//       three solid images, 64x48 red, 80x40 green, 96x32 blue, in this order
+//   mkheif collection <out.heic> <primary index> [icc]
+//       three solid images, 64x48 red, 80x40 green, 96x32 blue, in this order; with "icc", each
+//       carries a Display P3 ICC profile
 //   mkheif rotated <out.heic>
 //       a 64x32 image (left half red, right half blue) stored with a 90-degree rotation
 //   mkheif tallwide <out.heic>
@@ -274,7 +275,7 @@ bool addProperty(heif_context *ctx, heif_item_id id, const char *type, const std
 int main(int argc, char **argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: mkheif collection <out> <primary> | rotated|tallwide|p3exif|nclxp3|overlay <out>"
+        std::fprintf(stderr, "usage: mkheif collection <out> <primary> [icc] | rotated|tallwide|p3exif|nclxp3|overlay <out>"
                              " | still <out> <width> <height>"
                              " | cropped <out> <left> <top> <width> <height> <rotation> <mirror>"
                              " | mirroredgrid <out>"
@@ -291,14 +292,18 @@ int main(int argc, char **argv)
     bool ok = check(heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder), "encoder")
               && check(heif_encoder_set_lossy_quality(encoder, 90), "quality");
 
-    if (ok && mode == "collection" && argc == 4) {
+    if (ok && mode == "collection" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "icc"))) {
         const int primary = std::atoi(argv[3]);
+        const QByteArray icc = argc == 5 ? QColorSpace(QColorSpace::DisplayP3).iccProfile() : QByteArray();
         const int sizes[3][2] = {{64, 48}, {80, 40}, {96, 32}};
         const Rgb colours[3] = {{255, 0, 0}, {0, 200, 0}, {0, 0, 255}};
         for (int i = 0; ok && i < 3; ++i) {
             heif_image_handle *handle = nullptr;
             heif_image *image = makeImage(sizes[i][0], sizes[i][1], colours[i], colours[i], sizes[i][0]);
-            ok = image && encode(ctx, encoder, image, heif_orientation_normal, &handle);
+            if (image && !icc.isEmpty())
+                ok = check(heif_image_set_raw_color_profile(image, "prof", icc.constData(), size_t(icc.size())),
+                           "colour profile");
+            ok = ok && image && encode(ctx, encoder, image, heif_orientation_normal, &handle, icc.isEmpty());
             if (ok && i == primary)
                 ok = check(heif_context_set_primary_image(ctx, handle), "set primary");
             heif_image_handle_release(handle);
