@@ -1,8 +1,10 @@
 #include "services/appconstants.h"
 
+#include "common/fileutils.h"
 #include "services/ovenv.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSettings>
 
 QString appVersion()
@@ -73,10 +75,19 @@ QLocale::Language systemLanguage()
     return QLocale().language();
 }
 
+QSettings *iniSettings(const QString &fileName)
+{
+    // QSettings opens whatever has the name: a pipe would hold the start up for good, a device
+    // could feed it without end. Such a name reads as no file.
+    if (QFileInfo::exists(fileName) && !isRegularFile(fileName))
+        return new QSettings(QString(), QSettings::IniFormat);
+    return new QSettings(fileName, QSettings::IniFormat);
+}
+
 QSettings *envSettings()
 {
     // A relative name: the file is looked up in the current working folder.
-    static QSettings *settings = new QSettings(QStringLiteral("Settings.ini"), QSettings::IniFormat);
+    static QSettings *settings = iniSettings(QStringLiteral("Settings.ini"));
     return settings;
 }
 

@@ -28,6 +28,9 @@ QLocale::Language systemLanguage();
 
 // "Settings.ini" in the working folder; created on first use and kept.
 QSettings *envSettings();
+// A new INI store over fileName when that is a regular file (after links) or nothing; over no
+// file at all when it is a pipe, device, socket or folder, which are never opened.
+QSettings *iniSettings(const QString &fileName);
 // The update document address: "checkupdate/url" of Settings.ini, else the built-in one.
 QString updateUrl();
 QString defaultUpdateUrl();

@@ -355,6 +355,17 @@ void Downloader::writeFile()
     // When the file cannot be opened the data stays in the reply for the next write.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
+    // The file is opened by its name for every piece: one that no longer holds exactly what
+    // was written so far (removed or replaced meanwhile) would give an installer without its
+    // beginning.
+    if (file.size() != savedBytes) {
+        qCWarning(lumoraServices) << "Downloader:" << file.fileName() << "holds" << file.size()
+                                  << "bytes instead of the" << savedBytes << "written";
+        writeFailed = true;
+        file.close();
+        reply->abort();
+        return;
+    }
     const QByteArray data = reply->readAll();
     receivedBytes += data.size();
     const bool decoded = decoder->feed(data, [this, &file](const char *bytes, qint64 size) {

@@ -104,6 +104,8 @@ private slots:
     void form();
 
     void partFileGrowsUntilComplete();
+    void partFileLostMidway_data();
+    void partFileLostMidway();
     void withoutLength();
     void overlongNameSavedUnderDefault();
     void compressedTransfer();
@@ -517,6 +519,47 @@ void DownloaderTest::partFileGrowsUntilComplete()
     QVERIFY(!QFile::exists(part));
     QVERIFY(!downloader->isVisible());
     QCOMPARE(quitCount, 0);
+}
+
+void DownloaderTest::partFileLostMidway_data()
+{
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("removed") << false;
+    QTest::newRow("replaced by another file") << true;
+}
+
+void DownloaderTest::partFileLostMidway()
+{
+    // The .part file loses what it held while the download runs (a cleaner removes it, or
+    // another file takes its name): the rest of the body must not become the installer.
+    QFETCH(bool, replaced);
+    TestRoute route;
+    route.body = payload(100 * 1024);
+    route.chunkSize = 10 * 1024;
+    route.chunkDelayMs = 60;
+    server->setRoute("/files/setup.exe", route);
+    makeDownloader(QStringLiteral("setup.exe"));
+    const QString final = saved(QStringLiteral("setup.exe"));
+    const QString part = final + QStringLiteral(".part");
+
+    BoxAnswerer answerer;
+    QSignalSpy finished(downloader, &Downloader::downloadFinished);
+    downloader->startDownload(QUrl(server->url(QStringLiteral("/files/setup.exe"))));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(part).size() > 0, 10000);
+    QVERIFY(QFileInfo(part).size() < route.body.size());
+    QVERIFY(QFile::remove(part));
+    if (replaced) {
+        QFile other(part);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        QCOMPARE(other.write(QByteArray(10, 'x')), qint64(10));
+    }
+
+    QTRY_VERIFY_WITH_TIMEOUT(!answerer.seen.isEmpty() || !finished.isEmpty(), 15000);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen.first().text, QStringLiteral("Cannot execute downloaded package!"));
+    QVERIFY(!QFile::exists(final));
+    QVERIFY(!QFile::exists(part));
 }
 
 void DownloaderTest::withoutLength()

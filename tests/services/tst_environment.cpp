@@ -7,7 +7,16 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 // Restores the default locale when a test has changed it.
@@ -26,6 +35,7 @@ private slots:
     // Runs first: Settings.ini is opened once per process, in the working folder of the
     // first call.
     void updateUrlFromSettingsFile();
+    void settingsFileOnlyWhenRegular();
     void constants();
     void helpAddresses_data();
     void helpAddresses();
@@ -160,6 +170,38 @@ void EnvironmentTest::updateUrlFromSettingsFile()
         envSettings()->sync();
         QCOMPARE(updateUrl(), withCommas);
     }
+}
+
+void EnvironmentTest::settingsFileOnlyWhenRegular()
+{
+    // A pipe named Settings.ini in the folder the program starts from must not hold the start
+    // up: it is never opened, and the built-in address holds.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pipe = dir.filePath(QStringLiteral("Settings.ini"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    std::atomic<bool> done{false};
+    QString url;
+    std::thread reader([&] {
+        std::unique_ptr<QSettings> settings(iniSettings(pipe));
+        url = settings->value(QStringLiteral("checkupdate/url"), defaultUpdateUrl()).toString();
+        done = true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!done && waited.elapsed() < 2000)
+        QThread::msleep(10);
+    const bool blocked = !done;
+    if (blocked) {
+        // A writer that comes and goes lets a reader blocked in the pipe's opening go on.
+        const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    reader.join();
+    QVERIFY2(!blocked, "the pipe was opened");
+    QCOMPARE(url, defaultUpdateUrl());
 }
 
 LUMORA_TEST(EnvironmentTest)
