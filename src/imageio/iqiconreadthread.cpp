@@ -142,6 +142,7 @@ qint64 IQIconReadThread::peakDecodePixels()
 IQIconReadThread::IQIconReadThread(const QString &path, int index)
     : path(path)
     , index(index)
+    , pixelRatio(qApp ? qApp->devicePixelRatio() : 1.0)
     , serialNumber(++lastSerial)
 {
     qRegisterMetaType<IQIconReadThread *>("IQIconReadThread*");
@@ -255,7 +256,6 @@ void IQIconReadThread::run()
                               ? image
                               : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
-    const qreal pixelRatio = qApp ? qApp->devicePixelRatio() : 1.0;
     if (shownSize.isValid()) {
         const QSize onScreen = (QSizeF(shownSize) * pixelRatio).toSize();
         if (onScreen.width() < tile.width() && onScreen.height() < tile.height() && !onScreen.isEmpty())

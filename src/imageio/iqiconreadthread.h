@@ -47,5 +47,8 @@ private:
     QString path;
     int index;
     QSize shownSize;
+    // The screen's pixel ratio, taken where the task is made: the application's screens
+    // belong to the GUI thread.
+    const qreal pixelRatio;
     const quint64 serialNumber;
 };
