@@ -1,3 +1,4 @@
+#include "support/scaledtestrun.h"
 #include "support/testregistry.h"
 
 #include "batch/iqbatchmoduleframe.h"
@@ -231,25 +232,14 @@ private slots:
 
     void atRatio2()
     {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("IconResourcesTest"), QStringLiteral("iconsAtRatio2"),
-                     QStringLiteral("styleSheetImagesAtRatio2")});
-        QVERIFY(child.waitForFinished(120000));
-        const QString output = QString::fromLocal8Bit(child.readAll());
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                 qPrintable(output));
+        const ScaledTestRun child = ScaledTestRun::run(
+            QStringLiteral("2"), {QStringLiteral("IconResourcesTest"), QStringLiteral("iconsAtRatio2"),
+                                  QStringLiteral("styleSheetImagesAtRatio2")});
+        QVERIFY2(child.passed, qPrintable(child.output));
         // The ratio-2 cases really ran there.
-        QCOMPARE(output.count(QStringLiteral("PASS   : IconResourcesTest::iconsAtRatio2(")),
+        QCOMPARE(child.passes(QStringLiteral("IconResourcesTest::iconsAtRatio2")),
                  iconsAtTheirSize().size());
-        QCOMPARE(output.count(
-                     QStringLiteral("PASS   : IconResourcesTest::styleSheetImagesAtRatio2(")),
-                 3);
+        QCOMPARE(child.passes(QStringLiteral("IconResourcesTest::styleSheetImagesAtRatio2")), 3);
     }
 };
 

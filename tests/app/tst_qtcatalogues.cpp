@@ -1,3 +1,4 @@
+#include "support/linguistsource.h"
 #include "support/testregistry.h"
 
 #include "app/startup.h"
@@ -27,7 +28,6 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QTreeView>
-#include <QXmlStreamReader>
 
 namespace {
 
@@ -190,52 +190,13 @@ bool sameWordInLanguage(const QString &suffix, const QString &english)
     return everywhere.contains(english) || byLanguage.value(suffix).contains(english);
 }
 
-struct Message
-{
-    QString context;
-    QString source;
-    QString comment;
-    QString translation;
-    QString type;
-};
+using Message = LinguistSource::Message;
 
 QList<Message> readCatalogue(const QString &path, QString *language)
 {
-    QList<Message> messages;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return messages;
-    QXmlStreamReader xml(&file);
-    QString context;
-    Message message;
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::EndElement) {
-            if (xml.name() == QLatin1String("message"))
-                messages << message;
-            continue;
-        }
-        if (!xml.isStartElement())
-            continue;
-        const auto name = xml.name();
-        if (name == QLatin1String("TS")) {
-            *language = xml.attributes().value(QLatin1String("language")).toString();
-        } else if (name == QLatin1String("name")) {
-            context = xml.readElementText();
-        } else if (name == QLatin1String("message")) {
-            message = Message();
-            message.context = context;
-        } else if (name == QLatin1String("source")) {
-            message.source = xml.readElementText();
-        } else if (name == QLatin1String("comment")) {
-            message.comment = xml.readElementText();
-        } else if (name == QLatin1String("translation")) {
-            message.type = xml.attributes().value(QLatin1String("type")).toString();
-            message.translation = xml.readElementText();
-        }
-    }
-    if (xml.hasError())
-        messages.clear();
-    return messages;
+    const LinguistSource ts = LinguistSource::read(path);
+    *language = ts.language;
+    return ts.error.isEmpty() ? ts.messages : QList<Message>();
 }
 
 QStringList placeholders(const QString &text)

@@ -1,3 +1,4 @@
+#include "support/linguistsource.h"
 #include "support/testregistry.h"
 
 #include "common/embeddedresources.h"
@@ -7,70 +8,33 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTranslator>
-#include <QXmlStreamReader>
 
 namespace {
 
 const QStringList Suffixes{"en", "ae", "cn", "da", "du", "fr", "de", "gr",
                            "it", "jp", "no", "pr", "ru", "sp", "sw", "tk"};
 
-struct Message
-{
-    QString context;
-    QString source;
-    QString translation; // a plural entry's forms run together
-    QStringList forms;   // the plural forms of an entry with a count
-};
+using Message = LinguistSource::Message;
 
 QString translationsRoot()
 {
     return QDir(QStringLiteral(LUMORA_TEST_DATA "/../../resources/translations")).absolutePath();
 }
 
-// Reads the messages of a Qt Linguist source file; `language` receives the TS element's.
+// Reads the messages of a Qt Linguist source file; `language` receives the TS element's. An
+// unfinished or obsolete entry reads as untranslated.
 QList<Message> readTs(const QString &path, QString *language = nullptr)
 {
-    QList<Message> messages;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return messages;
-    QXmlStreamReader xml(&file);
-    QString context;
-    Message current;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement())
-            continue;
-        if (xml.name() == QLatin1String("TS") && language)
-            *language = xml.attributes().value(QLatin1String("language")).toString();
-        else if (xml.name() == QLatin1String("name"))
-            context = xml.readElementText();
-        else if (xml.name() == QLatin1String("source"))
-            current.source = xml.readElementText();
-        else if (xml.name() == QLatin1String("translation")) {
-            // An unfinished or obsolete entry counts as missing.
-            const bool unfinished = !xml.attributes().value(QLatin1String("type")).isEmpty();
-            current.forms.clear();
-            current.translation.clear();
-            while (xml.readNext() != QXmlStreamReader::EndElement || xml.name() != QLatin1String("translation")) {
-                if (xml.atEnd())
-                    break;
-                if (xml.isStartElement() && xml.name() == QLatin1String("numerusform")) {
-                    current.forms << xml.readElementText();
-                    current.translation += current.forms.last();
-                } else if (xml.isCharacters() && current.forms.isEmpty()) {
-                    current.translation += xml.text();
-                }
-            }
-            if (!current.forms.isEmpty())
-                current.translation = current.forms.join(QString());
-            if (unfinished)
-                current.translation.clear();
-            current.context = context;
-            messages << current;
-        }
+    LinguistSource ts = LinguistSource::read(path);
+    if (language)
+        *language = ts.language;
+    if (!ts.error.isEmpty())
+        return {};
+    for (Message &m : ts.messages) {
+        if (!m.type.isEmpty())
+            m.translation.clear();
     }
-    return xml.hasError() ? QList<Message>() : messages;
+    return ts.messages;
 }
 
 QSet<QString> keysOf(const QList<Message> &messages)

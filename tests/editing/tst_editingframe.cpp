@@ -120,6 +120,17 @@ ModalDriver::Handler exportDialogHandler(std::function<void(IQExportDialog *)> a
     };
 }
 
+// Exports the page's current picture as it stands (no edits) to PNG through the dialog:
+// whether the export was made and the dialog came and went.
+bool exportCurrentAsPng(IQEditingFrame *page)
+{
+    ModalDriver driver(exportDialogHandler([](IQExportDialog *dialog) {
+        child<QComboBox>(dialog, "optionComboBox")->setCurrentIndex(0);
+        child<QComboBox>(dialog, "formatComboBox")->setCurrentIndex(1);
+    }));
+    return page->exportCurrentFile() && driver.done();
+}
+
 // Notes the range of every progress dialog as it comes up.
 class ProgressRanges : public QObject
 {
@@ -590,12 +601,7 @@ private slots:
                                                   .arg(fresh[size_t(frame)].height()));
         QCOMPARE(page->image(), fresh[size_t(frame)]);
 
-        ModalDriver driver(exportDialogHandler([](IQExportDialog *dialog) {
-            child<QComboBox>(dialog, "optionComboBox")->setCurrentIndex(0);
-            child<QComboBox>(dialog, "formatComboBox")->setCurrentIndex(1);
-        }));
-        QVERIFY(page->exportCurrentFile());
-        QVERIFY(driver.done());
+        QVERIFY(exportCurrentAsPng(page.get()));
         const QImage exported(folder->filePath(QFileInfo(file).completeBaseName() + ".png"));
         QCOMPARE(exported.convertToFormat(QImage::Format_RGB32),
                  fresh[size_t(frame)].convertToFormat(QImage::Format_RGB32));
@@ -859,12 +865,7 @@ private slots:
 
         // The export writes the picture as decoded, with its colour profile.
         const QImage decoded = page->image();
-        ModalDriver driver(exportDialogHandler([](IQExportDialog *dialog) {
-            child<QComboBox>(dialog, "optionComboBox")->setCurrentIndex(0);
-            child<QComboBox>(dialog, "formatComboBox")->setCurrentIndex(1);
-        }));
-        QVERIFY(page->exportCurrentFile());
-        QVERIFY(driver.done());
+        QVERIFY(exportCurrentAsPng(page.get()));
         const QImage exported(folder->filePath(QFileInfo(file).completeBaseName() + ".png"));
         QVERIFY(!exported.isNull());
         QCOMPARE(rgb(exported), rgb(decoded));
@@ -1223,12 +1224,7 @@ private slots:
         QTest::mouseClick(page.button("prevFrameButton"), Qt::LeftButton);
         shows(6);
 
-        ModalDriver driver(exportDialogHandler([](IQExportDialog *dialog) {
-            child<QComboBox>(dialog, "optionComboBox")->setCurrentIndex(0);
-            child<QComboBox>(dialog, "formatComboBox")->setCurrentIndex(1);
-        }));
-        QVERIFY(page->exportCurrentFile());
-        QVERIFY(driver.done());
+        QVERIFY(exportCurrentAsPng(page.get()));
         const QImage exported(folder->filePath("steps.png"));
         QVERIFY(exported.convertToFormat(QImage::Format_ARGB32_Premultiplied) == fresh[6]);
     }

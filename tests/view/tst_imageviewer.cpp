@@ -1,3 +1,4 @@
+#include "support/scaledtestrun.h"
 #include "support/testregistry.h"
 #include "view/imageviewerv2.h"
 
@@ -521,20 +522,12 @@ void ViewDevicePixelRatioTest::atRatio2()
     QFETCH(QString, testClass);
     QFETCH(QStringList, mustPass);
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {testClass});
-    QVERIFY(child.waitForFinished(120000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+    const ScaledTestRun child = ScaledTestRun::run(QStringLiteral("2"), {testClass});
+    QVERIFY2(child.passed, qPrintable(child.output));
     // The ratio-2 cases really ran there.
     for (const QString &test : mustPass) {
-        QVERIFY2(output.contains(QStringLiteral("PASS   : %1::%2").arg(testClass, test)),
-                 qPrintable(test + QLatin1Char('\n') + output));
+        QVERIFY2(child.output.contains(QStringLiteral("PASS   : %1::%2").arg(testClass, test)),
+                 qPrintable(test + QLatin1Char('\n') + child.output));
     }
 }
 

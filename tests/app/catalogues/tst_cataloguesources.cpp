@@ -1,3 +1,4 @@
+#include "support/linguistsource.h"
 #include "support/testregistry.h"
 
 #include "common/embeddedresources.h"
@@ -12,7 +13,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTranslator>
-#include <QXmlStreamReader>
 
 namespace {
 
@@ -58,53 +58,16 @@ TsFile readTs(const QString &path)
 {
     TsFile ts;
     ts.path = path;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ts.problems << QStringLiteral("cannot open");
-        return ts;
+    const LinguistSource source = LinguistSource::read(path);
+    ts.language = source.language;
+    for (const LinguistSource::Message &m : source.messages) {
+        const Key key(m.context, m.source);
+        if (ts.entries.contains(key))
+            ts.problems << QStringLiteral("duplicate %1 / %2").arg(m.context, m.source);
+        ts.entries.insert(key, Entry{m.translation, m.forms, m.type});
     }
-    QXmlStreamReader xml(&file);
-    QString context;
-    QString source;
-    Entry entry;
-    QString *text = nullptr;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            const auto name = xml.name();
-            if (name == QLatin1String("TS")) {
-                ts.language = xml.attributes().value(QLatin1String("language")).toString();
-            } else if (name == QLatin1String("context")) {
-                context.clear();
-            } else if (name == QLatin1String("name")) {
-                context = xml.readElementText();
-            } else if (name == QLatin1String("message")) {
-                source.clear();
-                entry = Entry();
-            } else if (name == QLatin1String("source")) {
-                source = xml.readElementText();
-            } else if (name == QLatin1String("translation")) {
-                entry.type = xml.attributes().value(QLatin1String("type")).toString();
-                text = &entry.translation;
-            } else if (name == QLatin1String("numerusform")) {
-                entry.forms << xml.readElementText();
-                entry.translation += entry.forms.last();
-            }
-        } else if (xml.isCharacters() && text) {
-            *text += xml.text().toString().trimmed().isEmpty() ? QString() : xml.text().toString();
-        } else if (xml.isEndElement()) {
-            if (xml.name() == QLatin1String("translation"))
-                text = nullptr;
-            if (xml.name() == QLatin1String("message")) {
-                const Key key(context, source);
-                if (ts.entries.contains(key))
-                    ts.problems << QStringLiteral("duplicate %1 / %2").arg(context, source);
-                ts.entries.insert(key, entry);
-            }
-        }
-    }
-    if (xml.hasError())
-        ts.problems << xml.errorString();
+    if (!source.error.isEmpty())
+        ts.problems << source.error;
     return ts;
 }
 
