@@ -77,9 +77,15 @@ void runWhileWorking(QDialog &dialog, QThread *worker)
     dialog.exec();
     dialog.removeEventFilter(&hold);
     // Quitting the application ends every event loop, this dialog's too, while the worker may
-    // still be using the page's data and writing the user's file: it is let finish.
-    if (running && !running->isFinished())
+    // still be using the page's data and writing the user's file: it is let finish. The program
+    // is on its way out meanwhile, so nothing of it stays on the screen while it waits (a
+    // sequence's first frame takes up to a second to read).
+    if (running && !running->isFinished()) {
+        if (QWidget *window = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr)
+            window->hide();
+        dialog.hide();
         running->wait();
+    }
 }
 
 // Numbers on the page are written in the digits of the widgets' locale, as its spin boxes and

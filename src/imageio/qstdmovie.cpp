@@ -18,9 +18,19 @@
 namespace {
 
 constexpr qint64 DefaultKeptBytes = qint64(64) << 20;
-// A frame this many decodes away or fewer is decoded when asked for; one farther away is got
-// ready on a worker thread.
+// A frame of more pixels is not decoded ahead: held beside the one shown it would cost its
+// whole size once more (128 MiB at this size). It is got ready when the view gets to it.
+constexpr qint64 MaxAheadPixels = qint64(1) << 25;
+// Frames of this many pixels or fewer take a few milliseconds to decode: one a decode or two
+// away is decoded when stepped to. Larger ones are shown only when ready, and got ready on the
+// worker thread otherwise.
+constexpr qint64 QuickPixels = qint64(1) << 20;
+// A small frame this many decodes away or fewer is decoded when asked for.
 constexpr int QuickDecodes = 2;
+// The frame ahead is decoded only when the reader is this many decodes or fewer before it (the
+// first frame is one decode away): a reader left elsewhere by steps over kept frames would
+// decode many frames to get there, and the frame may never be asked for.
+constexpr int AheadDecodes = 2;
 
 std::atomic<qint64> keptBytesLimit{DefaultKeptBytes};
 std::atomic<QStdMovie::DecodeHook> decodeHook{nullptr};
@@ -141,6 +151,12 @@ struct QStdMovie::Replay
     // All below under mutex, but the cursor, which the task alone uses until done.
     std::unique_ptr<Cursor> cursor;
     int target = 0;
+    // The frame that the frames kept are to be nearest to once the movie takes them: the one
+    // asked for, or for a decode ahead the one shown, so that the frame ahead does not push out
+    // the frames a step back shows (it stays in the reader anyway).
+    int around = 0;
+    // A decode of the frame after the one shown, which nothing waits for yet.
+    bool ahead = false;
     bool stop = false;
     bool done = false;
     std::map<int, KeptFrame> frames;
@@ -300,7 +316,8 @@ bool QStdMovie::open(const QString &path, const QByteArray &format)
             return true;
         }
     }
-    decodeTo(0);
+    if (decodeTo(0))
+        decodeAhead();
     return true;
 }
 
@@ -331,22 +348,25 @@ void QStdMovie::keep(int frame, const QImage &frameImage, int frameDelay)
     keepFrame(kept, keptBytes, frame, KeptFrame{frameImage, frameDelay}, frame);
 }
 
-void QStdMovie::takeBack(bool stop)
+void QStdMovie::takeBack(TakeBack when)
 {
     if (!replay)
         return;
     std::unique_lock<std::mutex> lock(replay->mutex);
     if (!replay->done) {
-        if (!stop)
+        if (when == TakeBack::IfDone)
             return;
-        replay->stop = true;
+        if (when == TakeBack::AfterCurrentFrame)
+            replay->stop = true;
         replay->finished.wait(lock, [this] { return replay->done; });
     }
     cursor = std::move(replay->cursor);
-    // The frames the replay kept, those just before the one asked for, come first: the ones
-    // kept after it are a decode each from where the reader now stands.
-    const int around = replay->target;
-    dropFarthest(kept, keptBytes, keptBytesLimit.load() - replay->bytes, around, 0);
+    // The frames a replay kept, those just before the one asked for, come first: the ones
+    // kept after it are a decode each from where the reader now stands. A frame decoded ahead
+    // only takes the place of kept frames farther from the one shown.
+    const int around = replay->around;
+    if (around == replay->target)
+        dropFarthest(kept, keptBytes, keptBytesLimit.load() - replay->bytes, around, 0);
     for (auto &frame : replay->frames)
         keepFrame(kept, keptBytes, frame.first, frame.second, around);
     if (replay->failed && cursor) {
@@ -362,14 +382,14 @@ void QStdMovie::takeBack(bool stop)
 
 bool QStdMovie::decodeTo(int frame)
 {
-    takeBack(false);
+    takeBack(TakeBack::IfDone);
     const auto found = kept.find(frame);
     if (found != kept.end()) {
         show(frame, found->second.image, found->second.delay);
         return true;
     }
     // A replay under way gives the reader back after the frame it decodes now.
-    takeBack(true);
+    takeBack(TakeBack::AfterCurrentFrame);
     if (!cursor || (unreadableFrom >= 0 && frame >= unreadableFrom))
         return false;
     if (cursor->frame == frame && !cursor->image.isNull()) {
@@ -398,9 +418,10 @@ bool QStdMovie::jumpToFrame(int frame)
 {
     if (!isValid() || frame < 0 || (frames > 0 && frame >= frames))
         return false;
-    if (frame == current && !image.isNull())
-        return true;
-    return decodeTo(frame);
+    if ((frame != current || image.isNull()) && !decodeTo(frame))
+        return false;
+    decodeAhead();
+    return true;
 }
 
 int QStdMovie::currentFrameNumber() const
@@ -445,6 +466,22 @@ QString QStdMovie::lastErrorString() const
     return isValid() ? error : QString();
 }
 
+bool QStdMovie::isReady(int frame) const
+{
+    return kept.count(frame) || (cursor && cursor->frame == frame && !cursor->image.isNull());
+}
+
+bool QStdMovie::failsAtOnce(int frame) const
+{
+    return !isValid() || frame < 0 || (frames > 0 && frame >= frames)
+           || (unreadableFrom >= 0 && frame >= unreadableFrom);
+}
+
+bool QStdMovie::smallFrames() const
+{
+    return qint64(image.width()) * image.height() <= QuickPixels;
+}
+
 int QStdMovie::stepsTo(int frame) const
 {
     if (!cursor)
@@ -475,17 +512,50 @@ int QStdMovie::decodesToJump(int frame) const
     return cursor->frame < frame ? frame - cursor->frame : -1;
 }
 
-bool QStdMovie::failsAtOnce(int frame) const
+void QStdMovie::startReplay(int frame, int around, bool ahead)
 {
-    return !isValid() || frame < 0 || (frames > 0 && frame >= frames)
-           || (unreadableFrom >= 0 && frame >= unreadableFrom);
+    auto task = std::make_shared<Replay>();
+    task->cursor = std::move(cursor);
+    task->target = frame;
+    task->around = around;
+    task->ahead = ahead;
+    replay = task;
+    replayThreads().start([task] { task->run(); });
+}
+
+void QStdMovie::decodeAhead()
+{
+    if (!isValid() || replay || !cursor || image.isNull()
+        || qint64(image.width()) * image.height() > MaxAheadPixels)
+        return;
+    // After the last frame the animation starts again.
+    const int next = frames > 0 && current + 1 >= frames ? 0 : current + 1;
+    if (next == current || failsAtOnce(next) || isReady(next))
+        return;
+    const int decodes = cursor->frame < next ? next - cursor->frame : next + 1;
+    if (decodes > AheadDecodes)
+        return;
+    startReplay(next, current, true);
 }
 
 bool QStdMovie::canJumpQuickly(int frame)
 {
     if (failsAtOnce(frame) || frame == current)
         return true;
-    takeBack(false);
+    if (!smallFrames()) {
+        takeBack(TakeBack::IfDone);
+        return failsAtOnce(frame) || isReady(frame);
+    }
+    // A decode ahead of small frames ends within a decode or two: it is let finish rather than
+    // have this thread decode what it is decoding.
+    bool ahead = false;
+    if (replay) {
+        const std::lock_guard<std::mutex> lock(replay->mutex);
+        ahead = replay->ahead;
+    }
+    takeBack(ahead ? TakeBack::WhenDone : TakeBack::IfDone);
+    if (failsAtOnce(frame) || isReady(frame))
+        return true;
     // The first frame is one decode away; a replay under way stops after its current frame.
     if (frame == 0)
         return true;
@@ -495,23 +565,17 @@ bool QStdMovie::canJumpQuickly(int frame)
 
 bool QStdMovie::prepareFrame(int frame)
 {
-    if (failsAtOnce(frame) || frame == current || frame == 0)
-        return false;
-    takeBack(false);
-    // Ready once jumpToFrame() gets there at once.
-    const int decodes = decodesToJump(frame);
-    if (decodes >= 0 && decodes <= QuickDecodes)
+    // Ready once jumpToFrame() gets there at once (or fails at once).
+    if (canJumpQuickly(frame))
         return false;
     if (replay) {
         // Under way: it goes on to the new frame, from the start again only if it is past it.
         const std::lock_guard<std::mutex> lock(replay->mutex);
         replay->target = frame;
+        replay->around = frame;
+        replay->ahead = false;
         return true;
     }
-    auto task = std::make_shared<Replay>();
-    task->cursor = std::move(cursor);
-    task->target = frame;
-    replay = task;
-    replayThreads().start([task] { task->run(); });
+    startReplay(frame, frame, false);
     return true;
 }

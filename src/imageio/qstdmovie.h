@@ -16,9 +16,14 @@
 //
 // A frame of such a file is drawn over the ones before it, so reaching an earlier frame means
 // decoding the animation again from its start. Decoded frames are therefore kept, those nearest
-// the current one first, up to a limit in bytes; a frame that is neither kept nor a step or two
-// ahead is got ready by prepareFrame() on a worker thread, which decodes the file again through
-// the same opening and keeps the frames just before the one asked for.
+// the current one first, up to a limit in bytes. Once a frame is there, the one after it (the
+// first after the last) is decoded on a worker thread through the same opening when the reader
+// is a decode or two before it, unless frames are too large to hold one more. A frame of a
+// megapixel or less a decode or two away is quick to reach (a decode ahead under way is let
+// finish first); a larger one only when it is ready (kept, or just read). Any other frame is
+// got ready by prepareFrame() on the worker, which decodes the file again when it must and
+// keeps the frames just before the one asked for. jumpToFrame() itself always gets to the frame,
+// decoding on the calling thread what is not ready.
 class QStdMovie : public QMovieProxy
 {
 public:
@@ -50,8 +55,8 @@ public:
     void swap(QStdMovie &other) noexcept;
 
     // For tests: called with a frame's number just before it is decoded, on the worker thread
-    // for a frame decoded by prepareFrame(), on the calling thread otherwise. Null unless a test
-    // sets it.
+    // for a frame decoded ahead or by prepareFrame(), on the calling thread otherwise. Null
+    // unless a test sets it.
     enum class Decode { Prepared, WhenAsked };
     using DecodeHook = void (*)(int frame, Decode where);
     static void setDecodeHook(DecodeHook hook);
@@ -70,19 +75,32 @@ private:
         int delay = 0;
     };
 
-    // Takes the reader back from a replay with the frames it kept, once the replay is done or,
-    // with stop, after the frame it decodes now.
-    void takeBack(bool stop);
+    // Takes the reader back from a replay with the frames it kept: only if the replay is done,
+    // after the frame it decodes now, or once it has got to its frame.
+    enum class TakeBack { IfDone, AfterCurrentFrame, WhenDone };
+    void takeBack(TakeBack when);
     bool decodeTo(int frame);
     void show(int frame, const QImage &image, int delay);
     void keep(int frame, const QImage &image, int delay);
+    // Whether jumpToFrame(frame) shows the frame without a decode: it is kept, or the reader
+    // has just read it.
+    bool isReady(int frame) const;
+    bool failsAtOnce(int frame) const;
+    // Whether the frames are small enough to be decoded on the calling thread when stepped to.
+    bool smallFrames() const;
     // Number of frames the reader would decode to go on from the current frame to frame one
     // step at a time, or -1 when it would have to start again from the first frame.
     int stepsTo(int frame) const;
     // Number of frames jumpToFrame(frame) would decode, or -1 when it would start again from
     // the first frame (or a replay has the reader).
     int decodesToJump(int frame) const;
-    bool failsAtOnce(int frame) const;
+    // Hands the reader to a replay that decodes up to frame on a worker thread; the frames
+    // kept when it is done are those nearest around. ahead: the decode of the next frame.
+    void startReplay(int frame, int around, bool ahead);
+    // Starts decoding the frame after the current one (the first after the last) on a worker
+    // thread, unless it is ready, a replay is under way, or the frames are too large to hold
+    // one more.
+    void decodeAhead();
 
     // The reader on the opened file; null while a replay has it.
     std::unique_ptr<Cursor> cursor;

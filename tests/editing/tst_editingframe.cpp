@@ -1,4 +1,5 @@
 #include "support/giftestfiles.h"
+#include "support/heiffaults.h"
 #include "support/testregistry.h"
 #include "modaldriver.h"
 #include "view/solidframesmovie.h"
@@ -9,6 +10,7 @@
 #include "editing/exportoptions.h"
 #include "editing/iqeditingframe.h"
 #include "editing/iqexportdialog.h"
+#include "imageio/heifdecoderpool.h"
 #include "imageio/iqiconreadthread.h"
 #include "imageio/iqimagefile.h"
 #include "imageio/qheicmovie.h"
@@ -21,6 +23,7 @@
 #include <QCheckBox>
 #include <QColorSpace>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +43,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -1388,6 +1392,59 @@ private slots:
         qApp->exec();
         QCOMPARE(left, QStringList{"noise.png"});
         QCOMPARE(fileSize(folder->filePath("noise.png")), QSize(2400, 1800));
+    }
+
+    // Quitting the application while the first frame of a sequence is read (its decoder helper
+    // hangs until it is given up): the page and its waiting dialog go at once, not once the
+    // read has ended; the read still ends before the page goes on.
+    void quitWhileReadingASequence()
+    {
+        const QString path = folder->filePath("hangs.heic");
+        QVERIFY(LumoraTest::writeWithFault(data("collection-primary-first.heic"), path, "hang@0"));
+        const int timeout = HeifDecoderPool::requestTimeout();
+        HeifDecoderPool::setRequestTimeout(1500);
+        const auto restore = qScopeGuard([timeout] { HeifDecoderPool::setRequestTimeout(timeout); });
+
+        PageFixture page;
+        QElapsedTimer clock;
+        qint64 hiddenAt = -1;
+        bool pageShownThen = true;
+        struct HideWatch : QObject
+        {
+            std::function<void()> onHide;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Hide && onHide)
+                    onHide();
+                return false;
+            }
+        } watch;
+        watch.onHide = [&] {
+            if (hiddenAt < 0) {
+                hiddenAt = clock.elapsed();
+                pageShownThen = page->isVisible();
+            }
+        };
+        {
+            ModalDriver driver([&](QWidget *modal) {
+                if (!qobject_cast<QWaitingDialog *>(modal))
+                    return false;
+                modal->installEventFilter(&watch);
+                clock.start();
+                QCoreApplication::exit(0);
+                return true;
+            }, LumoraTest::Patience, 0);
+            page->setItems({path}, 0);
+            QVERIFY(driver.done());
+        }
+        const qint64 readEnded = clock.elapsed();
+        QVERIFY(hiddenAt >= 0);
+        QVERIFY(!pageShownThen);
+        // The helper was given up after 1.5 s; the windows went long before.
+        QVERIFY2(readEnded - hiddenAt > 700, qPrintable(QStringLiteral("hidden at %1 ms, read ended at %2 ms")
+                                                            .arg(hiddenAt).arg(readEnded)));
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        qApp->exec();
     }
 };
 

@@ -1,3 +1,4 @@
+#include "support/giftestfiles.h"
 #include "support/heiffaults.h"
 #include "support/testregistry.h"
 
@@ -13,6 +14,7 @@
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QVariant>
 #include <QVector>
 
@@ -482,7 +484,8 @@ void HeicMovieTest::deleteThroughProxyClosesFile()
 
     QMovieProxy *proxy = movie;
     delete proxy;
-    // The decode of the next frame ahead reads an opening of its own, closed when it ends.
+    // The decode of the next frame ahead has the opening until it ends.
+    QStdMovie::waitForPreparedFrames();
     QHEICMovie::waitForDecodesAhead();
     QVERIFY(!LumoraTest::isOpenInProcess(path));
 }
@@ -949,10 +952,153 @@ private slots:
     void loopsAfterFileReplaced_data();
     void loopsAfterFileReplaced();
     void handedOverFromWorkerThread();
+    void decodesTheNextFrameAhead_data();
+    void decodesTheNextFrameAhead();
+    void largeFramesGotReadyWhenAsked();
+    void cleanup();
 
 private:
     QTemporaryDir dir;
 };
+
+namespace {
+
+// The frames a QStdMovie decodes, in order, with whether the test's thread decoded them.
+struct StdDecode
+{
+    int frame;
+    QStdMovie::Decode where;
+    bool here;
+    bool operator==(const StdDecode &other) const
+    {
+        return frame == other.frame && where == other.where && here == other.here;
+    }
+};
+std::mutex stdDecodesMutex;
+std::vector<StdDecode> stdDecodes;
+QThread *testThread = nullptr;
+
+void recordStdDecode(int frame, QStdMovie::Decode where)
+{
+    const std::lock_guard<std::mutex> lock(stdDecodesMutex);
+    stdDecodes.push_back({frame, where, QThread::currentThread() == testThread});
+}
+
+std::vector<StdDecode> takeStdDecodes()
+{
+    QStdMovie::waitForPreparedFrames();
+    const std::lock_guard<std::mutex> lock(stdDecodesMutex);
+    return std::exchange(stdDecodes, {});
+}
+
+QString describe(const std::vector<StdDecode> &decodes)
+{
+    QStringList text;
+    for (const StdDecode &decode : decodes)
+        text << QStringLiteral("%1 %2 %3").arg(decode.frame)
+                    .arg(decode.where == QStdMovie::Decode::Prepared ? "prepared" : "when asked",
+                         decode.here ? "here" : "on a worker");
+    return text.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+void StdMovieTest::cleanup()
+{
+    QStdMovie::setDecodeHook(nullptr);
+    takeStdDecodes();
+}
+
+void StdMovieTest::decodesTheNextFrameAhead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("animated GIF") << "animated-3frames.gif" << QByteArray("gif");
+    QTest::newRow("animated WebP") << "animated-3frames.webp" << QByteArray("webp");
+}
+
+// Once a frame is there, the next one is decoded on a worker thread: played on, the movie
+// decodes nothing on the thread that plays it after the first frame, and shows the frames a
+// fresh decode gives, also round again.
+void StdMovieTest::decodesTheNextFrameAhead()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
+    const QString path = LumoraTest::dataPath(name);
+    // Read in order, as these readers read.
+    QVector<QImage> fresh;
+    QImageReader reader(path, format);
+    while (reader.canRead())
+        fresh << reader.read();
+    QCOMPARE(fresh.size(), 3);
+
+    testThread = QThread::currentThread();
+    QStdMovie::setDecodeHook(recordStdDecode);
+    QStdMovie movie;
+    QVERIFY(movie.open(path, format));
+    std::vector<StdDecode> seen = takeStdDecodes();
+    std::vector<StdDecode> expected{{0, QStdMovie::Decode::WhenAsked, true},
+                                    {1, QStdMovie::Decode::Prepared, false}};
+    QVERIFY2(seen == expected, qPrintable(describe(seen)));
+
+    const int order[] = {1, 2, 0, 1, 2, 0};
+    for (int step = 0; step < 6; ++step) {
+        const int frame = order[step];
+        QVERIFY(movie.canJumpQuickly(frame));
+        QVERIFY(!movie.prepareFrame(frame));
+        QVERIFY(movie.jumpToNextFrame());
+        QCOMPARE(movie.currentFrameNumber(), frame);
+        QVERIFY2(movie.currentImage() == fresh[frame], qPrintable(QStringLiteral("frame %1").arg(frame)));
+        // Every frame is kept once decoded: only the first round decodes, each frame ahead.
+        seen = takeStdDecodes();
+        expected.clear();
+        if (step == 0)
+            expected.push_back({2, QStdMovie::Decode::Prepared, false});
+        QVERIFY2(seen == expected, qPrintable(QStringLiteral("step %1: %2").arg(step).arg(describe(seen))));
+    }
+}
+
+// A frame larger than one more may be held beside the one shown is not decoded ahead, yet
+// never decoded on the thread that plays it either: prepareFrame() gets it ready.
+void StdMovieTest::largeFramesGotReadyWhenAsked()
+{
+    // 6000 x 6000: 36 megapixels, 144 MB a frame. The frames are single pixels.
+    std::vector<GifTestFiles::Frame> frames;
+    for (int i = 0; i < 3; ++i) {
+        GifTestFiles::Frame frame;
+        frame.rect = QRect(1000 * (i + 1), 2000, 1, 1);
+        frame.pixels = {static_cast<unsigned char>(10 + i)};
+        frames.push_back(frame);
+    }
+    const QString path = dir.filePath(QStringLiteral("large-canvas.gif"));
+    QVERIFY(writeBytes(path, GifTestFiles::gif(QSize(6000, 6000), frames)));
+
+    testThread = QThread::currentThread();
+    QStdMovie::setDecodeHook(recordStdDecode);
+    QStdMovie movie;
+    QVERIFY(movie.open(path, "gif"));
+    QCOMPARE(movie.frameCount(), 3);
+    QCOMPARE(movie.frameRect(), QRect(0, 0, 6000, 6000));
+    const QRgb first = movie.currentImage().pixel(1000, 2000);
+    std::vector<StdDecode> seen = takeStdDecodes();
+    std::vector<StdDecode> expected{{0, QStdMovie::Decode::WhenAsked, true}};
+    QVERIFY2(seen == expected, qPrintable(describe(seen)));
+
+    QVERIFY(!movie.canJumpQuickly(1));
+    QVERIFY(movie.prepareFrame(1));
+    seen = takeStdDecodes();
+    expected = {{1, QStdMovie::Decode::Prepared, false}};
+    QVERIFY2(seen == expected, qPrintable(describe(seen)));
+    QVERIFY(movie.canJumpQuickly(1));
+    QVERIFY(!movie.prepareFrame(1));
+    QVERIFY(movie.jumpToNextFrame());
+    QCOMPARE(movie.currentFrameNumber(), 1);
+    const QImage second = movie.currentImage();
+    QCOMPARE(second.pixel(1000, 2000), first);
+    QVERIFY(second.pixel(2000, 2000) != second.pixel(2001, 2000));
+    seen = takeStdDecodes();
+    QVERIFY2(seen.empty(), qPrintable(describe(seen)));
+}
 
 void StdMovieTest::initTestCase()
 {
@@ -1099,7 +1245,8 @@ void StdMovieTest::deleteThroughProxyClosesFile()
 
     QMovieProxy *proxy = movie;
     delete proxy;
-    // The decode of the next frame ahead reads an opening of its own, closed when it ends.
+    // The decode of the next frame ahead has the opening until it ends.
+    QStdMovie::waitForPreparedFrames();
     QHEICMovie::waitForDecodesAhead();
     QVERIFY(!LumoraTest::isOpenInProcess(path));
 }

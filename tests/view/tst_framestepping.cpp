@@ -131,11 +131,16 @@ private slots:
 
     void stepsBackAndForth_data();
     void stepsBackAndForth();
+    void playsWithoutDecodingOnTheGuiThread_data();
+    void playsWithoutDecodingOnTheGuiThread();
     void playbackWaitsForTheFrame();
+    void closedWhileAFrameIsGotReady_data();
     void closedWhileAFrameIsGotReady();
 
 private:
     QString writeAnimation(const QString &name, int count);
+    // count frames of 4 x 4 pixels over a canvas of more than a megapixel.
+    QString writeLargeCanvas(const QString &name, int count);
 
     QTemporaryDir dir;
 };
@@ -147,6 +152,71 @@ QString GifSteppingTest::writeAnimation(const QString &name, int count)
     if (!file.open(QIODevice::WriteOnly) || file.write(GifTestFiles::animation(count, 0, true)) < 0)
         return QString();
     return path;
+}
+
+QString GifSteppingTest::writeLargeCanvas(const QString &name, int count)
+{
+    std::vector<GifTestFiles::Frame> frames;
+    for (int i = 0; i < count; ++i) {
+        GifTestFiles::Frame frame;
+        frame.rect = QRect((i * 97) % 1096, (i * 61) % 996, 4, 4);
+        frame.pixels.assign(16, static_cast<unsigned char>(1 + (i * 5) % 127));
+        frames.push_back(frame);
+    }
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(GifTestFiles::gif(QSize(1100, 1000), frames)) < 0)
+        return QString();
+    return path;
+}
+
+void GifSteppingTest::playsWithoutDecodingOnTheGuiThread_data()
+{
+    QTest::addColumn<bool>("large"); // frames of more than a megapixel
+    QTest::newRow("small frames") << false;
+    QTest::newRow("frames over a megapixel") << true;
+}
+
+// Played, each next frame is decoded on the worker while the one before shows: the GUI thread
+// decodes none after the first, and shows every frame in its order, as a fresh decode gives it.
+void GifSteppingTest::playsWithoutDecodingOnTheGuiThread()
+{
+    QFETCH(bool, large);
+    const int count = 10;
+    const QString path = large ? writeLargeCanvas(QStringLiteral("plays-large.gif"), count)
+                               : writeAnimation(QStringLiteral("plays.gif"), count);
+    QVERIFY(!path.isEmpty());
+    std::vector<QImage> fresh;
+    {
+        QImageReader reader(path, "gif");
+        while (reader.canRead())
+            fresh.push_back(comparable(reader.read()));
+    }
+    QCOMPARE(int(fresh.size()), count);
+    // Room for two frames besides the one shown: every round decodes the animation again.
+    QStdMovie::setKeptBytesLimit(2 * fresh.front().sizeInBytes());
+    QStdMovie::setDecodeHook(countDecode);
+
+    ViewerWidget widget;
+    widget.resize(200, 150);
+    auto *movie = new QStdMovie;
+    QVERIFY(movie->open(path, "gif"));
+    guiDecodes = 0;
+    workerDecodes = 0;
+    QSignalSpy shown(&widget, &ViewerWidget::frameChanged);
+    widget.displayAnimation(movie);
+    QVERIFY(widget.imageViewer()->isAnimationRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= count + 3, LumoraTest::Patience);
+    widget.stopPlayback();
+
+    QCOMPARE(guiDecodes.load(), 0);
+    QVERIFY2(workerDecodes >= count + 2, qPrintable(QString::number(workerDecodes.load())));
+    for (int i = 0; i < shown.size(); ++i) {
+        QCOMPARE(shown.at(i).at(0).toInt(), i % count);
+        QVERIFY2(comparable(shown.at(i).at(1).value<QImage>()) == fresh[size_t(i % count)],
+                 qPrintable(QStringLiteral("frame %1").arg(i % count)));
+    }
 }
 
 // Playback that reaches a frame the source has to get ready waits for it, then goes on; play
@@ -207,24 +277,44 @@ void GifSteppingTest::playbackWaitsForTheFrame()
     QVERIFY(!view->isAnimationRunning());
 }
 
+void GifSteppingTest::closedWhileAFrameIsGotReady_data()
+{
+    QTest::addColumn<bool>("playing"); // the next frame decoded ahead, else a step back
+    QTest::newRow("stepped back") << false;
+    QTest::newRow("playing") << true;
+}
+
 // The movie goes while a frame is got ready on the worker: nothing is shown any more, and the
 // worker lets go of the file once it stops.
 void GifSteppingTest::closedWhileAFrameIsGotReady()
 {
-    const QString path = writeAnimation(QStringLiteral("closed.gif"), 30);
+    QFETCH(bool, playing);
+    // Played, frames over a megapixel are waited for off the GUI thread.
+    const QString path = playing ? writeLargeCanvas(QStringLiteral("closed-playing.gif"), 30)
+                                 : writeAnimation(QStringLiteral("closed.gif"), 30);
     QVERIFY(!path.isEmpty());
     {
         ViewerWidget widget;
         QVERIFY(showPaused(&widget, path));
         widget.seek(29);
         QTRY_VERIFY_WITH_TIMEOUT(widget.imageViewer()->awaitedAnimationFrame() < 0, LumoraTest::Patience);
+        // The frame after the one shown is decoded ahead; what is asked for next waits.
+        QStdMovie::waitForPreparedFrames();
 
         QStdMovie::setDecodeHook(haltReplays);
         openGate(false);
-        widget.frameStepBack();
-        widget.frameStepBack();
-        QVERIFY(replayHalted());
-        QCOMPARE(widget.imageViewer()->awaitedAnimationFrame(), 27);
+        if (playing) {
+            // Frame 0 comes from the decode ahead, which then halts before frame 1.
+            widget.startPlayback();
+            QTRY_COMPARE_WITH_TIMEOUT(widget.imageViewer()->awaitedAnimationFrame(), 1,
+                                      LumoraTest::Patience);
+            QVERIFY(replayHalted());
+        } else {
+            widget.frameStepBack();
+            widget.frameStepBack();
+            QVERIFY(replayHalted());
+            QCOMPARE(widget.imageViewer()->awaitedAnimationFrame(), 27);
+        }
         QSignalSpy shown(&widget, &ViewerWidget::frameChanged);
         widget.closeImage();
         QCOMPARE(widget.imageViewer()->awaitedAnimationFrame(), -1);
