@@ -17,6 +17,8 @@
 #include "imageio/qheicmovie.h"
 
 #include <QColorSpace>
+#include <QDir>
+#include <QSet>
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QImageReader>
@@ -50,6 +52,29 @@ bool isPainted(const QIcon &icon)
             if (qAlpha(tile.pixel(x, y)) != 0)
                 return true;
     return false;
+}
+
+// The processes whose parent is this one, zombies included, by their /proc/<pid>/stat.
+QSet<qint64> childProcesses()
+{
+    QSet<qint64> children;
+    const qint64 self = QCoreApplication::applicationPid();
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == self)
+            children.insert(pid);
+    }
+    return children;
 }
 
 bool sanitized()
@@ -454,6 +479,36 @@ private slots:
         QCOMPARE(pool.running(), 0);
         nextFileDecodes();
         QCOMPARE(pool.running(), 1);
+    }
+
+    // A helper that ends is reaped as soon as it has ended, not when the next file comes: it
+    // leaves no zombie behind it, after a damaged file or as a batch's spare helper.
+    void endedHelperIsReaped_data()
+    {
+        QTest::addColumn<QString>("path"); // empty: a spare helper ended by the pool
+        QTest::newRow("helper that ends after a damaged file") << LumoraTest::dataPath("bad-payload.heic");
+        QTest::newRow("parse failure") << LumoraTest::dataPath("cut-in-meta.heic");
+        QTest::newRow("spare helper ended") << QString();
+    }
+    void endedHelperIsReaped()
+    {
+        QFETCH(QString, path);
+        HeifDecoderPool &pool = HeifDecoderPool::instance();
+        pool.shutDownIdle();
+        QCOMPARE(pool.running(), 0);
+        const QSet<qint64> before = childProcesses();
+        if (path.isEmpty()) {
+            pool.prestart();
+            QCOMPARE(pool.running(), 1);
+            QCOMPARE(childProcesses().size(), before.size() + 1);
+            pool.setSpareHelpers(0);
+            pool.setSpareHelpers(-1);
+        } else {
+            QVERIFY(QImageReader(path).read().isNull());
+        }
+        QCOMPARE(pool.running(), 0);
+        // Nothing else is asked of the pool: only the helper's own end may reap it.
+        QTRY_VERIFY_WITH_TIMEOUT((childProcesses() - before).isEmpty(), LumoraTest::Patience);
     }
 
     // The same file through the thumbnail worker, the viewer's read worker and a sequence.
