@@ -82,6 +82,16 @@ bool sanitized()
     return !HeifDecoderSandbox::limitsAddressSpace();
 }
 
+// ThreadSanitizer replaces the C library's allocator with one that checks nothing: the few bytes
+// libheif writes past a tile's buffer land in the slack of its size class, and the helper answers
+// as if nothing happened. The C library's allocator (and AddressSanitizer) end it.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool heapOverflowEndsHelper = false;
+#else
+constexpr bool heapOverflowEndsHelper = true;
+#endif
+const char *const heapNotChecked = "ThreadSanitizer's allocator does not notice libheif's write past a heap buffer";
+
 } // namespace
 
 // The decoder helper as every road sees it: a helper that crashes, hangs, runs out of memory,
@@ -109,11 +119,9 @@ class HeifDecoderHelperTest : public QObject
                                                                                         : anyHelperFailure)));
     }
 
-    void skipUnlessMeaningful(const QByteArray &fault)
-    {
-        if (fault.startsWith("memory") && sanitized())
-            QSKIP("sanitizer builds run the helper without its address-space limit");
-    }
+    // Whether the fault can take the helper down in this build. (A QSKIP in a helper function
+    // would only leave the helper function, and the test would go on.)
+    static bool meaningful(const QByteArray &fault) { return !(fault.startsWith("memory") && sanitized()); }
 
     // Runs a thumbnail task on the file: it reports once, with no picture and no size.
     static void thumbnailOfUnreadable(const QString &path)
@@ -187,6 +195,9 @@ class HeifDecoderHelperTest : public QObject
     // what the same decoder gives in this process.
     void expectSamePixelsAsInProcess(const QString &path)
     {
+        // The short time limit is for hanging helpers: a 12-megapixel photo takes longer than
+        // that in a ThreadSanitizer build.
+        HeifDecoderPool::setRequestTimeout(0);
         const QImage image = QImageReader(path).read();
         QVERIFY(!image.isNull());
 
@@ -298,7 +309,8 @@ private slots:
     void readerDecodeFault()
     {
         QFETCH(QByteArray, fault);
-        skipUnlessMeaningful(fault);
+        if (!meaningful(fault))
+            QSKIP("sanitizer builds run the helper without its address-space limit");
         const QString path = faulty("still-101x61.heic", fault + "@0");
         QImageReader reader(path);
         QCOMPARE(reader.imageCount(), 1);
@@ -319,7 +331,8 @@ private slots:
     void readerOpenFault()
     {
         QFETCH(QByteArray, fault);
-        skipUnlessMeaningful(fault);
+        if (!meaningful(fault))
+            QSKIP("sanitizer builds run the helper without its address-space limit");
         if (fault == "lie" || fault == "order" || fault == "spill" || fault == "roomy")
             QSKIP("only a decode answer carries pixels");
         QImageReader reader(faulty("still-101x61.heic", fault + "@open"));
@@ -410,6 +423,13 @@ private slots:
         QImageReader reader(LumoraTest::dataPath("unsafe/grid-mirrored-tiles-one-row-short.heic"));
         QCOMPARE(reader.imageCount(), 1);
         QCOMPARE(reader.size(), QSize(960, 640));
+        if (!heapOverflowEndsHelper) {
+            // The program still takes whatever comes back, and the helper goes on.
+            reader.read();
+            grid();
+            nextFileDecodes();
+            QSKIP(heapNotChecked);
+        }
         expectFailure("crash");
         QVERIFY(reader.read().isNull());
         grid();
@@ -515,6 +535,8 @@ private slots:
     void overflowingGridOnEveryRoad()
     {
         const QString path = LumoraTest::dataPath("unsafe/grid-mirrored-tiles-one-row-short.heic");
+        if (!heapOverflowEndsHelper)
+            QSKIP(heapNotChecked);
         expectFailure("crash");
         thumbnailOfUnreadable(path);
         if (QTest::currentTestFailed())
