@@ -56,6 +56,13 @@ HeifDecoderPool::HeifDecoderPool()
 
 HeifDecoderPool::~HeifDecoderPool()
 {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        closing = true;
+    }
+    toReap.notify_all();
+    if (reaper.joinable())
+        reaper.join();
     shutDownIdle();
 }
 
@@ -159,7 +166,7 @@ void HeifDecoderPool::retire(std::unique_ptr<HeifDecoderProcess> helper)
     std::lock_guard<std::mutex> lock(mutex);
     --busy;
     if (helper)
-        ending.push_back(std::move(helper));
+        reapLater(std::move(helper));
     endSurplus();
     returned.notify_one();
 }
@@ -173,11 +180,6 @@ void HeifDecoderPool::setSpareHelpers(int count)
 
 void HeifDecoderPool::endSurplus()
 {
-    // A helper that has ended is freed here: reaped, it has nothing left to wait for, and a
-    // batch that ends helpers keeps no pixel memfds, so this is quick.
-    ending.erase(std::remove_if(ending.begin(), ending.end(),
-                                [](const std::unique_ptr<HeifDecoderProcess> &helper) { return helper->reapIfEnded(); }),
-                 ending.end());
     if (spare < 0)
         return;
     for (auto it = idle.begin(); it != idle.end() && int(idle.size()) > spare;) {
@@ -186,8 +188,41 @@ void HeifDecoderPool::endSurplus()
             continue;
         }
         (*it)->signalEnd();
-        ending.push_back(std::move(*it));
+        reapLater(std::move(*it));
         it = idle.erase(it);
+    }
+}
+
+void HeifDecoderPool::reapLater(std::unique_ptr<HeifDecoderProcess> helper)
+{
+    ending.push_back(std::move(helper));
+    if (!reaper.joinable() && !closing) {
+        try {
+            reaper = std::thread([this] { reap(); });
+        } catch (const std::system_error &) {
+            // No thread to be had: the helper waits in `ending` for the pool's shut-down.
+            return;
+        }
+    }
+    toReap.notify_one();
+}
+
+void HeifDecoderPool::reap()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+        toReap.wait(lock, [this] { return closing || !ending.empty(); });
+        if (ending.empty())
+            return;
+        std::unique_ptr<HeifDecoderProcess> helper = std::move(ending.back());
+        ending.pop_back();
+        ++reaping;
+        lock.unlock();
+        // It was killed when it was told to end: this waits only for the kernel to take it down.
+        helper.reset();
+        lock.lock();
+        --reaping;
+        reapedOne.notify_all();
     }
 }
 
@@ -249,6 +284,9 @@ void HeifDecoderPool::shutDownIdle()
     // Each reaped, and its kept pixel memfds freed, on a thread of its own: freeing a few hundred
     // megabytes of pages takes tens of milliseconds on one core.
     forEachInParallel(leaving, [](std::unique_ptr<HeifDecoderProcess> &helper) { helper.reset(); });
+    // Nor is one left that the reaper is still waiting for.
+    std::unique_lock<std::mutex> lock(mutex);
+    reapedOne.wait(lock, [this] { return reaping == 0; });
 }
 
 void HeifDecoderPool::setKeepingBuffers(bool keeping)

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 class HeifDecoderProcess;
@@ -73,15 +74,25 @@ public:
 private:
     HeifDecoderPool();
 
-    // Ends the idle helpers beyond the spare ones that hold no file, and frees those that have
-    // ended; called with the mutex held.
+    // Ends the idle helpers beyond the spare ones that hold no file; called with the mutex held.
     void endSurplus();
+    // Hands a helper that was told to end to the reaper thread, which waits for its end and frees
+    // it, so that it leaves no zombie behind whether or not another request comes; called with
+    // the mutex held.
+    void reapLater(std::unique_ptr<HeifDecoderProcess> helper);
+    // The reaper thread's loop.
+    void reap();
 
     mutable std::mutex mutex;
     std::condition_variable returned;
     std::vector<std::unique_ptr<HeifDecoderProcess>> idle;
-    // Signalled to end, reaped once they have (without waiting), or when the pool shuts down.
+    // Signalled to end, waiting for the reaper thread (or for the pool to shut down).
     std::vector<std::unique_ptr<HeifDecoderProcess>> ending;
+    std::condition_variable toReap;
+    std::condition_variable reapedOne;
+    std::thread reaper; // started with the first helper told to end
+    int reaping = 0; // helpers the reaper has taken and not freed yet
+    bool closing = false;
     int spare = -1;
     int busy = 0;
     int limit = 1;

@@ -87,20 +87,6 @@ void HeifDecoderProcess::signalEnd()
         ::kill(pid, SIGKILL);
 }
 
-bool HeifDecoderProcess::reapIfEnded()
-{
-    if (!reaped) {
-        int status = 0;
-        pid_t done;
-        do {
-            done = ::waitpid(pid, &status, WNOHANG);
-        } while (done < 0 && errno == EINTR);
-        // Not ours to wait for any more (or never was): nothing is left to reap.
-        reaped = done == pid || done < 0;
-    }
-    return reaped;
-}
-
 QString HeifDecoderProcess::stop()
 {
     buffers->close();

@@ -37,8 +37,6 @@ public:
     // Tells the helper to end without waiting for it (stop() then reaps it): helpers told
     // together give their memory back side by side.
     void signalEnd();
-    // Whether the helper has ended and been reaped; never waits.
-    bool reapIfEnded();
 
     pid_t processId() const { return pid; }
 

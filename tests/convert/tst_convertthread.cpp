@@ -2102,6 +2102,13 @@ void ConvertThreadTest::overflowingGrid()
     for (const QString &line : qAsConst(log))
         if (line.startsWith(QLatin1String("failed")))
             failed << line;
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer's allocator checks nothing: libheif's write past a tile's buffer lands in
+    // the slack of its size class and goes unnoticed, so the helper answers. The other files
+    // still convert whatever it answered.
+    QCOMPARE(QImageReader(out + QStringLiteral("/c.jpg")).size(), QSize(960, 640));
+    QSKIP("ThreadSanitizer's allocator does not notice libheif's write past a heap buffer");
+#endif
     QCOMPARE(failed, QStringList{QStringLiteral("failed 1 ") + files.at(1)});
     QCOMPARE(listing(out), (QStringList{"a.jpg", "c.jpg", "d.jpg"}));
     QCOMPARE(QImageReader(out + QStringLiteral("/c.jpg")).size(), QSize(960, 640));

@@ -17,6 +17,8 @@
 #include "imageio/qheicmovie.h"
 
 #include <QColorSpace>
+#include <QDir>
+#include <QSet>
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QImageReader>
@@ -52,10 +54,43 @@ bool isPainted(const QIcon &icon)
     return false;
 }
 
+// The processes whose parent is this one, zombies included, by their /proc/<pid>/stat.
+QSet<qint64> childProcesses()
+{
+    QSet<qint64> children;
+    const qint64 self = QCoreApplication::applicationPid();
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == self)
+            children.insert(pid);
+    }
+    return children;
+}
+
 bool sanitized()
 {
     return !HeifDecoderSandbox::limitsAddressSpace();
 }
+
+// ThreadSanitizer replaces the C library's allocator with one that checks nothing: the few bytes
+// libheif writes past a tile's buffer land in the slack of its size class, and the helper answers
+// as if nothing happened. The C library's allocator (and AddressSanitizer) end it.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool heapOverflowEndsHelper = false;
+#else
+constexpr bool heapOverflowEndsHelper = true;
+#endif
+const char *const heapNotChecked = "ThreadSanitizer's allocator does not notice libheif's write past a heap buffer";
 
 } // namespace
 
@@ -84,11 +119,9 @@ class HeifDecoderHelperTest : public QObject
                                                                                         : anyHelperFailure)));
     }
 
-    void skipUnlessMeaningful(const QByteArray &fault)
-    {
-        if (fault.startsWith("memory") && sanitized())
-            QSKIP("sanitizer builds run the helper without its address-space limit");
-    }
+    // Whether the fault can take the helper down in this build. (A QSKIP in a helper function
+    // would only leave the helper function, and the test would go on.)
+    static bool meaningful(const QByteArray &fault) { return !(fault.startsWith("memory") && sanitized()); }
 
     // Runs a thumbnail task on the file: it reports once, with no picture and no size.
     static void thumbnailOfUnreadable(const QString &path)
@@ -162,6 +195,9 @@ class HeifDecoderHelperTest : public QObject
     // what the same decoder gives in this process.
     void expectSamePixelsAsInProcess(const QString &path)
     {
+        // The short time limit is for hanging helpers: a 12-megapixel photo takes longer than
+        // that in a ThreadSanitizer build.
+        HeifDecoderPool::setRequestTimeout(0);
         const QImage image = QImageReader(path).read();
         QVERIFY(!image.isNull());
 
@@ -273,7 +309,8 @@ private slots:
     void readerDecodeFault()
     {
         QFETCH(QByteArray, fault);
-        skipUnlessMeaningful(fault);
+        if (!meaningful(fault))
+            QSKIP("sanitizer builds run the helper without its address-space limit");
         const QString path = faulty("still-101x61.heic", fault + "@0");
         QImageReader reader(path);
         QCOMPARE(reader.imageCount(), 1);
@@ -294,7 +331,8 @@ private slots:
     void readerOpenFault()
     {
         QFETCH(QByteArray, fault);
-        skipUnlessMeaningful(fault);
+        if (!meaningful(fault))
+            QSKIP("sanitizer builds run the helper without its address-space limit");
         if (fault == "lie" || fault == "order" || fault == "spill" || fault == "roomy")
             QSKIP("only a decode answer carries pixels");
         QImageReader reader(faulty("still-101x61.heic", fault + "@open"));
@@ -385,6 +423,13 @@ private slots:
         QImageReader reader(LumoraTest::dataPath("unsafe/grid-mirrored-tiles-one-row-short.heic"));
         QCOMPARE(reader.imageCount(), 1);
         QCOMPARE(reader.size(), QSize(960, 640));
+        if (!heapOverflowEndsHelper) {
+            // The program still takes whatever comes back, and the helper goes on.
+            reader.read();
+            grid();
+            nextFileDecodes();
+            QSKIP(heapNotChecked);
+        }
         expectFailure("crash");
         QVERIFY(reader.read().isNull());
         grid();
@@ -456,10 +501,42 @@ private slots:
         QCOMPARE(pool.running(), 1);
     }
 
+    // A helper that ends is reaped as soon as it has ended, not when the next file comes: it
+    // leaves no zombie behind it, after a damaged file or as a batch's spare helper.
+    void endedHelperIsReaped_data()
+    {
+        QTest::addColumn<QString>("path"); // empty: a spare helper ended by the pool
+        QTest::newRow("helper that ends after a damaged file") << LumoraTest::dataPath("bad-payload.heic");
+        QTest::newRow("parse failure") << LumoraTest::dataPath("cut-in-meta.heic");
+        QTest::newRow("spare helper ended") << QString();
+    }
+    void endedHelperIsReaped()
+    {
+        QFETCH(QString, path);
+        HeifDecoderPool &pool = HeifDecoderPool::instance();
+        pool.shutDownIdle();
+        QCOMPARE(pool.running(), 0);
+        const QSet<qint64> before = childProcesses();
+        if (path.isEmpty()) {
+            pool.prestart();
+            QCOMPARE(pool.running(), 1);
+            QCOMPARE(childProcesses().size(), before.size() + 1);
+            pool.setSpareHelpers(0);
+            pool.setSpareHelpers(-1);
+        } else {
+            QVERIFY(QImageReader(path).read().isNull());
+        }
+        QCOMPARE(pool.running(), 0);
+        // Nothing else is asked of the pool: only the helper's own end may reap it.
+        QTRY_VERIFY_WITH_TIMEOUT((childProcesses() - before).isEmpty(), LumoraTest::Patience);
+    }
+
     // The same file through the thumbnail worker, the viewer's read worker and a sequence.
     void overflowingGridOnEveryRoad()
     {
         const QString path = LumoraTest::dataPath("unsafe/grid-mirrored-tiles-one-row-short.heic");
+        if (!heapOverflowEndsHelper)
+            QSKIP(heapNotChecked);
         expectFailure("crash");
         thumbnailOfUnreadable(path);
         if (QTest::currentTestFailed())
