@@ -2,6 +2,8 @@
 
 // Helpers shared by the saver, GIF, JPEG writer and batch tests.
 
+#include "imageio/heifdecoderpool.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -88,6 +90,15 @@ inline int openDescriptors()
 {
     // The listing's own descriptor is among them; it is there at every count alike.
     return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+}
+
+// The descriptors open once no decoder helper is left: helpers that earlier tests told to end
+// are reaped on a thread of the pool and close theirs whenever that comes, which may fall in the
+// middle of a count. A test that compares counts takes the first one this way.
+inline int settledDescriptors()
+{
+    HeifDecoderPool::instance().shutDownIdle();
+    return openDescriptors();
 }
 
 // Lets this process open only a few more files than it holds now, as if it had reached the

@@ -1639,7 +1639,7 @@ void ConvertThreadTest::manyImagesFewDescriptors()
         names.sort();
         return names;
     };
-    const int before = TestTools::openDescriptors();
+    const int before = TestTools::settledDescriptors();
     QStringList log;
     {
         TestTools::OpenFileLimit limit(32);

@@ -218,7 +218,7 @@ void OutputFileTest::parkedFilesShareTheFolder()
     QFETCH(bool, unnamed);
     QTemporaryDir dir;
     Road road(unnamed);
-    const int before = TestTools::openDescriptors();
+    const int before = TestTools::settledDescriptors();
     {
         const auto folder = OutputFile::Folder::open(QFile::encodeName(dir.path()));
         QVERIFY(folder);

@@ -204,7 +204,7 @@ private slots:
             QVERIFY(gif.close());
         }
         IQImageFile file(source);
-        const int before = TestTools::openDescriptors();
+        const int before = TestTools::settledDescriptors();
         Outcome outcome;
         {
             TestTools::OpenFileLimit limit(32);
