@@ -4,8 +4,12 @@
 #include "common/imagebands.h"
 #include "common/imagelimits.h"
 #include "common/imagemetadata.h"
+#include "common/screencolour.h"
 #include "convert/batchoptions.h"
+#include "convert/preparedstamp.h"
 
+#include <QColorSpace>
+#include <QColorTransform>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -239,6 +243,18 @@ Geometry geometryFor(int width, int height, const BatchOptions *options)
     return g;
 }
 
+// A colour picked on an sRGB screen as the numbers of the image's colour space that show it: the
+// colour itself for an sRGB image or one without a colour space.
+QColor inColourSpaceOf(const QImage &image, const QColor &colour)
+{
+    if (!colour.isValid() || !ScreenColour::needsConversion(image))
+        return colour;
+    const QColorTransform transform =
+        QColorSpace(QColorSpace::SRgb).transformationToColorSpace(image.colorSpace());
+    // Outside a space narrower than sRGB the colour is clipped to it.
+    return transform.map(colour).toRgb();
+}
+
 } // namespace
 
 IQConvertEngine::IQConvertEngine(BatchOptions *options)
@@ -348,7 +364,7 @@ void IQConvertEngine::drawBorder(QPainter &painter, const QImage &image)
     const int h = image.height();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    const QBrush brush(options->borderColor);
+    const QBrush brush(inColourSpaceOf(image, options->borderColor));
     if (2 * qint64(b) >= w || 2 * qint64(b) >= h) {
         // Nothing of the image is left inside a border this wide.
         painter.fillRect(QRect(0, 0, w, h), brush);
@@ -384,7 +400,7 @@ void IQConvertEngine::drawText(QPainter &painter, const QImage &image)
         fitTextSize(painter, area, int(image.width() * options->textSizeRatio), options->text,
                     font);
     }
-    painter.setPen(options->textColor);
+    painter.setPen(inColourSpaceOf(image, options->textColor));
 
     const QSize size = painter.fontMetrics().boundingRect(area, textFlags, options->text).size();
     const QRect rect = watermarkRect(image.size(), size, options->textPosition, options->textX,
@@ -415,14 +431,15 @@ void IQConvertEngine::drawImageStamp(QPainter &painter, const QImage &image)
 
     if (!stampCache) {
         // Prepared once; later images of the same engine reuse it.
-        stampCache = std::make_shared<const QImage>(preparedStamp(options));
+        stampCache = std::make_shared<const PreparedStamp>(preparedStamp(options));
     }
 
-    if (!stampCache->isNull()) {
-        const QRect rect = watermarkRect(image.size(), stampCache->size(), options->stampPosition,
+    const QImage stamp = stampCache->in(image.colorSpace());
+    if (!stamp.isNull()) {
+        const QRect rect = watermarkRect(image.size(), stamp.size(), options->stampPosition,
                                          options->stampX, options->stampY);
         rotateAbout(painter, rect, options->stampAngle);
-        painter.drawImage(rect.topLeft(), *stampCache);
+        painter.drawImage(rect.topLeft(), stamp);
         painter.resetTransform();
     }
     painter.restore();
@@ -457,7 +474,7 @@ QImage IQConvertEngine::preparedStamp(const BatchOptions *options)
     return prepared;
 }
 
-void IQConvertEngine::setPreparedStamp(std::shared_ptr<const QImage> stamp)
+void IQConvertEngine::setPreparedStamp(std::shared_ptr<const PreparedStamp> stamp)
 {
     stampCache = std::move(stamp);
 }

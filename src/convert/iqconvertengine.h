@@ -8,6 +8,7 @@
 #include <memory>
 
 struct BatchOptions;
+class PreparedStamp;
 class QFont;
 class QPainter;
 
@@ -15,6 +16,9 @@ class QPainter;
 // border, text watermark, image watermark and the output resolution. The record is read afresh
 // on every call; only the prepared image watermark is kept, for the life of the engine (or
 // handed to it, shared by the engines of a batch), so that it is prepared once.
+// Colours are picked on an sRGB screen, and a watermark image without a colour profile is taken
+// as sRGB: on a photo of another colour space (a phone's Display P3) the marks are drawn in
+// that space, so that the output shows them as picked.
 class IQConvertEngine : public QObject
 {
     Q_OBJECT
@@ -29,7 +33,8 @@ public:
     // step resamples it.
     QImage process(QImage &&source);
 
-    // Steps of process(), each painting with an active painter on the result image.
+    // Steps of process(), each painting with an active painter on the result image, in the
+    // image's colour space.
     void drawBorder(QPainter &painter, const QImage &image);
     void drawText(QPainter &painter, const QImage &image);
     void drawImageStamp(QPainter &painter, const QImage &image);
@@ -38,16 +43,16 @@ public:
     static void fitTextSize(QPainter &painter, const QRect &rect, int targetWidth,
                             const QString &text, QFont &font);
 
-    // The image watermark of the record as drawn: scaled and faded. Null when there is none to
-    // draw.
+    // The image watermark of the record as drawn: scaled and faded, in the watermark image's
+    // colour space. Null when there is none to draw.
     static QImage preparedStamp(const BatchOptions *options);
     // Draws this watermark instead of preparing its own, so that the engines of a batch share
-    // one; null goes back to preparing its own.
-    void setPreparedStamp(std::shared_ptr<const QImage> stamp);
+    // one (and its copies in the photos' colour spaces); null goes back to preparing its own.
+    void setPreparedStamp(std::shared_ptr<const PreparedStamp> stamp);
 
 private:
     BatchOptions *options;
-    std::shared_ptr<const QImage> stampCache;
+    std::shared_ptr<const PreparedStamp> stampCache;
 };
 
 // Target size of the resize step for an image of width x height (after rotation); each side is

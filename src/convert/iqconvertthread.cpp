@@ -8,6 +8,7 @@
 #include "convert/iqgifsavinghelper.h"
 #include "convert/iqimagesavinghelper.h"
 #include "convert/outputfile.h"
+#include "convert/preparedstamp.h"
 #include "imageio/heifdecoderpool.h"
 #include "imageio/heifdecodingthreads.h"
 #include "imageio/imagesequencetrack.h"
@@ -744,11 +745,12 @@ void IQConvertThread::run()
     encodingCores = 0;
     filesAtWork = 0;
     MemoryBudget budget(memoryBudget(), &peakReserved);
-    // One prepared watermark for every engine of the batch, counted for the whole run.
+    // One prepared watermark for every engine of the batch, counted for the whole run with
+    // room for its copy in the photos' colour space.
     stamp.reset();
     if (options->stampEnabled && !options->stampImage.isNull()) {
-        stamp = std::make_shared<const QImage>(IQConvertEngine::preparedStamp(options));
-        budget.holdForRun(stamp->sizeInBytes());
+        stamp = std::make_shared<const PreparedStamp>(IQConvertEngine::preparedStamp(options));
+        budget.holdForRun(stamp->reservedBytes());
     }
     engine->setPreparedStamp(stamp);
     const int threads = qMin(workerThreads(), files.size());

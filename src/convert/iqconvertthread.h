@@ -15,6 +15,7 @@
 
 struct BatchOptions;
 class IQConvertEngine;
+class PreparedStamp;
 class QImage;
 
 // Converts a list of files in a worker thread: each file is decoded through Qt's image
@@ -131,7 +132,7 @@ private:
     std::atomic<int> encodingCores{0};
     std::atomic<int> filesAtWork{0};
     // The image watermark as every engine of the running batch draws it.
-    std::shared_ptr<const QImage> stamp;
+    std::shared_ptr<const PreparedStamp> stamp;
 };
 
 // File name extension of the record's output format.

@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -77,6 +78,18 @@ bool edgesOpaque(const QImage &image)
     return true;
 }
 
+// A colour within tolerance of another, channel by channel.
+bool nearColour(const QColor &a, const QColor &b, int tolerance)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+           && qAbs(a.blue() - b.blue()) <= tolerance && qAbs(a.alpha() - b.alpha()) <= tolerance;
+}
+
+QString describeColour(const QColor &c)
+{
+    return QStringLiteral("(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
 } // namespace
 
 class ConvertEngineTest : public QObject
@@ -123,6 +136,9 @@ private slots:
     void stampOpacityAndScale_data();
     void stampOpacityAndScale();
     void stampCachedPerEngine();
+    void marksKeepTheirColours_data();
+    void marksKeepTheirColours();
+    void stampFollowsEachPhotosColourSpace();
 
     void textPlacement_data();
     void textPlacement();
@@ -1119,6 +1135,168 @@ void ConvertEngineTest::stampCachedPerEngine()
     const QImage third = nextEngine.process(filled(50, 50, Qt::white));
     QCOMPARE(paintedRect(third, QColor(Qt::white).rgb()), QRect(45, 45, 5, 5));
     QCOMPARE(third.pixelColor(47, 47), QColor(Qt::green));
+}
+
+namespace {
+
+// The colours of the marks as picked on an sRGB screen: none of them a primary, so that the
+// same numbers read in a wider space fall inside sRGB and show the difference.
+const QColor borderPick(200, 60, 40);
+const QColor textPick(40, 90, 200);
+const QColor stampPick(30, 150, 90);
+
+// A record drawing one mark ("border", "text" or "stamp") in its picked colour; the watermark
+// image is in stampSpace, its pixels chosen to show stampPick there.
+BatchOptions markOptions(const QString &mark, const QColorSpace &stampSpace)
+{
+    BatchOptions o = quietOptions();
+    if (mark == QLatin1String("border")) {
+        o.borderWidth = 6;
+        o.borderColor = borderPick;
+    } else if (mark == QLatin1String("text")) {
+        o.text = QStringLiteral("HH");
+        o.textColor = textPick;
+        o.textSize = 40;
+        o.textStyle = TextBold;
+        o.textPosition = PositionCenter;
+    } else {
+        QColor pixel = stampPick;
+        if (stampSpace.isValid())
+            pixel = QColorSpace(QColorSpace::SRgb).transformationToColorSpace(stampSpace).map(pixel);
+        o.stampImage = filled(24, 12, pixel, QImage::Format_ARGB32);
+        o.stampImage.setColorSpace(stampSpace);
+        o.stampPosition = PositionCenter;
+    }
+    return o;
+}
+
+QColor pickFor(const QString &mark)
+{
+    if (mark == QLatin1String("border"))
+        return borderPick;
+    return mark == QLatin1String("text") ? textPick : stampPick;
+}
+
+} // namespace
+
+void ConvertEngineTest::marksKeepTheirColours_data()
+{
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QColorSpace>("photoSpace");
+    QTest::addColumn<QColorSpace>("stampSpace");
+
+    const QColorSpace none;
+    const QColorSpace srgb(QColorSpace::SRgb);
+    const QColorSpace p3(QColorSpace::DisplayP3);
+    const QColorSpace adobe(QColorSpace::AdobeRgb);
+    const int rgba = int(QImage::Format_RGBA8888);
+    const int rgb32 = int(QImage::Format_RGB32);
+    for (const char *mark : {"border", "text"}) {
+        const QString m = QLatin1String(mark);
+        QTest::addRow("%s, Display P3 RGBA8888", mark) << m << rgba << p3 << none;
+        QTest::addRow("%s, Display P3 RGB32", mark) << m << rgb32 << p3 << none;
+        QTest::addRow("%s, Adobe RGB", mark) << m << rgba << adobe << none;
+        QTest::addRow("%s, sRGB", mark) << m << rgba << srgb << none;
+        QTest::addRow("%s, no colour space", mark) << m << rgb32 << none << none;
+    }
+    const QString stamp = QStringLiteral("stamp");
+    QTest::newRow("stamp without space, Display P3") << stamp << rgba << p3 << none;
+    QTest::newRow("stamp in sRGB, Display P3") << stamp << rgb32 << p3 << srgb;
+    QTest::newRow("stamp in Display P3, Display P3") << stamp << rgba << p3 << p3;
+    QTest::newRow("stamp in Adobe RGB, Display P3") << stamp << rgba << p3 << adobe;
+    QTest::newRow("stamp in Display P3, sRGB") << stamp << rgba << srgb << p3;
+    QTest::newRow("stamp in Display P3, no colour space") << stamp << rgb32 << none << p3;
+    QTest::newRow("stamp without space, sRGB") << stamp << rgba << srgb << none;
+    QTest::newRow("stamp in sRGB, sRGB") << stamp << rgba << srgb << srgb;
+    QTest::newRow("stamp without space, no colour space") << stamp << rgb32 << none << none;
+}
+
+// Colours are picked, and watermark images mostly made, in sRGB; drawn on a photo of a wider
+// space (a phone's Display P3) they are brought into it first, so that the output read with its
+// profile shows them as picked. An sRGB photo, or one without a colour space, is drawn on
+// exactly as before.
+void ConvertEngineTest::marksKeepTheirColours()
+{
+    QFETCH(QString, mark);
+    QFETCH(int, format);
+    QFETCH(QColorSpace, photoSpace);
+    QFETCH(QColorSpace, stampSpace);
+
+    const QColor picked = pickFor(mark);
+    BatchOptions o = markOptions(mark, stampSpace);
+    QImage photo = filled(96, 64, QColor(128, 128, 128), QImage::Format(format));
+    photo.setColorSpace(photoSpace);
+    IQConvertEngine engine(&o);
+    const QImage result = engine.process(photo);
+    QCOMPARE(result.colorSpace(), photoSpace);
+
+    // The same marks drawn with the numbers as they stand: the photo without a colour space and
+    // a watermark image of sRGB pixels.
+    BatchOptions plainRecord = markOptions(mark, QColorSpace());
+    QImage plainPhoto = photo.copy();
+    plainPhoto.setColorSpace(QColorSpace());
+    IQConvertEngine plainEngine(&plainRecord);
+    const QImage plain = plainEngine.process(plainPhoto);
+    QCOMPARE(plain.size(), result.size());
+
+    // Pixels the mark covers fully, where the plain drawing has the picked numbers.
+    QVector<QPoint> covered;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            if (plain.pixelColor(x, y) == picked)
+                covered << QPoint(x, y);
+    QVERIFY2(covered.size() >= 20, qPrintable(QString::number(covered.size())));
+
+    const QImage seen = photoSpace.isValid()
+                            ? result.convertedToColorSpace(QColorSpace(QColorSpace::SRgb))
+                            : result;
+    for (const QPoint &p : covered) {
+        const QColor shown = seen.pixelColor(p);
+        QVERIFY2(nearColour(shown, picked, 2),
+                 qPrintable(QStringLiteral("pixel %1,%2 shows %3 for %4").arg(p.x()).arg(p.y())
+                                .arg(describeColour(shown), describeColour(picked))));
+    }
+
+    const bool sRgbPhoto = !photoSpace.isValid() || photoSpace == QColorSpace(QColorSpace::SRgb);
+    const bool sRgbStamp = !stampSpace.isValid() || stampSpace == QColorSpace(QColorSpace::SRgb);
+    if (sRgbPhoto && sRgbStamp) {
+        QCOMPARE(result.format(), plain.format());
+        for (int y = 0; y < result.height(); ++y)
+            QVERIFY2(std::memcmp(result.constScanLine(y), plain.constScanLine(y),
+                                 size_t(result.width()) * 4) == 0,
+                     qPrintable(QStringLiteral("row %1 differs").arg(y)));
+    }
+}
+
+// One engine draws its watermark on photos of several colour spaces in turn, as a batch of
+// mixed files does: each gets the watermark in its own space, and an sRGB photo after a P3 one
+// gets the very pixels it got first.
+void ConvertEngineTest::stampFollowsEachPhotosColourSpace()
+{
+    BatchOptions o = markOptions(QStringLiteral("stamp"), QColorSpace());
+    IQConvertEngine engine(&o);
+    const QColorSpace srgb(QColorSpace::SRgb);
+    const QList<QColorSpace> spaces = {srgb, QColorSpace(QColorSpace::DisplayP3),
+                                       QColorSpace(QColorSpace::AdobeRgb), QColorSpace(),
+                                       QColorSpace(QColorSpace::DisplayP3), srgb};
+    QImage firstSrgb;
+    for (int i = 0; i < spaces.size(); ++i) {
+        const QColorSpace &space = spaces.at(i);
+        QImage photo = filled(60, 40, Qt::white, QImage::Format_RGBA8888);
+        photo.setColorSpace(space);
+        const QImage result = engine.process(photo);
+        const QImage seen = space.isValid() ? result.convertedToColorSpace(srgb) : result;
+        const QColor shown = seen.pixelColor(30, 20);
+        QVERIFY2(nearColour(shown, stampPick, 2),
+                 qPrintable(QStringLiteral("photo %1: %2").arg(i).arg(describeColour(shown))));
+        if (space == srgb) {
+            if (firstSrgb.isNull())
+                firstSrgb = result;
+            else
+                QCOMPARE(result, firstSrgb);
+        }
+    }
 }
 
 void ConvertEngineTest::textPlacement_data()

@@ -302,6 +302,8 @@ private slots:
     void photoMetadataEndToEnd_data();
     void photoMetadataEndToEnd();
     void largeExifEndToEnd();
+    void marksShowAsPickedEndToEnd_data();
+    void marksShowAsPickedEndToEnd();
     void signalOrder_data();
     void signalOrder();
     void failuresReported_data();
@@ -884,6 +886,69 @@ void ConvertThreadTest::photoMetadataEndToEnd()
     QVERIFY(!image.textKeys().contains(ImageMetadata::exifTextKey()));
     const QByteArray bytes = readFile(path);
     QVERIFY(bytes.contains(format == FormatJpeg ? QByteArray("Exif\0\0", 6) : QByteArray("eXIf")));
+}
+
+void ConvertThreadTest::marksShowAsPickedEndToEnd_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("tolerance");
+    // YCbCr rounding, grown by the conversion out of Display P3.
+    QTest::newRow("JPEG") << int(FormatJpeg) << "p.jpg" << 4;
+    QTest::newRow("PNG") << int(FormatPng) << "p.png" << 2;
+    QTest::newRow("BMP") << int(FormatBmp) << "p.bmp" << 2;
+    QTest::newRow("GIF") << int(FormatGif) << "p.gif" << 2;
+}
+
+// A border and a watermark drawn on a Display P3 photo show the colours picked on an sRGB
+// screen in every format: read with its profile in JPEG and PNG, as sRGB in BMP and GIF.
+void ConvertThreadTest::marksShowAsPickedEndToEnd()
+{
+    QFETCH(int, format);
+    QFETCH(QString, name);
+    QFETCH(int, tolerance);
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files = makeSources(tmp.path(), {"p.heic=p3-exif-64x48.heic"});
+
+    const QColor borderColour(200, 60, 40);
+    const QColor stampColour(30, 150, 90);
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = format;
+    options.quality = 100;
+    // Both marks cover whole 16 x 16 blocks of the 64 x 48 photo, where a JPEG keeps a flat
+    // colour flat.
+    options.borderWidth = 16;
+    options.borderColor = borderColour;
+    options.stampImage = QImage(32, 16, QImage::Format_ARGB32);
+    options.stampImage.fill(stampColour);
+    options.stampPosition = PositionCenter;
+    runBatch(files, &options);
+
+    QImage image(out + QLatin1Char('/') + name);
+    QCOMPARE(image.size(), QSize(64, 48));
+    if (format == FormatJpeg || format == FormatPng)
+        QCOMPARE(image.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+    else
+        QVERIFY(!image.colorSpace().isValid());
+    if (image.colorSpace().isValid())
+        image = image.convertedToColorSpace(QColorSpace(QColorSpace::SRgb));
+    const struct { QPoint at; QColor colour; } probes[] = {
+        {{8, 8}, borderColour}, {{56, 24}, borderColour}, {{24, 40}, borderColour},
+        {{24, 24}, stampColour}, {{40, 20}, stampColour}};
+    for (const auto &probe : probes) {
+        const QColor shown = image.pixelColor(probe.at);
+        QVERIFY2(qAbs(shown.red() - probe.colour.red()) <= tolerance
+                     && qAbs(shown.green() - probe.colour.green()) <= tolerance
+                     && qAbs(shown.blue() - probe.colour.blue()) <= tolerance,
+                 qPrintable(QStringLiteral("%1,%2 shows %3,%4,%5 for %6,%7,%8")
+                                .arg(probe.at.x()).arg(probe.at.y())
+                                .arg(shown.red()).arg(shown.green()).arg(shown.blue())
+                                .arg(probe.colour.red()).arg(probe.colour.green())
+                                .arg(probe.colour.blue())));
+    }
 }
 
 // A phone photo whose EXIF block (maker note, thumbnail) is far larger than a JPEG segment:
