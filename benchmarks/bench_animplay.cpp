@@ -9,7 +9,7 @@
 //
 // Each file is opened on the page and played for S seconds (default 3); a 1 ms timer on the GUI
 // thread records the longest gap between its ticks, and the frames shown are counted.
-#include "convert/gifencoder.h"
+#include "benchgif.h"
 #include "editing/iqeditingframe.h"
 #include "view/viewerwidget.h"
 
@@ -26,27 +26,6 @@
 Q_IMPORT_PLUGIN(QHeifPlugin)
 
 namespace {
-
-QString makeGif(const QString &folder, int width, int height, int frames)
-{
-    const QString path = QStringLiteral("%1/full-%2x%3-%4.gif").arg(folder).arg(width).arg(height).arg(frames);
-    GifEncoderState state;
-    if (!gifOpenStream(&state, path.toLocal8Bit().constData(), width, height, 10))
-        return QString();
-    std::vector<uint8_t> pixels(size_t(width) * height * 4);
-    for (int f = 0; f < frames; ++f) {
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                uint8_t *p = &pixels[(size_t(y) * width + x) * 4];
-                p[0] = uint8_t(x * 7 + f * 40);
-                p[1] = uint8_t(y * 3 + (x ^ y) + f * 13);
-                p[2] = uint8_t(((x * y) >> 4) + f * 29);
-                p[3] = 255;
-            }
-        gifAddFrame(&state, pixels.data(), width, height, 10);
-    }
-    return gifCloseStream(&state) ? path : QString();
-}
 
 void put16(QByteArray &bytes, int value)
 {
@@ -106,7 +85,7 @@ int main(int argc, char **argv)
             const QStringList p = arg.mid(arg.indexOf(QLatin1Char(':')) + 1).split(QLatin1Char(':'));
             const QStringList wh = p.value(0).split(QLatin1Char('x'));
             const int w = wh.value(0).toInt(), h = wh.value(1).toInt(), n = p.value(1).toInt();
-            arg = full ? makeGif(dir.path(), w, h, n) : makeDots(dir.path(), w, h, n);
+            arg = full ? makeChangingGif(dir.path(), w, h, n) : makeDots(dir.path(), w, h, n);
         }
         if (arg.isEmpty()) {
             std::fprintf(stderr, "cannot make %s\n", argv[i]);

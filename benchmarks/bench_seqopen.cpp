@@ -5,7 +5,7 @@
 // Each file is opened on the page as a double click on its tile does, then the next in the
 // strip is selected; a 1 ms timer on the GUI thread records the longest gap between its ticks
 // until the page has shown the file.
-#include "convert/gifencoder.h"
+#include "benchgif.h"
 #include "editing/iqeditingframe.h"
 #include "imageio/qheicmovie.h"
 #include "imageio/qstdmovie.h"
@@ -23,31 +23,6 @@
 
 Q_IMPORT_PLUGIN(QHeifPlugin)
 
-namespace {
-
-QString makeGif(const QString &folder, int width, int height, int frames)
-{
-    const QString path = QStringLiteral("%1/big-%2x%3-%4.gif").arg(folder).arg(width).arg(height).arg(frames);
-    GifEncoderState state;
-    if (!gifOpenStream(&state, path.toLocal8Bit().constData(), width, height, 10))
-        return QString();
-    std::vector<uint8_t> pixels(size_t(width) * height * 4);
-    for (int f = 0; f < frames; ++f) {
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                uint8_t *p = &pixels[(size_t(y) * width + x) * 4];
-                p[0] = uint8_t(x * 7 + f * 40);
-                p[1] = uint8_t(y * 3 + (x ^ y));
-                p[2] = uint8_t((x * y) >> 4);
-                p[3] = 255;
-            }
-        gifAddFrame(&state, pixels.data(), width, height, 10);
-    }
-    return gifCloseStream(&state) ? path : QString();
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -58,7 +33,7 @@ int main(int argc, char **argv)
         if (arg.startsWith(QLatin1String("gif:"))) {
             const QStringList p = arg.mid(4).split(QLatin1Char(':'));
             const QStringList wh = p.value(0).split(QLatin1Char('x'));
-            arg = makeGif(dir.path(), wh.value(0).toInt(), wh.value(1).toInt(), p.value(1).toInt());
+            arg = makeChangingGif(dir.path(), wh.value(0).toInt(), wh.value(1).toInt(), p.value(1).toInt());
         }
         files << arg;
     }
