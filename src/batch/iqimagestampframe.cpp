@@ -2,6 +2,7 @@
 
 #include "common/fileutils.h"
 #include "common/imagelimits.h"
+#include "common/screencolour.h"
 #include "convert/batchoptions.h"
 #include "ui_iqimagestampframe.h"
 
@@ -107,9 +108,12 @@ bool IQImageStampFrame::openWatermark(const QString &path)
     }
 
     batchOptions()->stampImage = image;
-    // Scaled as an image first: the preview never holds a full-size pixmap.
-    const QImage preview = image.scaled(ui->watermarkLabel->size(), Qt::KeepAspectRatio,
-                                        Qt::SmoothTransformation);
+    // Scaled as an image first: the preview never holds a full-size pixmap. It is shown in sRGB,
+    // as every picture is; the watermark itself stays as read.
+    const QImage scaled = image.scaled(ui->watermarkLabel->size(), Qt::KeepAspectRatio,
+                                       Qt::SmoothTransformation);
+    const QImage shown = ScreenColour::forScreen(scaled);
+    const QImage &preview = shown.isNull() ? scaled : shown;
     ui->watermarkLabel->setAlignment(Qt::AlignCenter);
     ui->watermarkLabel->setPixmap(QPixmap::fromImage(preview));
     return true;

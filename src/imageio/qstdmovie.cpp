@@ -2,6 +2,7 @@
 
 #include "common/fileutils.h"
 #include "common/imagelimits.h"
+#include "common/screencolour.h"
 #include "imageio/imageiologging.h"
 
 #include <QFile>
@@ -64,6 +65,8 @@ struct QStdMovie::Cursor
     // -1 before the first frame.
     int frame = -1;
     QImage image;
+    // image converted for the screen, when the frame was decoded for the view to go to.
+    QImage shown;
     int delay = 0;
     // Set when the reader ran out of frames after the last one.
     bool atEnd = false;
@@ -75,6 +78,7 @@ struct QStdMovie::Cursor
         reader.reset();
         frame = -1;
         image = QImage();
+        shown = QImage();
         atEnd = false;
         if (!file || !file->seek(start))
             return;
@@ -95,10 +99,20 @@ struct QStdMovie::Cursor
         if (next.isNull())
             return false;
         image = std::move(next);
+        shown = QImage();
         delay = reader->nextImageDelay();
         ++frame;
         return true;
     }
+
+    // Converts the frame just read for the screen, when it has another colour space than sRGB.
+    void convertForScreen()
+    {
+        if (ScreenColour::needsConversion(image))
+            shown = ScreenColour::forScreen(image);
+    }
+
+    KeptFrame kept() const { return KeptFrame{image, shown, delay}; }
 
     QString errorString() const
     {
@@ -107,6 +121,12 @@ struct QStdMovie::Cursor
 };
 
 namespace {
+
+template<typename Frame>
+qint64 bytesOf(const Frame &frame)
+{
+    return frame.image.sizeInBytes() + frame.shown.sizeInBytes();
+}
 
 // Adds a frame to frames and, over the limit, drops those farthest from around (the frame
 // last asked for); a single frame over the limit stays.
@@ -119,7 +139,7 @@ void dropFarthest(Map &frames, qint64 &bytes, qint64 limit, int around, size_t k
         const auto first = frames.begin();
         const auto last = std::prev(frames.end());
         const auto drop = qAbs(first->first - around) > qAbs(last->first - around) ? first : last;
-        bytes -= drop->second.image.sizeInBytes();
+        bytes -= bytesOf(drop->second);
         frames.erase(drop);
     }
 }
@@ -129,11 +149,11 @@ void keepFrame(Map &frames, qint64 &bytes, int frame, const Frame &kept, int aro
 {
     const auto found = frames.find(frame);
     if (found != frames.end()) {
-        bytes -= found->second.image.sizeInBytes();
+        bytes -= bytesOf(found->second);
         frames.erase(found);
     }
     frames.emplace(frame, kept);
-    bytes += kept.image.sizeInBytes();
+    bytes += bytesOf(kept);
     dropFarthest(frames, bytes, keptBytesLimit.load(), around, 1);
 }
 
@@ -178,13 +198,16 @@ void QStdMovie::Replay::run()
         if (cursor->frame > wanted)
             cursor->rewind();
         const bool read = cursor->readNext(Decode::Prepared);
+        // The frame the view is to go to is converted for the screen here, off its thread.
+        if (read && cursor->frame == wanted)
+            cursor->convertForScreen();
         const std::lock_guard<std::mutex> lock(mutex);
         if (!read) {
             failed = true;
             error = cursor->errorString();
             break;
         }
-        keepFrame(frames, bytes, cursor->frame, KeptFrame{cursor->image, cursor->delay}, target);
+        keepFrame(frames, bytes, cursor->frame, cursor->kept(), target);
     }
     {
         const std::lock_guard<std::mutex> lock(mutex);
@@ -262,6 +285,7 @@ void QStdMovie::swap(QStdMovie &other) noexcept
     std::swap(frames, other.frames);
     std::swap(current, other.current);
     std::swap(image, other.image);
+    std::swap(screenImage, other.screenImage);
     std::swap(delay, other.delay);
     std::swap(unreadableFrom, other.unreadableFrom);
     std::swap(error, other.error);
@@ -281,6 +305,7 @@ bool QStdMovie::open(const QString &path, const QByteArray &format)
     frames = 0;
     current = 0;
     image = QImage();
+    screenImage = QImage();
     delay = 100;
     unreadableFrom = -1;
     error.clear();
@@ -336,16 +361,19 @@ QPixmap QStdMovie::currentPixmap() const
     return isValid() && !image.isNull() ? QPixmap::fromImage(image) : QPixmap();
 }
 
-void QStdMovie::show(int frame, const QImage &shown, int shownDelay)
+QPixmap QStdMovie::takeScreenPixmap()
 {
-    current = frame;
-    image = shown;
-    delay = shownDelay;
+    QImage taken = std::move(screenImage);
+    screenImage = QImage();
+    return taken.isNull() ? QPixmap() : QPixmap::fromImage(std::move(taken));
 }
 
-void QStdMovie::keep(int frame, const QImage &frameImage, int frameDelay)
+void QStdMovie::show(int frame, const KeptFrame &shown)
 {
-    keepFrame(kept, keptBytes, frame, KeptFrame{frameImage, frameDelay}, frame);
+    current = frame;
+    image = shown.image;
+    screenImage = shown.shown;
+    delay = shown.delay;
 }
 
 void QStdMovie::takeBack(TakeBack when)
@@ -385,7 +413,7 @@ bool QStdMovie::decodeTo(int frame)
     takeBack(TakeBack::IfDone);
     const auto found = kept.find(frame);
     if (found != kept.end()) {
-        show(frame, found->second.image, found->second.delay);
+        show(frame, found->second);
         return true;
     }
     // A replay under way gives the reader back after the frame it decodes now.
@@ -393,7 +421,7 @@ bool QStdMovie::decodeTo(int frame)
     if (!cursor || (unreadableFrom >= 0 && frame >= unreadableFrom))
         return false;
     if (cursor->frame == frame && !cursor->image.isNull()) {
-        show(frame, cursor->image, cursor->delay);
+        show(frame, cursor->kept());
         return true;
     }
     if (cursor->frame > frame || cursor->frame < 0)
@@ -408,9 +436,9 @@ bool QStdMovie::decodeTo(int frame)
                 unreadableFrom = cursor->frame + 1;
             return false;
         }
-        keepFrame(kept, keptBytes, cursor->frame, KeptFrame{cursor->image, cursor->delay}, frame);
+        keepFrame(kept, keptBytes, cursor->frame, cursor->kept(), frame);
     }
-    show(frame, cursor->image, cursor->delay);
+    show(frame, cursor->kept());
     return true;
 }
 
@@ -561,6 +589,25 @@ bool QStdMovie::canJumpQuickly(int frame)
         return true;
     const int decodes = frame < current ? decodesToJump(frame) : stepsTo(frame);
     return decodes >= 0 && decodes <= QuickDecodes;
+}
+
+void QStdMovie::decodeCurrentFrame()
+{
+    if (!isValid() || !ScreenColour::needsConversion(image))
+        return;
+    const auto found = kept.find(current);
+    if (found != kept.end() && found->second.image.cacheKey() == image.cacheKey()
+        && !found->second.shown.isNull()) {
+        screenImage = found->second.shown;
+        return;
+    }
+    screenImage = ScreenColour::forScreen(image);
+    // Kept with the frame, so that coming back to it needs no conversion either.
+    if (found != kept.end() && found->second.image.cacheKey() == image.cacheKey()) {
+        keptBytes += screenImage.sizeInBytes() - found->second.shown.sizeInBytes();
+        found->second.shown = screenImage;
+        dropFarthest(kept, keptBytes, keptBytesLimit.load(), current, 1);
+    }
 }
 
 bool QStdMovie::prepareFrame(int frame)

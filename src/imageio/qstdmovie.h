@@ -24,6 +24,10 @@
 // got ready by prepareFrame() on the worker, which decodes the file again when it must and
 // keeps the frames just before the one asked for. jumpToFrame() itself always gets to the frame,
 // decoding on the calling thread what is not ready.
+//
+// A frame of another colour space than sRGB (an animated WebP with a profile) that the worker
+// decodes for the view to go to, or that decodeCurrentFrame() finds, is converted for the screen
+// there too, and kept with the frame; takeScreenPixmap() hands it over.
 class QStdMovie : public QMovieProxy
 {
 public:
@@ -41,6 +45,7 @@ public:
     QRect frameRect() const override;
     QImage currentImage() const override;
     QPixmap currentPixmap() const override;
+    QPixmap takeScreenPixmap() override;
     bool jumpToFrame(int frame) override;
     int currentFrameNumber() const override;
     int nextFrameDelay() const override;
@@ -51,6 +56,9 @@ public:
     QString lastErrorString() const override;
     bool canJumpQuickly(int frame) override;
     bool prepareFrame(int frame) override;
+    // The current frame is decoded already (by open() or jumpToFrame()); this converts it for
+    // the screen when it needs that.
+    void decodeCurrentFrame() override;
 
     void swap(QStdMovie &other) noexcept;
 
@@ -72,6 +80,8 @@ private:
     struct KeptFrame
     {
         QImage image;
+        // image converted for the screen, when that was done where it was decoded.
+        QImage shown;
         int delay = 0;
     };
 
@@ -80,8 +90,7 @@ private:
     enum class TakeBack { IfDone, AfterCurrentFrame, WhenDone };
     void takeBack(TakeBack when);
     bool decodeTo(int frame);
-    void show(int frame, const QImage &image, int delay);
-    void keep(int frame, const QImage &image, int delay);
+    void show(int frame, const KeptFrame &shown);
     // Whether jumpToFrame(frame) shows the frame without a decode: it is kept, or the reader
     // has just read it.
     bool isReady(int frame) const;
@@ -114,6 +123,9 @@ private:
     int frames = 0;
     int current = 0;
     QImage image;
+    // The current frame converted for the screen until takeScreenPixmap() takes it; null when
+    // it was not converted.
+    QImage screenImage;
     int delay = 100;
     // The first frame that could not be decoded: neither it nor a later one is tried again.
     int unreadableFrom = -1;

@@ -25,7 +25,7 @@ const QString partSuffix = QStringLiteral(".part");
 const QString updatesFolder = QStringLiteral("updates");
 
 // The icon lives in a resource file of the static library; make sure it is linked and
-// registered before the form loads it.
+// registered before the window loads it.
 static void initUpdateResources()
 {
     Q_INIT_RESOURCE(update);
@@ -62,6 +62,9 @@ Downloader::Downloader(QWidget *parent)
 {
     initUpdateResources();
     ui->setupUi(this);
+    // Through an icon, which takes "update@2x.png" on screens scaled above 100 %: a pixmap
+    // loaded from the file is the small picture enlarged there.
+    ui->updater_icon->setPixmap(QIcon(QStringLiteral(":/icons/update.png")).pixmap(QSize(96, 96)));
 
     setWindowIcon(QIcon());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);

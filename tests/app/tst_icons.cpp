@@ -3,6 +3,7 @@
 
 #include "batch/iqbatchmoduleframe.h"
 #include "common/embeddedresources.h"
+#include "services/downloader.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QProcess>
 #include <QStyle>
@@ -20,7 +22,7 @@
 namespace {
 
 // The folders whose pictures tools/mkicons paints, each at its size and at twice its size.
-const char *const paintedFolders[] = {":/wc/icon", ":/qss/psblack"};
+const char *const paintedFolders[] = {":/wc/icon", ":/qss/psblack", ":/icons"};
 
 QStringList iconsAtTheirSize()
 {
@@ -67,6 +69,37 @@ double meanDifference(const QImage &a, const QImage &b)
         }
     }
     return double(sum) / (4.0 * x.width() * x.height());
+}
+
+// The mean difference of a picture of twice the size from another of that size, per channel of
+// premultiplied ARGB, over the pixels drawn from an edge of the small picture (a pixel of it
+// that differs from one of its neighbours): flat areas are the same whichever way the large
+// picture was made, and would hide how its edges differ in a picture mostly flat.
+double edgeDifference(const QImage &large, const QImage &other, const QImage &small)
+{
+    const QImage x = premultiplied(large), y = premultiplied(other), s = premultiplied(small);
+    if (x.size() != y.size() || x.size() != s.size() * 2 || x.isNull())
+        return 0;
+    qint64 sum = 0;
+    qint64 pixels = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int column = 0; column < x.width(); ++column) {
+            const QPoint at(column / 2, row / 2);
+            bool edge = false;
+            for (int dy = -1; dy <= 1 && !edge; ++dy)
+                for (int dx = -1; dx <= 1 && !edge; ++dx) {
+                    const QPoint next = at + QPoint(dx, dy);
+                    edge = s.rect().contains(next) && s.pixel(next) != s.pixel(at);
+                }
+            if (!edge)
+                continue;
+            const QRgb p = x.pixel(column, row), q = y.pixel(column, row);
+            sum += std::abs(qAlpha(p) - qAlpha(q)) + std::abs(qRed(p) - qRed(q))
+                   + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            ++pixels;
+        }
+    }
+    return pixels ? double(sum) / (4.0 * pixels) : 0;
 }
 
 // The 1x picture enlarged smoothly, as Qt enlarges it when no larger one is there.
@@ -152,7 +185,7 @@ private slots:
             two.scaled(one.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation), one);
         QVERIFY2(same < 8, qPrintable(QString::number(same)));
         // Painted, not enlarged: neither the small one enlarged smoothly nor pixel by pixel.
-        const double enlarged = meanDifference(two, smoothlyEnlarged(one));
+        const double enlarged = edgeDifference(two, smoothlyEnlarged(one), one);
         QVERIFY2(enlarged > 3, qPrintable(QString::number(enlarged)));
         QVERIFY(!madeOfBlocks(two));
     }
@@ -230,16 +263,35 @@ private slots:
                                 .arg(fromSmall)));
     }
 
+    // The download window shows its picture at the screen's pixel ratio: the large one at 2,
+    // the small one at 1, each pixel for pixel at 96 x 96 points.
+    void downloadWindowIcon()
+    {
+        const qreal ratio = qApp->devicePixelRatio();
+        const QString path = QStringLiteral(":/icons/update.png");
+        Downloader window;
+        const auto *label = window.findChild<QLabel *>(QStringLiteral("updater_icon"));
+        QVERIFY(label);
+        const QPixmap shown = label->pixmap(Qt::ReturnByValue);
+        QVERIFY(!shown.isNull());
+        QCOMPARE(shown.devicePixelRatio(), ratio);
+        QCOMPARE(shown.size(), QSize(96, 96) * ratio);
+        QCOMPARE(premultiplied(shown.toImage()),
+                 premultiplied(QImage(ratio == 2 ? atTwice(path) : path)));
+    }
+
     void atRatio2()
     {
         const ScaledTestRun child = ScaledTestRun::run(
             QStringLiteral("2"), {QStringLiteral("IconResourcesTest"), QStringLiteral("iconsAtRatio2"),
-                                  QStringLiteral("styleSheetImagesAtRatio2")});
+                                  QStringLiteral("styleSheetImagesAtRatio2"),
+                                  QStringLiteral("downloadWindowIcon")});
         QVERIFY2(child.passed, qPrintable(child.output));
         // The ratio-2 cases really ran there.
         QCOMPARE(child.passes(QStringLiteral("IconResourcesTest::iconsAtRatio2")),
                  iconsAtTheirSize().size());
         QCOMPARE(child.passes(QStringLiteral("IconResourcesTest::styleSheetImagesAtRatio2")), 3);
+        QCOMPARE(child.passes(QStringLiteral("IconResourcesTest::downloadWindowIcon")), 1);
     }
 };
 

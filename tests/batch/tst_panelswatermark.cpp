@@ -12,6 +12,7 @@
 #include "widgets/qtcolorpicker.h"
 
 #include <QCheckBox>
+#include <QColorSpace>
 #include <QComboBox>
 #include <QDataStream>
 #include <QDir>
@@ -360,6 +361,8 @@ private slots:
     void slidersAndPosition();
     void openShowsScaledPreview_data();
     void openShowsScaledPreview();
+    void previewShownInSrgb_data();
+    void previewShownInSrgb();
     void unreadableFileWarnsAndKeepsWatermark_data();
     void unreadableFileWarnsAndKeepsWatermark();
     void openButtonThroughDialog();
@@ -465,6 +468,64 @@ void ImageStampPanelTest::openShowsScaledPreview()
     else
         QCOMPARE(shown.height(), box.height());
     QCOMPARE(preview->alignment(), Qt::AlignCenter);
+}
+
+// A watermark of another colour space (a Display P3 logo) is shown in sRGB in the preview, as
+// every picture is on screen; the watermark the batch draws keeps its pixels and colour space.
+void ImageStampPanelTest::previewShownInSrgb_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QColorSpace>("space");
+    QTest::addColumn<bool>("converted");
+    QTest::newRow("PNG, Display P3") << "p3.png" << QColorSpace(QColorSpace::DisplayP3) << true;
+    QTest::newRow("JPEG, Display P3") << "p3.jpg" << QColorSpace(QColorSpace::DisplayP3) << true;
+    QTest::newRow("PNG, sRGB") << "srgb.png" << QColorSpace(QColorSpace::SRgb) << false;
+    QTest::newRow("PNG, no profile") << "plain.png" << QColorSpace() << false;
+}
+
+void ImageStampPanelTest::previewShownInSrgb()
+{
+    QFETCH(QString, name);
+    QFETCH(QColorSpace, space);
+    QFETCH(bool, converted);
+    // Left half a saturated red, right half a saturated green: colours that sRGB shows
+    // differently from Display P3.
+    QImage image(240, 120, QImage::Format_RGB32);
+    image.fill(QColor(220, 40, 30));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = image.width() / 2; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(30, 210, 40));
+    if (space.isValid())
+        image.setColorSpace(space);
+    const QString path = m_dir.filePath(name);
+    QVERIFY(image.save(path, nullptr, 100));
+    const QImage read(path);
+    QCOMPARE(read.colorSpace(), space);
+
+    IQImageStampFrame frame;
+    frame.show();
+    QVERIFY(frame.openWatermark(path));
+    const QImage stamp = batchOptions()->stampImage;
+    QCOMPARE(stamp.colorSpace(), space);
+    QCOMPARE(stamp.convertToFormat(QImage::Format_RGB32), read.convertToFormat(QImage::Format_RGB32));
+
+    const QImage preview = child<QLabel>(&frame, "watermarkLabel")->pixmap(Qt::ReturnByValue).toImage();
+    QVERIFY(!preview.isNull());
+    for (const double across : {0.25, 0.75}) {
+        const QColor shown = preview.pixelColor(int(preview.width() * across), preview.height() / 2);
+        const QColor picked = read.pixelColor(int(read.width() * across), read.height() / 2);
+        const QColor expected = converted
+                                    ? QColorSpace(space).transformationToColorSpace(QColorSpace::SRgb).map(picked)
+                                    : picked;
+        QVERIFY2(qAbs(shown.red() - expected.red()) <= 2 && qAbs(shown.green() - expected.green()) <= 2
+                     && qAbs(shown.blue() - expected.blue()) <= 2,
+                 qPrintable(QStringLiteral("at %1: shown %2, expected %3, read %4")
+                                .arg(across).arg(shown.name(), expected.name(), picked.name())));
+        if (converted)
+            QVERIFY2(qAbs(shown.red() - picked.red()) + qAbs(shown.green() - picked.green())
+                             + qAbs(shown.blue() - picked.blue()) > 20,
+                     qPrintable(shown.name() + " " + picked.name()));
+    }
 }
 
 void ImageStampPanelTest::unreadableFileWarnsAndKeepsWatermark_data()

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QVariant>
+#include <QtEndian>
 #include <QVector>
 
 #include <algorithm>
@@ -955,6 +956,8 @@ private slots:
     void decodesTheNextFrameAhead_data();
     void decodesTheNextFrameAhead();
     void largeFramesGotReadyWhenAsked();
+    void framesConvertedForTheScreenOffTheViewersThread_data();
+    void framesConvertedForTheScreenOffTheViewersThread();
     void cleanup();
 
 private:
@@ -1098,6 +1101,134 @@ void StdMovieTest::largeFramesGotReadyWhenAsked()
     QVERIFY(second.pixel(2000, 2000) != second.pixel(2001, 2000));
     seen = takeStdDecodes();
     QVERIFY2(seen.empty(), qPrintable(describe(seen)));
+}
+
+namespace {
+
+// An animated WebP with an ICC profile: the profile goes in an ICCP chunk right after the VP8X
+// header, whose ICC flag (0x20) is set, and the RIFF size grows with it.
+QByteArray webpWithProfile(QByteArray webp, const QByteArray &icc)
+{
+    if (webp.size() < 30 || !webp.startsWith("RIFF") || webp.mid(8, 8) != "WEBPVP8X")
+        return QByteArray();
+    QByteArray chunk("ICCP");
+    chunk.resize(8);
+    qToLittleEndian<quint32>(quint32(icc.size()), chunk.data() + 4);
+    chunk += icc;
+    if (icc.size() % 2)
+        chunk += '\0';
+    webp[20] = char(uchar(webp[20]) | 0x20);
+    webp.insert(30, chunk);
+    qToLittleEndian<quint32>(quint32(webp.size() - 8), webp.data() + 4);
+    return webp;
+}
+
+} // namespace
+
+// Qt's WebP reader gives every frame of an animation with a profile its colour space (its GIF
+// reader none). A frame of another colour space than sRGB is converted for the screen where the
+// movie decodes it off the viewer's thread (ahead, or the first frame on the reader's thread by
+// decodeCurrentFrame()), once, and kept with the frame; a frame decoded when asked for, or one
+// in sRGB or without a profile, comes without a conversion, which the viewer then makes.
+void StdMovieTest::framesConvertedForTheScreenOffTheViewersThread_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QColorSpace>("space");
+    QTest::addColumn<bool>("wideGamut");
+    // The fixture's frames are pure red, green and blue, which Display P3 shows beyond what
+    // sRGB can: brought into sRGB they stay as they are. A space of paler primaries than
+    // sRGB's shows them as other colours.
+    const QPointF white(0.3127, 0.3290);
+    const QColorSpace pale(white, QPointF(0.48, 0.33), QPointF(0.31, 0.46), QPointF(0.23, 0.20),
+                           QColorSpace::TransferFunction::SRgb);
+    QTest::newRow("WebP, Display P3") << "animated-3frames.webp" << QByteArray("webp")
+                                      << QColorSpace(QColorSpace::DisplayP3) << true;
+    QTest::newRow("WebP, pale primaries") << "animated-3frames.webp" << QByteArray("webp") << pale << true;
+    QTest::newRow("WebP, sRGB profile") << "animated-3frames.webp" << QByteArray("webp")
+                                        << QColorSpace(QColorSpace::SRgb) << false;
+    QTest::newRow("WebP, no profile") << "animated-3frames.webp" << QByteArray("webp") << QColorSpace() << false;
+    QTest::newRow("GIF") << "animated-3frames.gif" << QByteArray("gif") << QColorSpace() << false;
+}
+
+void StdMovieTest::framesConvertedForTheScreenOffTheViewersThread()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
+    QFETCH(QColorSpace, space);
+    QFETCH(bool, wideGamut);
+    QString path = LumoraTest::dataPath(name);
+    if (space.isValid()) {
+        QVERIFY(!space.iccProfile().isEmpty());
+        QFile source(path);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray bytes = webpWithProfile(source.readAll(), space.iccProfile());
+        QVERIFY(!bytes.isEmpty());
+        path = dir.filePath(QStringLiteral("profiled-") + name);
+        QVERIFY(writeBytes(path, bytes));
+    }
+    const bool changes = wideGamut && space != QColorSpace(QColorSpace::DisplayP3);
+    auto converted = [&](const QStdMovie &movie, const QPixmap &screen, const char *when) {
+        const QImage decoded = movie.currentImage();
+        QVERIFY2(!decoded.isNull(), when);
+        // What Qt's readers give: the file's colour space on every frame (none for a GIF).
+        QVERIFY2(decoded.colorSpace().isValid() == space.isValid(), when);
+        QVERIFY2(!space.isValid() || decoded.colorSpace().iccProfile() == space.iccProfile(), when);
+        if (!wideGamut) {
+            QVERIFY2(screen.isNull(), when);
+            return;
+        }
+        QVERIFY2(!screen.isNull(), when);
+        const QImage expected =
+            decoded.convertedToColorSpace(QColorSpace::SRgb).convertToFormat(QImage::Format_RGB32);
+        QVERIFY2(screen.toImage().convertToFormat(QImage::Format_RGB32) == expected, when);
+        QVERIFY2((expected != decoded.convertToFormat(QImage::Format_RGB32)) == changes, when);
+    };
+
+    testThread = QThread::currentThread();
+    QStdMovie::setDecodeHook(recordStdDecode);
+    {
+        QStdMovie movie;
+        QVERIFY(movie.open(path, format));
+        movie.decodeCurrentFrame();
+        QVERIFY(!movie.currentPixmap().isNull());
+        converted(movie, movie.takeScreenPixmap(), "first frame, by the reader");
+        QVERIFY(movie.takeScreenPixmap().isNull());
+
+        // Each frame after it is decoded ahead, on a worker.
+        for (int frame = 1; frame < 3; ++frame) {
+            QStdMovie::waitForPreparedFrames();
+            takeStdDecodes();
+            QVERIFY(movie.jumpToNextFrame());
+            QCOMPARE(movie.currentFrameNumber(), frame);
+            QVERIFY(!movie.currentPixmap().isNull());
+            converted(movie, movie.takeScreenPixmap(), qPrintable(QStringLiteral("frame %1, ahead").arg(frame)));
+            QVERIFY(movie.takeScreenPixmap().isNull());
+            const std::vector<StdDecode> seen = takeStdDecodes();
+            QVERIFY2(std::none_of(seen.begin(), seen.end(), [](const StdDecode &d) { return d.here; }),
+                     qPrintable(describe(seen)));
+        }
+        // Round again: the kept frames come with their conversion.
+        for (int frame = 0; frame < 3; ++frame) {
+            QVERIFY(movie.jumpToNextFrame());
+            QCOMPARE(movie.currentFrameNumber(), frame);
+            converted(movie, movie.takeScreenPixmap(), qPrintable(QStringLiteral("frame %1, kept").arg(frame)));
+        }
+        QVERIFY2(takeStdDecodes().empty(), "kept frames decoded again");
+    }
+    {
+        // Frame 1 is decoded ahead; frame 2 is then decoded when asked for, here.
+        QStdMovie movie;
+        QVERIFY(movie.open(path, format));
+        QStdMovie::waitForPreparedFrames();
+        takeStdDecodes();
+        QVERIFY(movie.jumpToFrame(2));
+        const std::vector<StdDecode> seen = takeStdDecodes();
+        const std::vector<StdDecode> expected{{2, QStdMovie::Decode::WhenAsked, true}};
+        QVERIFY2(seen == expected, qPrintable(describe(seen)));
+        QVERIFY(!movie.currentPixmap().isNull());
+        QVERIFY(movie.takeScreenPixmap().isNull());
+    }
 }
 
 void StdMovieTest::initTestCase()
