@@ -1,6 +1,8 @@
 #include "common/imagemetadata.h"
 
 #include <QColorSpace>
+#include <QImageReader>
+#include <QTransform>
 #include <QLoggingCategory>
 
 #include <exiv2/exif.hpp>
@@ -386,6 +388,27 @@ QImage forWriter(const QImage &image)
             out.setText(key, image.text(key));
     }
     return out;
+}
+
+QImage readUpright(QImageReader &reader)
+{
+    if (!reader.autoTransform())
+        return reader.read();
+    reader.setAutoTransform(false);
+    QImage image = reader.read();
+    reader.setAutoTransform(true);
+    const QImageIOHandler::Transformations turn = reader.transformation();
+    if (image.isNull() || turn == QImageIOHandler::TransformationNone)
+        return image;
+    // As Qt's reader turns it: mirrored first, then a quarter turn clockwise.
+    const QColorSpace space = image.colorSpace();
+    image = std::move(image).mirrored(turn & QImageIOHandler::TransformationMirror,
+                                      turn & QImageIOHandler::TransformationFlip);
+    if (turn & QImageIOHandler::TransformationRotate90) {
+        image = image.transformed(QTransform().rotate(90), Qt::FastTransformation);
+        image.setColorSpace(space);
+    }
+    return image;
 }
 
 } // namespace ImageMetadata

@@ -7,6 +7,8 @@
 
 #include <climits>
 
+class QImageReader;
+
 // A decoded photo's EXIF block travels with its QImage, through the edit chain (which carries
 // text entries over) to the savers, as a private text entry. The block is the TIFF structure
 // itself, starting with its byte-order mark ("II*\0" or "MM\0*"): what follows "Exif\0\0" in a
@@ -70,5 +72,10 @@ bool exifReadsWithinBounds(const QByteArray &tiffExif);
 // of ours leaks into PNG text chunks or JPEG comments. The result borrows image's pixels and must
 // not outlive it.
 QImage forWriter(const QImage &image);
+
+// The reader's next image, turned upright as its file says when the reader's autoTransform() is
+// on, with the colour space it was read with: Qt's own quarter turn leaves that behind, and a
+// Display P3 photo turned upright would be shown and saved as sRGB.
+QImage readUpright(QImageReader &reader);
 
 } // namespace ImageMetadata

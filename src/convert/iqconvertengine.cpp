@@ -138,8 +138,11 @@ QImage orient(const QImage &image, int angle, bool flipHorizontal, bool flipVert
     if (image.depth() == 32)
         return turn32(image, angle, flipHorizontal, flipVertical, allPixels);
     QImage result = image;
-    if (angle != 0)
+    if (angle != 0) {
         result = result.transformed(QTransform().rotate(angle), Qt::FastTransformation);
+        // Qt's turn leaves the colour space behind: the pixels would be taken as sRGB.
+        result.setColorSpace(image.colorSpace());
+    }
     if (flipHorizontal || flipVertical)
         result = result.mirrored(flipHorizontal, flipVertical);
     return result;

@@ -1,6 +1,7 @@
 #include "editing/iqexportthread.h"
 
 #include "common/fileutils.h"
+#include "common/imagemetadata.h"
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
 #include "convert/iqgifsavinghelper.h"
@@ -19,7 +20,7 @@ QImage readImageAt(QImageReader &reader, int i)
 {
     if (reader.currentImageNumber() != i)
         reader.jumpToImage(i);
-    return reader.read();
+    return ImageMetadata::readUpright(reader);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "common/fileutils.h"
 #include "common/imagelimits.h"
+#include "common/imagemetadata.h"
 #include "common/screencolour.h"
 
 #include "imageio/imageiologging.h"
@@ -193,7 +194,7 @@ void IQIconReadThread::run()
             originalSize = QSize(0, 0);
     } else if (isHeifFile(path)) {
         if (!heifContent)
-            image = reader.read();
+            image = ImageMetadata::readUpright(reader);
         else if (!heif.read(&image))
             image = QImage();
         originalSize = image.size();
@@ -218,10 +219,10 @@ void IQIconReadThread::run()
             originalSize = storedSize;
             if (reader.transformation() & QImageIOHandler::TransformationRotate90)
                 originalSize.transpose();
-            image = reader.read();
+            image = ImageMetadata::readUpright(reader);
         } else {
             // A reader that cannot tell the size from the header: decode fully, then fit.
-            image = reader.read();
+            image = ImageMetadata::readUpright(reader);
             if (!image.isNull()) {
                 originalSize = image.size();
                 image = image.scaled(fittedSize(originalSize), Qt::IgnoreAspectRatio,

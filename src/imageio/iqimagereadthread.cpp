@@ -3,6 +3,7 @@
 #include "common/fileutils.h"
 #include "common/imagebands.h"
 #include "common/imagelimits.h"
+#include "common/imagemetadata.h"
 #include "common/screencolour.h"
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
@@ -221,7 +222,7 @@ void IQImageReadThread::readStill(QFile *file, QHeifHandler *heif)
         reader.setAutoTransform(true);
         // Qt's own decoders allocate whatever size a header claims.
         if (readFromStart(file, &reader) && withinPixelLimit(reader))
-            decoded = reader.read();
+            decoded = ImageMetadata::readUpright(reader);
     }
     if (decoded.isNull()) {
         emit readStaticFinished(imageFile, QImage(), QImage(), false, QImage());

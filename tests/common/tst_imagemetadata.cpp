@@ -1,10 +1,13 @@
+#include "support/jpegtestfiles.h"
 #include "support/testregistry.h"
 
 #include "common/imagemetadata.h"
 #include "convert/exiftools.h"
 
 #include <QColorSpace>
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QSize>
 
 #include <climits>
@@ -14,6 +17,8 @@ class ImageMetadataTest : public QObject
     Q_OBJECT
 
 private slots:
+    void readUprightKeepsColourSpace_data();
+    void readUprightKeepsColourSpace();
     void exifTravelsAsText()
     {
         QImage image(4, 3, QImage::Format_RGB32);
@@ -323,6 +328,55 @@ private slots:
         QCOMPARE(ImageMetadata::forWriter(source).constBits(), source.constBits());
     }
 };
+
+namespace {
+
+// A Display P3 JPEG of an uneven picture whose EXIF block gives the orientation.
+QByteArray orientedP3Jpeg(int orientation)
+{
+    QImage picture(24, 16, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 10, y * 15, x < 4 && y < 4 ? 255 : 40));
+    picture.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    return JpegTestFiles::oriented(picture, orientation);
+}
+
+} // namespace
+
+void ImageMetadataTest::readUprightKeepsColourSpace_data()
+{
+    QTest::addColumn<int>("orientation");
+    for (int orientation = 1; orientation <= 8; ++orientation)
+        QTest::addRow("orientation %d", orientation) << orientation;
+}
+
+// Turned upright as Qt's reader turns it, pixel for pixel, and still in Display P3.
+void ImageMetadataTest::readUprightKeepsColourSpace()
+{
+    QFETCH(int, orientation);
+    QByteArray jpeg = orientedP3Jpeg(orientation);
+    QBuffer qtBuffer(&jpeg);
+    QImageReader qtReader(&qtBuffer, "jpeg");
+    qtReader.setAutoTransform(true);
+    const QImage expected = qtReader.read().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!expected.isNull());
+    QCOMPARE(expected.size(), orientation >= 5 ? QSize(16, 24) : QSize(24, 16));
+
+    QBuffer buffer(&jpeg);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setAutoTransform(true);
+    const QImage upright = ImageMetadata::readUpright(reader);
+    QCOMPARE(upright.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+    QVERIFY(upright.convertToFormat(QImage::Format_RGB32) == expected);
+    QVERIFY(reader.autoTransform());
+
+    // Without autoTransform, the picture as stored.
+    QBuffer storedBuffer(&jpeg);
+    QImageReader stored(&storedBuffer, "jpeg");
+    stored.setAutoTransform(false);
+    QCOMPARE(ImageMetadata::readUpright(stored).size(), QSize(24, 16));
+}
 
 LUMORA_TEST(ImageMetadataTest)
 #include "tst_imagemetadata.moc"

@@ -27,6 +27,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTransform>
 
 #include <QScopeGuard>
 
@@ -150,6 +151,21 @@ void plainOptions(BatchOptions *options, const QString &folder)
     options->renameEnabled = false;
     options->overwrite = false;
     options->format = FormatJpeg;
+}
+
+// The mean colour of an RGB32 image's pixels in rect.
+QColor averageColour(const QImage &image, const QRect &rect)
+{
+    qint64 red = 0, green = 0, blue = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            red += qRed(pixel);
+            green += qGreen(pixel);
+            blue += qBlue(pixel);
+        }
+    const qint64 count = qMax<qint64>(1, qint64(rect.width()) * rect.height());
+    return QColor(int(red / count), int(green / count), int(blue / count));
 }
 
 quint64 readBig(const QByteArray &data, int at, int bytes)
@@ -304,6 +320,8 @@ private slots:
     void largeExifEndToEnd();
     void marksShowAsPickedEndToEnd_data();
     void marksShowAsPickedEndToEnd();
+    void turnedPhotoKeepsColoursEndToEnd_data();
+    void turnedPhotoKeepsColoursEndToEnd();
     void signalOrder_data();
     void signalOrder();
     void failuresReported_data();
@@ -948,6 +966,84 @@ void ConvertThreadTest::marksShowAsPickedEndToEnd()
                                 .arg(shown.red()).arg(shown.green()).arg(shown.blue())
                                 .arg(probe.colour.red()).arg(probe.colour.green())
                                 .arg(probe.colour.blue())));
+    }
+}
+
+void ConvertThreadTest::turnedPhotoKeepsColoursEndToEnd_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("rotateMode");
+    for (const char *source : {"heic", "png16"}) {
+        const QString from = QLatin1String(source);
+        QTest::addRow("%s, JPEG, left", source) << from << int(FormatJpeg) << "p.jpg" << int(RotateLeft);
+        QTest::addRow("%s, JPEG, half turn", source) << from << int(FormatJpeg) << "p.jpg" << int(Rotate180);
+        QTest::addRow("%s, PNG, right", source) << from << int(FormatPng) << "p.png" << int(RotateRight);
+        QTest::addRow("%s, BMP, left", source) << from << int(FormatBmp) << "p.bmp" << int(RotateLeft);
+        QTest::addRow("%s, BMP, half turn", source) << from << int(FormatBmp) << "p.bmp" << int(Rotate180);
+    }
+}
+
+// A Display P3 photo turned in a batch shows the colours it shows unturned: JPEG and PNG keep
+// its profile, BMP holds its pixels brought into sRGB.
+void ConvertThreadTest::turnedPhotoKeepsColoursEndToEnd()
+{
+    QFETCH(QString, source);
+    QFETCH(int, format);
+    QFETCH(QString, name);
+    QFETCH(int, rotateMode);
+    QTemporaryDir tmp;
+    QStringList files;
+    if (source == QLatin1String("heic")) {
+        files = makeSources(tmp.path(), {"p.heic=p3-exif-64x48.heic"});
+    } else {
+        // Sixteen bits a channel: Qt reads it into a 64-bit format.
+        QImage picture(64, 48, QImage::Format_RGBA64);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixelColor(x, y, QColor(x * 4, 255 - y * 5, (x * y) % 256));
+        picture.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+        files << tmp.path() + QStringLiteral("/p.png");
+        QVERIFY(picture.save(files.first(), "PNG"));
+        QCOMPARE(QImage(files.first()).format(), QImage::Format_RGBA64);
+    }
+    auto convert = [&](int mode) {
+        const QString out = tmp.path() + QStringLiteral("/out%1").arg(mode);
+        QDir().mkpath(out);
+        BatchOptions options;
+        plainOptions(&options, out);
+        options.format = format;
+        options.quality = 100;
+        options.rotateMode = mode;
+        runBatch(files, &options);
+        QImage image(out + QLatin1Char('/') + name);
+        if (image.colorSpace().isValid())
+            image = image.convertedToColorSpace(QColorSpace(QColorSpace::SRgb));
+        return image.convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage upright = convert(RotateNone);
+    QVERIFY(!upright.isNull());
+    const QImage turned = convert(rotateMode);
+    const int angle = rotateMode == RotateLeft ? 270 : rotateMode == RotateRight ? 90 : 180;
+    const QImage expected = upright.transformed(QTransform().rotate(angle));
+    QCOMPARE(turned.size(), expected.size());
+    // A JPEG's blocks lie elsewhere on the turned picture: its colours are compared on average
+    // over squares of 16 x 16 pixels.
+    const int tolerance = format == FormatJpeg ? 6 : 1;
+    for (int y = 0; y + 16 <= turned.height(); y += 16) {
+        for (int x = 0; x + 16 <= turned.width(); x += 16) {
+            const QRect square(x, y, 16, 16);
+            const QColor shown = averageColour(turned, square);
+            const QColor wanted = averageColour(expected, square);
+            QVERIFY2(qAbs(shown.red() - wanted.red()) <= tolerance
+                         && qAbs(shown.green() - wanted.green()) <= tolerance
+                         && qAbs(shown.blue() - wanted.blue()) <= tolerance,
+                     qPrintable(QStringLiteral("%1,%2 shows %3,%4,%5 for %6,%7,%8")
+                                    .arg(x).arg(y).arg(shown.red()).arg(shown.green())
+                                    .arg(shown.blue()).arg(wanted.red()).arg(wanted.green())
+                                    .arg(wanted.blue())));
+        }
     }
 }
 

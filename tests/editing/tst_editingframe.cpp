@@ -1,5 +1,6 @@
 #include "support/giftestfiles.h"
 #include "support/heiffaults.h"
+#include "support/jpegtestfiles.h"
 #include "support/testregistry.h"
 #include "modaldriver.h"
 #include "view/solidframesmovie.h"
@@ -24,6 +25,7 @@
 #include <QColorSpace>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -766,6 +768,40 @@ private slots:
         if (!position.isEmpty())
             QCOMPARE(page.label("positionLabel"), position);
         QVERIFY(showsIcon(page.button("pauseButton"), ":/wc/icon/play24.png"));
+    }
+
+    // A portrait phone JPEG in Display P3 is stored sideways with an EXIF orientation: turned
+    // upright, it keeps its colour space, so that the page and its thumbnail show it in sRGB.
+    void turnedWideGamutJpegShownInSrgb()
+    {
+        QTemporaryDir tmp;
+        QImage stored(24, 16, QImage::Format_RGB32);
+        stored.fill(QColor(40, 200, 90));
+        stored.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+        const QString path = tmp.filePath(QStringLiteral("portrait.jpg"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(JpegTestFiles::oriented(stored, 6, 100));
+        file.close();
+
+        PageFixture page;
+        page->setItems({path}, 0);
+        const QImage decoded = page->image();
+        QCOMPARE(decoded.size(), QSize(16, 24));
+        QCOMPARE(decoded.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+        const QImage expected = decoded.convertedToColorSpace(QColorSpace::SRgb)
+                                    .convertToFormat(QImage::Format_RGB32);
+        const QImage shown = page.view()->sharedPixmap()->toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(shown == expected);
+
+        QTRY_VERIFY_WITH_TIMEOUT(page.allThumbnails(), LumoraTest::Patience);
+        const QSize iconSize = page.strip()->iconSize();
+        const QImage tile = page.strip()->item(0)->icon().pixmap(iconSize).toImage();
+        const QColor thumbnail = tile.pixelColor(tile.width() / 2, tile.height() / 2);
+        const QColor want = expected.pixelColor(8, 12);
+        QVERIFY2(qAbs(thumbnail.red() - want.red()) <= 3 && qAbs(thumbnail.green() - want.green()) <= 3
+                     && qAbs(thumbnail.blue() - want.blue()) <= 3,
+                 qPrintable(thumbnail.name() + " " + want.name()));
     }
 
     // A wide-gamut photo (a phone's Display P3) is shown in sRGB, as its thumbnail is: fitted,
