@@ -10,6 +10,7 @@
 // Each file is opened on the page and played for S seconds (default 3); a 1 ms timer on the GUI
 // thread records the longest gap between its ticks, and the frames shown are counted.
 #include "benchgif.h"
+#include "stallprobe.h"
 #include "editing/iqeditingframe.h"
 #include "view/viewerwidget.h"
 
@@ -94,17 +95,7 @@ int main(int argc, char **argv)
         files << arg;
     }
 
-    QElapsedTimer tick;
-    qint64 last = 0, worst = 0;
-    tick.start();
-    QTimer probe;
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = tick.elapsed();
-        worst = qMax(worst, now - last);
-        last = now;
-    });
-    probe.start();
+    StallProbe probe;
     for (const QString &file : files) {
         IQEditingFrame page;
         page.resize(1200, 900);
@@ -119,15 +110,14 @@ int main(int argc, char **argv)
         while (settle.elapsed() < 300)
             app.processEvents(QEventLoop::AllEvents, 5);
         shown = 0;
-        last = tick.elapsed();
-        worst = 0;
+        probe.restart();
         QElapsedTimer played;
         played.start();
         while (played.elapsed() < seconds * 1000)
             app.processEvents(QEventLoop::AllEvents, 5);
         std::printf("%-32s %5dx%-5d played %d s: %3d frames shown, longest GUI stall %4lld ms\n",
                     qPrintable(file.section(QLatin1Char('/'), -1)), page.image().width(),
-                    page.image().height(), seconds, shown, worst);
+                    page.image().height(), seconds, shown, probe.longestMs());
         std::fflush(stdout);
         page.clearItems();
     }

@@ -6,6 +6,7 @@
 // strip is selected; a 1 ms timer on the GUI thread records the longest gap between its ticks
 // until the page has shown the file.
 #include "benchgif.h"
+#include "stallprobe.h"
 #include "editing/iqeditingframe.h"
 #include "imageio/qheicmovie.h"
 #include "imageio/qstdmovie.h"
@@ -73,23 +74,12 @@ int main(int argc, char **argv)
     IQEditingFrame page;
     page.resize(1200, 900);
     page.show();
-    QElapsedTimer tick;
-    qint64 last = 0, worst = 0;
-    tick.start();
-    QTimer probe;
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = tick.elapsed();
-        worst = qMax(worst, now - last);
-        last = now;
-    });
-    probe.start();
+    StallProbe probe;
     auto *strip = page.findChild<QListWidget *>(QStringLiteral("fileListWidget"));
     for (int i = 0; i < files.size(); ++i) {
         QElapsedTimer total;
         total.start();
-        last = tick.elapsed();
-        worst = 0;
+        probe.restart();
         if (i == 0)
             page.setItems(files, 0);
         else
@@ -101,11 +91,10 @@ int main(int argc, char **argv)
             app.processEvents(QEventLoop::AllEvents, 5);
         std::printf("%-40s %5dx%-5d longest GUI stall %4lld ms (open to settled %lld ms)\n",
                     qPrintable(files.at(i).section(QLatin1Char('/'), -1)), page.image().width(),
-                    page.image().height(), worst, total.elapsed() - 400);
+                    page.image().height(), probe.longestMs(), total.elapsed() - 400);
         // Zooming what is shown: each step's call and the scaling it leaves for the loop.
         for (int step = 0; step < 3; ++step) {
-            last = tick.elapsed();
-            worst = 0;
+            probe.restart();
             QElapsedTimer call;
             call.start();
             if (step == 0)
@@ -120,7 +109,7 @@ int main(int argc, char **argv)
             while (after.elapsed() < 300)
                 app.processEvents(QEventLoop::AllEvents, 5);
             std::printf("    zoom %-6s call %4lld ms, longest stall after %4lld ms\n",
-                        step == 0 ? "actual" : step == 1 ? "in" : "fit", inCall, worst);
+                        step == 0 ? "actual" : step == 1 ? "in" : "fit", inCall, probe.longestMs());
         }
     }
     return 0;
