@@ -22,14 +22,17 @@
 // convertEnd: what a user waits for in the running program, without the process start and
 // exit that the child adds.
 //
-// With --timeline (printed) or --trace FILE (CSV), one more mixed batch runs through each road
-// after the rounds while every thread of the child is watched in /proc: which core it runs on
-// and how much CPU it uses, every 5 ms. Our worker threads are tied to files by the source
-// each opens and the output it writes (the library's calls to open() pass through this
-// program, see __wrap_open), heif-convert's by their command lines.
+// With --timeline (printed) or --trace FILE (CSV), one more mixed batch (or the folder
+// --timeline-of names) runs through each road after the rounds while every thread of the child
+// is watched in /proc: which core it runs on and how much CPU it uses, every 5 ms. Our worker
+// threads are tied to files by the source each opens and the output it writes (the library's
+// calls to open() pass through this program, see __wrap_open), heif-convert's by their command
+// lines. A thread first seen in a sample brings all the CPU it has used since it started into
+// that sample, and a sample taken late holds more than its share: a column over the core count
+// next to an empty one is work shifted between columns, not a stall.
 //
 //   bench_batch [--rounds N] [--only twelve,mixed,large] [--cache DIR] [--timeline]
-//               [--trace FILE.csv] [fixtures folder] [rounds]
+//               [--timeline-of twelve|folder|mixed] [--trace FILE.csv] [fixtures folder] [rounds]
 
 #include "batchtimeline.h"
 #include "processtreesampler.h"
@@ -448,7 +451,8 @@ void usage()
 {
     std::fprintf(stderr,
                  "usage: bench_batch [--rounds N] [--only twelve,mixed,large] [--cache DIR]\n"
-                 "                   [--timeline] [--trace FILE.csv] [fixtures folder] [rounds]\n");
+                 "                   [--timeline] [--timeline-of twelve|folder|mixed]\n"
+                 "                   [--trace FILE.csv] [fixtures folder] [rounds]\n");
 }
 
 } // namespace
@@ -465,6 +469,7 @@ int main(int argc, char **argv)
     QStringList only{"twelve", "mixed", "large"};
     QString cache, tracePath;
     bool timeline = false;
+    QString traced = QStringLiteral("mixed");
     QStringList positional;
     const QStringList arguments = app.arguments().mid(1);
     for (int i = 0; i < arguments.size(); ++i) {
@@ -479,6 +484,9 @@ int main(int argc, char **argv)
         } else if (a == QLatin1String("--trace") && hasValue) {
             tracePath = arguments.at(++i);
         } else if (a == QLatin1String("--timeline")) {
+            timeline = true;
+        } else if (a == QLatin1String("--timeline-of") && hasValue) {
+            traced = arguments.at(++i);
             timeline = true;
         } else if (a.startsWith(QLatin1String("--"))) {
             usage();
@@ -497,9 +505,15 @@ int main(int argc, char **argv)
             usage();
             return 2;
         }
+    if (traced != QLatin1String("mixed") && traced != QLatin1String("twelve")
+        && traced != QLatin1String("folder")) {
+        usage();
+        return 2;
+    }
     const bool tracing = timeline || !tracePath.isEmpty();
-    if (tracing && !only.contains(QLatin1String("mixed")))
-        only << QStringLiteral("mixed");
+    const QString tracedRoad = traced == QLatin1String("mixed") ? traced : QStringLiteral("twelve");
+    if (tracing && !only.contains(tracedRoad))
+        only << tracedRoad;
 
     auto real = [&](const QString &name) { return QDir(folder).absoluteFilePath(name); };
     for (const char *name : {"pug.heic", "xiaomi.heic", "example.heic"})
@@ -712,6 +726,9 @@ int main(int argc, char **argv)
     if (!tracing)
         return 0;
     std::printf("\n");
+    const Folder &tracedFolder = traced == QLatin1String("twelve") ? twelve
+                                 : traced == QLatin1String("folder") ? twelveFolder
+                                                                     : mixed;
     QFile csv(tracePath);
     QTextStream csvOut(&csv);
     if (!tracePath.isEmpty()) {
@@ -725,8 +742,9 @@ int main(int argc, char **argv)
         ProcessTreeSampler sampler;
         double started = 0;
         const QString events = tmp.path() + QStringLiteral("/events");
-        const Result r = ours(mixed, 0, events, &sampler, &started);
-        BatchTimeline t(QStringLiteral("our batch on the mixed folder"), mixed.labels, started,
+        const Result r = ours(tracedFolder, 0, events, &sampler, &started);
+        BatchTimeline t(QStringLiteral("our batch on the %1 folder").arg(tracedFolder.name),
+                        tracedFolder.labels, started,
                         started + r.seconds);
         t.setSamples(sampler);
         t.setFileEvents(readEvents(events));
@@ -738,11 +756,11 @@ int main(int argc, char **argv)
     {
         ProcessTreeSampler sampler;
         double started = 0;
-        const Result r = theirs(mixed, &sampler, &started);
-        BatchTimeline t(QStringLiteral("heif-convert -P%1 on the mixed folder").arg(cores),
-                        mixed.labels, started, started + r.seconds);
+        const Result r = theirs(tracedFolder, &sampler, &started);
+        BatchTimeline t(QStringLiteral("heif-convert -P%1 on the %2 folder").arg(cores).arg(tracedFolder.name),
+                        tracedFolder.labels, started, started + r.seconds);
         t.setSamples(sampler);
-        t.setFileArguments(theirOutputs(mixed));
+        t.setFileArguments(theirOutputs(tracedFolder));
         if (timeline)
             std::printf("%s\n", qPrintable(t.text()));
         if (!tracePath.isEmpty())
