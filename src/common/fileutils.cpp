@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 namespace {
 
 std::atomic<RegularFileCheckedHook> regularFileChecked{nullptr};
+std::atomic<FolderSyncHook> folderSyncHook{nullptr};
 
 QString tr(const char *text)
 {
@@ -106,6 +108,31 @@ bool isRegularFile(const QString &path)
 void setRegularFileCheckedHook(RegularFileCheckedHook hook)
 {
     regularFileChecked.store(hook);
+}
+
+bool syncFolder(const QByteArray &folder)
+{
+    if (folder.isEmpty())
+        return true;
+    // Read-only: a descriptor opened with O_PATH cannot be synced.
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno != EIO;
+    int error = 0;
+    if (const FolderSyncHook hook = folderSyncHook.load())
+        error = hook(folder);
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    ::close(fd);
+    // Only an error in writing counts; the rest says the folder cannot be synced at all.
+    const bool failed = error == EIO || error == ENOSPC || error == EDQUOT;
+    errno = error;
+    return !failed;
+}
+
+void setFolderSyncHook(FolderSyncHook hook)
+{
+    folderSyncHook.store(hook);
 }
 
 QString fileIdentity(const QString &path)

@@ -42,6 +42,19 @@ bool openImageReader(const QString &path, QFile *file, QImageReader *reader);
 using RegularFileCheckedHook = void (*)(const QString &path);
 void setRegularFileCheckedHook(RegularFileCheckedHook hook);
 
+// Puts a folder's entries on the disk (fsync() of the folder), so that a name just given in it
+// (the last step of writing a file: renaming it into place) survives a power cut as its bytes
+// do. folder is a native path. False only for an I/O error, with errno telling it; a file system
+// that cannot sync a folder (EINVAL, EROFS, ...), or a folder that cannot be opened for reading
+// or is gone, is no error: the name is then as safe as the system makes it.
+bool syncFolder(const QByteArray &folder);
+
+// For tests: called with the folder each time syncFolder() is about to sync one. A result other
+// than 0 is taken as the errno of a failed fsync(), which is then not made. Null unless a test
+// sets it.
+using FolderSyncHook = int (*)(const QByteArray &folder);
+void setFolderSyncHook(FolderSyncHook hook);
+
 // The suffix after the last dot of the file name is a HEIF suffix, in any case.
 bool isHeifFile(const QString &path);
 // Qt's MIME database (name and, for an existing file, content) names a HEIF type, or

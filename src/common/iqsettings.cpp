@@ -1,11 +1,16 @@
 #include "common/iqsettings.h"
 
+#include "common/fileutils.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSettings>
 #include <QStandardPaths>
 
 namespace {
+Q_LOGGING_CATEGORY(lcSettings, "lumora.settings", QtInfoMsg)
+
 const QString keyLastOpenDir = QStringLiteral("/app/lastOpenDir");
 const QString keyLastSaveDir = QStringLiteral("/app/lastSaveDir");
 const QString keyShowGuide = QStringLiteral("/app/showGuide");
@@ -14,6 +19,15 @@ const QString keyBatchWebpQuality = QStringLiteral("/batch/webpquality");
 const QString keyBatchOverwrite = QStringLiteral("/batch/overwrite");
 const QString keyBatchCombineAsGif = QStringLiteral("/batch/combineAsGif");
 const QString keyLastBatchDir = QStringLiteral("/batch/lastBatchDir");
+
+// Keys as QSettings spells them: "/app/showGuide" and "app/showGuide" are one key.
+QString sessionKey(const QString &key)
+{
+    int start = 0;
+    while (start < key.size() && key.at(start) == QLatin1Char('/'))
+        ++start;
+    return key.mid(start);
+}
 } // namespace
 
 IQSettings *IQSettings::instance()
@@ -23,8 +37,15 @@ IQSettings *IQSettings::instance()
 }
 
 IQSettings::IQSettings(const QString &fileName)
-    : settings(new QSettings(fileName, QSettings::IniFormat))
+    : path(fileName)
 {
+    if (!storable(path)) {
+        qCWarning(lcSettings).noquote()
+            << "Settings:" << path
+            << "is not a regular file; settings are kept for this session only";
+        return;
+    }
+    settings.reset(new QSettings(path, QSettings::IniFormat));
     settings->setAtomicSyncRequired(true);
 }
 
@@ -40,12 +61,32 @@ QString IQSettings::defaultFileName()
 
 QString IQSettings::fileName() const
 {
-    return settings->fileName();
+    return path;
+}
+
+bool IQSettings::storable(const QString &fileName)
+{
+    // QSettings opens whatever has the name, and on saving renames a new file over it: a pipe
+    // would hold the program up for good (at start, when the file is read), a device could feed
+    // it without end, and a pipe or socket would be replaced by a file. Its lock file beside it
+    // is opened for reading too when it exists.
+    for (const QString &name : {fileName, fileName + QLatin1String(".lock")}) {
+        if (QFileInfo::exists(name) && !isRegularFile(name))
+            return false;
+    }
+    return true;
+}
+
+QVariant IQSettings::value(const QString &key, const QVariant &defaultValue) const
+{
+    if (!settings)
+        return session.value(sessionKey(key), defaultValue);
+    return settings->value(key, defaultValue);
 }
 
 QString IQSettings::folderOrFallback(const QString &key) const
 {
-    const QString dir = settings->value(key).toString();
+    const QString dir = value(key).toString();
     if (!dir.isEmpty() && QDir(dir).exists())
         return dir;
     // The fall-back is only returned; the key keeps whatever it holds.
@@ -74,19 +115,38 @@ bool IQSettings::createPicturesFolder(const QString &dir)
 
 int IQSettings::intValue(const QString &key, int defaultValue) const
 {
-    return settings->value(key, QString::number(defaultValue)).toString().toInt();
+    return value(key, QString::number(defaultValue)).toString().toInt();
 }
 
-void IQSettings::setText(const QString &key, const QString &value)
+void IQSettings::setText(const QString &key, const QString &text)
 {
-    settings->setValue(key, value);
+    // Something else may have taken the file's name since it was read: the values read so far
+    // stay for the session, and nothing is written there.
+    if (settings && !storable(path)) {
+        qCWarning(lcSettings).noquote()
+            << "Settings:" << path
+            << "is no longer a regular file; settings are kept for this session only";
+        const QStringList keys = settings->allKeys();
+        for (const QString &known : keys)
+            session.insert(sessionKey(known), settings->value(known));
+        // Nothing is pending since the last sync: the store goes without touching the file.
+        settings.reset();
+    }
+    if (!settings) {
+        session.insert(sessionKey(key), text);
+        qCDebug(lcSettings).noquote() << "Settings: not saved:" << key;
+        return;
+    }
+    settings->setValue(key, text);
     settings->sync();
+    if (settings->status() != QSettings::NoError)
+        qCWarning(lcSettings).noquote() << "Settings: cannot save" << key << "to" << path;
 }
 
 QString IQSettings::lastOpenDir() const { return folderOrFallback(keyLastOpenDir); }
 void IQSettings::setLastOpenDir(const QString &dir) { setText(keyLastOpenDir, dir); }
 
-QString IQSettings::lastSaveDir() const { return settings->value(keyLastSaveDir).toString(); }
+QString IQSettings::lastSaveDir() const { return value(keyLastSaveDir).toString(); }
 void IQSettings::setLastSaveDir(const QString &dir) { setText(keyLastSaveDir, dir); }
 
 int IQSettings::showGuide() const { return intValue(keyShowGuide, 1); }

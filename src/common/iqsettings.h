@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 
@@ -8,6 +10,11 @@ class QSettings;
 
 // Folders, qualities and a few flags kept between runs in "IQSettings.ini" in the per-user
 // application-data folder. Every setter writes through to the file at once.
+//
+// Only a regular file (or a symbolic link to one) of that name is read and written: a pipe,
+// device, socket or folder there is never opened nor replaced. The store then starts from the
+// defaults and keeps what is set for the session only, with a warning in "lumora.settings"; the
+// same holds from the moment such a thing takes the file's name while the program runs.
 class IQSettings
 {
 public:
@@ -24,6 +31,7 @@ public:
     // "<application-data folder>/IQSettings.ini"; the folder is created when missing.
     static QString defaultFileName();
 
+    // The file the store was made over, used or not.
     QString fileName() const;
 
     // The user's standard pictures folder, the fall-back of every remembered folder (the
@@ -52,9 +60,15 @@ public:
     void setLastBatchDir(const QString &dir);
 
 private:
+    // Nothing at fileName or a regular file, and the same for its lock file beside it.
+    static bool storable(const QString &fileName);
+    QVariant value(const QString &key, const QVariant &defaultValue = QVariant()) const;
     QString folderOrFallback(const QString &key) const;
     int intValue(const QString &key, int defaultValue) const;
-    void setText(const QString &key, const QString &value);
+    void setText(const QString &key, const QString &text);
 
+    QString path;
+    // Null when the file is not used; the values of the session are kept in session then.
     std::unique_ptr<QSettings> settings;
+    QHash<QString, QVariant> session;
 };

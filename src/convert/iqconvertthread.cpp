@@ -557,6 +557,7 @@ bool IQConvertThread::commit(int index, Prepared &prepared, int *counter,
     const QString extension = outputSuffix(options);
 
     bool ok = !prepared.failed;
+    QList<QByteArray> folders;
     if (prepared.converted) {
         for (int i = 0; i < int(prepared.outputs.size()); ++i) {
             OutputFile::Temporary &temporary = prepared.outputs[size_t(i)];
@@ -578,10 +579,14 @@ bool IQConvertThread::commit(int index, Prepared &prepared, int *counter,
                 published = OutputFile::publishUnlessTaken(temporary, path, options->overwrite, &taken);
             }
             temporary.discard();
-            if (published)
+            if (published) {
                 reserve(path, reserved);
-            else
+                const QByteArray folder = OutputFile::folderOfNative(QFile::encodeName(path));
+                if (!folders.contains(folder))
+                    folders << folder;
+            } else {
                 ok = false;
+            }
         }
         ++*counter;
     }
@@ -589,6 +594,9 @@ bool IQConvertThread::commit(int index, Prepared &prepared, int *counter,
         emit convertFailed(index, file, NotWritten);
     else if (prepared.converted && prepared.shortfall != NotWritten)
         emit convertFailed(index, file, prepared.shortfall);
+    else
+        for (const QByteArray &folder : qAsConst(folders))
+            unreportedIn[folder] << index;
     return ok;
 }
 
@@ -753,6 +761,10 @@ void IQConvertThread::run()
         budget.holdForRun(stamp->reservedBytes());
     }
     engine->setPreparedStamp(stamp);
+    // The outputs' names are put on the disk once per folder, when the last of them has its
+    // name, rather than one by one.
+    OutputFile::FolderSyncs folderSyncs;
+    unreportedIn.clear();
     const int threads = qMin(workerThreads(), files.size());
     // The decoder helpers start while the first files are opened, not one by one as each file
     // comes to need one.
@@ -768,6 +780,17 @@ void IQConvertThread::run()
     } else {
         runSequential(&counter, &reserved, &budget);
     }
+
+    // A folder that met an I/O error may lose the names just given in it: every file written
+    // there is reported then, unless it has been already.
+    const QList<QByteArray> failedFolders = folderSyncs.finish();
+    for (const QByteArray &folder : failedFolders) {
+        qCWarning(lcConvert, "Batch: the new names in %s may not be on the disk: writing failed",
+                  folder.constData());
+        for (const int index : unreportedIn.value(folder))
+            emit convertFailed(index, files.at(index), NotWritten);
+    }
+    unreportedIn.clear();
 
     stamp.reset();
     engine->setPreparedStamp(nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QRunnable>
 #include <QSet>
 #include <QString>
@@ -78,7 +79,9 @@ signals:
     void convertEnd(QStringList files);
     // A source that could not be decoded, one of whose outputs could not be written, or one
     // written short of what it holds; emitted once per such file, before convertEnd. shortfall
-    // is a Shortfall: what is missing.
+    // is a Shortfall: what is missing. The outputs' folder is put on the disk after the last
+    // file: when that meets an I/O error, every file written there that was not reported yet
+    // is reported then, as NotWritten.
     void convertFailed(int index, const QString &file, int shortfall);
 
 public slots:
@@ -133,6 +136,9 @@ private:
     std::atomic<int> filesAtWork{0};
     // The image watermark as every engine of the running batch draws it.
     std::shared_ptr<const PreparedStamp> stamp;
+    // The files of the running batch written in full into each output folder and not reported,
+    // in case that folder's new names cannot be put on the disk.
+    QHash<QByteArray, QVector<int>> unreportedIn;
 };
 
 // File name extension of the record's output format.

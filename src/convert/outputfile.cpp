@@ -1,5 +1,7 @@
 #include "convert/outputfile.h"
 
+#include "common/fileutils.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -18,6 +20,9 @@ namespace OutputFile {
 namespace {
 
 std::atomic<bool> unnamedAllowed{true};
+
+// The folder syncs waiting on this thread, if any.
+thread_local FolderSyncs *waitingSyncs = nullptr;
 
 QByteArray hiddenName()
 {
@@ -307,6 +312,10 @@ Renamed renameInto(int dir, const QByteArray &temporaryName, const QByteArray &p
     return Renamed::Failed;
 }
 
+// The file just renamed to path has its name on the disk, or waits for that with the other
+// files of the thread's FolderSyncs. False when the folder met an I/O error.
+bool settleName(const QByteArray &path);
+
 // publishNative() on a named file; synced when its bytes are on the disk already.
 bool publishNamed(const QByteArray &temporaryPath, const QByteArray &path, bool replace, bool synced)
 {
@@ -318,7 +327,50 @@ bool publishNamed(const QByteArray &temporaryPath, const QByteArray &path, bool 
     }
     const bool ok = renameInto(AT_FDCWD, temporaryPath, path, replace) == Renamed::Done;
     ::unlink(temporaryPath.constData());
-    return ok;
+    return ok && settleName(path);
+}
+
+} // namespace
+
+FolderSyncs::FolderSyncs()
+    : outer(waitingSyncs)
+{
+    waitingSyncs = this;
+}
+
+FolderSyncs::~FolderSyncs()
+{
+    finish();
+    waitingSyncs = outer;
+}
+
+QList<QByteArray> FolderSyncs::finish()
+{
+    QList<QByteArray> failed;
+    for (const QByteArray &folder : qAsConst(folders)) {
+        if (!syncFolder(folder))
+            failed << folder;
+    }
+    folders.clear();
+    return failed;
+}
+
+void FolderSyncs::add(const QByteArray &folder)
+{
+    if (!folders.contains(folder))
+        folders << folder;
+}
+
+namespace {
+
+bool settleName(const QByteArray &path)
+{
+    const QByteArray folder = folderOfNative(path);
+    if (FolderSyncs *syncs = waitingSyncs) {
+        syncs->add(folder);
+        return true;
+    }
+    return syncFolder(folder);
 }
 
 } // namespace
@@ -402,7 +454,7 @@ bool publishUnlessTaken(Temporary &temporary, const QByteArray &path, bool repla
     }
     // Gone already when it was renamed; still there after a hard link or a failure.
     temporary.discard();
-    return renamed == Renamed::Done;
+    return renamed == Renamed::Done && settleName(path);
 }
 
 bool write(const QString &path, const QByteArray &bytes, bool replace)

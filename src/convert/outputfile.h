@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -86,6 +87,33 @@ private:
     QByteArray name; // the hidden name in the folder; empty for an unnamed file
     QByteArray path;
     bool synced = false; // every byte is on the disk already
+};
+
+// A file's new name is put on the disk with its folder (syncFolder()) once it is published, so
+// that a power cut right after the program reported it written loses neither its bytes nor its
+// name. Each publishing call below does that itself, unless a FolderSyncs lives on the calling
+// thread: then the folders wait for it, each to be synced once however many files it received
+// (a folder's sync commits the file system's journal, a few milliseconds each). A publishing
+// call fails when the folder's sync meets an I/O error; the file has its name then, but it may
+// not survive a power cut.
+class FolderSyncs
+{
+public:
+    FolderSyncs();
+    // Syncs what is still waiting.
+    ~FolderSyncs();
+    FolderSyncs(const FolderSyncs &) = delete;
+    FolderSyncs &operator=(const FolderSyncs &) = delete;
+
+    // Syncs every folder published into on this thread since the last call, once each; the
+    // folders whose sync met an I/O error.
+    QList<QByteArray> finish();
+    // Keeps a folder (a native path) for finish(); the publishing calls do this themselves.
+    void add(const QByteArray &folder);
+
+private:
+    QList<QByteArray> folders;
+    FolderSyncs *outer;
 };
 
 // Writes bytes into a new temporary file in folder and puts them on the disk; null when

@@ -6,6 +6,7 @@
 #include "convert/iqconvertengine.h"
 #include "convert/iqgifsavinghelper.h"
 #include "convert/iqimagesavinghelper.h"
+#include "convert/outputfile.h"
 #include "imageio/iqimagefile.h"
 
 #include <QFile>
@@ -129,13 +130,19 @@ void IQExportThread::exportAllFrames()
 
     QString path;
     bool success = true;
-    for (int i = 0; i < count; ++i) {
-        path = outputPath(options, i + 1);
-        // Every image is read, in order, so that readers that cannot jump stay in step.
-        const QImage frame = readImageAt(reader, i);
-        if (replacesSource(path) || !saveStill(edit(frame), path))
+    {
+        // The images' names are put on the disk together, once they all have them.
+        OutputFile::FolderSyncs folderSyncs;
+        for (int i = 0; i < count; ++i) {
+            path = outputPath(options, i + 1);
+            // Every image is read, in order, so that readers that cannot jump stay in step.
+            const QImage frame = readImageAt(reader, i);
+            if (replacesSource(path) || !saveStill(edit(frame), path))
+                success = false;
+            emit saving(i + 1);
+        }
+        if (!folderSyncs.finish().isEmpty())
             success = false;
-        emit saving(i + 1);
     }
     emit saveFinished(file, path, success);
 }

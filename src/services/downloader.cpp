@@ -1,5 +1,6 @@
 #include "services/downloader.h"
 
+#include "common/fileutils.h"
 #include "services/contentdecoder.h"
 #include "services/serviceslog.h"
 #include "services/updateplatform.h"
@@ -9,6 +10,7 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLocale>
 #include <QMessageBox>
@@ -33,7 +35,7 @@ static void initUpdateResources()
 
 namespace {
 const char defaultFileName[] = "QSU_Update.bin";
-const int maxFileNameBytes = 255;
+const int maxPartNameBytes = 255;
 } // namespace
 
 QString Downloader::shownButtonText(const QString &text)
@@ -192,7 +194,7 @@ QString Downloader::safeFileName(const QString &name)
     }
     // File names hold at most 255 bytes, and the download first lives under the name followed
     // by ".part"; a longer one could never be written.
-    if (usable && QFile::encodeName(name + partSuffix).size() > maxFileNameBytes)
+    if (usable && QFile::encodeName(name + partSuffix).size() > maxPartNameBytes)
         usable = false;
     return usable ? name : QString::fromLatin1(defaultFileName);
 }
@@ -486,6 +488,18 @@ void Downloader::finished()
         != 0) {
         qCWarning(lumoraServices) << "Downloader: cannot rename" << partPath() << "to" << filePath()
                                   << std::strerror(errno);
+        clearUp();
+        failDownload();
+        return;
+    }
+    // Its name is put on the disk too, so that a power cut right after the download does not
+    // lose it. A folder that meets an I/O error fails the download as a failed write does: the
+    // installer is not kept then.
+    const QByteArray folder = QFile::encodeName(QFileInfo(filePath()).absolutePath());
+    if (!syncFolder(folder)) {
+        qCWarning(lumoraServices) << "Downloader: cannot put" << filePath() << "on the disk:"
+                                  << std::strerror(errno);
+        QFile::remove(filePath());
         clearUp();
         failDownload();
         return;

@@ -1,6 +1,7 @@
 #include "support/testregistry.h"
 
 #include "common/fileutils.h"
+#include "support/foldersynccount.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cerrno>
 #include <functional>
 
 #include <sys/stat.h>
@@ -107,6 +109,8 @@ private slots:
     void regularFile_data();
     void regularFile();
     void identity();
+    void folderSync_data();
+    void folderSync();
     void imageReaderFormats_data();
     void imageReaderFormats();
     void rawFile_data();
@@ -222,6 +226,40 @@ void FileUtilsTest::regularFile()
         QCOMPARE(file.readAll(), byName.readAll());
         QVERIFY(file.fileName().isEmpty());
     }
+}
+
+void FileUtilsTest::folderSync_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("error"); // what the folder's fsync() meets
+    QTest::addColumn<bool>("synced");
+    QTest::addColumn<bool>("tried");
+
+    const QString folder = dir.path();
+    QTest::newRow("folder") << folder << 0 << true << true;
+    // A file system that cannot sync a folder: the name is as safe as it makes it.
+    QTest::newRow("not supported") << folder << EINVAL << true << true;
+    QTest::newRow("read-only file system") << folder << EROFS << true << true;
+    // Errors in writing.
+    QTest::newRow("I/O error") << folder << EIO << false << true;
+    QTest::newRow("no space") << folder << ENOSPC << false << true;
+    // Nothing there to sync.
+    QTest::newRow("missing") << dir.filePath("missing") << 0 << true << false;
+    QTest::newRow("a file") << LumoraTest::dataPath("still-101x61.heic") << 0 << true << false;
+}
+
+void FileUtilsTest::folderSync()
+{
+    QFETCH(QString, path);
+    QFETCH(int, error);
+    QFETCH(bool, synced);
+    QFETCH(bool, tried);
+
+    FolderSyncCount syncs(error);
+    QCOMPARE(syncFolder(QFile::encodeName(path)), synced);
+    if (!synced)
+        QCOMPARE(errno, error);
+    QCOMPARE(syncs.folders(), tried ? QStringList{QDir(path).canonicalPath()} : QStringList());
 }
 
 namespace {

@@ -3,12 +3,20 @@
 #include "common/iqsettings.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <atomic>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -16,6 +24,47 @@ QString picturesFallback()
 {
     const QStringList pictures = QStandardPaths::standardLocations(QStandardPaths::PicturesLocation);
     return pictures.isEmpty() ? QDir::currentPath() : pictures.last();
+}
+
+// Collects the warnings of the settings store while it lives; other messages go on as before.
+class SettingsWarnings
+{
+public:
+    SettingsWarnings() { previous = qInstallMessageHandler(collect); }
+    ~SettingsWarnings()
+    {
+        qInstallMessageHandler(previous);
+        const QMutexLocker locker(&mutex);
+        collected.clear();
+    }
+    SettingsWarnings(const SettingsWarnings &) = delete;
+    SettingsWarnings &operator=(const SettingsWarnings &) = delete;
+    QStringList lines() const
+    {
+        const QMutexLocker locker(&mutex);
+        return collected;
+    }
+
+private:
+    static void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type != QtWarningMsg || qstrcmp(context.category, "lumora.settings") != 0) {
+            if (previous)
+                previous(type, context, message);
+            return;
+        }
+        const QMutexLocker locker(&mutex);
+        collected << message;
+    }
+    static inline QMutex mutex;
+    static inline QStringList collected;
+    static inline QtMessageHandler previous = nullptr;
+};
+
+mode_t entryType(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & S_IFMT : 0;
 }
 
 } // namespace
@@ -31,6 +80,8 @@ private slots:
     void settersWriteThrough_data();
     void settersWriteThrough();
     void processStoreLivesInAppData();
+    void onlyARegularFileIsUsed_data();
+    void onlyARegularFileIsUsed();
 
 private:
     QTemporaryDir dir;
@@ -189,6 +240,110 @@ void IQSettingsTest::processStoreLivesInAppData()
     QSettings raw(folder + QLatin1String("/IQSettings.ini"), QSettings::IniFormat);
     QCOMPARE(raw.value(QStringLiteral("batch/quality")).toString(), QStringLiteral("42"));
     store->setBatchQuality(before);
+}
+
+void IQSettingsTest::onlyARegularFileIsUsed_data()
+{
+    QTest::addColumn<QString>("present");  // what takes the file's name
+    QTest::addColumn<bool>("whileRunning"); // only after the store has read and written the file
+
+    for (const char *present : {"pipe", "folder", "link to pipe", "pipe at the lock's name"}) {
+        QTest::addRow("%s", present) << QString::fromLatin1(present) << false;
+        QTest::addRow("%s, while running", present) << QString::fromLatin1(present) << true;
+    }
+}
+
+// A pipe, folder or link to a pipe named like the settings file is never opened (a pipe would
+// hold the program up at start) nor replaced by the file on saving: the store keeps the
+// defaults, and what is set, for the session only, and says so in its log.
+void IQSettingsTest::onlyARegularFileIsUsed()
+{
+    QFETCH(QString, present);
+    QFETCH(bool, whileRunning);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("IQSettings.ini"));
+    const QString pipe = present == QLatin1String("link to pipe")
+                             ? folder.filePath(QStringLiteral("elsewhere"))
+                         : present == QLatin1String("pipe at the lock's name")
+                             ? file + QLatin1String(".lock")
+                             : file;
+    const auto putInPlace = [&] {
+        if (pipe != file + QLatin1String(".lock"))
+            QFile::remove(file);
+        if (present == QLatin1String("folder"))
+            return QDir().mkdir(file);
+        if (::mkfifo(QFile::encodeName(pipe).constData(), 0600) != 0)
+            return false;
+        return present != QLatin1String("link to pipe") || QFile::link(pipe, file);
+    };
+    if (!whileRunning)
+        QVERIFY(putInPlace());
+    const QStringList entriesBefore = whileRunning ? QStringList() : QDir(folder.path()).entryList(
+                                          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+
+    SettingsWarnings warnings;
+    std::atomic<bool> done{false};
+    bool placed = true;
+    QStringList entriesPlaced;
+    int before = 0;
+    int set = 0;
+    int other = 0;
+    std::thread user([&] {
+        {
+            IQSettings store(file);
+            if (whileRunning) {
+                store.setBatchQuality(75);
+                store.setShowGuide(0);
+                placed = putInPlace();
+                entriesPlaced = QDir(folder.path()).entryList(
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            }
+            before = store.batchQuality();
+            store.setBatchQuality(42);
+            set = store.batchQuality();
+            other = store.showGuide();
+        }
+        done = true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!done && waited.elapsed() < 2000)
+        QThread::msleep(10);
+    const bool blocked = !done;
+    // A writer that comes and goes lets a reader blocked in the pipe's opening go on; a lock
+    // that is tried again and again is only given up once the pipe is gone.
+    while (!done) {
+        const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        if (waited.elapsed() > 4000)
+            QFile::remove(pipe);
+        QThread::msleep(10);
+    }
+    user.join();
+    QVERIFY(placed);
+    QVERIFY2(!blocked, "the store was held up by the pipe");
+
+    QCOMPARE(before, whileRunning ? 75 : 90);
+    QCOMPARE(set, 42);
+    QCOMPARE(other, whileRunning ? 0 : 1);
+
+    // Still there as it was, and nothing else beside it.
+    const mode_t expected = present == QLatin1String("folder")         ? S_IFDIR
+                            : present == QLatin1String("link to pipe") ? S_IFLNK
+                                                                       : S_IFIFO;
+    QCOMPARE(entryType(present == QLatin1String("pipe at the lock's name") ? pipe : file), expected);
+    QCOMPARE(entryType(pipe), present == QLatin1String("folder") ? S_IFDIR : S_IFIFO);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                            | QDir::NoDotAndDotDot),
+             whileRunning ? entriesPlaced : entriesBefore);
+
+    // What is set is lost at the end of the session: never without a word.
+    const QStringList lines = warnings.lines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(file), qPrintable(lines.first()));
 }
 
 LUMORA_TEST(IQSettingsTest)

@@ -1,3 +1,4 @@
+#include "support/foldersynccount.h"
 #include "support/heiffaults.h"
 #include "support/pngtestfiles.h"
 #include "support/testregistry.h"
@@ -329,6 +330,8 @@ private slots:
     void stopBeforeStart();
     void shortfallsReported_data();
     void shortfallsReported();
+    void namesReachTheDiskOncePerFolder_data();
+    void namesReachTheDiskOncePerFolder();
     void contentChoosesTheReader_data();
     void contentChoosesTheReader();
     void framesInFileOrder_data();
@@ -2321,6 +2324,81 @@ void ConvertThreadTest::pngSourcesReadWithinBounds()
             == expected.convertToFormat(QImage::Format_ARGB32));
     QCOMPARE(written.colorSpace(), expected.colorSpace());
     QCOMPARE(written.text(QStringLiteral("Title")), QStringLiteral("Harbour"));
+}
+
+void ConvertThreadTest::namesReachTheDiskOncePerFolder_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("error"); // what the output folder's fsync() meets
+    QTest::addColumn<QStringList>("sources");
+
+    const QStringList mixed{"a.heic=still-101x61.heic", "b.heic=corrupt",
+                            "s.heic=collection-primary-first.heic", "c.heic=still-101x61.heic"};
+    for (int threads : {1, 0}) {
+        const char *on = threads == 1 ? "one thread" : "every core";
+        QTest::addRow("%s", on) << threads << 0 << mixed;
+        QTest::addRow("%s, folder cannot be synced", on) << threads << EINVAL << mixed;
+        QTest::addRow("%s, I/O error", on) << threads << EIO << mixed;
+        QTest::addRow("%s, nothing written", on) << threads << 0 << QStringList{"b.heic=corrupt"};
+    }
+}
+
+// The outputs' folder is synced once the batch's last output has its name, before the batch
+// ends: once for the batch, not once per file. A file system that cannot sync a folder fails
+// nothing; an I/O error there reports every file written into it, each once.
+void ConvertThreadTest::namesReachTheDiskOncePerFolder()
+{
+    QFETCH(int, threads);
+    QFETCH(int, error);
+    QFETCH(QStringList, sources);
+
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files = makeSources(tmp.path() + QStringLiteral("/src"), sources);
+    BatchOptions options;
+    plainOptions(&options, out);
+
+    FolderSyncCount syncs(error);
+    QStringList log;
+    auto *thread = new IQConvertThread(files, &options, new IQConvertEngine(&options));
+    const auto cleanup = qScopeGuard([thread] { delete thread; });
+    thread->setWorkerThreads(threads);
+    QList<int> syncsSeen; // at each converting signal, then at the end
+    QObject::connect(
+        thread, &IQConvertThread::converting, thread,
+        [&](int index) {
+            syncsSeen << syncs.count();
+            log << QStringLiteral("converting %1").arg(index);
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        thread, &IQConvertThread::convertFailed, thread,
+        [&](int index) { log << QStringLiteral("failed %1").arg(index); }, Qt::DirectConnection);
+    QObject::connect(
+        thread, &IQConvertThread::convertEnd, thread, [&] { syncsSeen << syncs.count(); },
+        Qt::DirectConnection);
+    thread->start();
+    QVERIFY(thread->wait(120000));
+
+    const bool written = sources.size() > 1;
+    QList<int> expectedSyncs;
+    for (int i = 0; i < files.size(); ++i)
+        expectedSyncs << 0;
+    expectedSyncs << (written ? 1 : 0);
+    QCOMPARE(syncsSeen, expectedSyncs);
+    QCOMPARE(syncs.folders(), written ? QStringList{QDir(out).canonicalPath()} : QStringList());
+    QCOMPARE(listing(out).size(), written ? 5 : 0);
+
+    QStringList expected;
+    for (int i = 0; i < files.size(); ++i) {
+        expected << QStringLiteral("converting %1").arg(i);
+        if (sources.at(i).endsWith(QLatin1String("=corrupt")))
+            expected << QStringLiteral("failed %1").arg(i);
+    }
+    if (written && error == EIO)
+        expected << QStringLiteral("failed 0") << QStringLiteral("failed 2") << QStringLiteral("failed 3");
+    QCOMPARE(log, expected);
 }
 
 LUMORA_TEST(ConvertThreadTest)

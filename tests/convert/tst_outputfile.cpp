@@ -1,6 +1,7 @@
 #include "support/testregistry.h"
 
 #include "convert/outputfile.h"
+#include "support/foldersynccount.h"
 
 #include "testtools.h"
 
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -84,6 +86,10 @@ private slots:
     void replacedFileKeepsItsPermissions_data();
     void replacedFileKeepsItsPermissions();
     void killedWriterLeavesNothing();
+    void newNamesReachTheDisk_data();
+    void newNamesReachTheDisk();
+    void folderSyncsWaitForTheLast_data();
+    void folderSyncsWaitForTheLast();
 };
 
 void OutputFileTest::unnamedWhereTheFolderAllows()
@@ -368,6 +374,118 @@ void OutputFileTest::killedWriterLeavesNothing()
     QVERIFY(helper.waitForFinished(10000));
     QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
     QCOMPARE(entries(dir.path()), QStringList());
+}
+
+void OutputFileTest::newNamesReachTheDisk_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::addColumn<QString>("call"); // how the output is published
+    QTest::addColumn<int>("error");    // what the folder's fsync() meets
+    QTest::addColumn<bool>("published");
+
+    for (bool unnamed : {true, false}) {
+        const char *road = unnamed ? "unnamed" : "named";
+        for (const char *call : {"write", "publish", "publishUnlessTaken", "named file"}) {
+            QTest::addRow("%s: %s", road, call) << unnamed << QString::fromLatin1(call) << 0 << true;
+            // The file system cannot sync a folder: no failure for that.
+            QTest::addRow("%s: %s, EINVAL", road, call)
+                << unnamed << QString::fromLatin1(call) << EINVAL << true;
+            QTest::addRow("%s: %s, EIO", road, call)
+                << unnamed << QString::fromLatin1(call) << EIO << false;
+        }
+    }
+}
+
+// A published output's folder is synced once, right after the rename, so that its new name
+// survives a power cut; an I/O error there fails the call, a folder that cannot be synced does
+// not.
+void OutputFileTest::newNamesReachTheDisk()
+{
+    QFETCH(bool, unnamed);
+    QFETCH(QString, call);
+    QFETCH(int, error);
+    QFETCH(bool, published);
+
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("photo.jpg"));
+    Road road(unnamed);
+    FolderSyncCount syncs(error);
+    bool done = false;
+    if (call == QLatin1String("write")) {
+        done = OutputFile::write(target, "new bytes", true);
+    } else if (call == QLatin1String("named file")) {
+        const QString part = dir.filePath(QStringLiteral(".photo.part"));
+        QVERIFY(writeFile(part, "new bytes"));
+        done = OutputFile::publishNative(QFile::encodeName(part), QFile::encodeName(target), false);
+    } else {
+        OutputFile::Temporary temporary = OutputFile::writeTemporary(dir.path(), "new bytes");
+        QVERIFY(!temporary.isNull());
+        QCOMPARE(syncs.count(), 0); // the temporary file's name is no output's
+        bool taken = false;
+        done = call == QLatin1String("publish")
+                   ? OutputFile::publish(std::move(temporary), target, false)
+                   : OutputFile::publishUnlessTaken(temporary, target, false, &taken);
+        QVERIFY(!taken);
+    }
+    QCOMPARE(done, published);
+    QCOMPARE(syncs.folders(), QStringList{QDir(dir.path()).canonicalPath()});
+    // The name was given before the folder failed: the file is there, reported as not safe.
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("photo.jpg")});
+    QCOMPARE(contents(target), QByteArray("new bytes"));
+
+    // Nothing is synced for a name that could not be given.
+    OutputFile::Temporary refused = OutputFile::writeTemporary(dir.path(), "other bytes");
+    QVERIFY(!OutputFile::publish(std::move(refused), target, false));
+    QCOMPARE(syncs.count(), 1);
+}
+
+void OutputFileTest::folderSyncsWaitForTheLast_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::newRow("synced") << 0;
+    QTest::newRow("EINVAL") << EINVAL;
+    QTest::newRow("EIO") << EIO;
+}
+
+// Within a FolderSyncs, outputs that take their names one after the other leave their folders
+// to it: each folder is synced once, when it finishes, however many names it received.
+void OutputFileTest::folderSyncsWaitForTheLast()
+{
+    QFETCH(int, error);
+
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first"));
+    const QString second = dir.filePath(QStringLiteral("second"));
+    QVERIFY(QDir().mkdir(first) && QDir().mkdir(second));
+    FolderSyncCount syncs(error);
+    QList<QByteArray> failed;
+    {
+        OutputFile::FolderSyncs folderSyncs;
+        for (int i = 0; i < 3; ++i) {
+            OutputFile::Temporary temporary = OutputFile::writeTemporary(first, "bytes");
+            bool taken = false;
+            QVERIFY(OutputFile::publishUnlessTaken(
+                temporary, first + QStringLiteral("/%1.jpg").arg(i), false, &taken));
+        }
+        QVERIFY(OutputFile::write(second + QStringLiteral("/a.jpg"), "bytes", false));
+        QVERIFY(OutputFile::write(first + QStringLiteral("/a.jpg"), "bytes", false));
+        QCOMPARE(syncs.count(), 0);
+
+        failed = folderSyncs.finish();
+        const QStringList both{QDir(first).canonicalPath(), QDir(second).canonicalPath()};
+        QCOMPARE(syncs.folders(), both);
+        QCOMPARE(failed.size(), error == EIO ? 2 : 0);
+
+        // Once finished, it starts again; what it still holds is synced when it goes.
+        QVERIFY(OutputFile::write(second + QStringLiteral("/b.jpg"), "bytes", false));
+        QCOMPARE(syncs.count(), 2);
+    }
+    QCOMPARE(syncs.folders().last(), QDir(second).canonicalPath());
+    QCOMPARE(syncs.count(), 3);
+
+    // Without one, each output syncs its folder itself again.
+    QCOMPARE(OutputFile::write(first + QStringLiteral("/b.jpg"), "bytes", false), error != EIO);
+    QCOMPARE(syncs.count(), 4);
 }
 
 LUMORA_TEST(OutputFileTest)

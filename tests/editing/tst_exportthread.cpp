@@ -1,3 +1,4 @@
+#include "support/foldersynccount.h"
 #include "support/pngtestfiles.h"
 #include "support/testregistry.h"
 #include "convert/gifreader.h"
@@ -16,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <climits>
 #include <memory>
 
@@ -630,6 +632,46 @@ private slots:
             runExport(&file, solid(QSize(30, 20), Qt::red), baseOptions(0, FormatPng, "x"));
         QVERIFY(outcome.success);
         QCOMPARE(fileSize(folder->filePath("x.png")), QSize(30, 20));
+    }
+
+    void namesReachTheDiskOnce_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("error"); // what the folder's fsync() meets
+        const struct { const char *name; int option; int format; int files; } kinds[] = {
+            {"current frame, JPEG", 0, FormatJpeg, 1},
+            {"current frame, GIF", 0, FormatGif, 1},
+            {"all frames, PNG", 1, FormatPng, 3},
+            {"all frames, GIF", 1, FormatGif, 3},
+            {"animation", 2, FormatGif, 1},
+        };
+        for (const auto &kind : kinds) {
+            QTest::addRow("%s", kind.name) << kind.option << kind.format << kind.files << 0;
+            QTest::addRow("%s, folder cannot be synced", kind.name)
+                << kind.option << kind.format << kind.files << EINVAL;
+            QTest::addRow("%s, I/O error", kind.name)
+                << kind.option << kind.format << kind.files << EIO;
+        }
+    }
+    // The export's folder is synced once its files have their names, however many they are,
+    // before the export reports; an I/O error there makes the export a failure, a file system
+    // that cannot sync a folder does not.
+    void namesReachTheDiskOnce()
+    {
+        QFETCH(int, option);
+        QFETCH(int, format);
+        QFETCH(int, files);
+        QFETCH(int, error);
+        FolderSyncCount syncs(error);
+        IQImageFile file(LumoraTest::dataPath("collection-primary-second.heic"));
+        const Outcome outcome =
+            runExport(&file, solid(QSize(64, 40), Qt::red), baseOptions(option, format, "IMG_1"));
+        QCOMPARE(outcome.reports, 1);
+        QCOMPARE(outcome.success, error != EIO);
+        QCOMPARE(syncs.folders(), QStringList{QDir(folder->path()).canonicalPath()});
+        QCOMPARE(filesIn(folder->path()).size(), files);
     }
 };
 

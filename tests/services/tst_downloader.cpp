@@ -3,6 +3,7 @@
 #include "testhttpserver.h"
 
 #include "common/embeddedresources.h"
+#include "support/foldersynccount.h"
 #include "services/downloader.h"
 #include "services/serviceslog.h"
 #include "services/updateplatform.h"
@@ -19,6 +20,8 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTranslator>
+
+#include <cerrno>
 
 namespace {
 
@@ -121,6 +124,8 @@ private slots:
     void httpsRedirects();
     void failures_data();
     void failures();
+    void nameReachesTheDisk_data();
+    void nameReachesTheDisk();
     void install_data();
     void install();
     void cancel();
@@ -972,6 +977,53 @@ void DownloaderTest::failures()
     QCOMPARE(quitCount, mandatory ? 1 : 0);
     if (path == "/circle")
         QCOMPARE(server->requestCount(QStringLiteral("/circle")), Downloader::maxRedirects + 1);
+}
+
+void DownloaderTest::nameReachesTheDisk_data()
+{
+    QTest::addColumn<int>("error"); // what the folder's fsync() meets
+    QTest::newRow("synced") << 0;
+    QTest::newRow("folder cannot be synced") << EINVAL;
+    QTest::newRow("I/O error") << EIO;
+}
+
+// The installer's folder is synced once, after its final rename, before the download reports
+// its end; an I/O error there fails the download as a failed write does and keeps nothing, a
+// file system that cannot sync a folder does not fail it.
+void DownloaderTest::nameReachesTheDisk()
+{
+    QFETCH(int, error);
+    TestRoute route;
+    route.body = payload(30000);
+    server->setRoute("/setup", route);
+    makeDownloader(QStringLiteral("setup.exe"));
+    const QString final = saved(QStringLiteral("setup.exe"));
+
+    FolderSyncCount syncs(error);
+    BoxAnswerer answerer;
+    QSignalSpy finished(downloader, &Downloader::downloadFinished);
+    int syncsAtEnd = -1;
+    connect(downloader, &Downloader::downloadFinished, this, [&] { syncsAtEnd = syncs.count(); });
+    if (error == EIO)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "^Downloader: cannot put .*setup.exe\" on the disk: ")));
+    downloader->startDownload(QUrl(server->url(QStringLiteral("/setup"))));
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() || !answerer.seen.isEmpty(), 15000);
+    QTest::qWait(50);
+
+    QCOMPARE(syncs.folders(), QStringList{QFileInfo(final).absoluteDir().canonicalPath()});
+    if (error == EIO) {
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.first().icon, QMessageBox::Critical);
+        QVERIFY(!QFileInfo::exists(final));
+    } else {
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(syncsAtEnd, 1);
+        QCOMPARE(answerer.seen.size(), 0);
+        QCOMPARE(fileHash(final), sha256(route.body));
+    }
+    QVERIFY(!QFileInfo::exists(final + QStringLiteral(".part")));
 }
 
 void DownloaderTest::install_data()
