@@ -23,6 +23,7 @@ namespace {
 
 std::atomic<RegularFileCheckedHook> regularFileChecked{nullptr};
 std::atomic<FolderSyncHook> folderSyncHook{nullptr};
+std::atomic<FileDataSyncHook> fileDataSyncHook{nullptr};
 
 QString tr(const char *text)
 {
@@ -133,6 +134,28 @@ bool syncFolder(const QByteArray &folder)
 void setFolderSyncHook(FolderSyncHook hook)
 {
     folderSyncHook.store(hook);
+}
+
+bool syncFileData(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat info{};
+    int error = ::fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EINVAL;
+    if (error == 0)
+        if (const FileDataSyncHook hook = fileDataSyncHook.load())
+            error = hook(path);
+    if (error == 0 && ::fdatasync(fd) != 0)
+        error = errno;
+    ::close(fd);
+    errno = error;
+    return error == 0;
+}
+
+void setFileDataSyncHook(FileDataSyncHook hook)
+{
+    fileDataSyncHook.store(hook);
 }
 
 QString fileIdentity(const QString &path)

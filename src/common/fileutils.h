@@ -55,6 +55,15 @@ bool syncFolder(const QByteArray &folder);
 using FolderSyncHook = int (*)(const QByteArray &folder);
 void setFolderSyncHook(FolderSyncHook hook);
 
+// Puts a file's bytes on the disk (fdatasync()) before it is given its final name; false, with
+// errno set, when the file cannot be opened or the sync fails. Only a regular file is opened.
+bool syncFileData(const QByteArray &path);
+
+// For tests: called with the path each time syncFileData() is about to sync a file. A result
+// other than 0 is taken as the errno of a failed fdatasync(), which is then not made.
+using FileDataSyncHook = int (*)(const QByteArray &path);
+void setFileDataSyncHook(FileDataSyncHook hook);
+
 // The suffix after the last dot of the file name is a HEIF suffix, in any case.
 bool isHeifFile(const QString &path);
 // Qt's MIME database (name and, for an existing file, content) names a HEIF type, or

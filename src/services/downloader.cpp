@@ -482,6 +482,15 @@ void Downloader::finished()
         return;
     }
 
+    // Its bytes go to the disk before it takes the installer's name: after a power cut the name
+    // must not stand for a file that lost its end.
+    if (!syncFileData(QFile::encodeName(partPath()))) {
+        qCWarning(lumoraServices) << "Downloader: cannot put" << partPath() << "on the disk:"
+                                  << std::strerror(errno);
+        clearUp();
+        failDownload();
+        return;
+    }
     // rename() puts the complete file in place of an older one in a single step.
     if (std::rename(QFile::encodeName(partPath()).constData(),
                     QFile::encodeName(filePath()).constData())

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -126,6 +127,8 @@ private slots:
     void failures();
     void nameReachesTheDisk_data();
     void nameReachesTheDisk();
+    void bytesReachTheDisk_data();
+    void bytesReachTheDisk();
     void install_data();
     void install();
     void cancel();
@@ -1020,6 +1023,70 @@ void DownloaderTest::nameReachesTheDisk()
     } else {
         QCOMPARE(finished.count(), 1);
         QCOMPARE(syncsAtEnd, 1);
+        QCOMPARE(answerer.seen.size(), 0);
+        QCOMPARE(fileHash(final), sha256(route.body));
+    }
+    QVERIFY(!QFileInfo::exists(final + QStringLiteral(".part")));
+}
+
+namespace {
+struct DataSync
+{
+    QByteArray path;
+    bool finalThere = false;
+};
+QList<DataSync> dataSyncs;
+QString dataSyncFinal;
+int dataSyncError = 0;
+
+int recordDataSync(const QByteArray &path)
+{
+    dataSyncs.append({path, QFileInfo::exists(dataSyncFinal)});
+    return dataSyncError;
+}
+} // namespace
+
+void DownloaderTest::bytesReachTheDisk_data()
+{
+    QTest::addColumn<int>("error"); // what the part file's fdatasync() meets
+    QTest::newRow("synced") << 0;
+    QTest::newRow("I/O error") << EIO;
+}
+
+// The installer's bytes are synced once, in its part file before the rename; a sync that fails
+// fails the download and keeps nothing.
+void DownloaderTest::bytesReachTheDisk()
+{
+    QFETCH(int, error);
+    TestRoute route;
+    route.body = payload(30000);
+    server->setRoute("/setup", route);
+    makeDownloader(QStringLiteral("setup.exe"));
+    const QString final = saved(QStringLiteral("setup.exe"));
+
+    dataSyncs.clear();
+    dataSyncFinal = final;
+    dataSyncError = error;
+    setFileDataSyncHook(recordDataSync);
+    const auto unhook = qScopeGuard([] { setFileDataSyncHook(nullptr); });
+    BoxAnswerer answerer;
+    QSignalSpy finished(downloader, &Downloader::downloadFinished);
+    if (error)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "^Downloader: cannot put .*setup.exe.part\" on the disk: ")));
+    downloader->startDownload(QUrl(server->url(QStringLiteral("/setup"))));
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() || !answerer.seen.isEmpty(), 15000);
+    QTest::qWait(50);
+
+    QCOMPARE(dataSyncs.size(), 1);
+    QCOMPARE(QFile::decodeName(dataSyncs.first().path), final + QStringLiteral(".part"));
+    QVERIFY(!dataSyncs.first().finalThere);
+    if (error) {
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(answerer.seen.size(), 1);
+        QVERIFY(!QFileInfo::exists(final));
+    } else {
+        QCOMPARE(finished.count(), 1);
         QCOMPARE(answerer.seen.size(), 0);
         QCOMPARE(fileHash(final), sha256(route.body));
     }
