@@ -7,9 +7,14 @@
 // The two roads alternate, so that both see the same machine load; medians are compared.
 // The view is shown on whatever platform Qt runs (offscreen unless QT_QPA_PLATFORM says
 // otherwise); "painted" means the viewport has repainted synchronously with the new pixmap.
+// The still goes to the view as the viewing page hands it over: what the screen shows of it,
+// which for a large photo of another colour space than sRGB is a reduced stand-in until the
+// whole picture, converted after it, replaces it; the time until that is printed too.
+#include "editing/iqimageframev2.h"
 #include "imageio/iqimagefile.h"
 #include "imageio/iqimagereadthread.h"
 #include "view/imageviewerv2.h"
+#include "view/viewerwidget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,6 +23,7 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <QPointer>
+#include <QVBoxLayout>
 #include <QtPlugin>
 
 #include <algorithm>
@@ -52,31 +58,46 @@ double bareDecode(const QString &path)
 // failure.
 struct Steps
 {
-    std::vector<double> arrived, pixmap, displayed;
+    std::vector<double> arrived, displayed, whole;
 };
 
-double firstFrame(const QString &path, ImageViewerV2 &viewer, QSize &shown, Steps *steps = nullptr)
+// The page's base: hands the still to its view as the viewing page does.
+struct Page
 {
+    Page()
+    {
+        auto *layout = new QVBoxLayout(&frame);
+        layout->setContentsMargins(0, 0, 0, 0);
+        frame.setupViewer(layout);
+        frame.resize(1280, 800);
+        frame.show();
+    }
+    ImageViewerV2 *view() const { return frame.findChild<ViewerWidget *>()->imageViewer(); }
+
+    IQImageFrameV2 frame;
+};
+
+double firstFrame(const QString &path, Page &page, QSize &shown, Steps *steps = nullptr)
+{
+    ImageViewerV2 *viewer = page.view();
     IQImageFile record(path);
     auto *worker = new IQImageReadThread(&record, 0, false);
+    worker->setShownArea(viewer->viewport()->size() * viewer->devicePixelRatioF());
     QEventLoop loop;
     double ms = -1;
     QElapsedTimer timer;
-    QObject::connect(worker, &IQImageReadThread::readStaticFinished, &viewer,
-                     [&](IQImageFile *, QImage image, QImage, bool) {
+    QObject::connect(worker, &IQImageReadThread::readStaticFinished, &page.frame,
+                     [&](IQImageFile *, QImage image, QImage, bool, QImage screen) {
                          if (!image.isNull()) {
                              const double arrived = timer.nsecsElapsed() / 1e6;
-                             auto *pixmap = new QPixmap(QPixmap::fromImage(image));
-                             const double converted = timer.nsecsElapsed() / 1e6;
-                             viewer.displayPixmap(pixmap);
+                             page.frame.setImage(image, screen);
                              const double displayed = timer.nsecsElapsed() / 1e6;
-                             viewer.viewport()->repaint();
+                             viewer->viewport()->repaint();
                              ms = timer.nsecsElapsed() / 1e6;
-                             shown = viewer.sourceSize();
+                             shown = viewer->sourceSize();
                              if (steps) {
                                  steps->arrived.push_back(arrived);
-                                 steps->pixmap.push_back(converted - arrived);
-                                 steps->displayed.push_back(displayed - converted);
+                                 steps->displayed.push_back(displayed - arrived);
                              }
                          }
                      });
@@ -85,7 +106,13 @@ double firstFrame(const QString &path, ImageViewerV2 &viewer, QSize &shown, Step
     timer.start();
     worker->start(QThread::InheritPriority);
     loop.exec();
-    viewer.closeImage();
+    // The whole picture in place of a stand-in, painted.
+    while (page.frame.awaitsScreenCopy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    viewer->viewport()->repaint();
+    if (steps)
+        steps->whole.push_back(timer.nsecsElapsed() / 1e6);
+    page.frame.closeImage();
     return ms;
 }
 
@@ -106,14 +133,12 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    ImageViewerV2 viewer;
-    viewer.resize(1280, 800);
-    viewer.show();
+    Page page;
     app.processEvents();
 
     // Warm-up: file cache, plug-in and decoder set-up.
     QSize shown;
-    if (bareDecode(path) < 0 || firstFrame(path, viewer, shown) < 0) {
+    if (bareDecode(path) < 0 || firstFrame(path, page, shown) < 0) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
         return 1;
     }
@@ -122,7 +147,7 @@ int main(int argc, char **argv)
     Steps steps;
     for (int i = 0; i < repetitions; ++i) {
         bare.push_back(bareDecode(path));
-        first.push_back(firstFrame(path, viewer, shown, &steps));
+        first.push_back(firstFrame(path, page, shown, &steps));
     }
 
     const double b = median(bare);
@@ -133,10 +158,10 @@ int main(int argc, char **argv)
                 *std::min_element(bare.begin(), bare.end()));
     std::printf("worker start to first painted frame median %6.1f ms  min %8.1f ms\n", f,
                 *std::min_element(first.begin(), first.end()));
-    std::printf("  of which: still received %.1f ms, pixmap made %.1f ms, handed to the view %.1f ms, "
-                "painted %.1f ms (medians)\n",
-                median(steps.arrived), median(steps.pixmap), median(steps.displayed),
-                f - median(steps.arrived) - median(steps.pixmap) - median(steps.displayed));
+    std::printf("  of which: still received %.1f ms, handed to the view %.1f ms, painted %.1f ms (medians)\n",
+                median(steps.arrived), median(steps.displayed),
+                f - median(steps.arrived) - median(steps.displayed));
+    std::printf("whole picture painted (after a stand-in, if any) median %.1f ms\n", median(steps.whole));
     std::printf("ratio of medians %.3f (limit 1.2), of minima %.3f\n", f / b,
                 *std::min_element(first.begin(), first.end()) / *std::min_element(bare.begin(), bare.end()));
     return f / b <= 1.2 ? 0 : 1;
