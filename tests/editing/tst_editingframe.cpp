@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
@@ -224,7 +225,8 @@ struct SequenceDecodes
 };
 
 // Holds every conversion that the page starts for a picture shown by a stand-in until the gate
-// opens (at most for the tests' patience), and counts them.
+// opens, or until its own turn is let through (at most for the tests' patience), and counts
+// them.
 struct ScreenCopyGate
 {
     static ScreenCopyGate &instance()
@@ -237,9 +239,10 @@ struct ScreenCopyGate
     {
         ScreenCopyGate &g = instance();
         std::unique_lock<std::mutex> lock(g.mutex);
-        ++g.started;
+        const int turn = ++g.started;
         g.changed.notify_all();
-        g.changed.wait_for(lock, std::chrono::milliseconds(LumoraTest::Patience), [&g] { return g.open; });
+        g.changed.wait_for(lock, std::chrono::milliseconds(LumoraTest::Patience),
+                           [&g, turn] { return g.open || g.letThrough.contains(turn); });
     }
 
     void close()
@@ -247,6 +250,14 @@ struct ScreenCopyGate
         const std::lock_guard<std::mutex> lock(mutex);
         open = false;
         started = 0;
+        letThrough.clear();
+    }
+    // Lets the conversion that started as the turn-th through.
+    void release(int turn)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        letThrough.insert(turn);
+        changed.notify_all();
     }
     void openNow()
     {
@@ -270,6 +281,7 @@ struct ScreenCopyGate
     std::condition_variable changed;
     bool open = true;
     int started = 0;
+    QSet<int> letThrough;
 };
 
 // Closes the gate and hooks it into the page for the scope; declared after the page, so that
@@ -1141,6 +1153,14 @@ private slots:
         }
         const QImage shown = page->image();
         QVERIFY(!page->awaitsScreenCopy() || view->showsStandIn());
+        // The next photo's own conversion, if any, is let through first: the earlier one comes
+        // last.
+        const int started = ScreenCopyGate::instance().startedCount();
+        if (started == 2) {
+            ScreenCopyGate::instance().release(2);
+            QTRY_VERIFY_WITH_TIMEOUT(!page->awaitsScreenCopy(), LumoraTest::Patience);
+            QVERIFY(page->findChildren<QThread *>().size() == 1);
+        }
         ScreenCopyGate::instance().openNow();
         // Every conversion done and its report delivered.
         QTRY_VERIFY_WITH_TIMEOUT(page->findChildren<QThread *>().isEmpty() && !page->awaitsScreenCopy(),
