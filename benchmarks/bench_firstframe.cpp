@@ -1,7 +1,7 @@
 // Time from starting the read worker on a HEIF photo to the first frame painted in the image
 // view, against a bare decode of the same file through Qt's reader in the same run.
 //
-//   bench_firstframe [file.heic] [repetitions]
+//   bench_firstframe [file.heic] [repetitions] [--whole]
 //
 // The default file is the 12-megapixel photo in ../shared/fixtures/real/ beside the project.
 // The two roads alternate, so that both see the same machine load; medians are compared.
@@ -9,7 +9,9 @@
 // otherwise); "painted" means the viewport has repainted synchronously with the new pixmap.
 // The still goes to the view as the viewing page hands it over: what the screen shows of it,
 // which for a large photo of another colour space than sRGB is a reduced stand-in until the
-// whole picture, converted after it, replaces it; the time until that is printed too.
+// whole picture, converted after it, replaces it; the time until that is printed too. With
+// --whole the worker converts the whole picture before the page shows it, as it did before
+// stand-ins, for a comparison on the same machine load.
 #include "editing/iqimageframev2.h"
 #include "imageio/iqimagefile.h"
 #include "imageio/iqimagereadthread.h"
@@ -28,7 +30,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 Q_IMPORT_PLUGIN(QHeifPlugin)
@@ -77,14 +78,18 @@ struct Page
     IQImageFrameV2 frame;
 };
 
+bool standIns = true;
+
 double firstFrame(const QString &path, Page &page, QSize &shown, Steps *steps = nullptr)
 {
     ImageViewerV2 *viewer = page.view();
     IQImageFile record(path);
     auto *worker = new IQImageReadThread(&record, 0, false);
-    worker->setShownArea(viewer->viewport()->size() * viewer->devicePixelRatioF());
+    if (standIns)
+        worker->setShownArea(viewer->viewport()->size() * viewer->devicePixelRatioF());
     QEventLoop loop;
     double ms = -1;
+    double whole = -1;
     QElapsedTimer timer;
     QObject::connect(worker, &IQImageReadThread::readStaticFinished, &page.frame,
                      [&](IQImageFile *, QImage image, QImage, bool, QImage screen) {
@@ -94,6 +99,8 @@ double firstFrame(const QString &path, Page &page, QSize &shown, Steps *steps = 
                              const double displayed = timer.nsecsElapsed() / 1e6;
                              viewer->viewport()->repaint();
                              ms = timer.nsecsElapsed() / 1e6;
+                             if (!page.frame.awaitsScreenCopy())
+                                 whole = ms;
                              shown = viewer->sourceSize();
                              if (steps) {
                                  steps->arrived.push_back(arrived);
@@ -107,11 +114,14 @@ double firstFrame(const QString &path, Page &page, QSize &shown, Steps *steps = 
     worker->start(QThread::InheritPriority);
     loop.exec();
     // The whole picture in place of a stand-in, painted.
-    while (page.frame.awaitsScreenCopy())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    viewer->viewport()->repaint();
+    if (whole < 0 && ms >= 0) {
+        while (page.frame.awaitsScreenCopy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        viewer->viewport()->repaint();
+        whole = timer.nsecsElapsed() / 1e6;
+    }
     if (steps)
-        steps->whole.push_back(timer.nsecsElapsed() / 1e6);
+        steps->whole.push_back(whole);
     page.frame.closeImage();
     return ms;
 }
@@ -123,11 +133,13 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QStringList arguments = app.arguments().mid(1);
+    standIns = !arguments.removeAll(QStringLiteral("--whole"));
 
     const QString defaultPhoto =
         QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../shared/fixtures/real/pug.heic");
-    const QString path = QFileInfo(argc > 1 ? QString::fromLocal8Bit(argv[1]) : defaultPhoto).absoluteFilePath();
-    const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
+    const QString path = QFileInfo(arguments.size() > 0 ? arguments.at(0) : defaultPhoto).absoluteFilePath();
+    const int repetitions = arguments.size() > 1 ? std::max(1, arguments.at(1).toInt()) : 15;
     if (!QFileInfo::exists(path)) {
         std::fprintf(stderr, "no such file: %s\n", qPrintable(path));
         return 2;
@@ -152,8 +164,9 @@ int main(int argc, char **argv)
 
     const double b = median(bare);
     const double f = median(first);
-    std::printf("file: %s (%dx%d), view 1280x800 on \"%s\", %d repetitions\n", qPrintable(path),
-                shown.width(), shown.height(), qPrintable(QGuiApplication::platformName()), repetitions);
+    std::printf("file: %s (%dx%d), view 1280x800 on \"%s\", %d repetitions%s\n", qPrintable(path),
+                shown.width(), shown.height(), qPrintable(QGuiApplication::platformName()), repetitions,
+                standIns ? "" : ", whole picture converted first");
     std::printf("bare decode (QImageReader)        median %8.1f ms  min %8.1f ms\n", b,
                 *std::min_element(bare.begin(), bare.end()));
     std::printf("worker start to first painted frame median %6.1f ms  min %8.1f ms\n", f,
