@@ -93,12 +93,16 @@ void IQImageFrameV2::setImage(const QImage &image, const QImage &shown)
     screenCopy.reset();
     currentImage = image;
     if (viewer) {
-        if (!image.isNull() && !shown.isNull() && shown.size() != image.size()) {
+        const bool standsIn = !image.isNull() && !shown.isNull() && shown.size() != image.size();
+        QPixmap *standIn = standsIn ? new QPixmap(QPixmap::fromImage(shown)) : nullptr;
+        if (standIn && !standIn->isNull()) {
             // Started first: a view that opens beyond the stand-in waits for it at once.
             startScreenCopy(image);
-            viewer->displayStandIn(new QPixmap(QPixmap::fromImage(shown)), image.size());
+            viewer->displayStandIn(standIn, image.size());
         } else {
-            viewer->displayPixmap(screenPixmap(image, shown));
+            // Short of memory for a stand-in's pixmap, the picture is converted here.
+            delete standIn;
+            viewer->displayPixmap(screenPixmap(image, standsIn ? QImage() : shown));
         }
     }
     updateZoomActions();
