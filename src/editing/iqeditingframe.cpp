@@ -294,6 +294,10 @@ void IQEditingFrame::readImageFile(IQImageFile *file, int index)
 {
     QWaitingDialog dialog(this);
     auto *thread = new IQImageReadThread(file, index, applySettings);
+    if (viewer) {
+        const QWidget *viewport = viewer->imageViewer()->viewport();
+        thread->setShownArea(viewport->size() * viewport->devicePixelRatioF());
+    }
     connect(thread, &IQImageReadThread::readStaticFinished, this,
             &IQEditingFrame::onReadStaticFinished);
     connect(thread, &IQImageReadThread::readAnimationFinished, this,

@@ -8,8 +8,25 @@
 #include <QAction>
 #include <QLayout>
 #include <QPixmap>
+#include <QThread>
 
+#include <atomic>
 #include <cmath>
+
+namespace {
+
+std::atomic<void (*)()> screenCopyHook{nullptr};
+
+} // namespace
+
+// One conversion of a picture shown by a stand-in, made on a thread of its own. The page
+// reads it once the thread has finished.
+struct IQImageFrameV2::ScreenCopy
+{
+    QImage source;
+    QImage result;
+    QThread *thread = nullptr;
+};
 
 IQImageFrameV2::IQImageFrameV2(QWidget *parent)
     : QFrame(parent)
@@ -25,6 +42,10 @@ IQImageFrameV2::IQImageFrameV2(QWidget *parent)
 
 IQImageFrameV2::~IQImageFrameV2()
 {
+    // Conversions still running only hold their own pictures; the threads are children here.
+    screenCopy.reset();
+    for (QThread *thread : findChildren<QThread *>(QString(), Qt::FindDirectChildrenOnly))
+        thread->wait();
     delete viewer;
     viewer = nullptr;
 }
@@ -40,6 +61,7 @@ void IQImageFrameV2::setupViewer(QLayout *layout)
     connect(viewer, &QObject::destroyed, this, [this]() { viewer = nullptr; });
     connect(viewer, &ViewerWidget::scaleChanged, this, &IQImageFrameV2::onViewerScaleChanged);
     connect(viewer, &ViewerWidget::scaleRangeChanged, this, &IQImageFrameV2::onViewerScaleRangeChanged);
+    connect(viewer, &ViewerWidget::standInOutgrown, this, &IQImageFrameV2::finishScreenCopy);
 }
 
 void IQImageFrameV2::setZoomSlider(QDoubleSlider *slider)
@@ -68,14 +90,85 @@ QPixmap *IQImageFrameV2::screenPixmap(const QImage &image, const QImage &shown)
 
 void IQImageFrameV2::setImage(const QImage &image, const QImage &shown)
 {
+    screenCopy.reset();
     currentImage = image;
-    if (viewer)
-        viewer->displayPixmap(screenPixmap(image, shown));
+    if (viewer) {
+        const bool standsIn = !image.isNull() && !shown.isNull() && shown.size() != image.size();
+        QPixmap *standIn = standsIn ? new QPixmap(QPixmap::fromImage(shown)) : nullptr;
+        if (standIn && !standIn->isNull()) {
+            // Started first: a view that opens beyond the stand-in waits for it at once.
+            startScreenCopy(image);
+            viewer->displayStandIn(standIn, image.size());
+        } else {
+            // Short of memory for a stand-in's pixmap, the picture is converted here.
+            delete standIn;
+            viewer->displayPixmap(screenPixmap(image, standsIn ? QImage() : shown));
+        }
+    }
     updateZoomActions();
+}
+
+bool IQImageFrameV2::awaitsScreenCopy() const
+{
+    return screenCopy != nullptr;
+}
+
+void IQImageFrameV2::setScreenCopyHook(void (*hook)())
+{
+    screenCopyHook = hook;
+}
+
+void IQImageFrameV2::startScreenCopy(const QImage &image)
+{
+    auto copy = std::make_shared<ScreenCopy>();
+    copy->source = image;
+    copy->thread = QThread::create([copy]() {
+        if (void (*hook)() = screenCopyHook.load())
+            hook();
+        copy->result = ScreenColour::forScreen(copy->source);
+        // The page holds the picture as long as it is wanted; short of memory it is shown as
+        // it is, as screenPixmap does.
+        if (!copy->result.isNull())
+            copy->source = QImage();
+    });
+    copy->thread->setParent(this);
+    connect(copy->thread, &QThread::finished, this, [this, copy]() {
+        copy->thread->deleteLater();
+        showScreenCopy(copy);
+    });
+    screenCopy = copy;
+    copy->thread->start();
+}
+
+void IQImageFrameV2::finishScreenCopy()
+{
+    if (!screenCopy)
+        return;
+    const std::shared_ptr<ScreenCopy> copy = screenCopy;
+    copy->thread->wait();
+    showScreenCopy(copy);
+}
+
+void IQImageFrameV2::showScreenCopy(const std::shared_ptr<ScreenCopy> &copy)
+{
+    // A copy for a picture no longer on the page is dropped, as is one already shown.
+    if (copy != screenCopy) {
+        copy->result = QImage();
+        copy->source = QImage();
+        return;
+    }
+    screenCopy.reset();
+    QImage shown = std::move(copy->result);
+    if (shown.isNull())
+        shown = std::move(copy->source);
+    copy->source = QImage();
+    if (viewer && !shown.isNull())
+        viewer->replacePixmap(new QPixmap(QPixmap::fromImage(std::move(shown))));
 }
 
 void IQImageFrameV2::replaceImage(const QImage &image, const QImage &shown)
 {
+    screenCopy.reset();
     currentImage = image;
     if (viewer)
         viewer->replacePixmap(screenPixmap(image, shown));
@@ -88,12 +181,14 @@ void IQImageFrameV2::setAnimation(QMovieProxy *movie)
         delete movie;
         return;
     }
+    screenCopy.reset();
     viewer->displayAnimation(movie);
     updateZoomActions();
 }
 
 void IQImageFrameV2::closeImage()
 {
+    screenCopy.reset();
     if (viewer)
         viewer->closeImage();
     currentImage = QImage();

@@ -3,6 +3,8 @@
 #include <QFrame>
 #include <QImage>
 
+#include <memory>
+
 class QAction;
 class QDoubleSlider;
 class QLayout;
@@ -25,12 +27,21 @@ public:
     // and the edits start from.
     const QImage &image() const;
     // shown: the picture as the screen shows it (ScreenColour::forScreen), converted off the GUI
-    // thread; when none is given, the picture is converted here if it needs it.
+    // thread; when none is given, the picture is converted here if it needs it. A shown of
+    // another size than the picture is a stand-in (ScreenColour::reducedForScreen): it is
+    // painted at once, in the picture's place, while the picture is converted on a thread of
+    // its own; the conversion replaces it when done, or at once when the view is zoomed beyond
+    // it. Any other picture set or replaced meanwhile drops that conversion.
     void setImage(const QImage &image, const QImage &shown = QImage());
     void replaceImage(const QImage &image, const QImage &shown = QImage());
     // Takes ownership of the movie.
     void setAnimation(QMovieProxy *movie);
     void closeImage();
+    // Whether a stand-in is on screen, its picture still being converted.
+    bool awaitsScreenCopy() const;
+    // Test hook: called on the converting thread before each conversion of a picture shown by
+    // a stand-in starts.
+    static void setScreenCopyHook(void (*hook)());
 
     void zoomIn();
     void zoomOut();
@@ -51,6 +62,8 @@ protected:
     void onViewerScaleChanged(double scale);
     void onViewerScaleRangeChanged(double minimum, double maximum);
     void onZoomSliderValueChanged(double value);
+    // Waits for the conversion of the picture that the stand-in on screen shows, and shows it.
+    void finishScreenCopy();
 
     QAction *actualSizeAction;
     QAction *fitInAction;
@@ -60,4 +73,12 @@ protected:
     QLayout *viewerLayout;
     QDoubleSlider *zoomSlider;
     QImage currentImage;
+
+private:
+    struct ScreenCopy;
+    void startScreenCopy(const QImage &image);
+    void showScreenCopy(const std::shared_ptr<ScreenCopy> &copy);
+
+    // The conversion for the stand-in on screen; null when none is awaited.
+    std::shared_ptr<ScreenCopy> screenCopy;
 };

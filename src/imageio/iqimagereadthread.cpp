@@ -243,6 +243,13 @@ void IQImageReadThread::readStill(QFile *file, QHeifHandler *heif)
         converted = engine.process(image);
     }
     // Converted for the screen here, off the GUI thread; the page keeps the image as decoded.
-    const QImage shown = ScreenColour::forScreen(converted.isNull() ? image : converted);
+    // Converting a 12-megapixel photo's every pixel would add a third to the time until the
+    // page first shows it: a copy reduced to the view's size is converted in a few
+    // milliseconds, and the receiver converts the whole picture after it is on screen.
+    const QImage &screenSource = converted.isNull() ? image : converted;
+    const QSize standIn = ScreenColour::standInSize(screenSource.size(), shownArea);
+    QImage shown = standIn.isEmpty() ? QImage() : ScreenColour::reducedForScreen(screenSource, standIn);
+    if (shown.isNull())
+        shown = ScreenColour::forScreen(screenSource);
     emit readStaticFinished(imageFile, image, converted, update, shown);
 }

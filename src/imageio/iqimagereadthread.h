@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRunnable>
+#include <QSize>
 #include <QThread>
 
 class IQImageFile;
@@ -20,6 +21,9 @@ QImage argb32Still(QImage source);
 // of the still: the edited copy, else the image, in sRGB; it shares the pixels of what it shows
 // when those are sRGB already), an animated or multi-image file through readAnimationFinished
 // as a movie that the receiver then owns. Exactly one of the two signals is emitted per run.
+// With a shown area set, a still of another colour space that is at least twice the area's
+// size comes with a reduced stand-in for what the screen shows (ScreenColour::reducedForScreen)
+// in place of the whole picture converted, which its receiver then converts.
 class IQImageReadThread : public QThread, public QRunnable
 {
     Q_OBJECT
@@ -29,6 +33,9 @@ public:
     ~IQImageReadThread() override;
 
     void run() override;
+
+    // The device pixels of the view the still is fitted into; none by default.
+    void setShownArea(const QSize &area) { shownArea = area; }
 
 signals:
     void readStaticFinished(IQImageFile *imageFile, QImage image, QImage convertedImage, bool update,
@@ -44,4 +51,5 @@ private:
     int index;
     bool applySettings;
     bool update = false;
+    QSize shownArea;
 };

@@ -194,7 +194,24 @@ float ImageViewerV2::currentScale() const
 
 QSize ImageViewerV2::sourceSize() const
 {
-    return pixmap ? pixmap->size() : QSize(0, 0);
+    return pixmap ? pictureSize() : QSize(0, 0);
+}
+
+QSize ImageViewerV2::pictureSize() const
+{
+    return standInPicture.isEmpty() ? pixmap->size() : standInPicture;
+}
+
+bool ImageViewerV2::showsStandIn() const
+{
+    return hasPixmap() && !standInPicture.isEmpty();
+}
+
+void ImageViewerV2::reportOutgrownStandIn()
+{
+    // More device pixels than the stand-in has: the picture itself is wanted.
+    if (!placingStandIn && showsStandIn() && double(currentScale()) * standInPicture.width() > pixmap->width() + 0.5)
+        emit standInOutgrown();
 }
 
 bool ImageViewerV2::isDisplaying() const
@@ -212,7 +229,8 @@ bool ImageViewerV2::imageFits() const
     if (!hasPixmap())
         return true;
     const qreal r = devicePixelRatioF();
-    return pixmap->width() <= r * viewport()->width() && pixmap->height() <= r * viewport()->height();
+    const QSize size = pictureSize();
+    return size.width() <= r * viewport()->width() && size.height() <= r * viewport()->height();
 }
 
 ScalingFilter ImageViewerV2::scalingFilter() const
@@ -273,8 +291,9 @@ void ImageViewerV2::updateFitWindowScale()
     if (area.isEmpty())
         return;
     const double r = devicePixelRatioF();
-    const double byWidth = r * area.width() / pixmap->width();
-    const double byHeight = r * area.height() / pixmap->height();
+    const QSize size = pictureSize();
+    const double byWidth = r * area.width() / size.width();
+    const double byHeight = r * area.height() / size.height();
     float scale = float(qMin(byWidth, byHeight));
     if (expandImage && scale > expandLimit)
         scale = expandLimit;
@@ -312,6 +331,7 @@ void ImageViewerV2::setScale(float scale)
     pixmapItem.setTransformationMode(transformationMode());
     pixmapItem.setVisible(true);
     emit scaleChanged(scale);
+    reportOutgrownStandIn();
 }
 
 void ImageViewerV2::fitSceneToImage()
@@ -647,7 +667,7 @@ void ImageViewerV2::fitWidth()
 {
     if (!hasPixmap() || viewport()->width() <= 0)
         return;
-    float scale = float(devicePixelRatioF() * viewport()->width() / pixmap->width());
+    float scale = float(devicePixelRatioF() * viewport()->width() / pictureSize().width());
     scale = expandImage ? qMin(expandLimit, scale) : qMin(1.0f, scale);
     if (currentScale() != scale) {
         pixmapItem.setVisible(true);
@@ -754,7 +774,8 @@ ImageScrolling ImageViewerV2::imageScrolling() const
 
 void ImageViewerV2::placePixmapItem()
 {
-    const qreal w = pixmap->width(), h = pixmap->height();
+    const QSize size = pictureSize();
+    const qreal w = size.width(), h = size.height();
     pixmapItem.setOffset(sceneCenter - w / (2.0 * dpr), sceneCenter - h / (2.0 * dpr));
     pixmapItem.setTransformOriginPoint(pixmapItem.boundingRect().center());
     fitSceneToImage();
@@ -763,6 +784,7 @@ void ImageViewerV2::placePixmapItem()
 void ImageViewerV2::clearPixmapItem()
 {
     pixmap.reset();
+    standInPicture = QSize();
     pixmapItem.setPixmap(QPixmap());
     viewport()->update();
 }
@@ -805,8 +827,29 @@ bool ImageViewerV2::adoptPixmap(QPixmap *newPixmap)
     }
     pixmap.reset(newPixmap);
     pixmap->setDevicePixelRatio(dpr);
+    standInPicture = QSize();
     pixmapItem.setPixmap(*pixmap);
     return true;
+}
+
+void ImageViewerV2::displayStandIn(QPixmap *standIn, const QSize &size)
+{
+    if (!standIn || standIn->isNull() || size.isEmpty()) {
+        displayPixmap(standIn);
+        return;
+    }
+    closeImage();
+    pixmap.reset(standIn);
+    pixmap->setDevicePixelRatio(dpr);
+    standInPicture = size;
+    pixmapItem.setStandIn(*pixmap, size);
+    // Asked once, when the stand-in is in place: a view that opens at a scale beyond it (at
+    // actual size, a locked zoom) asks for the picture at once, even when that scale was
+    // already the view's.
+    placingStandIn = true;
+    showNewPixmap();
+    placingStandIn = false;
+    reportOutgrownStandIn();
 }
 
 void ImageViewerV2::setPixmap(QPixmap *newPixmap)
@@ -815,6 +858,11 @@ void ImageViewerV2::setPixmap(QPixmap *newPixmap)
         clearPixmapItem();
         return;
     }
+    showNewPixmap();
+}
+
+void ImageViewerV2::showNewPixmap()
+{
     pixmapItem.setTransformationMode(currentFilter == FilterBilinear ? Qt::SmoothTransformation
                                                                      : Qt::FastTransformation);
     pixmapItem.setVisible(true);
@@ -864,6 +912,7 @@ void ImageViewerV2::closeImage()
     pixmapItem.setScale(1.0);
     imageScene->setSceneRect(0, 0, sceneSize, sceneSize);
     pixmap.reset();
+    standInPicture = QSize();
     stopAnimation();
     stopWaitingForFrame();
     delete movie;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QGraphicsPixmapItem>
+#include "view/pictureitem.h"
+
 #include <QGraphicsView>
 #include <QImage>
 #include <QPointF>
@@ -54,6 +55,12 @@ public:
     // Take ownership of a heap pixmap; the one already shown changes nothing.
     virtual void displayPixmap(QPixmap *pixmap);
     virtual void replacePixmap(QPixmap *pixmap);
+    // Takes ownership of a stand-in for a picture of pictureSize pixels, which is shown in every
+    // respect as that picture would be (size, scale, fit, place) while the stand-in is painted
+    // in its place. replacePixmap with the picture itself ends it without any other change.
+    // standInOutgrown is emitted whenever the view is zoomed beyond the stand-in's pixels.
+    void displayStandIn(QPixmap *standIn, const QSize &pictureSize);
+    bool showsStandIn() const;
     // Takes ownership of a valid movie only; the caller keeps a null or invalid one. The movie
     // already shown changes nothing.
     virtual void displayAnimation(QMovieProxy *movie);
@@ -106,6 +113,7 @@ signals:
     void frameChanged(int frame, QImage image);
     void durationChanged(int duration, int frames);
     void positionChanged(int x, int y);
+    void standInOutgrown();
 
 public slots:
     virtual void setFitMode(ImageFitMode mode);
@@ -183,6 +191,8 @@ private:
     // Takes ownership; false, with the pixmap deleted, when it is null or empty.
     bool adoptPixmap(QPixmap *pixmap);
     void setPixmap(QPixmap *pixmap);
+    // The rest of showing a pixmap just adopted: place, scale range, fit.
+    void showNewPixmap();
     void swapPixmap(QPixmap *pixmap);
     void placePixmapItem();
     void clearPixmapItem();
@@ -212,13 +222,19 @@ private:
     void restoreViewPosition();
     void lockCurrentScale();
     bool hasPixmap() const;
+    // The size of the picture shown, also while a stand-in of another size is painted for it.
+    QSize pictureSize() const;
+    void reportOutgrownStandIn();
 
     QGraphicsScene *imageScene;
     std::shared_ptr<QPixmap> pixmap;
     QMovieProxy *movie;
     int awaitedFrame = -1;
     bool resumeAfterWait = false;
-    QGraphicsPixmapItem pixmapItem;
+    PictureItem pixmapItem;
+    // The size of the picture that the pixmap stands in for; empty when it is the picture.
+    QSize standInPicture;
+    bool placingStandIn = false;
     QTimer *animationTimer;
     QTimer *frameWaitTimer;
     QTimer *scaleTimer;

@@ -28,6 +28,7 @@ ViewerWidget::ViewerWidget(QWidget *parent)
     connect(viewer, &ImageViewerV2::scalingRequested, this, &ViewerWidget::scalingRequested);
     connect(viewer, &ImageViewerV2::scaleChanged, this, &ViewerWidget::onScaleChanged);
     connect(viewer, &ImageViewerV2::scaleRangeChanged, this, &ViewerWidget::onScaleRangeChanged);
+    connect(viewer, &ImageViewerV2::standInOutgrown, this, &ViewerWidget::standInOutgrown);
     connect(viewer, &ImageViewerV2::playbackFinished, this, &ViewerWidget::onAnimationPlaybackFinished);
     connect(this, &ViewerWidget::setFilterNearest, viewer, &ImageViewerV2::setFilterNearest);
     connect(this, &ViewerWidget::setFilterBilinear, viewer, &ImageViewerV2::setFilterBilinear);
@@ -146,6 +147,16 @@ bool ViewerWidget::displayPixmap(QPixmap *pixmap)
     }
     prepareViewer();
     viewer->displayPixmap(pixmap);
+    startCursorTimerIfIdle();
+    return true;
+}
+
+bool ViewerWidget::displayStandIn(QPixmap *standIn, const QSize &pictureSize)
+{
+    if (!standIn || standIn->isNull())
+        return displayPixmap(standIn);
+    prepareViewer();
+    viewer->displayStandIn(standIn, pictureSize);
     startCursorTimerIfIdle();
     return true;
 }

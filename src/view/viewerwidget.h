@@ -22,6 +22,9 @@ public:
     // Both take ownership of what they are given. An empty pixmap clears the view.
     bool displayPixmap(QPixmap *pixmap);
     void replacePixmap(QPixmap *pixmap);
+    // A stand-in painted in place of a picture of pictureSize until replacePixmap gives the
+    // picture (ImageViewerV2::displayStandIn).
+    bool displayStandIn(QPixmap *standIn, const QSize &pictureSize);
     // Takes ownership; a movie that the view refuses is deleted here.
     bool displayAnimation(QMovieProxy *movie);
     void setFrameHook(FrameHook hook, void *context);
@@ -74,6 +77,7 @@ signals:
     void toggleLockView();
     void scaleChanged(double scale);
     void scaleRangeChanged(double minimum, double maximum);
+    void standInOutgrown();
     void animationPaused(bool paused);
     void frameChanged(int frame, QImage image);
     void durationChanged(int duration, int frames);

@@ -7,6 +7,7 @@
 
 #include "common/embeddedresources.h"
 #include "common/iqsettings.h"
+#include "common/screencolour.h"
 #include "convert/batchoptions.h"
 #include "editing/exportoptions.h"
 #include "editing/iqeditingframe.h"
@@ -22,6 +23,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QColorSpace>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -34,6 +36,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
@@ -48,6 +51,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -220,6 +224,117 @@ struct SequenceDecodes
     bool held = false;
 };
 
+// Holds every conversion that the page starts for a picture shown by a stand-in until the gate
+// opens, or until its own turn is let through (at most for the tests' patience), and counts
+// them.
+struct ScreenCopyGate
+{
+    static ScreenCopyGate &instance()
+    {
+        static ScreenCopyGate gate;
+        return gate;
+    }
+
+    static void hook()
+    {
+        ScreenCopyGate &g = instance();
+        std::unique_lock<std::mutex> lock(g.mutex);
+        const int turn = ++g.started;
+        g.changed.notify_all();
+        g.changed.wait_for(lock, std::chrono::milliseconds(LumoraTest::Patience),
+                           [&g, turn] { return g.open || g.letThrough.contains(turn); });
+    }
+
+    void close()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        open = false;
+        started = 0;
+        letThrough.clear();
+    }
+    // Lets the conversion that started as the turn-th through.
+    void release(int turn)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        letThrough.insert(turn);
+        changed.notify_all();
+    }
+    void openNow()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    int startedCount()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return started;
+    }
+    bool waitUntilStarted(int count)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::milliseconds(LumoraTest::Patience),
+                                [this, count] { return started >= count; });
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = true;
+    int started = 0;
+    QSet<int> letThrough;
+};
+
+// Closes the gate and hooks it into the page for the scope; declared after the page, so that
+// the gate opens before the page waits for its conversions.
+struct ClosedScreenCopyGate
+{
+    ClosedScreenCopyGate()
+    {
+        ScreenCopyGate::instance().close();
+        IQImageFrameV2::setScreenCopyHook(&ScreenCopyGate::hook);
+    }
+    ~ClosedScreenCopyGate()
+    {
+        ScreenCopyGate::instance().openNow();
+        IQImageFrameV2::setScreenCopyHook(nullptr);
+    }
+};
+
+// A photo far larger than the page's view, in four quarters of distinct colours: stored in
+// Display P3 (colours given in sRGB, so that none is clipped on the way back), in sRGB or
+// without a colour profile.
+QString quartersPhoto(const QString &folder, const QString &name, const QColorSpace &space, int shift = 0)
+{
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    const QRgb colours[4] = {qRgb(200, 60 + shift, 40), qRgb(50, 160, 90 + shift),
+                             qRgb(70 + shift, 80, 210), qRgb(230, 200, 60 + shift)};
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = colours[(y >= image.height() / 2 ? 2 : 0) + (x >= image.width() / 2 ? 1 : 0)];
+    }
+    image.setColorSpace(QColorSpace(QColorSpace::SRgb));
+    if (space.isValid())
+        image.convertToColorSpace(space);
+    else
+        image.setColorSpace(QColorSpace());
+    const QString path = QDir(folder).filePath(name);
+    return image.save(path, "PNG", 0) ? path : QString();
+}
+
+// The colour painted at a fraction of the picture's place in the view, against the colour of
+// the picture in sRGB there.
+bool paintsInSrgb(const ImageViewerV2 *view, const QImage &srgb, QPointF at, QString *why)
+{
+    const QImage painted = view->viewport()->grab().toImage();
+    const QRect area = view->imageViewportRect();
+    const QColor got = painted.pixelColor(area.left() + int(at.x() * area.width()),
+                                          area.top() + int(at.y() * area.height()));
+    const QColor want = srgb.pixelColor(int(at.x() * srgb.width()), int(at.y() * srgb.height()));
+    *why = QStringLiteral("painted %1, sRGB %2").arg(got.name(), want.name());
+    return qAbs(got.red() - want.red()) <= 2 && qAbs(got.green() - want.green()) <= 2
+           && qAbs(got.blue() - want.blue()) <= 2;
+}
 
 QByteArray contents(const QString &path)
 {
@@ -911,6 +1026,177 @@ private slots:
         QCOMPARE(rgb(exported), rgb(decoded));
         if (wideGamut)
             QCOMPARE(exported.colorSpace(), p3);
+    }
+
+    // A large wide-gamut photo is first painted from a small copy brought into sRGB, in the
+    // place, at the scale and with the size the photo itself has; the whole picture converted
+    // then replaces it without anything moving, and is painted exactly as it would have been
+    // without the copy. The page's picture is the photo as decoded all along.
+    void largeWideGamutShownFirstFromAStandIn()
+    {
+        const QString path = quartersPhoto(folder->path(), "p3.png", QColorSpace(QColorSpace::DisplayP3));
+        QVERIFY(!path.isEmpty());
+        PageFixture page;
+        ClosedScreenCopyGate gate;
+        page->setItems({path}, 0);
+        QVERIFY(ScreenCopyGate::instance().waitUntilStarted(1));
+
+        ImageViewerV2 *view = page.view()->imageViewer();
+        const QImage decoded = page->image();
+        QCOMPARE(decoded.size(), QSize(1600, 1200));
+        QCOMPARE(decoded.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+        const QImage srgb = decoded.convertedToColorSpace(QColorSpace::SRgb).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(page->awaitsScreenCopy());
+        QVERIFY(view->showsStandIn());
+        QCOMPARE(view->sourceSize(), decoded.size());
+        QCOMPARE(page.label("sizeLabel"), QString("1600 x 1200 Pix"));
+        QVERIFY(view->sharedPixmap()->width() * 2 <= decoded.width());
+        QCOMPARE(page->zoomState(), 0);
+        const QPointF quarters[4] = {{0.25, 0.25}, {0.75, 0.25}, {0.25, 0.75}, {0.75, 0.75}};
+        QString why;
+        for (const QPointF &at : quarters)
+            QVERIFY2(paintsInSrgb(view, srgb, at, &why), qPrintable("stand-in: " + why));
+
+        // The page's layout settles first (the labels change with the photo).
+        QTest::qWait(50);
+        QVERIFY(view->showsStandIn());
+        const float scale = view->currentScale();
+        const QRect place = view->imageViewportRect();
+        ScreenCopyGate::instance().openNow();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->awaitsScreenCopy(), LumoraTest::Patience);
+        QVERIFY(!view->showsStandIn());
+        QVERIFY(view->sharedPixmap()->toImage().convertToFormat(QImage::Format_RGB32) == srgb);
+        QCOMPARE(view->currentScale(), scale);
+        QCOMPARE(view->imageViewportRect(), place);
+        QCOMPARE(view->sourceSize(), decoded.size());
+        QVERIFY(page->image().constBits() == decoded.constBits());
+        for (const QPointF &at : quarters)
+            QVERIFY2(paintsInSrgb(view, srgb, at, &why), qPrintable("whole: " + why));
+
+        // Painted as the page paints the picture converted in one go.
+        const QImage staged = view->viewport()->grab().toImage();
+        page->setImage(decoded);
+        QVERIFY(!view->showsStandIn());
+        QCOMPARE(view->imageViewportRect(), place);
+        QVERIFY(view->viewport()->grab().toImage() == staged);
+
+        page->zoomActual();
+        QVERIFY(view->sharedPixmap()->toImage().convertToFormat(QImage::Format_RGB32) == srgb);
+    }
+
+    // Zoomed in beyond the stand-in before the whole picture has arrived, the page waits for it
+    // and shows its pixels: nothing is painted from the stand-in at actual size.
+    void zoomBeyondStandInShowsTheWholePicture()
+    {
+        const QString path = quartersPhoto(folder->path(), "p3.png", QColorSpace(QColorSpace::DisplayP3));
+        QVERIFY(!path.isEmpty());
+        PageFixture page;
+        ClosedScreenCopyGate gate;
+        page->setItems({path}, 0);
+        QVERIFY(ScreenCopyGate::instance().waitUntilStarted(1));
+        ImageViewerV2 *view = page.view()->imageViewer();
+        QVERIFY(view->showsStandIn());
+        const QImage srgb = page->image().convertedToColorSpace(QColorSpace::SRgb).convertToFormat(QImage::Format_RGB32);
+
+        std::thread opener([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ScreenCopyGate::instance().openNow();
+        });
+        page->zoomActual();
+        opener.join();
+        QVERIFY(!view->showsStandIn());
+        QVERIFY(!page->awaitsScreenCopy());
+        QCOMPARE(page->zoomState(), 1);
+        QCOMPARE(view->currentScale(), 1.0f);
+        QVERIFY(view->sharedPixmap()->toImage().convertToFormat(QImage::Format_RGB32) == srgb);
+        // The conversion, shown already, is not shown a second time.
+        QSignalSpy scales(page.view(), &ViewerWidget::scaleChanged);
+        QTRY_VERIFY_WITH_TIMEOUT(page->findChildren<QThread *>().isEmpty(), LumoraTest::Patience);
+        QCOMPARE(scales.count(), 0);
+    }
+
+    // A photo shown or edited before the whole picture of the previous one has arrived is never
+    // replaced by that picture.
+    void lateScreenCopyDropped_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("next photo, small") << "still-101x61.heic" << false;
+        QTest::newRow("next photo, also wide-gamut") << "other-p3.png" << false;
+        QTest::newRow("same photo, edited") << QString() << true;
+    }
+    void lateScreenCopyDropped()
+    {
+        QFETCH(QString, next);
+        QFETCH(bool, edit);
+        const QString first = quartersPhoto(folder->path(), "p3.png", QColorSpace(QColorSpace::DisplayP3));
+        const QString other = quartersPhoto(folder->path(), "other-p3.png", QColorSpace(QColorSpace::DisplayP3), 40);
+        QVERIFY(!first.isEmpty() && !other.isEmpty());
+        QStringList paths{first};
+        if (!next.isEmpty())
+            paths << (next == "other-p3.png" ? other : data(qPrintable(next)));
+        PageFixture page;
+        ClosedScreenCopyGate gate;
+        page->setItems(paths, 0);
+        QVERIFY(ScreenCopyGate::instance().waitUntilStarted(1));
+        ImageViewerV2 *view = page.view()->imageViewer();
+        QVERIFY(view->showsStandIn());
+
+        if (edit) {
+            batchOptions()->rotateEnabled = true;
+            batchOptions()->rotateMode = RotateRight;
+            child<QCheckBox>(page.get(), "applyCheckBox")->setChecked(true);
+            QCOMPARE(page->image().size(), QSize(1200, 1600));
+        } else {
+            page.strip()->setCurrentRow(1);
+            QCOMPARE(page->image().size(), fileSize(paths.at(1)));
+        }
+        const QImage shown = page->image();
+        QVERIFY(!page->awaitsScreenCopy() || view->showsStandIn());
+        // The next photo's own conversion, if any, is let through first: the earlier one comes
+        // last.
+        const int started = ScreenCopyGate::instance().startedCount();
+        if (started == 2) {
+            ScreenCopyGate::instance().release(2);
+            QTRY_VERIFY_WITH_TIMEOUT(!page->awaitsScreenCopy(), LumoraTest::Patience);
+            QVERIFY(page->findChildren<QThread *>().size() == 1);
+        }
+        ScreenCopyGate::instance().openNow();
+        // Every conversion done and its report delivered.
+        QTRY_VERIFY_WITH_TIMEOUT(page->findChildren<QThread *>().isEmpty() && !page->awaitsScreenCopy(),
+                                 LumoraTest::Patience);
+        QCoreApplication::processEvents();
+        QVERIFY(!view->showsStandIn());
+        QCOMPARE(view->sourceSize(), shown.size());
+        const QImage expected = (ScreenColour::needsConversion(shown) ? shown.convertedToColorSpace(QColorSpace::SRgb)
+                                                                      : shown)
+                                    .convertToFormat(QImage::Format_RGB32);
+        QVERIFY(view->sharedPixmap()->toImage().convertToFormat(QImage::Format_RGB32) == expected);
+    }
+
+    // A large sRGB photo, or one without a colour profile, is shown as it is, at once: no
+    // stand-in, no conversion, the view's pixmap shares the page's pixels.
+    void largeSrgbShownWithoutStandIn_data()
+    {
+        QTest::addColumn<bool>("profile");
+        QTest::newRow("sRGB") << true;
+        QTest::newRow("no colour profile") << false;
+    }
+    void largeSrgbShownWithoutStandIn()
+    {
+        QFETCH(bool, profile);
+        const QString path = quartersPhoto(folder->path(), "photo.png",
+                                           profile ? QColorSpace(QColorSpace::SRgb) : QColorSpace());
+        QVERIFY(!path.isEmpty());
+        PageFixture page;
+        ClosedScreenCopyGate gate;
+        page->setItems({path}, 0);
+        ImageViewerV2 *view = page.view()->imageViewer();
+        QVERIFY(!page->awaitsScreenCopy());
+        QVERIFY(!view->showsStandIn());
+        QCOMPARE(view->sourceSize(), QSize(1600, 1200));
+        QVERIFY(view->sharedPixmap()->toImage().constBits() == page->image().constBits());
+        QCOMPARE(ScreenCopyGate::instance().startedCount(), 0);
     }
 
     // The export dialog's own apply-settings box starts as the page's switch stands.

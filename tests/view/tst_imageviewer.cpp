@@ -6,6 +6,7 @@
 #include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QProcess>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QWheelEvent>
 
@@ -106,6 +107,8 @@ private slots:
     void closeImageResetsScaleSilently();
     void replacePixmapKeepsScaleAndPosition();
     void shownPixmapHandedOverAgain();
+    void standInShownAsThePicture();
+    void standInOutgrownAtOnce();
 };
 
 void ImageViewerZoomTest::fitTable_data()
@@ -488,6 +491,121 @@ void ImageViewerZoomTest::replacePixmapKeepsScaleAndPosition()
     QCOMPARE(h.view->imageViewportRect(), place);
 }
 
+// A stand-in of half the picture's size is shown exactly as the picture would be, until the
+// view is zoomed beyond its pixels; the picture then replaces it without anything moving.
+void ImageViewerZoomTest::standInShownAsThePicture()
+{
+    const QSize size(2000, 1000);
+    ViewHost whole;
+    ViewHost staged;
+    whole.view->displayPixmap(twoHalves(size, true));
+    QSignalSpy outgrown(staged.view, &ImageViewerV2::standInOutgrown);
+    staged.view->displayStandIn(twoHalves(size / 2, true), size);
+
+    auto sameAsWhole = [&](const char *when) {
+        QVERIFY2(staged.view->showsStandIn(), when);
+        QCOMPARE(staged.view->sourceSize(), size);
+        QCOMPARE(staged.view->currentScale(), whole.view->currentScale());
+        QCOMPARE(staged.view->minimumScale(), whole.view->minimumScale());
+        QCOMPARE(staged.view->fitWindowScaleValue(), whole.view->fitWindowScaleValue());
+        QCOMPARE(staged.view->fitMode(), whole.view->fitMode());
+        QCOMPARE(staged.view->imageViewportRect(), whole.view->imageViewportRect());
+        QCOMPARE(staged.view->horizontalScrollBar()->value(), whole.view->horizontalScrollBar()->value());
+        QCOMPARE(staged.view->verticalScrollBar()->value(), whole.view->verticalScrollBar()->value());
+        // Painted over the same place: the halves and the green top where the picture has them.
+        const QImage a = staged.view->grab().toImage();
+        const QImage b = whole.view->grab().toImage();
+        const QRect area = whole.view->imageViewportRect();
+        for (const QPointF &at : {QPointF(0.25, 0.5), QPointF(0.75, 0.5), QPointF(0.5, 0.03),
+                                  QPointF(0.02, 0.98), QPointF(0.98, 0.98), QPointF(-0.05, 0.5)}) {
+            const double x = area.left() + at.x() * area.width();
+            const double y = area.top() + at.y() * area.height();
+            if (x < 0 || x >= 400 || y < 0 || y >= 300)
+                continue;
+            QVERIFY2(near(sample(a, x, y), sample(b, x, y)),
+                     qPrintable(QStringLiteral("%1 at %2,%3: %4 against %5").arg(when).arg(x).arg(y)
+                                    .arg(sample(a, x, y).name(), sample(b, x, y).name())));
+        }
+    };
+    sameAsWhole("fitted");
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(outgrown.count(), 0);
+
+    // One step in still has pixels enough: the fit is a fifth (a tenth at ratio 2) of the
+    // picture, the stand-in half.
+    whole.view->zoomIn();
+    staged.view->zoomIn();
+    sameAsWhole("a step in");
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(outgrown.count(), 0);
+
+    // At actual size the stand-in has too few pixels: the view asks for the picture, and
+    // keeps everything as it is meanwhile.
+    whole.view->setFitMode(FitOriginal);
+    staged.view->setFitMode(FitOriginal);
+    QVERIFY(outgrown.count() >= 1);
+    sameAsWhole("actual size");
+    if (QTest::currentTestFailed())
+        return;
+
+    // The picture in place of the stand-in: nothing moves, no scale is reported again.
+    sendWheel(whole.view->viewport(), QPoint(60, 70), 120);
+    sendWheel(staged.view->viewport(), QPoint(60, 70), 120);
+    const float scale = staged.view->currentScale();
+    const QRect place = staged.view->imageViewportRect();
+    const int h = staged.view->horizontalScrollBar()->value();
+    const int v = staged.view->verticalScrollBar()->value();
+    QSignalSpy scales(staged.view, &ImageViewerV2::scaleChanged);
+    QSignalSpy ranges(staged.view, &ImageViewerV2::scaleRangeChanged);
+    QPixmap *picture = twoHalves(size, true);
+    staged.view->replacePixmap(picture);
+    QVERIFY(!staged.view->showsStandIn());
+    QCOMPARE(staged.view->sharedPixmap().get(), picture);
+    QCOMPARE(staged.view->sourceSize(), size);
+    QCOMPARE(staged.view->currentScale(), scale);
+    QCOMPARE(staged.view->imageViewportRect(), place);
+    QCOMPARE(staged.view->horizontalScrollBar()->value(), h);
+    QCOMPARE(staged.view->verticalScrollBar()->value(), v);
+    QCOMPARE(scales.count(), 0);
+    QCOMPARE(ranges.count(), 0);
+    QVERIFY(staged.view->grab().toImage() == whole.view->grab().toImage());
+
+    // A picture shown after a stand-in is shown as any other.
+    const int asked = outgrown.count();
+    staged.view->displayStandIn(twoHalves(size / 2, true), size);
+    QVERIFY(staged.view->showsStandIn());
+    staged.view->displayPixmap(twoHalves(QSize(300, 200)));
+    QVERIFY(!staged.view->showsStandIn());
+    QCOMPARE(staged.view->sourceSize(), QSize(300, 200));
+    staged.view->setFitMode(FitOriginal);
+    QCOMPARE(outgrown.count(), asked);
+}
+
+// A view that opens beyond the stand-in's pixels asks for the picture while showing it.
+void ImageViewerZoomTest::standInOutgrownAtOnce()
+{
+    ViewHost h;
+    QSignalSpy outgrown(h.view, &ImageViewerV2::standInOutgrown);
+    // Fitted, the picture takes 400 (or 800) device pixels across: more than the stand-in has.
+    h.view->displayStandIn(twoHalves(QSize(100, 50)), QSize(2000, 1000));
+    QCOMPARE(outgrown.count(), 1);
+    QCOMPARE(h.view->sourceSize(), QSize(2000, 1000));
+
+    // A stand-in that is enough is not outgrown; a view locked at actual size outgrows it at
+    // once, though the scale stays what it was.
+    h.view->closeImage();
+    h.view->displayStandIn(twoHalves(QSize(1000, 500)), QSize(2000, 1000));
+    QCOMPARE(outgrown.count(), 1);
+    h.view->setFitMode(FitOriginal);
+    QCOMPARE(outgrown.count(), 2);
+    h.view->toggleLockZoom();
+    h.view->displayStandIn(twoHalves(QSize(1000, 500)), QSize(2000, 1000));
+    QCOMPARE(h.view->currentScale(), 1.0f);
+    QCOMPARE(outgrown.count(), 3);
+}
+
 // Reruns the view's tests with the platform scaled by 2, where one logical pixel is two device
 // pixels and the view's pixmaps carry a device pixel ratio of 2.
 class ViewDevicePixelRatioTest : public QObject
@@ -510,7 +628,8 @@ void ViewDevicePixelRatioTest::atRatio2_data()
                                                 QStringLiteral("wheelKeepsImagePointUnderCursor(in, top left)"),
                                                 QStringLiteral("cursorZoomSlotsFollowThePointer()"),
                                                 QStringLiteral("smallImageAtActualSizeWithoutExpanding()"),
-                                                QStringLiteral("fitWidthAlignsTop()")});
+                                                QStringLiteral("fitWidthAlignsTop()"),
+                                                QStringLiteral("standInShownAsThePicture()")});
     QTest::newRow("mouse and scrolling") << QStringLiteral("ImageViewerInteractionTest")
                                          << QStringList({QStringLiteral("rightDragZoomsPastThreshold()"),
                                                          QStringLiteral("lockViewCarriesPlaceToNextImage()"),
