@@ -14,6 +14,7 @@
 #include <QVector>
 
 #include <sys/resource.h>
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 
@@ -197,6 +198,86 @@ inline int firstQuantisationStep(const QByteArray &jpeg)
     if (at < 0 || at + 5 >= jpeg.size())
         return -1;
     return uchar(jpeg[at + 5]);
+}
+
+// A photo-like picture that any build makes alike: smooth gradients of many colours, a few
+// soft round shapes and grain, in muted colours (no pixel is far from grey).
+inline QImage photoLike(int width, int height, quint32 seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 state = seed * 2654435761u + 1;
+    auto grain = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 24) % 15) - 7;
+    };
+    const int cx[3] = {width / 4, width / 2, 3 * width / 4};
+    const int cy[3] = {height / 3, 2 * height / 3, height / 2};
+    const qint64 radius = qint64(std::min(width, height)) / 5;
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            int r = 70 + 100 * x / width;
+            int g = 80 + 90 * y / height;
+            int b = 150 - 70 * (x + y) / (width + height);
+            for (int k = 0; k < 3; ++k) {
+                const qint64 dx = x - cx[k], dy = y - cy[k];
+                const qint64 d2 = dx * dx + dy * dy;
+                if (d2 < radius * radius) {
+                    const int lift = int(40 - 40 * d2 / (radius * radius));
+                    r += k == 0 ? lift : -lift / 2;
+                    g += k == 1 ? lift : -lift / 3;
+                    b += k == 2 ? lift : 0;
+                }
+            }
+            const int n = grain();
+            line[x] = qRgb(std::clamp(r + n, 0, 255), std::clamp(g + n, 0, 255),
+                           std::clamp(b + n, 0, 255));
+        }
+    }
+    return image;
+}
+
+// Sum of the channels' differences of two colours.
+inline int colourDistance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b))
+           + std::abs(qBlue(a) - qBlue(b));
+}
+
+// How a GIF shows the marks drawn on a picture: over the pixels where marked differs from
+// unmarked (both as the same edits give them without a GIF's palette), the mean and the
+// largest colourDistance of gif to marked. The three must be of one size.
+struct MarkError
+{
+    double mean = 0;
+    int worst = 0;
+    qint64 pixels = 0;
+};
+
+inline MarkError markError(const QImage &unmarked, const QImage &marked, const QImage &gif)
+{
+    MarkError error;
+    const QImage a = unmarked.convertToFormat(QImage::Format_RGB32);
+    const QImage b = marked.convertToFormat(QImage::Format_RGB32);
+    const QImage c = gif.convertToFormat(QImage::Format_RGB32);
+    if (a.size() != b.size() || b.size() != c.size())
+        return MarkError{1000, 1000, 0};
+    double sum = 0;
+    for (int y = 0; y < b.height(); ++y) {
+        const auto *pa = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *pb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        const auto *pc = reinterpret_cast<const QRgb *>(c.constScanLine(y));
+        for (int x = 0; x < b.width(); ++x) {
+            if (colourDistance(pa[x], pb[x]) == 0)
+                continue;
+            const int d = colourDistance(pb[x], pc[x]);
+            sum += d;
+            error.worst = std::max(error.worst, d);
+            ++error.pixels;
+        }
+    }
+    error.mean = error.pixels ? sum / error.pixels : 0;
+    return error;
 }
 
 // Index of the first pixel where two images differ, -1 when equal.
