@@ -461,6 +461,8 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
         const int delay = options->duration / 10;
         QImage first = firstImage();
         QImage edited;
+        // The colours the marks drew on each frame keep entries of their own in its palette.
+        QVector<QRgb> marks;
         if (first.isNull()) {
             // Image 0 did not decode: a black frame of the size the edits would give.
             prepared.shortfall = FrameUnreadable;
@@ -471,7 +473,7 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
             }
         } else {
             image = QImage();
-            edited = engine->process(std::move(first));
+            edited = engine->process(std::move(first), &marks);
         }
         first = QImage();
         image = QImage();
@@ -482,16 +484,16 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
         IQGifSavingHelper gif;
         bool written = gif.openTemporary(edited.width(), edited.height(), folder, 10);
         if (written) {
-            written = gif.writeFrame(edited, delay);
+            written = gif.writeFrame(edited, delay, marks);
             edited = QImage();
             for (int i = 1; i < frames; ++i) {
-                QImage frame = engine->process(imageAt(i));
+                QImage frame = engine->process(imageAt(i), &marks);
                 // A frame that fails to decode shows as black, and the file is reported.
                 if (frame.isNull()) {
                     prepared.shortfall = FrameUnreadable;
                     frame = gif.letterbox(gif.width, gif.height, QImage());
                 }
-                written = gif.writeFrame(frame, delay) && written;
+                written = gif.writeFrame(frame, delay, marks) && written;
             }
         }
         if (!written)

@@ -2,6 +2,7 @@
 
 // Helpers shared by the saver, GIF, JPEG writer and batch tests.
 
+#include "convert/batchoptions.h"
 #include "imageio/heifdecoderpool.h"
 
 #include <QDir>
@@ -247,14 +248,19 @@ inline int colourDistance(QRgb a, QRgb b)
 // How a GIF shows the marks drawn on a picture: over the pixels where marked differs from
 // unmarked (both as the same edits give them without a GIF's palette), the mean and the
 // largest colourDistance of gif to marked. The three must be of one size.
+// pickedWorst is the largest over the pixels that show one of the picked colours exactly in
+// marked (a mark's solid parts).
 struct MarkError
 {
     double mean = 0;
     int worst = 0;
+    int pickedWorst = 0;
     qint64 pixels = 0;
+    qint64 pickedPixels = 0;
 };
 
-inline MarkError markError(const QImage &unmarked, const QImage &marked, const QImage &gif)
+inline MarkError markError(const QImage &unmarked, const QImage &marked, const QImage &gif,
+                           const QVector<QRgb> &picked = {})
 {
     MarkError error;
     const QImage a = unmarked.convertToFormat(QImage::Format_RGB32);
@@ -274,10 +280,56 @@ inline MarkError markError(const QImage &unmarked, const QImage &marked, const Q
             sum += d;
             error.worst = std::max(error.worst, d);
             ++error.pixels;
+            if (picked.contains(pb[x] | 0xff000000u)) {
+                error.pickedWorst = std::max(error.pickedWorst, d);
+                ++error.pickedPixels;
+            }
         }
     }
     error.mean = error.pixels ? sum / error.pixels : 0;
     return error;
+}
+
+// Marks of the edit chain in colours a photo's palette would not give them: "logo" (a 32 x 32
+// watermark, red beside green, at (100, 80)), "text" (orange, 28 pixels high, bottom right),
+// "border" (1 pixel of blue) or "all". The colours picked.
+inline QVector<QRgb> addMarks(BatchOptions *options, const QString &which)
+{
+    const bool all = which == QLatin1String("all");
+    QVector<QRgb> picked;
+    if (all || which == QLatin1String("logo")) {
+        QImage logo(32, 32, QImage::Format_ARGB32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                logo.setPixel(x, y, x < 16 ? qRgb(230, 20, 30) : qRgb(20, 200, 40));
+        options->stampEnabled = true;
+        options->stampImage = logo;
+        options->stampOpacity = 255;
+        options->stampScale = 100;
+        options->stampAngle = 0;
+        options->stampPosition = PositionCustom;
+        options->stampX = 100;
+        options->stampY = 80;
+        picked << qRgb(230, 20, 30) << qRgb(20, 200, 40);
+    }
+    if (all || which == QLatin1String("text")) {
+        options->textEnabled = true;
+        options->text = QStringLiteral("Lumora 2026");
+        options->textColor = QColor(255, 120, 0);
+        options->textSizeMode = 1;
+        options->textSize = 28;
+        options->textStyle = TextNormal;
+        options->textAngle = 0;
+        options->textPosition = PositionBottomRight;
+        picked << qRgb(255, 120, 0);
+    }
+    if (all || which == QLatin1String("border")) {
+        options->borderEnabled = true;
+        options->borderWidth = 1;
+        options->borderColor = QColor(40, 70, 230);
+        picked << qRgb(40, 70, 230);
+    }
+    return picked;
 }
 
 // Index of the first pixel where two images differ, -1 when equal.
