@@ -1,5 +1,6 @@
 #include "convert/gifencoder.h"
 
+#include "convert/convertlogging.h"
 #include "convert/outputfile.h"
 
 #include <fcntl.h>
@@ -123,8 +124,19 @@ void gifSplitColorCube(uint8_t *pixels, int count, int firstElt, int lastElt, in
     if (lastElt <= firstElt || count <= 0)
         return;
 
+    // Entries past lastElt are reserved: a node whose right child would hold only those gives
+    // every pixel to its left child, down to the leaves' own level.
+    const int leafBase = 1 << palette->bitDepth;
+    if (node < leafBase && splitElt >= lastElt) {
+        if (node < 256)
+            palette->splitChannel[node] = gifLeftOnly;
+        gifSplitColorCube(pixels, count, firstElt, lastElt, splitElt - splitDist, splitDist / 2,
+                          2 * node, forDither, palette);
+        return;
+    }
+
     if (lastElt == firstElt + 1) {
-        const int lastIndex = (1 << palette->bitDepth) - 1;
+        const int lastIndex = leafBase - 1 - palette->reserved;
         if (forDither && (firstElt == 1 || firstElt == lastIndex)) {
             // The darkest and brightest entries bound the colours, so diffusion can reach them.
             const bool darkest = firstElt == 1;
@@ -185,6 +197,40 @@ void gifSplitColorCube(uint8_t *pixels, int count, int firstElt, int lastElt, in
                       splitElt + splitDist, splitDist / 2, 2 * node + 1, forDither, palette);
 }
 
+// Drops from the scratch copy the pixels that show a reserved colour exactly (the solid parts
+// of the marks): their entries are there already, and median cut spends its entries on the
+// rest. The number of pixels left.
+int gifLeaveOutReserved(uint8_t *pixels, int count, const GifPaletteTree *palette)
+{
+    // One bit for each box of 16 steps a channel that holds a reserved colour, so that most
+    // pixels are passed by one look-up.
+    uint64_t boxes[64] = {};
+    const int entries = 1 << palette->bitDepth;
+    const int first = entries - palette->reserved;
+    auto box = [](int r, int g, int b) { return ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4); };
+    for (int index = first; index < entries; ++index) {
+        const int k = box(palette->r[index], palette->g[index], palette->b[index]);
+        boxes[k >> 6] |= uint64_t(1) << (k & 63);
+    }
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t *p = pixels + 4 * size_t(i);
+        const int k = box(p[0], p[1], p[2]);
+        bool reserved = false;
+        if (boxes[k >> 6] & (uint64_t(1) << (k & 63))) {
+            for (int index = first; index < entries && !reserved; ++index)
+                reserved = p[0] == palette->r[index] && p[1] == palette->g[index]
+                           && p[2] == palette->b[index];
+        }
+        if (reserved)
+            continue;
+        if (kept != i)
+            std::memcpy(pixels + 4 * size_t(kept), p, 4);
+        ++kept;
+    }
+    return kept;
+}
+
 void gifMapImage(const uint8_t *previous, const uint8_t *pixels, uint8_t *out, int width,
                  int height, const GifPaletteTree *palette)
 {
@@ -219,7 +265,7 @@ void gifMapImage(const uint8_t *previous, const uint8_t *pixels, uint8_t *out, i
             } else {
                 int bestIndex = 1;
                 int bestDiff = 1000000;
-                gifFindClosestColor(palette, lastR, lastG, lastB, &bestIndex, &bestDiff, 1);
+                gifClosestColour(palette, lastR, lastG, lastB, &bestIndex, &bestDiff);
                 lastIndex = bestIndex;
                 if (cached) {
                     cacheKey[slot] = key;
@@ -260,7 +306,7 @@ bool gifDiffuseImage(const uint8_t *previous, const uint8_t *pixels, uint8_t *ou
         }
         int bestIndex = 0;
         int bestDiff = 1000000;
-        gifFindClosestColor(palette, r, g, b, &bestIndex, &bestDiff, 1);
+        gifClosestColour(palette, r, g, b, &bestIndex, &bestDiff);
         const int32_t error[3] = {w[0] - 256 * palette->r[bestIndex],
                                   w[1] - 256 * palette->g[bestIndex],
                                   w[2] - 256 * palette->b[bestIndex]};
@@ -440,6 +486,10 @@ void gifFindClosestColor(const GifPaletteTree *palette, int r, int g, int b, int
     }
 
     const int channel = palette->splitChannel[node];
+    if (channel == gifLeftOnly) {
+        gifFindClosestColor(palette, r, g, b, bestIndex, bestDiff, 2 * node);
+        return;
+    }
     const int v = channel == 0 ? r : (channel == 1 ? g : b);
     const int s = palette->splitValue[node];
     if (v < s) {
@@ -453,12 +503,37 @@ void gifFindClosestColor(const GifPaletteTree *palette, int r, int g, int b, int
     }
 }
 
+void gifClosestColour(const GifPaletteTree *palette, int r, int g, int b, int *bestIndex,
+                      int *bestDiff)
+{
+    gifFindClosestColor(palette, r, g, b, bestIndex, bestDiff, 1);
+    const int entries = 1 << palette->bitDepth;
+    for (int index = entries - palette->reserved; index < entries; ++index) {
+        const int diff = std::abs(r - palette->r[index]) + std::abs(g - palette->g[index])
+                         + std::abs(b - palette->b[index]);
+        if (diff < *bestDiff) {
+            *bestIndex = index;
+            *bestDiff = diff;
+        }
+    }
+}
+
 bool gifBuildPalette(const uint8_t *previous, const uint8_t *pixels, int width, int height,
-                     int bitDepth, bool forDither, GifPaletteTree *palette)
+                     int bitDepth, bool forDither, GifPaletteTree *palette,
+                     const uint8_t *reservedColours, int reservedCount)
 {
     // Entries and nodes that receive no pixels stay zero, so equal frames give equal bytes.
     *palette = GifPaletteTree();
     palette->bitDepth = bitDepth;
+    const int entries = 1 << bitDepth;
+    if (reservedColours)
+        palette->reserved = std::clamp(reservedCount, 0, gifMaxReservedColours(bitDepth));
+    for (int i = 0; i < palette->reserved; ++i) {
+        const int index = entries - palette->reserved + i;
+        palette->r[index] = reservedColours[3 * i];
+        palette->g[index] = reservedColours[3 * i + 1];
+        palette->b[index] = reservedColours[3 * i + 2];
+    }
 
     const size_t total = size_t(width) * size_t(height);
     std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[std::max<size_t>(total, 1) * 4]);
@@ -470,10 +545,11 @@ bool gifBuildPalette(const uint8_t *previous, const uint8_t *pixels, int width, 
     else
         std::memcpy(scratch.get(), pixels, total * 4);
 
-    const int entries = 1 << bitDepth;
+    if (palette->reserved > 0)
+        count = gifLeaveOutReserved(scratch.get(), count, palette);
     if (entries > 1 && count > 0)
-        gifSplitColorCube(scratch.get(), count, 1, entries, entries / 2, entries / 4, 1, forDither,
-                          palette);
+        gifSplitColorCube(scratch.get(), count, 1, entries - palette->reserved, entries / 2,
+                          entries / 4, 1, forDither, palette);
 
     // The leftmost branch ends one level early; its last inner node sends every search to
     // index 1 rather than to the transparent index 0.
@@ -555,8 +631,85 @@ bool gifOpenTemporary(GifEncoderState *state, const char *folder, int width, int
     return folder && *folder && openInto(state, QByteArray(folder), nullptr, width, height, delay);
 }
 
+namespace {
+
+// A mark colour this close (the sum of its channels' differences) to an entry that median
+// cut gave the frame is shown well enough by that entry.
+constexpr int kMarkColourServed = 6;
+// Whether median cut serves the mark colours is judged from a palette of at most about this
+// many of the frame's pixels, evenly spread.
+constexpr size_t kProbePixels = size_t(1) << 18;
+
+// The frame's palette by median cut; when it would lack some of the mark colours, those get
+// entries of their own and median cut fills the others. A frame whose palette serves every
+// mark colour gets the palette it would get without them.
+bool buildFramePalette(const uint8_t *previous, const uint8_t *pixels, int width, int height,
+                       int bitDepth, bool forDither, const uint8_t *marks, int markCount,
+                       GifPaletteTree *palette)
+{
+    const int limit = gifMaxReservedColours(bitDepth);
+    if (!marks || markCount <= 0 || limit <= 0)
+        return gifBuildPalette(previous, pixels, width, height, bitDepth, forDither, palette);
+
+    // A large frame is judged from every stride-th pixel (and what the previous frame showed
+    // there), which costs a small part of the palette the frame then gets.
+    const size_t total = size_t(width) * size_t(height);
+    const size_t stride = std::max<size_t>(1, total / kProbePixels);
+    const uint8_t *probePixels = pixels;
+    const uint8_t *probePrevious = previous;
+    std::unique_ptr<uint8_t[]> sampled;
+    size_t probeCount = total;
+    if (stride > 1) {
+        probeCount = total / stride;
+        sampled.reset(new (std::nothrow) uint8_t[probeCount * (previous ? 8 : 4)]);
+        if (!sampled)
+            return false;
+        for (size_t i = 0; i < probeCount; ++i) {
+            std::memcpy(&sampled[4 * i], pixels + 4 * (i * stride), 4);
+            if (previous)
+                std::memcpy(&sampled[4 * (probeCount + i)], previous + 4 * (i * stride), 4);
+        }
+        probePixels = sampled.get();
+        probePrevious = previous ? sampled.get() + 4 * probeCount : nullptr;
+    }
+    GifPaletteTree probe;
+    if (!gifBuildPalette(probePrevious, probePixels, int(probeCount), 1, bitDepth, forDither,
+                         &probe))
+        return false;
+
+    uint8_t missing[3 * 32];
+    int missingCount = 0;
+    for (int i = 0; i < markCount && missingCount < limit; ++i) {
+        const int r = marks[3 * i], g = marks[3 * i + 1], b = marks[3 * i + 2];
+        int bestIndex = 1;
+        int bestDiff = 1000000;
+        gifClosestColour(&probe, r, g, b, &bestIndex, &bestDiff);
+        bool served = bestDiff <= kMarkColourServed;
+        for (int k = 0; k < missingCount && !served; ++k)
+            served = std::abs(r - missing[3 * k]) + std::abs(g - missing[3 * k + 1])
+                         + std::abs(b - missing[3 * k + 2])
+                     <= kMarkColourServed;
+        if (served)
+            continue;
+        missing[3 * missingCount] = uint8_t(r);
+        missing[3 * missingCount + 1] = uint8_t(g);
+        missing[3 * missingCount + 2] = uint8_t(b);
+        ++missingCount;
+    }
+    qCDebug(lcConvert, "GIF frame: %d mark colours, %d of them given entries of their own",
+            markCount, missingCount);
+    if (missingCount == 0 && stride == 1) {
+        *palette = probe;
+        return true;
+    }
+    return gifBuildPalette(previous, pixels, width, height, bitDepth, forDither, palette, missing,
+                           missingCount);
+}
+
+} // namespace
+
 bool gifAddFrame(GifEncoderState *state, const uint8_t *pixels, int width, int height, int delay,
-                 int bitDepth, bool dither)
+                 int bitDepth, bool dither, const uint8_t *markColours, int markCount)
 {
     if (!state || !state->file || !pixels || width != state->width || height != state->height
         || bitDepth < 1 || bitDepth > 8)
@@ -569,11 +722,13 @@ bool gifAddFrame(GifEncoderState *state, const uint8_t *pixels, int width, int h
     GifPaletteTree palette;
     bool built;
     if (!dither) {
-        built = gifBuildPalette(previous, pixels, width, height, bitDepth, false, &palette);
+        built = buildFramePalette(previous, pixels, width, height, bitDepth, false, markColours,
+                                  markCount, &palette);
         if (built)
             gifMapImage(previous, pixels, out, width, height, &palette);
     } else {
-        built = gifBuildPalette(nullptr, pixels, width, height, bitDepth, true, &palette)
+        built = buildFramePalette(nullptr, pixels, width, height, bitDepth, true, markColours,
+                                  markCount, &palette)
                 && gifDiffuseImage(previous, pixels, out, width, height, &palette);
     }
     if (!built) {

@@ -8,8 +8,9 @@
 #include <vector>
 
 // GIF89a writer: every frame gets its own 256-entry colour table built by median cut over the
-// pixels that changed since the previous frame; index 0 is transparent and marks pixels that
-// still show what the previous frame left there.
+// pixels that changed since the previous frame, with a few entries kept for colours the caller
+// names (marks drawn on the picture) when median cut would not give them; index 0 is
+// transparent and marks pixels that still show what the previous frame left there.
 
 struct GifEncoderState
 {
@@ -43,7 +44,20 @@ struct GifPaletteTree
     uint8_t b[256] = {};
     uint8_t splitChannel[256] = {};
     uint8_t splitValue[256] = {};
+    // The last reserved entries, from 2^bitDepth - reserved on, hold given colours: the tree
+    // leads to none of them (an inner node of channel gifLeftOnly sends every search to its
+    // left child), and a search looks them over one by one.
+    int reserved = 0;
 };
+
+// splitChannel of an inner node whose right child holds reserved entries only.
+constexpr uint8_t gifLeftOnly = 3;
+// Entries a palette of bitDepth may reserve for given colours.
+inline int gifMaxReservedColours(int bitDepth)
+{
+    const int entries = 1 << bitDepth;
+    return entries / 8 < 32 ? entries / 8 : 32;
+}
 
 // Creates a temporary file beside the target and writes the header; a non-zero delay adds the loop block
 // that makes the animation repeat forever. False when the file cannot be created or the
@@ -55,9 +69,14 @@ bool gifOpenTemporary(GifEncoderState *state, const char *folder, int width, int
 
 // pixels: width x height pixels of red, green, blue, alpha bytes (alpha is ignored); width
 // and height must be those given at open; delay in hundredths of a second (its low 16 bits
-// are written). False when the stream is not open or the frame could not be written.
+// are written). markColours: markCount colours as red, green, blue bytes that the frame must
+// show as they are (marks drawn on it: too few pixels for median cut to give them entries of
+// their own); those the frame's palette lacks get entries of their own, at most
+// gifMaxReservedColours(bitDepth). False when the stream is not open or the frame could not be
+// written.
 bool gifAddFrame(GifEncoderState *state, const uint8_t *pixels, int width, int height, int delay,
-                 int bitDepth = 8, bool dither = false);
+                 int bitDepth = 8, bool dither = false, const uint8_t *markColours = nullptr,
+                 int markCount = 0);
 
 // Writes the trailer, closes the file and gives it the target's name, replacing what was there
 // (or, opened by gifOpenTemporary, leaves it in state->output).
@@ -71,8 +90,14 @@ inline int gifMin(int a, int b) { return a < b ? a : b; }
 inline int gifAbs(int a) { return a < 0 ? -a : a; }
 
 // Palette building and lookup, exposed for the encoder's own tests. gifBuildPalette is false
-// when memory runs out.
+// when memory runs out. With reserved colours (red, green, blue bytes, at most
+// gifMaxReservedColours) median cut fills the entries before them and they take the last ones.
+// gifFindClosestColor searches the tree from node; gifClosestColour the whole palette, reserved
+// entries included.
 bool gifBuildPalette(const uint8_t *previous, const uint8_t *pixels, int width, int height,
-                     int bitDepth, bool forDither, GifPaletteTree *palette);
+                     int bitDepth, bool forDither, GifPaletteTree *palette,
+                     const uint8_t *reservedColours = nullptr, int reservedCount = 0);
 void gifFindClosestColor(const GifPaletteTree *palette, int r, int g, int b, int *bestIndex,
                          int *bestDiff, int node);
+void gifClosestColour(const GifPaletteTree *palette, int r, int g, int b, int *bestIndex,
+                      int *bestDiff);

@@ -258,6 +258,109 @@ QColor inColourSpaceOf(const QImage &image, const QColor &colour)
     return transform.map(colour).toRgb();
 }
 
+// How many colours a mark may note besides its one solid colour, and the least share of its
+// changed pixels (in hundredths) a noted colour stands for. A GIF gives each noted colour that
+// its palette lacks an entry, which the photo's own colours then do without, so a mark notes
+// only a few: a text the commonest blends of its edges, a watermark its main colours.
+constexpr int kBorderColours = 4;
+constexpr int kTextColours = 6;
+constexpr int kStampColours = 12;
+constexpr int kLeastShare = 1;
+
+// The part of image that a mark drawn over rect through the painter's transformation may
+// change, margin pixels wider on every side.
+QRect markArea(const QPainter &painter, const QImage &image, const QRect &rect, int margin)
+{
+    return painter.transform().mapRect(rect).adjusted(-margin, -margin, margin, margin)
+           & image.rect();
+}
+
+// Areas of an image before a mark was drawn over them; none without an image. (The image is
+// taken by pointer: a copy of an image that is being painted on copies all its pixels.)
+struct MarkAreas
+{
+    QVector<QRect> areas;
+    QVector<QImage> before;
+
+    MarkAreas(const QImage *image, const QVector<QRect> &rects)
+    {
+        if (!image)
+            return;
+        for (const QRect &rect : rects) {
+            const QRect area = rect & image->rect();
+            QImage copy = area.isEmpty()
+                              ? QImage()
+                              : image->copy(area).convertToFormat(QImage::Format_ARGB32);
+            // Without memory for the copy the mark notes nothing of this area.
+            if (copy.isNull())
+                continue;
+            areas.append(area);
+            before.append(std::move(copy));
+        }
+    }
+
+    // Adds to colours the ones most pixels that the mark changed show now, in the
+    // image's own numbers: the pixels are counted in boxes of 16 steps a channel, and the
+    // fullest boxes, each holding at least kLeastShare hundredths of them, give the mean
+    // colour of their pixels, at most limit of them.
+    void noteChangedColours(const QImage &image, int limit, QVector<QRgb> *colours) const
+    {
+        struct Box
+        {
+            qint64 count = 0, red = 0, green = 0, blue = 0;
+        };
+        QVector<Box> boxes(4096);
+        qint64 changed = 0;
+        // The area as it is now is read a band of rows at a time: a watermark may cover much
+        // of a large photo.
+        constexpr int band = 64;
+        for (int i = 0; i < areas.size(); ++i) {
+            for (int top = 0; top < areas[i].height(); top += band) {
+                const QRect rows(areas[i].left(), areas[i].top() + top, areas[i].width(),
+                                 std::min(band, areas[i].height() - top));
+                const QImage after = image.copy(rows).convertToFormat(QImage::Format_ARGB32);
+                if (after.size() != rows.size())
+                    continue;
+                for (int y = 0; y < after.height(); ++y) {
+                    const auto *now = reinterpret_cast<const QRgb *>(after.constScanLine(y));
+                    const auto *was =
+                        reinterpret_cast<const QRgb *>(before[i].constScanLine(top + y));
+                    for (int x = 0; x < after.width(); ++x) {
+                        if (now[x] == was[x])
+                            continue;
+                        const int r = qRed(now[x]), g = qGreen(now[x]), b = qBlue(now[x]);
+                        Box &box = boxes[((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4)];
+                        ++box.count;
+                        box.red += r;
+                        box.green += g;
+                        box.blue += b;
+                        ++changed;
+                    }
+                }
+            }
+        }
+        const qint64 least = std::max<qint64>(2, changed * kLeastShare / 100);
+        for (int n = 0; n < limit; ++n) {
+            Box *fullest = nullptr;
+            for (Box &box : boxes)
+                if (box.count >= least && (!fullest || box.count > fullest->count))
+                    fullest = &box;
+            if (!fullest)
+                break;
+            const qint64 c = fullest->count;
+            colours->append(qRgb(int((fullest->red + c / 2) / c), int((fullest->green + c / 2) / c),
+                                 int((fullest->blue + c / 2) / c)));
+            fullest->count = 0;
+        }
+    }
+};
+
+void noteSolidColour(const QColor &colour, QVector<QRgb> *colours)
+{
+    if (colour.isValid() && colour.alpha() == 255)
+        colours->append(colour.rgb());
+}
+
 } // namespace
 
 IQConvertEngine::IQConvertEngine(BatchOptions *options)
@@ -267,13 +370,15 @@ IQConvertEngine::IQConvertEngine(BatchOptions *options)
 
 IQConvertEngine::~IQConvertEngine() = default;
 
-QImage IQConvertEngine::process(const QImage &source)
+QImage IQConvertEngine::process(const QImage &source, QVector<QRgb> *markColours)
 {
-    return process(QImage(source));
+    return process(QImage(source), markColours);
 }
 
-QImage IQConvertEngine::process(QImage &&taken)
+QImage IQConvertEngine::process(QImage &&taken, QVector<QRgb> *markColours)
 {
+    if (markColours)
+        markColours->clear();
     QImage source = std::move(taken);
     if (source.isNull())
         return QImage();
@@ -332,11 +437,11 @@ QImage IQConvertEngine::process(QImage &&taken)
         result.setDevicePixelRatio(1);
         QPainter painter(&result);
         if (border)
-            drawBorder(painter, result);
+            drawBorder(painter, result, markColours);
         if (text)
-            drawText(painter, result);
+            drawText(painter, result, markColours);
         if (stamp)
-            drawImageStamp(painter, result);
+            drawImageStamp(painter, result, markColours);
         painter.end();
         result.setDevicePixelRatio(pixelRatio);
     }
@@ -360,28 +465,38 @@ QImage IQConvertEngine::process(QImage &&taken)
     return result;
 }
 
-void IQConvertEngine::drawBorder(QPainter &painter, const QImage &image)
+void IQConvertEngine::drawBorder(QPainter &painter, const QImage &image,
+                                 QVector<QRgb> *markColours)
 {
     const int b = options->borderWidth;
     const int w = image.width();
     const int h = image.height();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    const QBrush brush(inColourSpaceOf(image, options->borderColor));
+    const QColor colour = inColourSpaceOf(image, options->borderColor);
+    const QBrush brush(colour);
+    QVector<QRect> strips;
     if (2 * qint64(b) >= w || 2 * qint64(b) >= h) {
         // Nothing of the image is left inside a border this wide.
-        painter.fillRect(QRect(0, 0, w, h), brush);
+        strips = {QRect(0, 0, w, h)};
     } else {
         // Four strips that do not overlap, so a translucent colour is blended once everywhere.
-        painter.fillRect(QRect(0, 0, w, b), brush);
-        painter.fillRect(QRect(0, h - b, w, b), brush);
-        painter.fillRect(QRect(0, b, b, h - 2 * b), brush);
-        painter.fillRect(QRect(w - b, b, b, h - 2 * b), brush);
+        strips = {QRect(0, 0, w, b), QRect(0, h - b, w, b), QRect(0, b, b, h - 2 * b),
+                  QRect(w - b, b, b, h - 2 * b)};
     }
+    // An opaque border is its colour alone; a translucent one shows the photo through it.
+    const bool opaque = colour.alpha() == 255;
+    const MarkAreas areas(markColours && !opaque ? &image : nullptr, strips);
+    for (const QRect &strip : strips)
+        painter.fillRect(strip, brush);
     painter.restore();
+    if (markColours) {
+        noteSolidColour(colour, markColours);
+        areas.noteChangedColours(image, kBorderColours, markColours);
+    }
 }
 
-void IQConvertEngine::drawText(QPainter &painter, const QImage &image)
+void IQConvertEngine::drawText(QPainter &painter, const QImage &image, QVector<QRgb> *markColours)
 {
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -403,15 +518,24 @@ void IQConvertEngine::drawText(QPainter &painter, const QImage &image)
         fitTextSize(painter, area, int(image.width() * options->textSizeRatio), options->text,
                     font);
     }
-    painter.setPen(inColourSpaceOf(image, options->textColor));
+    const QColor colour = inColourSpaceOf(image, options->textColor);
+    painter.setPen(colour);
 
     const QSize size = painter.fontMetrics().boundingRect(area, textFlags, options->text).size();
     const QRect rect = watermarkRect(image.size(), size, options->textPosition, options->textX,
                                      options->textY);
     rotateAbout(painter, rect, options->textAngle);
+    // Glyphs may reach a little past the text's box (slanted letters, accents).
+    const int margin = painter.fontMetrics().height() / 2 + 2;
+    const MarkAreas areas(markColours ? &image : nullptr, {markArea(painter, image, rect, margin)});
     painter.drawText(rect, Qt::TextWordWrap, options->text);
     painter.resetTransform();
     painter.restore();
+    if (markColours) {
+        noteSolidColour(colour, markColours);
+        // The edges of the letters, where their colour blends into the photo.
+        areas.noteChangedColours(image, kTextColours, markColours);
+    }
 }
 
 void IQConvertEngine::fitTextSize(QPainter &painter, const QRect &rect, int targetWidth,
@@ -427,7 +551,8 @@ void IQConvertEngine::fitTextSize(QPainter &painter, const QRect &rect, int targ
     }
 }
 
-void IQConvertEngine::drawImageStamp(QPainter &painter, const QImage &image)
+void IQConvertEngine::drawImageStamp(QPainter &painter, const QImage &image,
+                                     QVector<QRgb> *markColours)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -442,8 +567,11 @@ void IQConvertEngine::drawImageStamp(QPainter &painter, const QImage &image)
         const QRect rect = watermarkRect(image.size(), stamp.size(), options->stampPosition,
                                          options->stampX, options->stampY);
         rotateAbout(painter, rect, options->stampAngle);
+        const MarkAreas areas(markColours ? &image : nullptr, {markArea(painter, image, rect, 1)});
         painter.drawImage(rect.topLeft(), stamp);
         painter.resetTransform();
+        if (markColours)
+            areas.noteChangedColours(image, kStampColours, markColours);
     }
     painter.restore();
 }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QRect>
 #include <QSize>
+#include <QVector>
 
 #include <memory>
 
@@ -27,17 +28,22 @@ public:
     explicit IQConvertEngine(BatchOptions *options);
     ~IQConvertEngine() override;
 
-    // The edited image; a null source gives a null image. The source is not changed.
-    QImage process(const QImage &source);
+    // The edited image; a null source gives a null image. The source is not changed. With
+    // markColours, it receives the colours the marks (border, text, image watermark) left on
+    // the image, in its colour space: each one drawn in one opaque colour gives that colour,
+    // and the colours most of a mark's pixels show follow. Empty when no mark was drawn. For
+    // savers that choose a few colours for the whole image (GIF), which must keep these.
+    QImage process(const QImage &source, QVector<QRgb> *markColours = nullptr);
     // The same for an image the caller hands over, which saves a copy of its pixels when no
     // step resamples it.
-    QImage process(QImage &&source);
+    QImage process(QImage &&source, QVector<QRgb> *markColours = nullptr);
 
     // Steps of process(), each painting with an active painter on the result image, in the
-    // image's colour space.
-    void drawBorder(QPainter &painter, const QImage &image);
-    void drawText(QPainter &painter, const QImage &image);
-    void drawImageStamp(QPainter &painter, const QImage &image);
+    // image's colour space; with markColours, they add the colours they left there to it.
+    void drawBorder(QPainter &painter, const QImage &image, QVector<QRgb> *markColours = nullptr);
+    void drawText(QPainter &painter, const QImage &image, QVector<QRgb> *markColours = nullptr);
+    void drawImageStamp(QPainter &painter, const QImage &image,
+                        QVector<QRgb> *markColours = nullptr);
     // Grows font by 4 pixels at a time (at most 100 times) until text, wrapped inside rect,
     // is at least targetWidth wide; the grown font is left on the painter and in font.
     static void fitTextSize(QPainter &painter, const QRect &rect, int targetWidth,

@@ -78,12 +78,13 @@ void discard(IQConvertThread::Prepared &prepared)
 
 // Bytes a file may take while it is prepared, judged from its header: the file's bytes and the
 // decoder's planes and pixels, and for the edited size the edited image, its conversion and
-// the encoded output (a GIF also its canvas, previous frame and palette scratch).
+// the encoded output (a GIF also its canvas, previous frame and palette scratch, and the copy
+// of what lies under a mark while the mark's colours are noted, which may be the whole image).
 qint64 estimatedBytes(const QSize &declared, const QSize &edited, qint64 fileSize, bool gif)
 {
     const qint64 decoded = qint64(declared.width()) * declared.height();
     const qint64 output = qint64(edited.width()) * edited.height();
-    return fileSize + 8 * decoded + (gif ? 24 : 12) * output + (gif ? (4 << 20) : 0);
+    return fileSize + 8 * decoded + (gif ? 28 : 12) * output + (gif ? (4 << 20) : 0);
 }
 
 qint64 physicalMemory()
@@ -461,6 +462,8 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
         const int delay = options->duration / 10;
         QImage first = firstImage();
         QImage edited;
+        // The colours the marks drew on each frame keep entries of their own in its palette.
+        QVector<QRgb> marks;
         if (first.isNull()) {
             // Image 0 did not decode: a black frame of the size the edits would give.
             prepared.shortfall = FrameUnreadable;
@@ -471,7 +474,7 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
             }
         } else {
             image = QImage();
-            edited = engine->process(std::move(first));
+            edited = engine->process(std::move(first), &marks);
         }
         first = QImage();
         image = QImage();
@@ -482,16 +485,16 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
         IQGifSavingHelper gif;
         bool written = gif.openTemporary(edited.width(), edited.height(), folder, 10);
         if (written) {
-            written = gif.writeFrame(edited, delay);
+            written = gif.writeFrame(edited, delay, marks);
             edited = QImage();
             for (int i = 1; i < frames; ++i) {
-                QImage frame = engine->process(imageAt(i));
+                QImage frame = engine->process(imageAt(i), &marks);
                 // A frame that fails to decode shows as black, and the file is reported.
                 if (frame.isNull()) {
                     prepared.shortfall = FrameUnreadable;
                     frame = gif.letterbox(gif.width, gif.height, QImage());
                 }
-                written = gif.writeFrame(frame, delay) && written;
+                written = gif.writeFrame(frame, delay, marks) && written;
             }
         }
         if (!written)

@@ -3,6 +3,7 @@
 #include "common/imagelimits.h"
 #include "convert/gifencoder.h"
 
+#include <QColorSpace>
 #include <QFile>
 
 #include <algorithm>
@@ -25,19 +26,47 @@ constexpr qint64 kWholeScaleCanvases = 2;
 // not scaled whole either.
 constexpr qint64 kLargeCutPixels = qint64(1) << 24;
 
-// The encoder takes tightly packed RGBA rows.
-bool addFrame(GifEncoderState *state, const QImage &rgba, int delay)
+// The encoder takes tightly packed RGBA rows, and colours as red, green, blue bytes.
+bool addFrame(GifEncoderState *state, const QImage &rgba, int delay, const QByteArray &marks)
 {
     if (rgba.isNull())
         return false;
+    const auto *markBytes = reinterpret_cast<const uint8_t *>(marks.constData());
+    const int markCount = int(marks.size() / 3);
     const int rowBytes = rgba.width() * 4;
     if (rgba.bytesPerLine() == rowBytes)
-        return gifAddFrame(state, rgba.constBits(), rgba.width(), rgba.height(), delay, 8, false);
+        return gifAddFrame(state, rgba.constBits(), rgba.width(), rgba.height(), delay, 8, false,
+                           markBytes, markCount);
     QByteArray packed(rowBytes * rgba.height(), Qt::Uninitialized);
     for (int y = 0; y < rgba.height(); ++y)
         memcpy(packed.data() + y * rowBytes, rgba.constScanLine(y), size_t(rowBytes));
     return gifAddFrame(state, reinterpret_cast<const uint8_t *>(packed.constData()), rgba.width(),
-                       rgba.height(), delay, 8, false);
+                       rgba.height(), delay, 8, false, markBytes, markCount);
+}
+
+// The mark colours as the frame's own pixels of those colours come out of inSrgb(): a row of
+// them in the frame's colour space (and its format, where it is one of 32 bits) goes the same
+// way.
+QByteArray markBytes(const QImage &image, const QVector<QRgb> &colours)
+{
+    if (colours.isEmpty())
+        return QByteArray();
+    QImage::Format format = image.format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
+        && format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGBA8888
+        && format != QImage::Format_RGBX8888 && format != QImage::Format_RGBA8888_Premultiplied)
+        format = QImage::Format_ARGB32;
+    QImage row(colours.size(), 1, format);
+    if (row.isNull())
+        return QByteArray();
+    for (int i = 0; i < colours.size(); ++i)
+        row.setPixel(i, 0, colours[i] | 0xff000000u);
+    row.setColorSpace(image.colorSpace());
+    const QImage rgba = IQSavingHeler::inSrgb(row).convertToFormat(QImage::Format_RGBA8888);
+    QByteArray bytes;
+    for (int i = 0; i < rgba.width(); ++i)
+        bytes.append(reinterpret_cast<const char *>(rgba.constScanLine(0)) + 4 * i, 3);
+    return bytes;
 }
 } // namespace
 
@@ -77,7 +106,8 @@ OutputFile::Temporary IQGifSavingHelper::takeOutput()
     return std::move(completed);
 }
 
-bool IQGifSavingHelper::writeFrame(const QImage &image, int delay)
+bool IQGifSavingHelper::writeFrame(const QImage &image, int delay,
+                                   const QVector<QRgb> &markColours)
 {
     if (!state)
         return false;
@@ -88,7 +118,8 @@ bool IQGifSavingHelper::writeFrame(const QImage &image, int delay)
         frame = fitFrame(frame);
     if (frame.isNull())
         return false;
-    return addFrame(state, frame.convertToFormat(QImage::Format_RGBA8888), delay);
+    return addFrame(state, frame.convertToFormat(QImage::Format_RGBA8888), delay,
+                    markBytes(image, markColours));
 }
 
 QImage IQGifSavingHelper::fitFrame(const QImage &image)
@@ -173,7 +204,8 @@ void IQGifSavingHelper::discard()
     close();
 }
 
-bool saveStillGif(const QImage &image, const QString &path, int delay)
+bool saveStillGif(const QImage &image, const QString &path, int delay,
+                  const QVector<QRgb> &markColours)
 {
     if (image.isNull() || !sideInRange(image.width()) || !sideInRange(image.height()))
         return false;
@@ -183,7 +215,7 @@ bool saveStillGif(const QImage &image, const QString &path, int delay)
         gif.close();
         return false;
     }
-    if (!gif.writeFrame(image.convertToFormat(QImage::Format_RGBA8888), delay)) {
+    if (!gif.writeFrame(image.convertToFormat(QImage::Format_RGBA8888), delay, markColours)) {
         gif.discard(); // a GIF without its frame must not be left behind
         return false;
     }

@@ -4,6 +4,7 @@
 #include "convert/outputfile.h"
 
 #include <QString>
+#include <QVector>
 
 struct GifEncoderState;
 
@@ -26,8 +27,10 @@ public:
     bool openTemporary(int width, int height, const QString &folder, int delay);
     OutputFile::Temporary takeOutput();
     // delay in hundredths of a second. A frame of another size is scaled to the GIF's width
-    // and centred on a black canvas of the GIF's size.
-    bool writeFrame(const QImage &image, int delay);
+    // and centred on a black canvas of the GIF's size. markColours: colours the frame must show
+    // as they are, in the image's colour space (the marks the edits drew on it, see
+    // IQConvertEngine::process()).
+    bool writeFrame(const QImage &image, int delay, const QVector<QRgb> &markColours = {});
     // False when nothing was open or the file could not be written completely; an incomplete
     // file is removed.
     bool close();
@@ -48,6 +51,8 @@ private:
     OutputFile::Temporary completed;
 };
 
-// One-frame GIF of image (no loop block when delay is 0). False for a null image, a side
-// outside 16..65535 or a file that could not be written completely.
-bool saveStillGif(const QImage &image, const QString &path, int delay);
+// One-frame GIF of image (no loop block when delay is 0), markColours as for writeFrame().
+// False for a null image, a side outside 16..65535 or a file that could not be written
+// completely.
+bool saveStillGif(const QImage &image, const QString &path, int delay,
+                  const QVector<QRgb> &markColours = {});

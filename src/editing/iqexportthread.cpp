@@ -77,18 +77,21 @@ void IQExportThread::run()
     }
 }
 
-QImage IQExportThread::edit(const QImage &source) const
+QImage IQExportThread::edit(const QImage &source, QVector<QRgb> *markColours) const
 {
+    if (markColours)
+        markColours->clear();
     if (!options.applySettings || source.isNull())
         return source;
     IQConvertEngine engine(batchOptions());
-    return engine.process(source);
+    return engine.process(source, markColours);
 }
 
-bool IQExportThread::saveStill(const QImage &still, const QString &path) const
+bool IQExportThread::saveStill(const QImage &still, const QString &path,
+                               const QVector<QRgb> &markColours) const
 {
     if (options.format == FormatGif)
-        return saveStillGif(still, path, 0);
+        return saveStillGif(still, path, 0, markColours);
     IQImageSavingHelper saver;
     saver.quality = options.format == FormatWebp ? options.webpQuality : options.quality;
     return saver.save(still, path);
@@ -108,7 +111,10 @@ QString IQExportThread::outputPath(const ExportOptions &options, int image)
 void IQExportThread::exportCurrentFrame()
 {
     const QString path = outputPath(options);
-    const bool success = !replacesSource(path) && saveStill(edit(image), path);
+    // Only a GIF keeps the marks' colours apart; other formats take every colour as it is.
+    QVector<QRgb> marks;
+    QVector<QRgb> *noted = options.format == FormatGif ? &marks : nullptr;
+    const bool success = !replacesSource(path) && saveStill(edit(image, noted), path, marks);
     emit saving(1);
     emit saveFinished(file, path, success);
 }
@@ -137,7 +143,9 @@ void IQExportThread::exportAllFrames()
             path = outputPath(options, i + 1);
             // Every image is read, in order, so that readers that cannot jump stay in step.
             const QImage frame = readImageAt(reader, i);
-            if (replacesSource(path) || !saveStill(edit(frame), path))
+            QVector<QRgb> marks;
+            QVector<QRgb> *noted = options.format == FormatGif ? &marks : nullptr;
+            if (replacesSource(path) || !saveStill(edit(frame, noted), path, marks))
                 success = false;
             emit saving(i + 1);
         }
@@ -160,18 +168,23 @@ void IQExportThread::exportAnimation()
         emit saveFinished(file, path, false);
         return;
     }
-    first = edit(first);
+    QVector<QRgb> marks;
+    first = edit(first, &marks);
 
     const int delay = options.duration / 10;
     IQGifSavingHelper gif;
     bool success = gif.open(first.width(), first.height(), path, 10)
-                   && gif.writeFrame(first, delay);
+                   && gif.writeFrame(first, delay, marks);
     first = QImage();
     if (success)
         emit saving(1);
     for (int i = 1; success && i < count; ++i) {
         const QImage frame = readImageAt(reader, i);
-        success = !frame.isNull() && gif.writeFrame(edit(frame), delay);
+        success = !frame.isNull();
+        if (success) {
+            const QImage edited = edit(frame, &marks);
+            success = gif.writeFrame(edited, delay, marks);
+        }
         if (success)
             emit saving(i + 1);
     }

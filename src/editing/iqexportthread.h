@@ -6,6 +6,7 @@
 #include <QRunnable>
 #include <QString>
 #include <QThread>
+#include <QVector>
 
 class IQImageFile;
 class QImageReader;
@@ -42,8 +43,10 @@ private:
     void exportCurrentFrame();
     void exportAllFrames();
     void exportAnimation();
-    QImage edit(const QImage &image) const;
-    bool saveStill(const QImage &image, const QString &path) const;
+    // markColours receives the colours the edits' marks drew (see IQConvertEngine::process()).
+    QImage edit(const QImage &image, QVector<QRgb> *markColours = nullptr) const;
+    bool saveStill(const QImage &image, const QString &path,
+                   const QVector<QRgb> &markColours) const;
     // An export never replaces the file it is made from.
     bool replacesSource(const QString &path) const;
 

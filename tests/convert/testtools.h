@@ -2,6 +2,7 @@
 
 // Helpers shared by the saver, GIF, JPEG writer and batch tests.
 
+#include "convert/batchoptions.h"
 #include "imageio/heifdecoderpool.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QVector>
 
 #include <sys/resource.h>
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 
@@ -197,6 +199,137 @@ inline int firstQuantisationStep(const QByteArray &jpeg)
     if (at < 0 || at + 5 >= jpeg.size())
         return -1;
     return uchar(jpeg[at + 5]);
+}
+
+// A photo-like picture that any build makes alike: smooth gradients of many colours, a few
+// soft round shapes and grain, in muted colours (no pixel is far from grey).
+inline QImage photoLike(int width, int height, quint32 seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 state = seed * 2654435761u + 1;
+    auto grain = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 24) % 15) - 7;
+    };
+    const int cx[3] = {width / 4, width / 2, 3 * width / 4};
+    const int cy[3] = {height / 3, 2 * height / 3, height / 2};
+    const qint64 radius = qint64(std::min(width, height)) / 5;
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            int r = 70 + 100 * x / width;
+            int g = 80 + 90 * y / height;
+            int b = 150 - 70 * (x + y) / (width + height);
+            for (int k = 0; k < 3; ++k) {
+                const qint64 dx = x - cx[k], dy = y - cy[k];
+                const qint64 d2 = dx * dx + dy * dy;
+                if (d2 < radius * radius) {
+                    const int lift = int(40 - 40 * d2 / (radius * radius));
+                    r += k == 0 ? lift : -lift / 2;
+                    g += k == 1 ? lift : -lift / 3;
+                    b += k == 2 ? lift : 0;
+                }
+            }
+            const int n = grain();
+            line[x] = qRgb(std::clamp(r + n, 0, 255), std::clamp(g + n, 0, 255),
+                           std::clamp(b + n, 0, 255));
+        }
+    }
+    return image;
+}
+
+// Sum of the channels' differences of two colours.
+inline int colourDistance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b))
+           + std::abs(qBlue(a) - qBlue(b));
+}
+
+// How a GIF shows the marks drawn on a picture: over the pixels where marked differs from
+// unmarked (both as the same edits give them without a GIF's palette), the mean and the
+// largest colourDistance of gif to marked. The three must be of one size.
+// pickedWorst is the largest over the pixels that show one of the picked colours exactly in
+// marked (a mark's solid parts).
+struct MarkError
+{
+    double mean = 0;
+    int worst = 0;
+    int pickedWorst = 0;
+    qint64 pixels = 0;
+    qint64 pickedPixels = 0;
+};
+
+inline MarkError markError(const QImage &unmarked, const QImage &marked, const QImage &gif,
+                           const QVector<QRgb> &picked = {})
+{
+    MarkError error;
+    const QImage a = unmarked.convertToFormat(QImage::Format_RGB32);
+    const QImage b = marked.convertToFormat(QImage::Format_RGB32);
+    const QImage c = gif.convertToFormat(QImage::Format_RGB32);
+    if (a.size() != b.size() || b.size() != c.size())
+        return MarkError{1000, 1000, 0};
+    double sum = 0;
+    for (int y = 0; y < b.height(); ++y) {
+        const auto *pa = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *pb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        const auto *pc = reinterpret_cast<const QRgb *>(c.constScanLine(y));
+        for (int x = 0; x < b.width(); ++x) {
+            if (colourDistance(pa[x], pb[x]) == 0)
+                continue;
+            const int d = colourDistance(pb[x], pc[x]);
+            sum += d;
+            error.worst = std::max(error.worst, d);
+            ++error.pixels;
+            if (picked.contains(pb[x] | 0xff000000u)) {
+                error.pickedWorst = std::max(error.pickedWorst, d);
+                ++error.pickedPixels;
+            }
+        }
+    }
+    error.mean = error.pixels ? sum / error.pixels : 0;
+    return error;
+}
+
+// Marks of the edit chain in colours a photo's palette would not give them: "logo" (a 32 x 32
+// watermark, red beside green, at (100, 80)), "text" (orange, 28 pixels high, bottom right),
+// "border" (1 pixel of blue) or "all". The colours picked.
+inline QVector<QRgb> addMarks(BatchOptions *options, const QString &which)
+{
+    const bool all = which == QLatin1String("all");
+    QVector<QRgb> picked;
+    if (all || which == QLatin1String("logo")) {
+        QImage logo(32, 32, QImage::Format_ARGB32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                logo.setPixel(x, y, x < 16 ? qRgb(230, 20, 30) : qRgb(20, 200, 40));
+        options->stampEnabled = true;
+        options->stampImage = logo;
+        options->stampOpacity = 255;
+        options->stampScale = 100;
+        options->stampAngle = 0;
+        options->stampPosition = PositionCustom;
+        options->stampX = 100;
+        options->stampY = 80;
+        picked << qRgb(230, 20, 30) << qRgb(20, 200, 40);
+    }
+    if (all || which == QLatin1String("text")) {
+        options->textEnabled = true;
+        options->text = QStringLiteral("Lumora 2026");
+        options->textColor = QColor(255, 120, 0);
+        options->textSizeMode = 1;
+        options->textSize = 28;
+        options->textStyle = TextNormal;
+        options->textAngle = 0;
+        options->textPosition = PositionBottomRight;
+        picked << qRgb(255, 120, 0);
+    }
+    if (all || which == QLatin1String("border")) {
+        options->borderEnabled = true;
+        options->borderWidth = 1;
+        options->borderColor = QColor(40, 70, 230);
+        picked << qRgb(40, 70, 230);
+    }
+    return picked;
 }
 
 // Index of the first pixel where two images differ, -1 when equal.

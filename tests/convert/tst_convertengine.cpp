@@ -1,6 +1,7 @@
 #include "support/testregistry.h"
 
 #include "exiftools.h"
+#include "testtools.h"
 
 #include "common/imagemetadata.h"
 #include "convert/batchoptions.h"
@@ -139,6 +140,8 @@ private slots:
     void marksKeepTheirColours_data();
     void marksKeepTheirColours();
     void stampFollowsEachPhotosColourSpace();
+    void markColoursNoted_data();
+    void markColoursNoted();
 
     void textPlacement_data();
     void textPlacement();
@@ -1428,6 +1431,78 @@ void ConvertEngineTest::fittedTextSize()
     const QRect painted = paintedRect(result, QColor(Qt::white).rgb());
     QVERIFY2(painted.width() >= 240 && painted.width() <= 400,
              qPrintable(QString::number(painted.width())));
+}
+
+void ConvertEngineTest::markColoursNoted_data()
+{
+    QTest::addColumn<QString>("marks");
+    QTest::addColumn<bool>("p3");
+    QTest::addColumn<bool>("translucent");
+    QTest::newRow("none") << "none" << false << false;
+    QTest::newRow("logo") << "logo" << false << false;
+    QTest::newRow("text") << "text" << false << false;
+    QTest::newRow("border") << "border" << false << false;
+    QTest::newRow("all three") << "all" << false << false;
+    QTest::newRow("all three, Display P3 photo") << "all" << true << false;
+    QTest::newRow("translucent border, faded logo") << "all" << false << true;
+}
+
+// The colours noted for a GIF are those the marks left on the picture, in its own numbers:
+// the solid ones exactly, the others near pixels the marks changed; the picture is the same
+// whether they are noted or not.
+void ConvertEngineTest::markColoursNoted()
+{
+    QFETCH(QString, marks);
+    QFETCH(bool, p3);
+    QFETCH(bool, translucent);
+    QImage photo = TestTools::photoLike(400, 300, 4);
+    if (p3)
+        photo.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    BatchOptions o = quietOptions();
+    o.resizeEnabled = false;
+    TestTools::addMarks(&o, marks);
+    if (translucent) {
+        o.borderWidth = 4;
+        o.borderColor = QColor(40, 70, 230, 128);
+        o.stampOpacity = 128;
+    }
+    IQConvertEngine engine(&o);
+    QVector<QRgb> noted = {qRgb(1, 2, 3)}; // what was there goes
+    const QImage result = engine.process(photo, &noted);
+    QCOMPARE(engine.process(photo), result);
+    if (marks == QLatin1String("none")) {
+        QVERIFY(noted.isEmpty());
+        return;
+    }
+    QVERIFY(!noted.isEmpty());
+    QVERIFY(noted.size() <= 1 + 4 + 1 + 6 + 12);
+
+    const QImage before = photo.convertToFormat(QImage::Format_ARGB32);
+    const QImage after = result.convertToFormat(QImage::Format_ARGB32);
+    QVector<QRgb> changed;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (after.pixel(x, y) != before.pixel(x, y))
+                changed << after.pixel(x, y);
+    for (QRgb colour : noted) {
+        bool near = false;
+        for (int i = 0; i < changed.size() && !near; ++i)
+            near = qAbs(qRed(colour) - qRed(changed[i])) <= 15
+                   && qAbs(qGreen(colour) - qGreen(changed[i])) <= 15
+                   && qAbs(qBlue(colour) - qBlue(changed[i])) <= 15;
+        QVERIFY2(near, qPrintable(describeColour(QColor(colour))));
+    }
+    // The solid parts: the logo's two halves, the border's corner, the text's own colour.
+    QVector<QPoint> solid;
+    if (!translucent && (marks == QLatin1String("logo") || marks == QLatin1String("all")))
+        solid << QPoint(104, 84) << QPoint(124, 84);
+    if (!translucent && (marks == QLatin1String("border") || marks == QLatin1String("all")))
+        solid << QPoint(0, 0);
+    for (const QPoint &at : solid)
+        QVERIFY2(noted.contains(after.pixel(at) | 0xff000000u),
+                 qPrintable(describeColour(after.pixelColor(at))));
+    if (!p3 && (marks == QLatin1String("text") || marks == QLatin1String("all")))
+        QVERIFY(noted.contains(qRgb(255, 120, 0)));
 }
 
 LUMORA_TEST(ConvertEngineTest)

@@ -8,6 +8,7 @@
 #include "convert/iqconvertengine.h"
 #include "convert/iqconvertthread.h"
 #include "convert/iqgifsavinghelper.h"
+#include "convert/iqsavingheler.h"
 #include "convert/outputfile.h"
 #include "imageio/heifdecoderpool.h"
 #include "imageio/heifpixelbuffers.h"
@@ -18,6 +19,7 @@
 #include "testtools.h"
 
 #include <QColorSpace>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -323,6 +325,9 @@ private slots:
     void marksShowAsPickedEndToEnd();
     void turnedPhotoKeepsColoursEndToEnd_data();
     void turnedPhotoKeepsColoursEndToEnd();
+    void marksKeepTheirColoursInGif_data();
+    void marksKeepTheirColoursInGif();
+    void unmarkedGifAsBefore();
     void signalOrder_data();
     void signalOrder();
     void failuresReported_data();
@@ -970,6 +975,104 @@ void ConvertThreadTest::marksShowAsPickedEndToEnd()
                                 .arg(probe.colour.red()).arg(probe.colour.green())
                                 .arg(probe.colour.blue())));
     }
+}
+
+void ConvertThreadTest::marksKeepTheirColoursInGif_data()
+{
+    QTest::addColumn<QString>("marks");
+    QTest::addColumn<QString>("source");
+    QTest::newRow("logo") << "logo" << "photo";
+    QTest::newRow("text") << "text" << "photo";
+    QTest::newRow("border") << "border" << "photo";
+    QTest::newRow("all three") << "all" << "photo";
+    QTest::newRow("all three, Display P3 photo") << "all" << "p3";
+    QTest::newRow("logo on every image of an animation") << "logo" << "animation";
+}
+
+// Small marks on a large photo-like picture come out of a batch's GIF in the colours the same
+// edits give a PNG, not in the photo's nearest ones, on every frame of an animation too.
+void ConvertThreadTest::marksKeepTheirColoursInGif()
+{
+    QFETCH(QString, marks);
+    QFETCH(QString, source);
+    QTemporaryDir tmp;
+    const QString sourcePath =
+        tmp.filePath(source == QLatin1String("animation") ? "src/p.gif" : "src/p.png");
+    QDir().mkpath(tmp.filePath("src"));
+    QVector<QImage> unmarked;
+    if (source == QLatin1String("animation")) {
+        // Three different pictures, so that every frame is written whole.
+        IQGifSavingHelper gif;
+        QVERIFY(gif.open(1024, 768, sourcePath, 10));
+        for (quint32 seed = 1; seed <= 3; ++seed)
+            QVERIFY(gif.writeFrame(TestTools::photoLike(1024, 768, seed), 10));
+        QVERIFY(gif.close());
+        QImageReader reader(sourcePath);
+        for (int i = 0; i < 3; ++i)
+            unmarked << reader.read();
+    } else {
+        QImage picture = TestTools::photoLike(2048, 1536, 3);
+        if (source == QLatin1String("p3"))
+            picture.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+        QVERIFY(picture.save(sourcePath));
+        unmarked << IQSavingHeler::inSrgb(QImageReader(sourcePath).read());
+    }
+
+    BatchOptions options;
+    plainOptions(&options, QString());
+    const QVector<QRgb> picked = TestTools::addMarks(&options, marks);
+    options.outputDir = tmp.filePath("gif");
+    options.format = FormatGif;
+    QDir().mkpath(options.outputDir);
+    runBatch({sourcePath}, &options);
+    options.outputDir = tmp.filePath("png");
+    options.format = FormatPng;
+    QDir().mkpath(options.outputDir);
+    runBatch({sourcePath}, &options);
+
+    QImageReader gif(tmp.filePath("gif/p.gif"));
+    QCOMPARE(gif.imageCount(), unmarked.size());
+    for (int i = 0; i < unmarked.size(); ++i) {
+        const QString png = unmarked.size() == 1 ? tmp.filePath("png/p.png")
+                                                 : tmp.filePath(QStringLiteral("png/p_%1.png").arg(i + 1));
+        const QImage marked = IQSavingHeler::inSrgb(QImageReader(png).read());
+        const TestTools::MarkError error =
+            TestTools::markError(unmarked[i], marked, gif.read(), picked);
+        const QString what = QStringLiteral("image %1: mean %2, worst %3, worst of the picked colours %4 over %5 pixels")
+                                 .arg(i).arg(error.mean).arg(error.worst).arg(error.pickedWorst)
+                                 .arg(error.pickedPixels);
+        QVERIFY2(error.pixels > 0, qPrintable(what));
+        // Over every pixel the marks changed, the letters' soft edges included (blends of the
+        // text's colour and the photo's, which a few entries can only come near), a few levels
+        // a channel at most; their solid parts exactly as picked where they stay exact (the
+        // Display P3 photo's edits round them by a level or two).
+        QVERIFY2(error.mean <= 10, qPrintable(what));
+        QVERIFY2(error.worst <= 40, qPrintable(what));
+        if (source != QLatin1String("p3")) {
+            QVERIFY2(error.pickedPixels > 0, qPrintable(what));
+            QVERIFY2(error.pickedWorst == 0, qPrintable(what));
+        }
+    }
+}
+
+// A photo's GIF without marks is byte for byte the file the batch wrote before marks kept
+// their colours. The digest was taken with main at f73aa8f, before that change: the PNG this
+// test saves, converted by that build's batch without edits to GIF
+// (benchmarks/bench_gifmarks digests <file>, which runs the batch as here).
+void ConvertThreadTest::unmarkedGifAsBefore()
+{
+    QTemporaryDir tmp;
+    const QString sourcePath = tmp.filePath("p.png");
+    QVERIFY(TestTools::photoLike(1600, 1200, 21).save(sourcePath));
+    BatchOptions options;
+    plainOptions(&options, tmp.filePath("out"));
+    options.format = FormatGif;
+    QDir().mkpath(options.outputDir);
+    runBatch({sourcePath}, &options);
+    const QByteArray bytes = readFile(tmp.filePath("out/p.gif"));
+    QVERIFY(!bytes.isEmpty());
+    QCOMPARE(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(),
+             QByteArray("897fc98c896f38a399f8f314955b6feab87cd2c8def42ffeb3e1ed63888de385"));
 }
 
 void ConvertThreadTest::turnedPhotoKeepsColoursEndToEnd_data()

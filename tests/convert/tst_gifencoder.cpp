@@ -5,6 +5,7 @@
 #include "testtools.h"
 
 #include <QImageReader>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -20,22 +21,42 @@ QImage toRgba(const QImage &image)
     return image.convertToFormat(QImage::Format_RGBA8888);
 }
 
-// Writes frames through the encoder; false when any step fails.
-bool writeGif(const QString &path, const QVector<QImage> &frames, int openDelay, int frameDelay)
+// Writes frames through the encoder, each with the mark colours given; false when any step
+// fails.
+bool writeGif(const QString &path, const QVector<QImage> &frames, int openDelay, int frameDelay,
+              const QVector<QRgb> &marks = {})
 {
     GifEncoderState state;
     const QImage first = toRgba(frames.first());
     if (!gifOpenStream(&state, QFile::encodeName(path).constData(), first.width(), first.height(),
                        openDelay))
         return false;
+    QByteArray markBytes;
+    for (QRgb mark : marks)
+        markBytes.append(char(qRed(mark))).append(char(qGreen(mark))).append(char(qBlue(mark)));
     bool ok = true;
     for (const QImage &frame : frames) {
         const QImage pixels = toRgba(frame);
         ok = gifAddFrame(&state, pixels.constBits(), pixels.width(), pixels.height(), frameDelay,
-                         8, false)
+                         8, false, reinterpret_cast<const uint8_t *>(markBytes.constData()),
+                         marks.size())
              && ok;
     }
     return gifCloseStream(&state) && ok;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Paints a small logo of two saturated colours at (x, y): 8 x 8 pixels of each side by side.
+void paintLogo(QImage *image, int x, int y, QRgb left, QRgb right)
+{
+    for (int dy = 0; dy < 8; ++dy)
+        for (int dx = 0; dx < 16; ++dx)
+            image->setPixel(x + dx, y + dy, dx < 8 ? left : right);
 }
 
 // Pixels drawn at random from a few fixed colours: the encoder can reproduce them exactly.
@@ -111,6 +132,12 @@ private slots:
     void lzwCodes();
     void sameFramesSameBytes();
     void closestColourIsNearest();
+    void reservedEntries_data();
+    void reservedEntries();
+    void markColoursKeepTheirEntries_data();
+    void markColoursKeepTheirEntries();
+    void servedMarkColoursChangeNothing_data();
+    void servedMarkColoursChangeNothing();
     void ditheredFrames();
     void streamMisuse();
     void failedWritesAreReported();
@@ -463,6 +490,159 @@ void GifEncoderTest::closestColourIsNearest()
                      + std::abs(b - palette.b[bestIndex]),
                  bestDiff);
     }
+}
+
+void GifEncoderTest::reservedEntries_data()
+{
+    QTest::addColumn<int>("bitDepth");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("reserved");
+    QTest::newRow("8 bits, one") << 8 << 1 << 1;
+    QTest::newRow("8 bits, seven") << 8 << 7 << 7;
+    QTest::newRow("8 bits, sixteen: a whole subtree") << 8 << 16 << 16;
+    QTest::newRow("8 bits, 23: a leaf left alone high in the tree") << 8 << 23 << 23;
+    QTest::newRow("8 bits, 32") << 8 << 32 << 32;
+    QTest::newRow("8 bits, 40: the most is 32") << 8 << 40 << 32;
+    QTest::newRow("6 bits, 5") << 6 << 5 << 5;
+    QTest::newRow("4 bits, 2") << 4 << 2 << 2;
+    QTest::newRow("3 bits, 3: the most is 1") << 3 << 3 << 1;
+    QTest::newRow("2 bits: none") << 2 << 1 << 0;
+}
+
+// Reserved colours take the last entries as given; median cut fills the others, and a search
+// still finds the nearest entry of all of them.
+void GifEncoderTest::reservedEntries()
+{
+    QFETCH(int, bitDepth);
+    QFETCH(int, asked);
+    QFETCH(int, reserved);
+    QRandomGenerator random(quint32(17 + asked));
+    QImage picture(64, 64, QImage::Format_RGBA8888);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            picture.setPixel(x, y, qRgb(int(random.bounded(256)), int(random.bounded(256)),
+                                        int(random.bounded(256))));
+    QByteArray colours;
+    for (int i = 0; i < asked; ++i)
+        colours.append(char(random.bounded(256))).append(char(random.bounded(256)))
+            .append(char(random.bounded(256)));
+    GifPaletteTree palette;
+    QVERIFY(gifBuildPalette(nullptr, picture.constBits(), 64, 64, bitDepth, false, &palette,
+                            reinterpret_cast<const uint8_t *>(colours.constData()), asked));
+    QCOMPARE(palette.reserved, reserved);
+    const int entries = 1 << bitDepth;
+    for (int i = 0; i < reserved; ++i) {
+        const int index = entries - reserved + i;
+        QCOMPARE(qRgb(palette.r[index], palette.g[index], palette.b[index]),
+                 qRgb(uchar(colours[3 * i]), uchar(colours[3 * i + 1]), uchar(colours[3 * i + 2])));
+    }
+    // Median cut gave every other entry a colour of its own: the picture has thousands.
+    QSet<QRgb> cut;
+    for (int i = 1; i < entries - reserved; ++i)
+        cut.insert(qRgb(palette.r[i], palette.g[i], palette.b[i]));
+    QCOMPARE(cut.size(), entries - 1 - reserved);
+
+    for (int n = 0; n < 3000; ++n) {
+        const int r = int(random.bounded(256)), g = int(random.bounded(256)),
+                  b = int(random.bounded(256));
+        int bestIndex = 1, bestDiff = 1000000;
+        gifClosestColour(&palette, r, g, b, &bestIndex, &bestDiff);
+        int bruteDiff = 1000000;
+        for (int i = 1; i < entries; ++i)
+            bruteDiff = std::min(bruteDiff, std::abs(r - palette.r[i]) + std::abs(g - palette.g[i])
+                                                + std::abs(b - palette.b[i]));
+        QVERIFY(bestIndex >= 1 && bestIndex < entries);
+        QCOMPARE(bestDiff, bruteDiff);
+        QCOMPARE(std::abs(r - palette.r[bestIndex]) + std::abs(g - palette.g[bestIndex])
+                     + std::abs(b - palette.b[bestIndex]),
+                 bestDiff);
+    }
+}
+
+void GifEncoderTest::markColoursKeepTheirEntries_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("one frame") << QSize(800, 600) << false;
+    QTest::newRow("a small frame, judged from every pixel") << QSize(300, 200) << false;
+    // The second frame changes every pixel, the logo's included.
+    QTest::newRow("two frames, the logo moves") << QSize(800, 600) << true;
+}
+
+// A logo of two saturated colours, far too small for median cut to give it entries, shows
+// its own colours when the encoder is told them.
+void GifEncoderTest::markColoursKeepTheirEntries()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, moves);
+    const QRgb red = qRgb(230, 20, 30), green = qRgb(20, 200, 40);
+    QVector<QImage> frames = {TestTools::photoLike(size.width(), size.height(), 5)};
+    paintLogo(&frames[0], 40, 30, red, green);
+    if (moves) {
+        frames.append(TestTools::photoLike(size.width(), size.height(), 6));
+        paintLogo(&frames[1], 200, 150, red, green);
+    }
+    const QPoint logos[2] = {QPoint(40, 30), QPoint(200, 150)};
+
+    const QString plain = path(QStringLiteral("plain.gif"));
+    const QString marked = path(QStringLiteral("marked.gif"));
+    QVERIFY(writeGif(plain, frames, 10, 10));
+    QVERIFY(writeGif(marked, frames, 10, 10, {red, green}));
+    const QVector<QImage> plainFrames = qtFrames(plain);
+    const QVector<QImage> markedFrames = qtFrames(marked);
+    QCOMPARE(markedFrames.size(), frames.size());
+    for (int i = 0; i < frames.size(); ++i) {
+        const QPoint at = logos[i];
+        int plainWorst = 0, markedWorst = 0, photoPlain = 0, photoMarked = 0;
+        for (int y = 0; y < frames[i].height(); ++y)
+            for (int x = 0; x < frames[i].width(); ++x) {
+                const QRgb want = frames[i].pixel(x, y);
+                const int p = TestTools::colourDistance(plainFrames[i].pixel(x, y), want);
+                const int m = TestTools::colourDistance(markedFrames[i].pixel(x, y), want);
+                if (QRect(at, QSize(16, 8)).contains(x, y)) {
+                    plainWorst = std::max(plainWorst, p);
+                    markedWorst = std::max(markedWorst, m);
+                } else {
+                    photoPlain += p;
+                    photoMarked += m;
+                }
+            }
+        // Without the colours the logo comes out far off (what the fixture is for).
+        QVERIFY2(plainWorst > 60, qPrintable(QString::number(plainWorst)));
+        QCOMPARE(markedWorst, 0);
+        // The photo around it pays no more than a trace for the entries.
+        QVERIFY2(photoMarked < photoPlain * 1.05,
+                 qPrintable(QStringLiteral("%1 %2").arg(photoMarked).arg(photoPlain)));
+    }
+}
+
+void GifEncoderTest::servedMarkColoursChangeNothing_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("judged from every pixel") << QSize(400, 300);
+    QTest::newRow("judged from a sample") << QSize(1200, 900);
+}
+
+// Mark colours the frame's palette has already (here: entries it got without them) leave the
+// file as it is without them, byte for byte.
+void GifEncoderTest::servedMarkColoursChangeNothing()
+{
+    QFETCH(QSize, size);
+    QImage picture = TestTools::photoLike(size.width(), size.height(), 9);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            picture.setPixel(x, y, qRgb(200, 60, 50));
+    const QString plain = path(QStringLiteral("plain.gif"));
+    QVERIFY(writeGif(plain, {picture}, 0, 0));
+    const GifReader::File gif = GifReader::parseFile(plain);
+    QVERIFY2(gif.error.isEmpty(), qPrintable(gif.error));
+    QVector<QRgb> marks = {qRgb(200, 60, 50)};
+    for (int i = 1; i < 256; i += 37)
+        marks.append(gif.frames.first().colour(i));
+
+    const QString marked = path(QStringLiteral("marked.gif"));
+    QVERIFY(writeGif(marked, {picture}, 0, 0, marks));
+    QCOMPARE(fileBytes(marked), fileBytes(plain));
 }
 
 void GifEncoderTest::ditheredFrames()

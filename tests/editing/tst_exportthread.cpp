@@ -5,6 +5,7 @@
 #include "convert/testtools.h"
 
 #include "convert/batchoptions.h"
+#include "convert/iqconvertengine.h"
 #include "convert/iqgifsavinghelper.h"
 #include "editing/exportoptions.h"
 #include "editing/iqexportthread.h"
@@ -617,6 +618,71 @@ private slots:
         if (!written.isEmpty()) {
             QCOMPARE(fileSize(folder->filePath(written.first())), QSize(64, 48));
             QCOMPARE(fileSize(folder->filePath(written.last())), QSize(96, 32));
+        }
+    }
+
+    void marksKeepTheirColoursInGif_data()
+    {
+        QTest::addColumn<QString>("marks");
+        QTest::addColumn<int>("option");
+        QTest::newRow("logo, current frame") << "logo" << int(ExportOptions::ExportCurrentFrame);
+        QTest::newRow("text, current frame") << "text" << int(ExportOptions::ExportCurrentFrame);
+        QTest::newRow("border, current frame") << "border" << int(ExportOptions::ExportCurrentFrame);
+        QTest::newRow("logo, every image") << "logo" << int(ExportOptions::ExportAllFrames);
+        QTest::newRow("all three, animation") << "all" << int(ExportOptions::ExportAnimation);
+    }
+    // Small marks on a large photo-like picture come out of an exported GIF in the colours
+    // the same edits give without a GIF's palette.
+    void marksKeepTheirColoursInGif()
+    {
+        QFETCH(QString, marks);
+        QFETCH(int, option);
+        QTemporaryDir sources;
+        QVector<QImage> unmarked;
+        QString sourcePath;
+        if (option == ExportOptions::ExportCurrentFrame) {
+            sourcePath = LumoraTest::dataPath("still-101x61.heic");
+            unmarked << TestTools::photoLike(2048, 1536, 3);
+        } else {
+            // Three different pictures, so that every frame is written whole.
+            sourcePath = sources.filePath("p.gif");
+            IQGifSavingHelper gif;
+            QVERIFY(gif.open(1024, 768, sourcePath, 10));
+            for (quint32 seed = 1; seed <= 3; ++seed)
+                QVERIFY(gif.writeFrame(TestTools::photoLike(1024, 768, seed), 10));
+            QVERIFY(gif.close());
+            QImageReader reader(sourcePath);
+            for (int i = 0; i < 3; ++i)
+                unmarked << reader.read();
+        }
+        const QVector<QRgb> picked = TestTools::addMarks(batchOptions(), marks);
+        IQImageFile file(sourcePath);
+        ExportOptions options = baseOptions(option, FormatGif, "IMG_1");
+        options.applySettings = true;
+        const Outcome outcome = runExport(&file, unmarked.first(), options);
+        QVERIFY(outcome.success);
+
+        QVector<QImage> written;
+        if (option == ExportOptions::ExportAllFrames) {
+            for (int i = 1; i <= unmarked.size(); ++i)
+                written << QImage(folder->filePath(QStringLiteral("IMG_1_%1.gif").arg(i)));
+        } else {
+            QImageReader reader(folder->filePath("IMG_1.gif"));
+            for (int i = 0; i < reader.imageCount(); ++i)
+                written << reader.read();
+        }
+        QCOMPARE(written.size(), unmarked.size());
+        for (int i = 0; i < unmarked.size(); ++i) {
+            IQConvertEngine engine(batchOptions());
+            const TestTools::MarkError error = TestTools::markError(
+                unmarked[i], engine.process(unmarked[i]), written[i], picked);
+            const QString what =
+                QStringLiteral("image %1: mean %2, worst %3, worst of the picked colours %4")
+                    .arg(i).arg(error.mean).arg(error.worst).arg(error.pickedWorst);
+            QVERIFY2(error.pixels > 0 && error.pickedPixels > 0, qPrintable(what));
+            // As in the batch's GIF: the letters' soft edges come near, the rest is exact.
+            QVERIFY2(error.mean <= 10 && error.worst <= 40, qPrintable(what));
+            QVERIFY2(error.pickedWorst == 0, qPrintable(what));
         }
     }
 
