@@ -3,11 +3,13 @@
 // Helpers shared by the saver, GIF, JPEG writer and batch tests.
 
 #include "convert/batchoptions.h"
+#include "convert/iqgifsavinghelper.h"
 #include "imageio/heifdecoderpool.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QProcess>
@@ -236,6 +238,26 @@ inline QImage photoLike(int width, int height, quint32 seed)
         }
     }
     return image;
+}
+
+// Writes an animated GIF of three different photo-like frames of 1024x768 to path, so that
+// every frame is written whole, and returns the frames as read back; empty when it could not
+// be written.
+inline QVector<QImage> writeThreeFrameGif(const QString &path)
+{
+    IQGifSavingHelper gif;
+    if (!gif.open(1024, 768, path, 10))
+        return {};
+    bool written = true;
+    for (quint32 seed = 1; seed <= 3; ++seed)
+        written = gif.writeFrame(photoLike(1024, 768, seed), 10) && written;
+    if (!gif.close() || !written)
+        return {};
+    QVector<QImage> frames;
+    QImageReader reader(path);
+    for (int i = 0; i < 3; ++i)
+        frames << reader.read();
+    return frames;
 }
 
 // Sum of the channels' differences of two colours.

@@ -1001,15 +1001,8 @@ void ConvertThreadTest::marksKeepTheirColoursInGif()
     QDir().mkpath(tmp.filePath("src"));
     QVector<QImage> unmarked;
     if (source == QLatin1String("animation")) {
-        // Three different pictures, so that every frame is written whole.
-        IQGifSavingHelper gif;
-        QVERIFY(gif.open(1024, 768, sourcePath, 10));
-        for (quint32 seed = 1; seed <= 3; ++seed)
-            QVERIFY(gif.writeFrame(TestTools::photoLike(1024, 768, seed), 10));
-        QVERIFY(gif.close());
-        QImageReader reader(sourcePath);
-        for (int i = 0; i < 3; ++i)
-            unmarked << reader.read();
+        unmarked = TestTools::writeThreeFrameGif(sourcePath);
+        QCOMPARE(unmarked.size(), 3);
     } else {
         QImage picture = TestTools::photoLike(2048, 1536, 3);
         if (source == QLatin1String("p3"))

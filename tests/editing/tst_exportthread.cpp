@@ -644,16 +644,9 @@ private slots:
             sourcePath = LumoraTest::dataPath("still-101x61.heic");
             unmarked << TestTools::photoLike(2048, 1536, 3);
         } else {
-            // Three different pictures, so that every frame is written whole.
             sourcePath = sources.filePath("p.gif");
-            IQGifSavingHelper gif;
-            QVERIFY(gif.open(1024, 768, sourcePath, 10));
-            for (quint32 seed = 1; seed <= 3; ++seed)
-                QVERIFY(gif.writeFrame(TestTools::photoLike(1024, 768, seed), 10));
-            QVERIFY(gif.close());
-            QImageReader reader(sourcePath);
-            for (int i = 0; i < 3; ++i)
-                unmarked << reader.read();
+            unmarked = TestTools::writeThreeFrameGif(sourcePath);
+            QCOMPARE(unmarked.size(), 3);
         }
         const QVector<QRgb> picked = TestTools::addMarks(batchOptions(), marks);
         IQImageFile file(sourcePath);

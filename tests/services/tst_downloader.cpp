@@ -127,8 +127,6 @@ private slots:
     void failures();
     void nameReachesTheDisk_data();
     void nameReachesTheDisk();
-    void bytesReachTheDisk_data();
-    void bytesReachTheDisk();
     void install_data();
     void install();
     void cancel();
@@ -982,53 +980,6 @@ void DownloaderTest::failures()
         QCOMPARE(server->requestCount(QStringLiteral("/circle")), Downloader::maxRedirects + 1);
 }
 
-void DownloaderTest::nameReachesTheDisk_data()
-{
-    QTest::addColumn<int>("error"); // what the folder's fsync() meets
-    QTest::newRow("synced") << 0;
-    QTest::newRow("folder cannot be synced") << EINVAL;
-    QTest::newRow("I/O error") << EIO;
-}
-
-// The installer's folder is synced once, after its final rename, before the download reports
-// its end; an I/O error there fails the download as a failed write does and keeps nothing, a
-// file system that cannot sync a folder does not fail it.
-void DownloaderTest::nameReachesTheDisk()
-{
-    QFETCH(int, error);
-    TestRoute route;
-    route.body = payload(30000);
-    server->setRoute("/setup", route);
-    makeDownloader(QStringLiteral("setup.exe"));
-    const QString final = saved(QStringLiteral("setup.exe"));
-
-    FolderSyncCount syncs(error);
-    BoxAnswerer answerer;
-    QSignalSpy finished(downloader, &Downloader::downloadFinished);
-    int syncsAtEnd = -1;
-    connect(downloader, &Downloader::downloadFinished, this, [&] { syncsAtEnd = syncs.count(); });
-    if (error == EIO)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
-                                               "^Downloader: cannot put .*setup.exe\" on the disk: ")));
-    downloader->startDownload(QUrl(server->url(QStringLiteral("/setup"))));
-    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() || !answerer.seen.isEmpty(), 15000);
-    QTest::qWait(50);
-
-    QCOMPARE(syncs.folders(), QStringList{QFileInfo(final).absoluteDir().canonicalPath()});
-    if (error == EIO) {
-        QCOMPARE(finished.count(), 0);
-        QCOMPARE(answerer.seen.size(), 1);
-        QCOMPARE(answerer.seen.first().icon, QMessageBox::Critical);
-        QVERIFY(!QFileInfo::exists(final));
-    } else {
-        QCOMPARE(finished.count(), 1);
-        QCOMPARE(syncsAtEnd, 1);
-        QCOMPARE(answerer.seen.size(), 0);
-        QCOMPARE(fileHash(final), sha256(route.body));
-    }
-    QVERIFY(!QFileInfo::exists(final + QStringLiteral(".part")));
-}
-
 namespace {
 struct DataSync
 {
@@ -1046,32 +997,44 @@ int recordDataSync(const QByteArray &path)
 }
 } // namespace
 
-void DownloaderTest::bytesReachTheDisk_data()
+void DownloaderTest::nameReachesTheDisk_data()
 {
-    QTest::addColumn<int>("error"); // what the part file's fdatasync() meets
-    QTest::newRow("synced") << 0;
-    QTest::newRow("I/O error") << EIO;
+    QTest::addColumn<int>("folderError"); // what the folder's fsync() meets
+    QTest::addColumn<int>("dataError");   // what the part file's fdatasync() meets
+    QTest::newRow("synced") << 0 << 0;
+    QTest::newRow("folder cannot be synced") << EINVAL << 0;
+    QTest::newRow("I/O error in the folder") << EIO << 0;
+    QTest::newRow("I/O error in the file") << 0 << EIO;
 }
 
-// The installer's bytes are synced once, in its part file before the rename; a sync that fails
-// fails the download and keeps nothing.
-void DownloaderTest::bytesReachTheDisk()
+// The installer's bytes are synced in its part file before the rename, and its folder once
+// after it, before the download reports its end. An I/O error in either fails the download as
+// a failed write does and keeps nothing; a file system that cannot sync a folder does not fail
+// it.
+void DownloaderTest::nameReachesTheDisk()
 {
-    QFETCH(int, error);
+    QFETCH(int, folderError);
+    QFETCH(int, dataError);
     TestRoute route;
     route.body = payload(30000);
     server->setRoute("/setup", route);
     makeDownloader(QStringLiteral("setup.exe"));
     const QString final = saved(QStringLiteral("setup.exe"));
 
+    FolderSyncCount syncs(folderError);
     dataSyncs.clear();
     dataSyncFinal = final;
-    dataSyncError = error;
+    dataSyncError = dataError;
     setFileDataSyncHook(recordDataSync);
     const auto unhook = qScopeGuard([] { setFileDataSyncHook(nullptr); });
     BoxAnswerer answerer;
     QSignalSpy finished(downloader, &Downloader::downloadFinished);
-    if (error)
+    int syncsAtEnd = -1;
+    connect(downloader, &Downloader::downloadFinished, this, [&] { syncsAtEnd = syncs.count(); });
+    if (folderError == EIO)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "^Downloader: cannot put .*setup.exe\" on the disk: ")));
+    if (dataError)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
                                                "^Downloader: cannot put .*setup.exe.part\" on the disk: ")));
     downloader->startDownload(QUrl(server->url(QStringLiteral("/setup"))));
@@ -1081,17 +1044,22 @@ void DownloaderTest::bytesReachTheDisk()
     QCOMPARE(dataSyncs.size(), 1);
     QCOMPARE(QFile::decodeName(dataSyncs.first().path), final + QStringLiteral(".part"));
     QVERIFY(!dataSyncs.first().finalThere);
-    if (error) {
+    QCOMPARE(syncs.folders(), dataError ? QStringList()
+                                        : QStringList{QFileInfo(final).absoluteDir().canonicalPath()});
+    if (folderError == EIO || dataError) {
         QCOMPARE(finished.count(), 0);
         QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.first().icon, QMessageBox::Critical);
         QVERIFY(!QFileInfo::exists(final));
     } else {
         QCOMPARE(finished.count(), 1);
+        QCOMPARE(syncsAtEnd, 1);
         QCOMPARE(answerer.seen.size(), 0);
         QCOMPARE(fileHash(final), sha256(route.body));
     }
     QVERIFY(!QFileInfo::exists(final + QStringLiteral(".part")));
 }
+
 
 void DownloaderTest::install_data()
 {
