@@ -209,8 +209,13 @@ bool ImageViewerV2::showsStandIn() const
 
 void ImageViewerV2::reportOutgrownStandIn()
 {
-    // More device pixels than the stand-in has: the picture itself is wanted.
-    if (!placingStandIn && showsStandIn() && double(currentScale()) * standInPicture.width() > pixmap->width() + 0.5)
+    // More device pixels than the stand-in has, along either side: the picture itself is
+    // wanted. (Its sides are rounded up apart, so a narrow one may have more to spare.)
+    if (placingStandIn || !showsStandIn())
+        return;
+    const double scale = currentScale();
+    if (scale * standInPicture.width() > pixmap->width() + 0.5
+        || scale * standInPicture.height() > pixmap->height() + 0.5)
         emit standInOutgrown();
 }
 

@@ -109,6 +109,8 @@ private slots:
     void shownPixmapHandedOverAgain();
     void standInShownAsThePicture();
     void standInOutgrownAtOnce();
+    void standInOutgrownAlongEitherSide_data();
+    void standInOutgrownAlongEitherSide();
 };
 
 void ImageViewerZoomTest::fitTable_data()
@@ -606,6 +608,44 @@ void ImageViewerZoomTest::standInOutgrownAtOnce()
     QCOMPARE(outgrown.count(), 3);
 }
 
+// The stand-in is outgrown as soon as the picture takes more device pixels than it has along
+// either side: a tall picture's stand-in, a few pixels wide, has far more to spare across
+// (rounded up) than down.
+void ImageViewerZoomTest::standInOutgrownAlongEitherSide_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("standIn");
+    QTest::addColumn<float>("scale");
+    QTest::addColumn<bool>("outgrown");
+    // Zoomed to 2 x 480 device pixels, 2 x 480, 480 x 2 and 600 x 3.
+    QTest::newRow("tall, beyond its height") << QSize(50, 12000) << QSize(2, 300) << 0.04f << true;
+    QTest::newRow("tall, within it") << QSize(50, 12000) << QSize(2, 600) << 0.04f << false;
+    QTest::newRow("wide, beyond its width") << QSize(12000, 50) << QSize(400, 2) << 0.04f << true;
+    QTest::newRow("wide, beyond its height") << QSize(12000, 60) << QSize(600, 2) << 0.05f << true;
+}
+
+void ImageViewerZoomTest::standInOutgrownAlongEitherSide()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, standIn);
+    QFETCH(float, scale);
+    QFETCH(bool, outgrown);
+    // 400 x 300 device pixels at any ratio (the view's tests run at 2 too).
+    ViewHost h(QSize(400, 300) / qApp->devicePixelRatio());
+    QSignalSpy asked(h.view, &ImageViewerV2::standInOutgrown);
+    h.view->displayStandIn(twoHalves(standIn), picture);
+    QVERIFY(h.view->showsStandIn());
+    // Fitted, the picture is smaller on screen than the stand-in along both sides.
+    QVERIFY(h.view->currentScale() < scale);
+    QVERIFY(h.view->currentScale() * picture.width() <= standIn.width() + 0.5);
+    QVERIFY(h.view->currentScale() * picture.height() <= standIn.height() + 0.5);
+    QCOMPARE(asked.count(), 0);
+
+    h.view->zoom(scale);
+    QCOMPARE(h.view->currentScale(), scale);
+    QCOMPARE(asked.count() > 0, outgrown);
+}
+
 // Reruns the view's tests with the platform scaled by 2, where one logical pixel is two device
 // pixels and the view's pixmaps carry a device pixel ratio of 2.
 class ViewDevicePixelRatioTest : public QObject
@@ -629,7 +669,8 @@ void ViewDevicePixelRatioTest::atRatio2_data()
                                                 QStringLiteral("cursorZoomSlotsFollowThePointer()"),
                                                 QStringLiteral("smallImageAtActualSizeWithoutExpanding()"),
                                                 QStringLiteral("fitWidthAlignsTop()"),
-                                                QStringLiteral("standInShownAsThePicture()")});
+                                                QStringLiteral("standInShownAsThePicture()"),
+                                                QStringLiteral("standInOutgrownAlongEitherSide(tall, beyond its height)")});
     QTest::newRow("mouse and scrolling") << QStringLiteral("ImageViewerInteractionTest")
                                          << QStringList({QStringLiteral("rightDragZoomsPastThreshold()"),
                                                          QStringLiteral("lockViewCarriesPlaceToNextImage()"),
