@@ -45,6 +45,11 @@ IQSettings::IQSettings(const QString &fileName)
             << "is not a regular file; settings are kept for this session only";
         return;
     }
+    openFile();
+}
+
+void IQSettings::openFile()
+{
     settings.reset(new QSettings(path, QSettings::IniFormat));
     settings->setAtomicSyncRequired(true);
 }
@@ -137,9 +142,21 @@ void IQSettings::setText(const QString &key, const QString &text)
         qCDebug(lcSettings).noquote() << "Settings: not saved:" << key;
         return;
     }
+    // QSettings keeps the first error it met for good: after a save that failed, a new one,
+    // given every value of the old, tries them all again and tells how this save went.
+    if (saveFailed) {
+        const QStringList keys = settings->allKeys();
+        QHash<QString, QVariant> values;
+        for (const QString &known : keys)
+            values.insert(known, settings->value(known));
+        openFile();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            settings->setValue(it.key(), it.value());
+    }
     settings->setValue(key, text);
     settings->sync();
-    if (settings->status() != QSettings::NoError)
+    saveFailed = settings->status() != QSettings::NoError;
+    if (saveFailed)
         qCWarning(lcSettings).noquote() << "Settings: cannot save" << key << "to" << path;
 }
 

@@ -66,9 +66,12 @@ private:
     QString folderOrFallback(const QString &key) const;
     int intValue(const QString &key, int defaultValue) const;
     void setText(const QString &key, const QString &text);
+    // A new QSettings over the file, as read now.
+    void openFile();
 
     QString path;
     // Null when the file is not used; the values of the session are kept in session then.
     std::unique_ptr<QSettings> settings;
+    bool saveFailed = false;
     QHash<QString, QVariant> session;
 };

@@ -82,6 +82,7 @@ private slots:
     void processStoreLivesInAppData();
     void onlyARegularFileIsUsed_data();
     void onlyARegularFileIsUsed();
+    void saveAfterAFailedOne();
 
 private:
     QTemporaryDir dir;
@@ -344,6 +345,46 @@ void IQSettingsTest::onlyARegularFileIsUsed()
     const QStringList lines = warnings.lines();
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().contains(file), qPrintable(lines.first()));
+}
+
+// QSettings keeps the first error it meets for good. A save that fails is said once; once the
+// file can be written again, the next save goes through without a word and takes the value
+// that could not be saved along.
+void IQSettingsTest::saveAfterAFailedOne()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString storeFolder = folder.filePath(QStringLiteral("store"));
+    QVERIFY(QDir().mkdir(storeFolder));
+    const QString file = storeFolder + QLatin1String("/IQSettings.ini");
+
+    SettingsWarnings warnings;
+    IQSettings store(file);
+    store.setBatchQuality(75);
+    QVERIFY(warnings.lines().isEmpty());
+
+    // A file where the folder was: nothing can be written there, not even by root.
+    QVERIFY(QDir(storeFolder).removeRecursively());
+    QFile blocker(storeFolder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    store.setBatchQuality(60);
+    QCOMPARE(warnings.lines().size(), 1);
+    QVERIFY2(warnings.lines().first().contains(QLatin1String("cannot save")), qPrintable(warnings.lines().first()));
+    QCOMPARE(store.batchQuality(), 60);
+
+    QVERIFY(QFile::remove(storeFolder));
+    QVERIFY(QDir().mkdir(storeFolder));
+    store.setShowGuide(0);
+    QCOMPARE(warnings.lines().size(), 1);
+    store.setBatchOverwrite(0);
+    QCOMPARE(warnings.lines().size(), 1);
+
+    const QSettings written(file, QSettings::IniFormat);
+    QCOMPARE(written.value(QStringLiteral("batch/quality")).toString(), QStringLiteral("60"));
+    QCOMPARE(written.value(QStringLiteral("app/showGuide")).toString(), QStringLiteral("0"));
+    QCOMPARE(written.value(QStringLiteral("batch/overwrite")).toString(), QStringLiteral("0"));
+    QCOMPARE(store.batchQuality(), 60);
 }
 
 LUMORA_TEST(IQSettingsTest)
