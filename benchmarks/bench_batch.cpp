@@ -135,6 +135,7 @@ struct Result
     double batchSeconds = 0; // our child only: convertStart to convertEnd
     double cpuSeconds = 0;   // user and system, of the whole tree
     long maxRssKb = 0;       // the largest process of the tree
+    long minorFaults = 0;    // page faults served without I/O, of the whole tree
     bool ok = false;
 };
 
@@ -180,6 +181,7 @@ Result runChild(const std::vector<std::string> &args, const std::string &input =
     r.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec
                    + usage.ru_stime.tv_usec / 1e6;
     r.maxRssKb = usage.ru_maxrss;
+    r.minorFaults = usage.ru_minflt;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return r;
 }
@@ -427,6 +429,7 @@ struct Road
     std::vector<double> seconds;
     std::vector<double> batchSeconds;
     std::vector<double> cpuSeconds;
+    std::vector<double> faults;
     long maxRssKb = 0;
     bool ran = false;
 
@@ -436,6 +439,7 @@ struct Road
         seconds.push_back(r.seconds);
         batchSeconds.push_back(r.batchSeconds);
         cpuSeconds.push_back(r.cpuSeconds);
+        faults.push_back(double(r.minorFaults));
         maxRssKb = std::max(maxRssKb, r.maxRssKb);
         return r.ok;
     }
@@ -695,10 +699,12 @@ int main(int argc, char **argv)
     getloadavg(load, 3);
     std::printf("\nmedian of %d rounds, %d cores, JPEG quality 90, load average now %.1f %.1f %.1f\n"
                 "wall: the child process; batch: our batch alone (convertStart to convertEnd); "
-                "CPU: user + system of all its processes; peak: the largest process\n\n",
+                "CPU: user + system of all its processes; peak: the largest process; faults: page faults\n"
+                "of all its processes, in thousands (each fresh page of memory costs one)\n\n",
                 rounds, cores, load[0], load[1], load[2]);
     std::printf("| folder | our batch | batch | heif-convert -P%d | ratio | CPU ours | CPU heif-convert "
-                "| peak ours | peak heif-convert |\n|---|---|---|---|---|---|---|---|---|\n",
+                "| peak ours | peak heif-convert | faults ours | faults heif-convert |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|\n",
                 cores);
     auto row = [&](const char *what, const Road &o, const Road *t) {
         if (!o.ran)
@@ -706,13 +712,14 @@ int main(int argc, char **argv)
         const double wall = median(o.seconds);
         if (t) {
             const double theirWall = median(t->seconds);
-            std::printf("| %s | %.2f s | %.2f s | %.2f s | %.2f | %.2f s | %.2f s | %s | %s |\n",
+            std::printf("| %s | %.2f s | %.2f s | %.2f s | %.2f | %.2f s | %.2f s | %s | %s | %.0fk | %.0fk |\n",
                         what, wall, median(o.batchSeconds), theirWall, wall / theirWall,
                         median(o.cpuSeconds), median(t->cpuSeconds), qPrintable(mib(o.maxRssKb)),
-                        qPrintable(mib(t->maxRssKb)));
+                        qPrintable(mib(t->maxRssKb)), median(o.faults) / 1000, median(t->faults) / 1000);
         } else {
-            std::printf("| %s | %.2f s | %.2f s | | | %.2f s | | %s | |\n", what, wall,
-                        median(o.batchSeconds), median(o.cpuSeconds), qPrintable(mib(o.maxRssKb)));
+            std::printf("| %s | %.2f s | %.2f s | | | %.2f s | | %s | | %.0fk | |\n", what, wall,
+                        median(o.batchSeconds), median(o.cpuSeconds), qPrintable(mib(o.maxRssKb)),
+                        median(o.faults) / 1000);
         }
     };
     row("twelve (pug, xiaomi, example repeated)", oursTwelve, &theirsTwelve);
