@@ -334,6 +334,41 @@ void setResolution(QImage &image, int dotsPerInch)
     });
 }
 
+void takeStatedResolution(QImage &image)
+{
+    int perMetreX = 0;
+    int perMetreY = 0;
+    // Only read: the lambda hands back no new block.
+    changedExif(exif(image), "EXIF block: its resolution could not be read", [&](Exiv2::ExifData &data, Exiv2::ByteOrder) {
+        const auto unit = data.findKey(Exiv2::ExifKey("Exif.Image.ResolutionUnit"));
+        // Inches when the unit is not given; 1 means no unit of length at all.
+        const long unitValue = unit == data.end() ? 2 : unit->count() == 1 ? unit->toLong() : 0;
+        if (unitValue != 2 && unitValue != 3)
+            return QByteArray();
+        const auto perMetre = [&](const char *key) {
+            const auto it = data.findKey(Exiv2::ExifKey(key));
+            if (it == data.end() || it->count() != 1)
+                return 0;
+            const Exiv2::Rational r = it->toRational();
+            if (r.first <= 0 || r.second <= 0)
+                return 0;
+            const double perUnit = double(r.first) / double(r.second);
+            const double perInch = unitValue == 2 ? perUnit : perUnit * 2.54;
+            if (!(perInch >= 1 && perInch <= 10000))
+                return 0;
+            // Inches as the chosen resolution is written (72 gives 2834), centimetres exactly.
+            return unitValue == 2 ? int(float(perUnit) / 0.0254f) : qRound(perUnit * 100);
+        };
+        perMetreX = perMetre("Exif.Image.XResolution");
+        perMetreY = perMetre("Exif.Image.YResolution");
+        return QByteArray();
+    });
+    if (perMetreX > 0 && perMetreY > 0) {
+        image.setDotsPerMeterX(perMetreX);
+        image.setDotsPerMeterY(perMetreY);
+    }
+}
+
 void setPixelSize(QImage &image)
 {
     changeValues(image, "EXIF block: its pixel size could not be changed", [&](Exiv2::ExifData &data) {

@@ -50,6 +50,17 @@ void leaveOutThumbnail(QImage &image);
 // or write anew.
 void setResolution(QImage &image, int dotsPerInch);
 
+// Gives the image the resolution its EXIF block states (IFD0's XResolution and YResolution, in
+// inches, or in centimetres when ResolutionUnit says so), for a picture whose file carries no
+// resolution of its own but that block: a HEIF photo. A picture then written without a chosen
+// resolution says in its header what its EXIF block says, as one read from a JPEG or PNG keeps
+// the resolution of its file. A block that states none, states no unit of length, or states a
+// resolution outside 1 to 10,000 dots per inch leaves the image's resolution as it is, as does
+// one that Exiv2 cannot read. Never throws.
+void takeStatedResolution(QImage &image);
+// 72 dots per inch, the resolution EXIF means when it states none, as a resolution is written.
+constexpr int DefaultDotsPerMeter = 2834;
+
 // Makes the picture's width and height that the image's EXIF block states (the Exif IFD's
 // PixelXDimension and PixelYDimension, and IFD0's ImageWidth and ImageLength, which some phones
 // write too) the image's own, after a resize or a turn.

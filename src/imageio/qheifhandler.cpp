@@ -282,6 +282,11 @@ bool QHeifHandler::read(QImage *image)
     if (space.isValid())
         result.setColorSpace(space);
     ImageMetadata::setExif(result, exif);
+    // A HEIF file states a resolution in its EXIF block or nowhere, and EXIF's own default is
+    // 72 dpi; Qt's default would be that of the screen the program runs on.
+    result.setDotsPerMeterX(ImageMetadata::DefaultDotsPerMeter);
+    result.setDotsPerMeterY(ImageMetadata::DefaultDotsPerMeter);
+    ImageMetadata::takeStatedResolution(result);
     *image = result;
     return true;
 }

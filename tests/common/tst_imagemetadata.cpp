@@ -223,6 +223,71 @@ private slots:
         }
     }
 
+    void statedResolutionTaken_data()
+    {
+        QTest::addColumn<QVector<quint32>>("x"); // numerator, denominator; empty: not stated
+        QTest::addColumn<QVector<quint32>>("y");
+        QTest::addColumn<int>("unit");           // 0: not stated
+        QTest::addColumn<QSize>("perMetre");     // invalid: the image keeps its own
+        using R = QVector<quint32>;
+        QTest::newRow("phone's 72 dpi") << R{72, 1} << R{72, 1} << 2 << QSize(2834, 2834);
+        QTest::newRow("camera's 300 dpi") << R{300, 1} << R{300, 1} << 2 << QSize(11811, 11811);
+        QTest::newRow("inches when no unit is stated") << R{350, 1} << R{350, 1} << 0 << QSize(13779, 13779);
+        QTest::newRow("centimetres") << R{118, 1} << R{118, 1} << 3 << QSize(11800, 11800);
+        QTest::newRow("a fraction, each axis its own") << R{145, 2} << R{150, 1} << 2 << QSize(2854, 5905);
+        QTest::newRow("no unit of length") << R{72, 1} << R{72, 1} << 1 << QSize();
+        QTest::newRow("an unknown unit") << R{72, 1} << R{72, 1} << 7 << QSize();
+        QTest::newRow("one axis only") << R{300, 1} << R{} << 2 << QSize();
+        QTest::newRow("none stated") << R{} << R{} << 0 << QSize();
+        QTest::newRow("zero") << R{0, 1} << R{0, 1} << 2 << QSize();
+        QTest::newRow("zero denominator") << R{72, 0} << R{72, 0} << 2 << QSize();
+        QTest::newRow("beyond any screen or printer") << R{100000, 1} << R{100000, 1} << 2 << QSize();
+        QTest::newRow("beyond a signed rational") << R{4000000000u, 1} << R{4000000000u, 1} << 2 << QSize();
+    }
+
+    // A HEIF photo's file states its resolution only in its EXIF block: the image takes that one,
+    // so that a picture written without a chosen resolution says the same in both places. What
+    // no sound block would state leaves the image's own.
+    void statedResolutionTaken()
+    {
+        QFETCH(QVector<quint32>, x);
+        QFETCH(QVector<quint32>, y);
+        QFETCH(int, unit);
+        QFETCH(QSize, perMetre);
+        for (const bool little : {true, false}) {
+            ExifTools::TiffBuilder b(little);
+            QVector<ExifTools::TiffBuilder::Entry> ifd0 = {b.ascii(0x010F, ExifTools::make())};
+            if (!x.isEmpty())
+                ifd0 << b.rationals(0x011A, {{x.at(0), x.at(1)}});
+            if (!y.isEmpty())
+                ifd0 << b.rationals(0x011B, {{y.at(0), y.at(1)}});
+            if (unit)
+                ifd0 << b.shortValue(0x0128, quint16(unit));
+            ifd0 << b.pointer(0x8769, 1);
+            const QByteArray block = b.build({ifd0, {b.ascii(0x9003, ExifTools::dateTaken())}}, -1, {});
+
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(Qt::gray);
+            image.setDotsPerMeterX(1234);
+            image.setDotsPerMeterY(4321);
+            ImageMetadata::setExif(image, block);
+            ImageMetadata::takeStatedResolution(image);
+            const QSize expected = perMetre.isValid() ? perMetre : QSize(1234, 4321);
+            QCOMPARE(QSize(image.dotsPerMeterX(), image.dotsPerMeterY()), expected);
+            // The block itself is only read.
+            QCOMPARE(ImageMetadata::exif(image), block);
+        }
+        // A picture without a block, or with one Exiv2 cannot read, keeps its own.
+        for (const QByteArray &block : {QByteArray(), QByteArray("II*\0\xff\xff\xff\x7f", 8)}) {
+            QImage image(4, 3, QImage::Format_RGB32);
+            image.setDotsPerMeterX(1234);
+            image.setDotsPerMeterY(4321);
+            ImageMetadata::setExif(image, block);
+            ImageMetadata::takeStatedResolution(image);
+            QCOMPARE(QSize(image.dotsPerMeterX(), image.dotsPerMeterY()), QSize(1234, 4321));
+        }
+    }
+
     void uprightExifStatesThePicturesSize_data()
     {
         QTest::addColumn<int>("orientation");

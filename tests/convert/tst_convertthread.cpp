@@ -321,6 +321,8 @@ private slots:
     void photoMetadataEndToEnd_data();
     void photoMetadataEndToEnd();
     void largeExifEndToEnd();
+    void statedResolutionEndToEnd_data();
+    void statedResolutionEndToEnd();
     void marksShowAsPickedEndToEnd_data();
     void marksShowAsPickedEndToEnd();
     void turnedPhotoKeepsColoursEndToEnd_data();
@@ -1178,6 +1180,82 @@ void ConvertThreadTest::largeExifEndToEnd()
     QCOMPARE(read.value(QStringLiteral("Exif.GPSInfo.GPSLatitude")), ExifTools::latitude());
     QCOMPARE(read.value(QStringLiteral("Exif.GPSInfo.GPSLongitude")), ExifTools::longitude());
     QVERIFY(!read.contains(QStringLiteral("Exif.Photo.MakerNote")));
+}
+
+void ConvertThreadTest::statedResolutionEndToEnd_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("resizeEnabled");
+    QTest::addColumn<int>("dpi");    // chosen in the batch
+    QTest::addColumn<int>("header"); // what the file's own header says, dots per inch
+    QTest::addColumn<QString>("exif"); // what its EXIF block says
+    QTest::newRow("JPEG, resizing off") << int(FormatJpeg) << false << 96 << 300 << "300/1";
+    QTest::newRow("JPEG, no resolution chosen") << int(FormatJpeg) << true << 0 << 300 << "300/1";
+    QTest::newRow("JPEG, 96 chosen") << int(FormatJpeg) << true << 96 << 96 << "96/1";
+    QTest::newRow("PNG, resizing off") << int(FormatPng) << false << 96 << 300 << "300/1";
+    // EXIF's default, whatever the screen the program runs on.
+    QTest::newRow("JPEG, none stated, resizing off") << int(FormatJpeg) << false << 96 << 72 << "";
+    QTest::newRow("PNG, none stated, no resolution chosen") << int(FormatPng) << true << 0 << 72 << "";
+}
+
+// A camera's HEIF photo states 300 dpi in its EXIF block only. Written without a chosen
+// resolution, its JPEG or PNG says 300 in its own header too, not the screen's beside an EXIF
+// 300; a photo that states none is written at 72, EXIF's default, not at the screen's.
+void ConvertThreadTest::statedResolutionEndToEnd()
+{
+    QFETCH(int, format);
+    QFETCH(bool, resizeEnabled);
+    QFETCH(int, dpi);
+    QFETCH(int, header);
+    QFETCH(QString, exif);
+
+    ExifTools::TiffBuilder b(true);
+    QVector<ExifTools::TiffBuilder::Entry> ifd0 = {b.ascii(0x010F, ExifTools::make())};
+    if (!exif.isEmpty())
+        ifd0 << b.rationals(0x011A, {{300, 1}}) << b.rationals(0x011B, {{300, 1}}) << b.shortValue(0x0128, 2);
+    ifd0 << b.pointer(0x8769, 1);
+    const QByteArray block = b.build({ifd0, {b.ascii(0x9003, ExifTools::dateTaken())}}, -1, {});
+    const QByteArray heif = ExifTools::heifWithExif(block);
+    QVERIFY(!heif.isEmpty());
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    QFile source(tmp.path() + QStringLiteral("/camera.heic"));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write(heif);
+    source.close();
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = format;
+    options.resizeEnabled = resizeEnabled;
+    options.dpi = dpi;
+    runBatch({source.fileName()}, &options);
+
+    const QString written = out + (format == FormatJpeg ? QStringLiteral("/camera.jpg") : QStringLiteral("/camera.png"));
+    const QByteArray bytes = readFile(written);
+    QVERIFY(!bytes.isEmpty());
+    const QImage read = QImage::fromData(bytes);
+    QVERIFY(!read.isNull());
+    QCOMPARE(qRound(read.dotsPerMeterX() * 0.0254), header);
+    QCOMPARE(qRound(read.dotsPerMeterY() * 0.0254), header);
+    QByteArray inFile;
+    if (format == FormatJpeg) {
+        inFile = ExifTools::jpegExifSegment(bytes);
+        const int jfif = bytes.indexOf("JFIF");
+        QVERIFY(jfif > 0);
+        QCOMPARE(int(uchar(bytes[jfif + 7])), 1); // dots per inch
+        QCOMPARE((uchar(bytes[jfif + 8]) << 8) | uchar(bytes[jfif + 9]), header);
+    } else {
+        const int chunk = bytes.indexOf("eXIf");
+        QVERIFY(chunk > 4);
+        const int length = int((uchar(bytes[chunk - 4]) << 24) | (uchar(bytes[chunk - 3]) << 16)
+                               | (uchar(bytes[chunk - 2]) << 8) | uchar(bytes[chunk - 1]));
+        inFile = bytes.mid(chunk + 4, length);
+    }
+    QVERIFY(!inFile.isEmpty());
+    QCOMPARE(ExifTools::entries(inFile).value(QStringLiteral("Exif.Image.Make")), ExifTools::make());
+    QCOMPARE(ExifTools::entries(inFile).value(QStringLiteral("Exif.Image.XResolution")), exif);
+    QCOMPARE(ExifTools::entries(inFile).value(QStringLiteral("Exif.Image.YResolution")), exif);
 }
 
 // Everything below compares a batch prepared on several threads with the same batch on one.
