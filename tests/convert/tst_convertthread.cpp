@@ -1148,27 +1148,35 @@ void ConvertThreadTest::turnedPhotoKeepsColoursEndToEnd()
     }
 }
 
+// The one output of a batch over a HEIF still that carries tiff as its EXIF block, converted
+// with options (format and edits; the folder is a temporary one); empty when anything failed.
+QByteArray convertedHeifWithExif(const QByteArray &tiff, BatchOptions *options)
+{
+    const QByteArray heif = ExifTools::heifWithExif(tiff);
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QFile source(tmp.path() + QStringLiteral("/photo.heic"));
+    if (heif.isEmpty() || !QDir().mkpath(out) || !source.open(QIODevice::WriteOnly)
+        || source.write(heif) != heif.size())
+        return QByteArray();
+    source.close();
+    const int format = options->format;
+    plainOptions(options, out);
+    options->format = format;
+    runBatch({source.fileName()}, options);
+    const QStringList written = listing(out);
+    return written.size() == 1 ? readFile(out + QLatin1Char('/') + written.first()) : QByteArray();
+}
+
 // A phone photo whose EXIF block (maker note, thumbnail) is far larger than a JPEG segment:
 // its JPEG still says when, with what and where it was taken, upright.
 void ConvertThreadTest::largeExifEndToEnd()
 {
     const QByteArray block = ExifTools::phoneBlock(false, 120000, 70000);
     QVERIFY(block.size() > 190000);
-    const QByteArray heif = ExifTools::heifWithExif(block);
-    QVERIFY(!heif.isEmpty());
-    QTemporaryDir tmp;
-    const QString out = tmp.path() + QStringLiteral("/out");
-    QDir().mkpath(out);
-    QFile source(tmp.path() + QStringLiteral("/phone.heic"));
-    QVERIFY(source.open(QIODevice::WriteOnly));
-    source.write(heif);
-    source.close();
     BatchOptions options;
-    plainOptions(&options, out);
     options.format = FormatJpeg;
-    runBatch({source.fileName()}, &options);
-
-    const QByteArray jpeg = readFile(out + QStringLiteral("/phone.jpg"));
+    const QByteArray jpeg = convertedHeifWithExif(block, &options);
     QVERIFY(!jpeg.isEmpty());
     const QByteArray exif = ExifTools::jpegExifSegment(jpeg);
     QVERIFY(!exif.isEmpty());
@@ -1215,24 +1223,11 @@ void ConvertThreadTest::statedResolutionEndToEnd()
         ifd0 << b.rationals(0x011A, {{300, 1}}) << b.rationals(0x011B, {{300, 1}}) << b.shortValue(0x0128, 2);
     ifd0 << b.pointer(0x8769, 1);
     const QByteArray block = b.build({ifd0, {b.ascii(0x9003, ExifTools::dateTaken())}}, -1, {});
-    const QByteArray heif = ExifTools::heifWithExif(block);
-    QVERIFY(!heif.isEmpty());
-    QTemporaryDir tmp;
-    const QString out = tmp.path() + QStringLiteral("/out");
-    QDir().mkpath(out);
-    QFile source(tmp.path() + QStringLiteral("/camera.heic"));
-    QVERIFY(source.open(QIODevice::WriteOnly));
-    source.write(heif);
-    source.close();
     BatchOptions options;
-    plainOptions(&options, out);
     options.format = format;
     options.resizeEnabled = resizeEnabled;
     options.dpi = dpi;
-    runBatch({source.fileName()}, &options);
-
-    const QString written = out + (format == FormatJpeg ? QStringLiteral("/camera.jpg") : QStringLiteral("/camera.png"));
-    const QByteArray bytes = readFile(written);
+    const QByteArray bytes = convertedHeifWithExif(block, &options);
     QVERIFY(!bytes.isEmpty());
     const QImage read = QImage::fromData(bytes);
     QVERIFY(!read.isNull());
