@@ -153,6 +153,11 @@ void IQSettings::setText(const QString &key, const QString &text)
     }
     settings->setValue(key, text);
     settings->sync();
+    // A file that read with a fault (a section without its closing bracket) leaves a FormatError
+    // behind which hides how the save went; the save wrote the file anew. A new QSettings tells:
+    // it reads the file as written, and tries again whatever is still pending.
+    if (settings->status() == QSettings::FormatError)
+        openFile();
     if (settings->status() == QSettings::NoError) {
         unsaved.clear();
         return;

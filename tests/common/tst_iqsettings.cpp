@@ -84,6 +84,8 @@ private slots:
     void onlyARegularFileIsUsed();
     void saveAfterAFailedOne();
     void saveAfterAFailedOneKeepsTheFileAsChanged();
+    void saveOverAFaultyFile_data();
+    void saveOverAFaultyFile();
 
 private:
     QTemporaryDir dir;
@@ -433,6 +435,54 @@ void IQSettingsTest::saveAfterAFailedOneKeepsTheFileAsChanged()
     QCOMPARE(store.lastSaveDir(), QStringLiteral("/set/by/hand"));
     QCOMPARE(store.batchWebpQuality(), 90);
     QCOMPARE(store.batchQuality(), 60);
+}
+
+// A file that reads with a fault (a section header without its bracket) makes QSettings report a
+// format error from then on. A save writes the file anew: said only when it fails.
+void IQSettingsTest::saveOverAFaultyFile_data()
+{
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("writable") << true;
+    QTest::newRow("folder gone") << false;
+}
+
+void IQSettingsTest::saveOverAFaultyFile()
+{
+    QFETCH(bool, writable);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString storeFolder = folder.filePath(QStringLiteral("store"));
+    QVERIFY(QDir().mkdir(storeFolder));
+    const QString file = storeFolder + QLatin1String("/IQSettings.ini");
+    {
+        QFile faulty(file);
+        QVERIFY(faulty.open(QIODevice::WriteOnly));
+        QVERIFY(faulty.write("[app\nshowGuide=3\n[batch]\nquality=50\n") > 0);
+    }
+
+    SettingsWarnings warnings;
+    IQSettings store(file);
+    QCOMPARE(store.batchQuality(), 50);
+    if (!writable) {
+        QVERIFY(QDir(storeFolder).removeRecursively());
+        QFile blocker(storeFolder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+    }
+    store.setBatchQuality(60);
+    QCOMPARE(store.batchQuality(), 60);
+    if (!writable) {
+        QCOMPARE(warnings.lines().size(), 1);
+        QVERIFY2(warnings.lines().first().contains(QLatin1String("cannot save")), qPrintable(warnings.lines().first()));
+        return;
+    }
+    QVERIFY2(warnings.lines().isEmpty(), qPrintable(warnings.lines().join(QLatin1Char('\n'))));
+    store.setBatchWebpQuality(61);
+    QVERIFY2(warnings.lines().isEmpty(), qPrintable(warnings.lines().join(QLatin1Char('\n'))));
+    const QSettings written(file, QSettings::IniFormat);
+    QCOMPARE(written.status(), QSettings::NoError);
+    QCOMPARE(written.value(QStringLiteral("batch/quality")).toString(), QStringLiteral("60"));
+    QCOMPARE(written.value(QStringLiteral("batch/webpquality")).toString(), QStringLiteral("61"));
 }
 
 LUMORA_TEST(IQSettingsTest)
