@@ -142,22 +142,28 @@ void IQSettings::setText(const QString &key, const QString &text)
         qCDebug(lcSettings).noquote() << "Settings: not saved:" << key;
         return;
     }
-    // QSettings keeps the first error it met for good: after a save that failed, a new one,
-    // given every value of the old, tries them all again and tells how this save went.
-    if (saveFailed) {
-        const QStringList keys = settings->allKeys();
-        QHash<QString, QVariant> values;
-        for (const QString &known : keys)
-            values.insert(known, settings->value(known));
+    // QSettings keeps the first error it met for good: after a save that failed, a new one over
+    // the file as it is now is given only what could not be saved, and tells how this save went.
+    // Every other value is the file's: it may have been changed by hand since, or by another
+    // instance, and what this store read before must not be written back over that.
+    if (!unsaved.isEmpty()) {
         openFile();
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
+        for (auto it = unsaved.cbegin(); it != unsaved.cend(); ++it)
             settings->setValue(it.key(), it.value());
     }
     settings->setValue(key, text);
     settings->sync();
-    saveFailed = settings->status() != QSettings::NoError;
-    if (saveFailed)
-        qCWarning(lcSettings).noquote() << "Settings: cannot save" << key << "to" << path;
+    // A file that read with a fault (a section without its closing bracket) leaves a FormatError
+    // behind which hides how the save went; the save wrote the file anew. A new QSettings tells:
+    // it reads the file as written, and tries again whatever is still pending.
+    if (settings->status() == QSettings::FormatError)
+        openFile();
+    if (settings->status() == QSettings::NoError) {
+        unsaved.clear();
+        return;
+    }
+    unsaved.insert(sessionKey(key), text);
+    qCWarning(lcSettings).noquote() << "Settings: cannot save" << key << "to" << path;
 }
 
 QString IQSettings::lastOpenDir() const { return folderOrFallback(keyLastOpenDir); }

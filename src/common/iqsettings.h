@@ -72,6 +72,8 @@ private:
     QString path;
     // Null when the file is not used; the values of the session are kept in session then.
     std::unique_ptr<QSettings> settings;
-    bool saveFailed = false;
+    // What was set since the last save that went through, when one failed: tried again with
+    // the next save.
+    QHash<QString, QString> unsaved;
     QHash<QString, QVariant> session;
 };

@@ -83,6 +83,9 @@ private slots:
     void onlyARegularFileIsUsed_data();
     void onlyARegularFileIsUsed();
     void saveAfterAFailedOne();
+    void saveAfterAFailedOneKeepsTheFileAsChanged();
+    void saveOverAFaultyFile_data();
+    void saveOverAFaultyFile();
 
 private:
     QTemporaryDir dir;
@@ -385,6 +388,101 @@ void IQSettingsTest::saveAfterAFailedOne()
     QCOMPARE(written.value(QStringLiteral("app/showGuide")).toString(), QStringLiteral("0"));
     QCOMPARE(written.value(QStringLiteral("batch/overwrite")).toString(), QStringLiteral("0"));
     QCOMPARE(store.batchQuality(), 60);
+}
+
+// Between a failed save and the next, the file may be changed by hand or by another instance.
+// The next save takes along every value that could not be saved, two failures in a row too,
+// and leaves the rest as the file has it now: nothing read before is written back over it.
+void IQSettingsTest::saveAfterAFailedOneKeepsTheFileAsChanged()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString storeFolder = folder.filePath(QStringLiteral("store"));
+    QVERIFY(QDir().mkdir(storeFolder));
+    const QString file = storeFolder + QLatin1String("/IQSettings.ini");
+
+    SettingsWarnings warnings;
+    IQSettings store(file);
+    store.setLastSaveDir(QStringLiteral("/read/before"));
+    store.setBatchWebpQuality(33);
+    QVERIFY(warnings.lines().isEmpty());
+
+    QVERIFY(QDir(storeFolder).removeRecursively());
+    QFile blocker(storeFolder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    store.setBatchQuality(60);
+    store.setShowGuide(7);
+    QCOMPARE(warnings.lines().size(), 2);
+
+    QVERIFY(QFile::remove(storeFolder));
+    QVERIFY(QDir().mkdir(storeFolder));
+    {
+        QFile byHand(file);
+        QVERIFY(byHand.open(QIODevice::WriteOnly));
+        QVERIFY(byHand.write("[app]\nlastSaveDir=/set/by/hand\n[batch]\ncombineAsGif=0\n") > 0);
+    }
+    store.setBatchOverwrite(0);
+    QCOMPARE(warnings.lines().size(), 2);
+
+    const QSettings written(file, QSettings::IniFormat);
+    QCOMPARE(written.value(QStringLiteral("app/lastSaveDir")).toString(), QStringLiteral("/set/by/hand"));
+    QVERIFY(!written.contains(QStringLiteral("batch/webpquality")));
+    QCOMPARE(written.value(QStringLiteral("batch/combineAsGif")).toString(), QStringLiteral("0"));
+    QCOMPARE(written.value(QStringLiteral("batch/quality")).toString(), QStringLiteral("60"));
+    QCOMPARE(written.value(QStringLiteral("app/showGuide")).toString(), QStringLiteral("7"));
+    QCOMPARE(written.value(QStringLiteral("batch/overwrite")).toString(), QStringLiteral("0"));
+    QCOMPARE(store.lastSaveDir(), QStringLiteral("/set/by/hand"));
+    QCOMPARE(store.batchWebpQuality(), 90);
+    QCOMPARE(store.batchQuality(), 60);
+}
+
+// A file that reads with a fault (a section header without its bracket) makes QSettings report a
+// format error from then on. A save writes the file anew: said only when it fails.
+void IQSettingsTest::saveOverAFaultyFile_data()
+{
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("writable") << true;
+    QTest::newRow("folder gone") << false;
+}
+
+void IQSettingsTest::saveOverAFaultyFile()
+{
+    QFETCH(bool, writable);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString storeFolder = folder.filePath(QStringLiteral("store"));
+    QVERIFY(QDir().mkdir(storeFolder));
+    const QString file = storeFolder + QLatin1String("/IQSettings.ini");
+    {
+        QFile faulty(file);
+        QVERIFY(faulty.open(QIODevice::WriteOnly));
+        QVERIFY(faulty.write("[app\nshowGuide=3\n[batch]\nquality=50\n") > 0);
+    }
+
+    SettingsWarnings warnings;
+    IQSettings store(file);
+    QCOMPARE(store.batchQuality(), 50);
+    if (!writable) {
+        QVERIFY(QDir(storeFolder).removeRecursively());
+        QFile blocker(storeFolder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+    }
+    store.setBatchQuality(60);
+    QCOMPARE(store.batchQuality(), 60);
+    if (!writable) {
+        QCOMPARE(warnings.lines().size(), 1);
+        QVERIFY2(warnings.lines().first().contains(QLatin1String("cannot save")), qPrintable(warnings.lines().first()));
+        return;
+    }
+    QVERIFY2(warnings.lines().isEmpty(), qPrintable(warnings.lines().join(QLatin1Char('\n'))));
+    store.setBatchWebpQuality(61);
+    QVERIFY2(warnings.lines().isEmpty(), qPrintable(warnings.lines().join(QLatin1Char('\n'))));
+    const QSettings written(file, QSettings::IniFormat);
+    QCOMPARE(written.status(), QSettings::NoError);
+    QCOMPARE(written.value(QStringLiteral("batch/quality")).toString(), QStringLiteral("60"));
+    QCOMPARE(written.value(QStringLiteral("batch/webpquality")).toString(), QStringLiteral("61"));
 }
 
 LUMORA_TEST(IQSettingsTest)
