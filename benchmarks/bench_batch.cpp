@@ -135,7 +135,7 @@ struct Result
     double batchSeconds = 0; // our child only: convertStart to convertEnd
     double cpuSeconds = 0;   // user and system, of the whole tree
     long maxRssKb = 0;       // the largest process of the tree
-    long minorFaults = 0;    // page faults served without I/O, of the whole tree
+    long minorFaults = 0;    // minor page faults (served without I/O) of the whole tree
     bool ok = false;
 };
 
@@ -699,8 +699,8 @@ int main(int argc, char **argv)
     getloadavg(load, 3);
     std::printf("\nmedian of %d rounds, %d cores, JPEG quality 90, load average now %.1f %.1f %.1f\n"
                 "wall: the child process; batch: our batch alone (convertStart to convertEnd); "
-                "CPU: user + system of all its processes; peak: the largest process; faults: page faults\n"
-                "of all its processes, in thousands (each fresh page of memory costs one)\n\n",
+                "CPU: user + system of all its processes; peak: the largest process; faults: minor page\n"
+                "faults of all its processes, in thousands (each fresh page of memory costs one)\n\n",
                 rounds, cores, load[0], load[1], load[2]);
     std::printf("| folder | our batch | batch | heif-convert -P%d | ratio | CPU ours | CPU heif-convert "
                 "| peak ours | peak heif-convert | faults ours | faults heif-convert |\n"
