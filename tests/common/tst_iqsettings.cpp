@@ -61,6 +61,23 @@ private:
     static inline QtMessageHandler previous = nullptr;
 };
 
+// A settings file in a folder of its own, which a test makes unwritable (a file where the folder
+// was: not even root can write there) and writable again.
+struct StoreFolder
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("store"));
+    const QString file = folder + QLatin1String("/IQSettings.ini");
+
+    bool make() { return root.isValid() && QDir().mkdir(folder); }
+    bool block()
+    {
+        QFile blocker(folder);
+        return QDir(folder).removeRecursively() && blocker.open(QIODevice::WriteOnly);
+    }
+    bool unblock() { return QFile::remove(folder) && QDir().mkdir(folder); }
+};
+
 mode_t entryType(const QString &path)
 {
     struct stat info;
@@ -355,29 +372,22 @@ void IQSettingsTest::onlyARegularFileIsUsed()
 // that could not be saved along.
 void IQSettingsTest::saveAfterAFailedOne()
 {
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const QString storeFolder = folder.filePath(QStringLiteral("store"));
-    QVERIFY(QDir().mkdir(storeFolder));
-    const QString file = storeFolder + QLatin1String("/IQSettings.ini");
+    StoreFolder place;
+    QVERIFY(place.make());
+    const QString file = place.file;
 
     SettingsWarnings warnings;
     IQSettings store(file);
     store.setBatchQuality(75);
     QVERIFY(warnings.lines().isEmpty());
 
-    // A file where the folder was: nothing can be written there, not even by root.
-    QVERIFY(QDir(storeFolder).removeRecursively());
-    QFile blocker(storeFolder);
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    QVERIFY(place.block());
     store.setBatchQuality(60);
     QCOMPARE(warnings.lines().size(), 1);
     QVERIFY2(warnings.lines().first().contains(QLatin1String("cannot save")), qPrintable(warnings.lines().first()));
     QCOMPARE(store.batchQuality(), 60);
 
-    QVERIFY(QFile::remove(storeFolder));
-    QVERIFY(QDir().mkdir(storeFolder));
+    QVERIFY(place.unblock());
     store.setShowGuide(0);
     QCOMPARE(warnings.lines().size(), 1);
     store.setBatchOverwrite(0);
@@ -395,11 +405,9 @@ void IQSettingsTest::saveAfterAFailedOne()
 // and leaves the rest as the file has it now: nothing read before is written back over it.
 void IQSettingsTest::saveAfterAFailedOneKeepsTheFileAsChanged()
 {
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const QString storeFolder = folder.filePath(QStringLiteral("store"));
-    QVERIFY(QDir().mkdir(storeFolder));
-    const QString file = storeFolder + QLatin1String("/IQSettings.ini");
+    StoreFolder place;
+    QVERIFY(place.make());
+    const QString file = place.file;
 
     SettingsWarnings warnings;
     IQSettings store(file);
@@ -407,16 +415,12 @@ void IQSettingsTest::saveAfterAFailedOneKeepsTheFileAsChanged()
     store.setBatchWebpQuality(33);
     QVERIFY(warnings.lines().isEmpty());
 
-    QVERIFY(QDir(storeFolder).removeRecursively());
-    QFile blocker(storeFolder);
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    QVERIFY(place.block());
     store.setBatchQuality(60);
     store.setShowGuide(7);
     QCOMPARE(warnings.lines().size(), 2);
 
-    QVERIFY(QFile::remove(storeFolder));
-    QVERIFY(QDir().mkdir(storeFolder));
+    QVERIFY(place.unblock());
     {
         QFile byHand(file);
         QVERIFY(byHand.open(QIODevice::WriteOnly));
@@ -449,11 +453,9 @@ void IQSettingsTest::saveOverAFaultyFile_data()
 void IQSettingsTest::saveOverAFaultyFile()
 {
     QFETCH(bool, writable);
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const QString storeFolder = folder.filePath(QStringLiteral("store"));
-    QVERIFY(QDir().mkdir(storeFolder));
-    const QString file = storeFolder + QLatin1String("/IQSettings.ini");
+    StoreFolder place;
+    QVERIFY(place.make());
+    const QString file = place.file;
     {
         QFile faulty(file);
         QVERIFY(faulty.open(QIODevice::WriteOnly));
@@ -464,10 +466,7 @@ void IQSettingsTest::saveOverAFaultyFile()
     IQSettings store(file);
     QCOMPARE(store.batchQuality(), 50);
     if (!writable) {
-        QVERIFY(QDir(storeFolder).removeRecursively());
-        QFile blocker(storeFolder);
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
+        QVERIFY(place.block());
     }
     store.setBatchQuality(60);
     QCOMPARE(store.batchQuality(), 60);
