@@ -229,6 +229,33 @@ bool statePixelSize(Exiv2::ExifData &data, int width, int height)
     return differs;
 }
 
+// The resolution data states, in dots per metre (see exifReadsWithinBounds); invalid when none
+// sound.
+QSize statedResolution(const Exiv2::ExifData &data)
+{
+    const auto unit = data.findKey(Exiv2::ExifKey("Exif.Image.ResolutionUnit"));
+    // Inches when the unit is not given; 1 means no unit of length at all.
+    const long unitValue = unit == data.end() ? 2 : unit->count() == 1 ? unit->toLong() : 0;
+    if (unitValue != 2 && unitValue != 3)
+        return QSize();
+    const auto perMetre = [&](const char *key) {
+        const auto it = data.findKey(Exiv2::ExifKey(key));
+        if (it == data.end() || it->count() != 1)
+            return -1;
+        const Exiv2::Rational r = it->toRational();
+        if (r.first <= 0 || r.second <= 0)
+            return -1;
+        const double perUnit = double(r.first) / double(r.second);
+        const double perInch = unitValue == 2 ? perUnit : perUnit * 2.54;
+        if (!(perInch >= 1 && perInch <= 10000))
+            return -1;
+        // Inches as a chosen resolution is written (72 gives 2834), centimetres exactly.
+        return unitValue == 2 ? int(float(perUnit) / 0.0254f) : qRound(perUnit * 100);
+    };
+    const QSize stated(perMetre("Exif.Image.XResolution"), perMetre("Exif.Image.YResolution"));
+    return stated.isValid() ? stated : QSize();
+}
+
 } // namespace
 
 namespace ImageMetadata {
@@ -334,41 +361,6 @@ void setResolution(QImage &image, int dotsPerInch)
     });
 }
 
-void takeStatedResolution(QImage &image)
-{
-    int perMetreX = 0;
-    int perMetreY = 0;
-    // Only read: the lambda hands back no new block.
-    changedExif(exif(image), "EXIF block: its resolution could not be read", [&](Exiv2::ExifData &data, Exiv2::ByteOrder) {
-        const auto unit = data.findKey(Exiv2::ExifKey("Exif.Image.ResolutionUnit"));
-        // Inches when the unit is not given; 1 means no unit of length at all.
-        const long unitValue = unit == data.end() ? 2 : unit->count() == 1 ? unit->toLong() : 0;
-        if (unitValue != 2 && unitValue != 3)
-            return QByteArray();
-        const auto perMetre = [&](const char *key) {
-            const auto it = data.findKey(Exiv2::ExifKey(key));
-            if (it == data.end() || it->count() != 1)
-                return 0;
-            const Exiv2::Rational r = it->toRational();
-            if (r.first <= 0 || r.second <= 0)
-                return 0;
-            const double perUnit = double(r.first) / double(r.second);
-            const double perInch = unitValue == 2 ? perUnit : perUnit * 2.54;
-            if (!(perInch >= 1 && perInch <= 10000))
-                return 0;
-            // Inches as the chosen resolution is written (72 gives 2834), centimetres exactly.
-            return unitValue == 2 ? int(float(perUnit) / 0.0254f) : qRound(perUnit * 100);
-        };
-        perMetreX = perMetre("Exif.Image.XResolution");
-        perMetreY = perMetre("Exif.Image.YResolution");
-        return QByteArray();
-    });
-    if (perMetreX > 0 && perMetreY > 0) {
-        image.setDotsPerMeterX(perMetreX);
-        image.setDotsPerMeterY(perMetreY);
-    }
-}
-
 void setPixelSize(QImage &image)
 {
     changeValues(image, "EXIF block: its pixel size could not be changed", [&](Exiv2::ExifData &data) {
@@ -376,8 +368,10 @@ void setPixelSize(QImage &image)
     });
 }
 
-bool exifReadsWithinBounds(const QByteArray &tiffExif)
+bool exifReadsWithinBounds(const QByteArray &tiffExif, QSize *statedResolution)
 {
+    if (statedResolution)
+        *statedResolution = QSize();
     if (tiffExif.size() < 8)
         return false;
     const qint64 bound = 2 * qint64(tiffExif.size()) + (qint64(1) << 20);
@@ -394,6 +388,8 @@ bool exifReadsWithinBounds(const QByteArray &tiffExif)
                     int(tiffExif.size()), held);
             return false;
         }
+        if (statedResolution)
+            *statedResolution = ::statedResolution(data);
         return true;
     } catch (const std::exception &error) {
         qCDebug(lcMetadata, "EXIF block of %d bytes left out: %s", int(tiffExif.size()), error.what());

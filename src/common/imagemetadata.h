@@ -50,14 +50,6 @@ void leaveOutThumbnail(QImage &image);
 // or write anew.
 void setResolution(QImage &image, int dotsPerInch);
 
-// Gives the image the resolution its EXIF block states (IFD0's XResolution and YResolution, in
-// inches, or in centimetres when ResolutionUnit says so), for a picture whose file carries no
-// resolution of its own but that block: a HEIF photo. A picture then written without a chosen
-// resolution says in its header what its EXIF block says, as one read from a JPEG or PNG keeps
-// the resolution of its file. A block that states none, states no unit of length, or states a
-// resolution outside 1 to 10,000 dots per inch leaves the image's resolution as it is, as does
-// one that Exiv2 cannot read. Never throws.
-void takeStatedResolution(QImage &image);
 // 72 dots per inch, the resolution EXIF means when it states none, as a resolution is written.
 constexpr int DefaultDotsPerMeter = 2834;
 
@@ -76,7 +68,12 @@ void setPixelSize(QImage &image);
 // reading, so it belongs where the block cannot harm the program: the decoder helper asks before
 // a block leaves it. False too when Exiv2 cannot read the block at all, or runs out of memory
 // reading it. Never throws.
-bool exifReadsWithinBounds(const QByteArray &tiffExif);
+//
+// With statedResolution, that reading also gives the resolution the block states, in dots per
+// metre: IFD0's XResolution and YResolution, in inches, or in centimetres when ResolutionUnit
+// says so. A HEIF file states its resolution there or nowhere. Invalid when the block states
+// none, states no unit of length, or states one outside 1 to 10,000 dots per inch.
+bool exifReadsWithinBounds(const QByteArray &tiffExif, QSize *statedResolution = nullptr);
 
 // The image as Qt's writers should see it: the same pixels (shared, not copied), resolution,
 // offset, colour table and colour space, and every text entry but the private ones, so nothing

@@ -85,6 +85,9 @@ public:
         int32_t nclxTransfer = 0;
         int32_t nclxPrimaries = 0;
         float nclxChromaticities[8] = {}; // white x, y, red x, y, green x, y, blue x, y
+        // Decode: the resolution the EXIF block states, in dots per metre; 0 when it states none.
+        int32_t dotsPerMeterX = 0;
+        int32_t dotsPerMeterY = 0;
         // 1: the helper ends once this answer is sent, and takes no further request. A helper
         // does so after any failure on the file it was given: the damage that made libheif (or
         // the helper's own checks of what libheif made) fail may have left its memory in a state

@@ -531,8 +531,13 @@ int HeifDecoderService::decode(const Protocol::Request &request, int offeredFd, 
     QByteArray icc;
     describeColour(handle.get(), answer, &icc);
     QByteArray exif = exifOf(handle.get());
-    if (!exif.isEmpty() && !ImageMetadata::exifReadsWithinBounds(exif))
+    QSize resolution;
+    if (!exif.isEmpty() && !ImageMetadata::exifReadsWithinBounds(exif, &resolution))
         exif.clear();
+    if (resolution.isValid()) {
+        answer->dotsPerMeterX = resolution.width();
+        answer->dotsPerMeterY = resolution.height();
+    }
     const bool bgra = request.pixelFormat == Protocol::Bgra8888;
     PixelFile out(size_t(icc.size()) + size_t(exif.size()),
                   bgra ? HeifRgbaDecoder::Order::Bgra : HeifRgbaDecoder::Order::Rgba, offered.take());

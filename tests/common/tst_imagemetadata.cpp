@@ -228,7 +228,7 @@ private slots:
         QTest::addColumn<QVector<quint32>>("x"); // numerator, denominator; empty: not stated
         QTest::addColumn<QVector<quint32>>("y");
         QTest::addColumn<int>("unit");           // 0: not stated
-        QTest::addColumn<QSize>("perMetre");     // invalid: the image keeps its own
+        QTest::addColumn<QSize>("perMetre");     // invalid: none stated
         using R = QVector<quint32>;
         QTest::newRow("phone's 72 dpi") << R{72, 1} << R{72, 1} << 2 << QSize(2834, 2834);
         QTest::newRow("camera's 300 dpi") << R{300, 1} << R{300, 1} << 2 << QSize(11811, 11811);
@@ -245,9 +245,8 @@ private slots:
         QTest::newRow("beyond a signed rational") << R{4000000000u, 1} << R{4000000000u, 1} << 2 << QSize();
     }
 
-    // A HEIF photo's file states its resolution only in its EXIF block: the image takes that one,
-    // so that a picture written without a chosen resolution says the same in both places. What
-    // no sound block would state leaves the image's own.
+    // A HEIF photo's file states its resolution only in its EXIF block: the decoder helper reads
+    // it there with the block's bounds check. What no sound block would state is no resolution.
     void statedResolutionTaken()
     {
         QFETCH(QVector<quint32>, x);
@@ -266,25 +265,15 @@ private slots:
             ifd0 << b.pointer(0x8769, 1);
             const QByteArray block = b.build({ifd0, {b.ascii(0x9003, ExifTools::dateTaken())}}, -1, {});
 
-            QImage image(40, 30, QImage::Format_RGB32);
-            image.fill(Qt::gray);
-            image.setDotsPerMeterX(1234);
-            image.setDotsPerMeterY(4321);
-            ImageMetadata::setExif(image, block);
-            ImageMetadata::takeStatedResolution(image);
-            const QSize expected = perMetre.isValid() ? perMetre : QSize(1234, 4321);
-            QCOMPARE(QSize(image.dotsPerMeterX(), image.dotsPerMeterY()), expected);
-            // The block itself is only read.
-            QCOMPARE(ImageMetadata::exif(image), block);
+            QSize stated(1, 1);
+            QVERIFY(ImageMetadata::exifReadsWithinBounds(block, &stated));
+            QCOMPARE(stated, perMetre);
         }
-        // A picture without a block, or with one Exiv2 cannot read, keeps its own.
+        // No block, or one Exiv2 cannot read, states none.
         for (const QByteArray &block : {QByteArray(), QByteArray("II*\0\xff\xff\xff\x7f", 8)}) {
-            QImage image(4, 3, QImage::Format_RGB32);
-            image.setDotsPerMeterX(1234);
-            image.setDotsPerMeterY(4321);
-            ImageMetadata::setExif(image, block);
-            ImageMetadata::takeStatedResolution(image);
-            QCOMPARE(QSize(image.dotsPerMeterX(), image.dotsPerMeterY()), QSize(1234, 4321));
+            QSize stated(1, 1);
+            QVERIFY(!ImageMetadata::exifReadsWithinBounds(block, &stated));
+            QVERIFY(!stated.isValid());
         }
     }
 

@@ -461,6 +461,29 @@ private slots:
         nextFileDecodes();
     }
 
+    void statedResolution_data()
+    {
+        QTest::addColumn<QByteArray>("stated"); // dots per metre, x and y, as the helper answers
+        QTest::addColumn<QSize>("taken");
+        QTest::newRow("300 dpi") << QByteArray("11811,11811") << QSize(11811, 11811);
+        QTest::newRow("each axis its own") << QByteArray("2834,5905") << QSize(2834, 5905);
+        QTest::newRow("none stated") << QByteArray("0,0") << QSize(2834, 2834);
+        QTest::newRow("negative") << QByteArray("-11811,11811") << QSize(2834, 2834);
+        QTest::newRow("beyond 10,000 dpi") << QByteArray("393702,11811") << QSize(2834, 2834);
+        QTest::newRow("largest") << QByteArray("2147483647,2147483647") << QSize(2834, 2834);
+    }
+    // The resolution a helper reads from the EXIF block is taken only within what a photo could
+    // state; otherwise, as when it states none, a picture gets EXIF's 72 dpi, never the screen's.
+    void statedResolution()
+    {
+        QFETCH(QByteArray, stated);
+        QFETCH(QSize, taken);
+        const QImage image = QImageReader(faulty("still-101x61.heic", "dpm" + stated + "@0")).read();
+        QCOMPARE(image.size(), QSize(101, 61));
+        QCOMPARE(QSize(image.dotsPerMeterX(), image.dotsPerMeterY()), taken);
+        nextFileDecodes();
+    }
+
     // A grid whose tile item lost its type is refused as libheif refuses it, without taking the
     // helper down (libheif's decoder of one tile would).
     void gridWithForeignTile()

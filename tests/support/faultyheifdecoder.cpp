@@ -12,6 +12,8 @@
 //   roomy    answers a well-formed decode of 101 x 61 pixels in a memfd 64 MiB larger
 //   nclx<t>,<p>  answers a well-formed decode of 101 x 61 pixels described by nclx transfer code
 //            <t> and primaries code <p>, whatever numbers they are
+//   dpm<x>,<y>  answers a well-formed decode of 101 x 61 pixels with a small EXIF block, stating
+//            a resolution of <x> by <y> dots per metre, whatever numbers they are
 //   open     opens a file        (the seccomp filter kills it)
 //   socket   makes a socket      (the seccomp filter kills it)
 //   exec     runs a program      (the seccomp filter kills it)
@@ -48,8 +50,13 @@ void answerPixels(const HeifDecoderProtocol::Request &request, int socket, int w
         return;
     }
     const int fd = ::memfd_create("pixels", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd >= 0 && ::ftruncate(fd, memfdBytes) == 0)
+    if (fd >= 0 && ::ftruncate(fd, memfdBytes + off_t(answer.exifBytes)) == 0) {
+        // The smallest EXIF block: a little-endian TIFF header and an empty IFD0.
+        static const char exif[14] = {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        if (answer.exifBytes == sizeof(exif) && ::lseek(fd, memfdBytes, SEEK_SET) == memfdBytes)
+            (void)!::write(fd, exif, sizeof(exif));
         ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW);
+    }
     HeifDecoderProtocol::send(socket, &answer, sizeof(answer), fd);
     ::close(fd);
 }
@@ -109,6 +116,13 @@ bool fault(const HeifDecoderProtocol::Request &request, const uint8_t *file, siz
         if (std::sscanf(what.c_str() + 4, "%d,%d", &colour.nclxTransfer, &colour.nclxPrimaries) != 2)
             return false;
         answerPixels(request, socket, 101, 61, request.pixelFormat, 101 * 4 * 61, -1, colour);
+        return true;
+    } else if (what.compare(0, 3, "dpm") == 0) {
+        HeifDecoderProtocol::Answer stated;
+        stated.exifBytes = 14;
+        if (std::sscanf(what.c_str() + 3, "%d,%d", &stated.dotsPerMeterX, &stated.dotsPerMeterY) != 2)
+            return false;
+        answerPixels(request, socket, 101, 61, request.pixelFormat, 101 * 4 * 61, -1, stated);
         return true;
     } else if (what == "open") {
         const int fd = ::open("/etc/hostname", O_RDONLY | O_CLOEXEC);
