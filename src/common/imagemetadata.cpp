@@ -246,11 +246,10 @@ QSize statedResolution(const Exiv2::ExifData &data)
         if (r.first <= 0 || r.second <= 0)
             return -1;
         const double perUnit = double(r.first) / double(r.second);
-        const double perInch = unitValue == 2 ? perUnit : perUnit * 2.54;
-        if (!(perInch >= 1 && perInch <= 10000))
-            return -1;
         // Inches as a chosen resolution is written (72 gives 2834), centimetres exactly.
-        return unitValue == 2 ? int(float(perUnit) / 0.0254f) : qRound(perUnit * 100);
+        const int stated = unitValue == 2 ? (perUnit <= 10000 ? int(float(perUnit) / 0.0254f) : -1)
+                                          : (perUnit <= 4000 ? qRound(perUnit * 100) : -1);
+        return ImageMetadata::isSoundResolution(stated) ? stated : -1;
     };
     const QSize stated(perMetre("Exif.Image.XResolution"), perMetre("Exif.Image.YResolution"));
     return stated.isValid() ? stated : QSize();

@@ -52,6 +52,11 @@ void setResolution(QImage &image, int dotsPerInch);
 
 // 72 dots per inch, the resolution EXIF means when it states none, as a resolution is written.
 constexpr int DefaultDotsPerMeter = 2834;
+// Whether dots per metre make a resolution a photo could state: 1 to 10,000 dots per inch.
+constexpr bool isSoundResolution(int dotsPerMeter)
+{
+    return dotsPerMeter >= 39 && dotsPerMeter <= 393701;
+}
 
 // Makes the picture's width and height that the image's EXIF block states (the Exif IFD's
 // PixelXDimension and PixelYDimension, and IFD0's ImageWidth and ImageLength, which some phones

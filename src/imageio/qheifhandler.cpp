@@ -21,11 +21,6 @@
 
 namespace {
 
-// The resolutions an answer may state, 1 to 10,000 dots per inch; the helper's numbers are
-// taken only within them.
-constexpr int MinDotsPerMeter = 39;
-constexpr int MaxDotsPerMeter = 393701;
-
 // The colour space of an nclx description, for the transfer curves that have an SDR meaning.
 // Video transfer codes (BT.709 and its relatives) are shown with the sRGB curve, as displays
 // do with photos; PQ, HLG and the like get no colour space at all. The codes are the helper's
@@ -290,9 +285,8 @@ bool QHeifHandler::read(QImage *image)
     // A HEIF file states a resolution in its EXIF block or nowhere (the decoder helper reads
     // it), and EXIF's own default is 72 dpi; Qt's default would be that of the screen the
     // program runs on.
-    const bool stated = !exif.isEmpty() && answer.dotsPerMeterX >= MinDotsPerMeter
-                        && answer.dotsPerMeterX <= MaxDotsPerMeter && answer.dotsPerMeterY >= MinDotsPerMeter
-                        && answer.dotsPerMeterY <= MaxDotsPerMeter;
+    const bool stated = !exif.isEmpty() && ImageMetadata::isSoundResolution(answer.dotsPerMeterX)
+                        && ImageMetadata::isSoundResolution(answer.dotsPerMeterY);
     result.setDotsPerMeterX(stated ? answer.dotsPerMeterX : ImageMetadata::DefaultDotsPerMeter);
     result.setDotsPerMeterY(stated ? answer.dotsPerMeterY : ImageMetadata::DefaultDotsPerMeter);
     *image = result;
