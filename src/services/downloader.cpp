@@ -473,6 +473,16 @@ void Downloader::finished()
         failDownload();
         return;
     }
+    // Without a declared length only an encoded stream says where it ends. A plain body cut
+    // short looks just like a whole one: a connection closed early ends a body that has no
+    // length, and Qt takes a chunk size line it cannot read for the last chunk.
+    if (!length.isValid() && decoder->isIdentity()) {
+        qCWarning(lumoraServices) << "Downloader: the server declared no length," << receivedBytes
+                                  << "bytes may not be the whole file";
+        clearUp();
+        failDownload();
+        return;
+    }
     // No installer is empty: a body of nothing, however whole it looks, is not one (Qt also
     // ends a chunked body at a chunk size line it cannot read, as if it were the last).
     if (savedBytes == 0) {

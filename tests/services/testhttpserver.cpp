@@ -136,7 +136,10 @@ void TestHttpServer::answer(QTcpSocket *socket, const QByteArray &head)
         QByteArray coded;
         for (int offset = 0; offset < body.size(); offset += 4096) {
             const QByteArray piece = body.mid(offset, 4096);
-            coded += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+            const QByteArray sizeLine = offset / 4096 == route.garbledChunk
+                                            ? QByteArray("fffffffffffffffffffff") // beyond 64 bits
+                                            : QByteArray::number(piece.size(), 16);
+            coded += sizeLine + "\r\n" + piece + "\r\n";
         }
         if (!route.dropLastChunk)
             coded += "0\r\n\r\n";

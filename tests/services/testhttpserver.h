@@ -29,6 +29,7 @@ struct TestRoute
     int chunkDelayMs = 0;
     bool chunked = false;    // chunked transfer coding (no Content-Length)
     bool dropLastChunk = false; // end a chunked body without its closing empty chunk
+    int garbledChunk = -1;   // chunked: this chunk's size line (counted from 0) cannot be read
     bool noAnswer = false;   // read the request and never answer it
     int stallAt = -1;        // send this many body bytes, then nothing more, leaving the connection open
 };

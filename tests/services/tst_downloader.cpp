@@ -40,6 +40,18 @@ QByteArray payload(int size)
     return bytes;
 }
 
+// Bytes that do not compress.
+QByteArray noise(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 state = 1;
+    for (char &byte : bytes) {
+        state = state * 1664525u + 1013904223u;
+        byte = char(state >> 24);
+    }
+    return bytes;
+}
+
 QByteArray sha256(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
@@ -570,8 +582,13 @@ void DownloaderTest::partFileLostMidway()
 
 void DownloaderTest::withoutLength()
 {
+    // A body of no declared length shows a busy bar while it comes; a compressed one says
+    // itself where it ends and is kept (a plain one could not show it is whole, see
+    // wholeBodiesOnly).
+    const QByteArray installer = noise(50000);
     TestRoute route;
-    route.body = payload(50000);
+    route.body = TestHttpServer::gzip(installer);
+    route.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
     route.sendLength = false;
     route.chunkSize = 10000;
     route.chunkDelayMs = 50;
@@ -592,7 +609,7 @@ void DownloaderTest::withoutLength()
     }
     QCOMPARE(finished.count(), 1);
     QVERIFY(sawBusy);
-    QCOMPARE(fileHash(saved(QStringLiteral("stream.bin"))), sha256(route.body));
+    QCOMPARE(fileHash(saved(QStringLiteral("stream.bin"))), sha256(installer));
     QVERIFY(!QFile::exists(saved(QStringLiteral("stream.bin.part"))));
 }
 
@@ -638,16 +655,26 @@ void DownloaderTest::wholeBodiesOnly_data()
     QTest::addColumn<bool>("chunked");
     QTest::addColumn<bool>("cut");
     QTest::addColumn<bool>("sendLength");
+    QTest::addColumn<int>("garbledChunk"); // chunked: a size line that cannot be read
+    QTest::addColumn<bool>("kept");
 
-    QTest::newRow("gzip, whole") << QByteArray("gzip") << false << false << true;
-    QTest::newRow("gzip, cut in half") << QByteArray("gzip") << false << true << true;
-    QTest::newRow("gzip, cut in half, no length") << QByteArray("gzip") << false << true << false;
-    QTest::newRow("gzip, chunked, whole") << QByteArray("gzip") << true << false << false;
-    QTest::newRow("gzip, chunked, no last chunk") << QByteArray("gzip") << true << true << false;
-    QTest::newRow("plain, chunked, whole") << QByteArray() << true << false << false;
-    QTest::newRow("plain, chunked, no last chunk") << QByteArray() << true << true << false;
-    QTest::newRow("plain, cut in half") << QByteArray() << false << true << true;
-    QTest::newRow("unknown encoding") << QByteArray("br") << false << false << true;
+    QTest::newRow("gzip, whole") << QByteArray("gzip") << false << false << true << -1 << true;
+    QTest::newRow("gzip, cut in half") << QByteArray("gzip") << false << true << true << -1 << false;
+    QTest::newRow("gzip, cut in half, no length") << QByteArray("gzip") << false << true << false << -1 << false;
+    QTest::newRow("gzip, no length, whole") << QByteArray("gzip") << false << false << false << -1 << true;
+    QTest::newRow("gzip, chunked, whole") << QByteArray("gzip") << true << false << false << -1 << true;
+    QTest::newRow("gzip, chunked, no last chunk") << QByteArray("gzip") << true << true << false << -1 << false;
+    QTest::newRow("gzip, chunked, garbled size") << QByteArray("gzip") << true << false << false << 1 << false;
+    QTest::newRow("plain, whole") << QByteArray() << false << false << true << -1 << true;
+    QTest::newRow("plain, cut in half") << QByteArray() << false << true << true << -1 << false;
+    // Without a length or an encoding of its own ends, a plain body cannot show it is whole:
+    // cut short, each of these looks exactly like the whole one.
+    QTest::newRow("plain, no length, whole") << QByteArray() << false << false << false << -1 << false;
+    QTest::newRow("plain, no length, cut in half") << QByteArray() << false << true << false << -1 << false;
+    QTest::newRow("plain, chunked, whole") << QByteArray() << true << false << false << -1 << false;
+    QTest::newRow("plain, chunked, no last chunk") << QByteArray() << true << true << false << -1 << false;
+    QTest::newRow("plain, chunked, garbled size") << QByteArray() << true << false << false << 20 << false;
+    QTest::newRow("unknown encoding") << QByteArray("br") << false << false << true << -1 << false;
 }
 
 void DownloaderTest::wholeBodiesOnly()
@@ -657,8 +684,11 @@ void DownloaderTest::wholeBodiesOnly()
     QFETCH(bool, chunked);
     QFETCH(bool, cut);
     QFETCH(bool, sendLength);
+    QFETCH(int, garbledChunk);
+    QFETCH(bool, kept);
 
-    const QByteArray installer = payload(150000) + QByteArray(100000, 'x');
+    // Some bytes that do not compress, so that a gzip body runs over several chunks too.
+    const QByteArray installer = payload(150000) + noise(20000) + QByteArray(100000, 'x');
     TestRoute route;
     route.body = encoding == "gzip" ? TestHttpServer::gzip(installer) : installer;
     QVERIFY(!route.body.isEmpty());
@@ -666,6 +696,8 @@ void DownloaderTest::wholeBodiesOnly()
         route.headers.append(qMakePair(QByteArray("Content-Encoding"), encoding));
     route.chunked = chunked;
     route.sendLength = sendLength;
+    route.garbledChunk = garbledChunk;
+    QVERIFY(garbledChunk < 0 || (garbledChunk + 1) * 4096 < route.body.size());
     if (cut) {
         if (chunked)
             route.dropLastChunk = true;
@@ -682,8 +714,7 @@ void DownloaderTest::wholeBodiesOnly()
     QTest::qWait(100);
     QCOMPARE(answerer.seen.size(), 1);
 
-    const bool whole = !cut && encoding != "br";
-    if (whole) {
+    if (kept) {
         QCOMPARE(answerer.seen.first().icon, QMessageBox::Question); // the install question
         QCOMPARE(finished.count(), 1);
         QCOMPARE(fileHash(saved(QStringLiteral("setup.bin"))), sha256(installer));
