@@ -9,6 +9,7 @@
 #include "editing/exportoptions.h"
 #include "editing/iqexportdialog.h"
 #include "editing/iqexportthread.h"
+#include "imageio/heifdecoderpool.h"
 #include "imageio/iqiconreadthread.h"
 #include "imageio/iqimageconvertthread.h"
 #include "imageio/iqimagefile.h"
@@ -64,9 +65,14 @@ protected:
     }
 };
 
+// What a worker still running at a quit does: one that writes the user's file finishes, one
+// that only reads for the screen has its HEIF requests given up, so the program need not wait
+// for a decode nobody will see.
+enum class AtQuit { Finish, GiveUp };
+
 // Starts the worker and runs the dialog modally until the worker's finished ends it. The worker
 // deletes itself afterwards.
-void runWhileWorking(QDialog &dialog, QThread *worker)
+void runWhileWorking(QDialog &dialog, QThread *worker, AtQuit atQuit = AtQuit::Finish)
 {
     HoldOpen hold;
     dialog.installEventFilter(&hold);
@@ -78,13 +84,19 @@ void runWhileWorking(QDialog &dialog, QThread *worker)
     dialog.removeEventFilter(&hold);
     // Quitting the application ends every event loop, this dialog's too, while the worker may
     // still be using the page's data and writing the user's file: it is let finish. The program
-    // is on its way out meanwhile, so nothing of it stays on the screen while it waits (a
-    // sequence's first frame takes up to a second to read).
+    // is on its way out meanwhile, so nothing of it stays on the screen while it waits. A read
+    // (a sequence's first frame takes up to a second, a helper that hangs on a crafted file
+    // until it is given up) ends at once instead, its helper ended.
     if (running && !running->isFinished()) {
         if (QWidget *window = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr)
             window->hide();
         dialog.hide();
+        HeifDecoderPool &helpers = HeifDecoderPool::instance();
+        if (atQuit == AtQuit::GiveUp)
+            helpers.abandon(running);
         running->wait();
+        if (atQuit == AtQuit::GiveUp)
+            helpers.resume(running);
     }
 }
 
@@ -139,7 +151,18 @@ IQEditingFrame::~IQEditingFrame()
         auto *task = ui->fileListWidget->item(row)->data(TaskRole).value<IQIconReadThread *>();
         retireTask(task);
     }
+    // The page goes with the program: thumbnails still being read give their HEIF requests up
+    // rather than hold the program until they are done.
+    QList<QThread *> givenUp;
+    for (IQIconReadThread *task : qAsConst(retiredTasks)) {
+        if (QThread *thread = task->runningOn()) {
+            HeifDecoderPool::instance().abandon(thread);
+            givenUp.append(thread);
+        }
+    }
     pool.waitForDone();
+    for (QThread *thread : qAsConst(givenUp))
+        HeifDecoderPool::instance().resume(thread);
     qDeleteAll(retiredTasks);
     retiredTasks.clear();
     delete ui;
@@ -303,7 +326,7 @@ void IQEditingFrame::readImageFile(IQImageFile *file, int index)
     connect(thread, &IQImageReadThread::readAnimationFinished, this,
             &IQEditingFrame::onReadAnimationFinished);
     dialog.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    runWhileWorking(dialog, thread);
+    runWhileWorking(dialog, thread, AtQuit::GiveUp);
 }
 
 void IQEditingFrame::stopSequence()

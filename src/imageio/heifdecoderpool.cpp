@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QThread>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
 #include <system_error>
@@ -93,10 +95,16 @@ quint64 HeifDecoderPool::newToken()
 
 std::unique_ptr<HeifDecoderProcess> HeifDecoderPool::acquire(quint64 token)
 {
+    const QThread *requester = QThread::currentThread();
     {
         std::unique_lock<std::mutex> lock(mutex);
         // Every request ends within its timeout, so a wait here ends too.
-        returned.wait(lock, [this] { return !idle.empty() || busy < limit; });
+        returned.wait(lock, [&] { return !idle.empty() || busy < limit || isAbandoned(requester); });
+        if (isAbandoned(requester)) {
+            lock.unlock();
+            qCDebug(lcHeif, "QHeifHandler: a request is given up, the program quits");
+            return nullptr;
+        }
         if (!idle.empty()) {
             auto match = idle.end() - 1;
             for (auto it = idle.begin(); it != idle.end(); ++it)
@@ -107,6 +115,7 @@ std::unique_ptr<HeifDecoderProcess> HeifDecoderPool::acquire(quint64 token)
             std::unique_ptr<HeifDecoderProcess> helper = std::move(*match);
             idle.erase(match);
             ++busy;
+            lent.push_back({helper.get(), requester, false});
             return helper;
         }
         ++busy;
@@ -118,7 +127,14 @@ std::unique_ptr<HeifDecoderProcess> HeifDecoderPool::acquire(quint64 token)
         std::lock_guard<std::mutex> lock(mutex);
         --busy;
         returned.notify_one();
+        return helper;
     }
+    std::lock_guard<std::mutex> lock(mutex);
+    // Given up while the helper started: it is ended before it is asked anything.
+    const bool ended = isAbandoned(requester);
+    lent.push_back({helper.get(), requester, ended});
+    if (ended)
+        ::kill(helper->processId(), SIGKILL);
     return helper;
 }
 
@@ -148,8 +164,15 @@ void HeifDecoderPool::release(std::unique_ptr<HeifDecoderProcess> helper)
 {
     std::lock_guard<std::mutex> lock(mutex);
     --busy;
-    if (helper)
-        idle.push_back(std::move(helper));
+    if (helper) {
+        // One ended by abandon() after its answer came serves nobody else.
+        if (takeBack(helper.get())) {
+            helper->signalEnd();
+            reapLater(std::move(helper));
+        } else {
+            idle.push_back(std::move(helper));
+        }
+    }
     endSurplus();
     returned.notify_one();
 }
@@ -161,12 +184,15 @@ void HeifDecoderPool::retire(std::unique_ptr<HeifDecoderProcess> helper)
                 qint64(helper->processId()));
         // Its kept pixel memfds will serve no other answer.
         helper->buffers->close();
+        // Not reaped before it is taken back: signalling it twice is harmless.
         helper->signalEnd();
     }
     std::lock_guard<std::mutex> lock(mutex);
     --busy;
-    if (helper)
+    if (helper) {
+        takeBack(helper.get());
         reapLater(std::move(helper));
+    }
     endSurplus();
     returned.notify_one();
 }
@@ -230,16 +256,74 @@ QString HeifDecoderPool::discard(std::unique_ptr<HeifDecoderProcess> helper, con
 {
     QString end;
     if (helper) {
+        bool ended = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ended = takeBack(helper.get());
+        }
         const qint64 pid = helper->processId();
         end = helper->stop();
-        qCWarning(lcHeif, "QHeifHandler: the HEIF decoder helper (process %lld) %s, %s; it is replaced and the image refused",
-                  pid, what, qPrintable(end));
+        if (ended)
+            qCDebug(lcHeif, "QHeifHandler: the HEIF decoder helper (process %lld) was ended as the program quits, "
+                            "its request given up",
+                    pid);
+        else
+            qCWarning(lcHeif, "QHeifHandler: the HEIF decoder helper (process %lld) %s, %s; it is replaced and the image refused",
+                      pid, what, qPrintable(end));
         helper.reset();
     }
     std::lock_guard<std::mutex> lock(mutex);
     --busy;
     returned.notify_one();
     return end;
+}
+
+bool HeifDecoderPool::takeBack(const HeifDecoderProcess *helper)
+{
+    for (auto it = lent.begin(); it != lent.end(); ++it) {
+        if (it->helper != helper)
+            continue;
+        const bool ended = it->ended;
+        lent.erase(it);
+        return ended;
+    }
+    return false;
+}
+
+bool HeifDecoderPool::isAbandoned(const QThread *thread) const
+{
+    return std::find(givenUp.begin(), givenUp.end(), thread) != givenUp.end();
+}
+
+void HeifDecoderPool::abandon(QThread *thread)
+{
+    if (!thread)
+        return;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!isAbandoned(thread))
+        givenUp.push_back(thread);
+    for (Lent &at : lent) {
+        if (at.requester != thread || at.ended)
+            continue;
+        // Its request fails as the socket closes with the process; the requester reaps it.
+        at.ended = true;
+        ::kill(at.helper->processId(), SIGKILL);
+    }
+    // A request waiting for a helper is given up too.
+    returned.notify_all();
+}
+
+void HeifDecoderPool::resume(QThread *thread)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    givenUp.erase(std::remove(givenUp.begin(), givenUp.end(), thread), givenUp.end());
+}
+
+bool HeifDecoderPool::abandoned() const
+{
+    const QThread *thread = QThread::currentThread();
+    std::lock_guard<std::mutex> lock(mutex);
+    return isAbandoned(thread);
 }
 
 void HeifDecoderPool::forget(quint64 token)

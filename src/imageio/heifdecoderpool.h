@@ -10,6 +10,7 @@
 #include <vector>
 
 class HeifDecoderProcess;
+class QThread;
 
 // The HEIF decoder helpers of the program: at most one per core, started when a request finds
 // none idle and kept for the next ones. A request takes a helper for as long as it runs and gives
@@ -40,6 +41,17 @@ public:
     QString discard(std::unique_ptr<HeifDecoderProcess> helper, const char *what);
     // The handler of `token` is gone: idle helpers drop its file.
     void forget(quint64 token);
+
+    // The program quits and waits for `thread`: the helpers at work on its requests are ended
+    // now, so that those fail at once instead of when the helper answers or is given up, and the
+    // requests it makes afterwards fail without a helper, until resume(thread). Such failures
+    // are debug lines only: nothing is wrong with the file or the helper. Threads that write a
+    // user's file (a batch, an export) are not given up; their requests run to their end.
+    void abandon(QThread *thread);
+    // The thread has ended (or is let go on): its requests are served again.
+    void resume(QThread *thread);
+    // Whether the calling thread's requests are being given up.
+    bool abandoned() const;
 
     // A new token for a handler's file.
     quint64 newToken();
@@ -82,10 +94,26 @@ private:
     void reapLater(std::unique_ptr<HeifDecoderProcess> helper);
     // The reaper thread's loop.
     void reap();
+    // Takes a helper off the list of those at work; true when it was ended by abandon().
+    // Called with the mutex held, before the helper is reaped.
+    bool takeBack(const HeifDecoderProcess *helper);
+    bool isAbandoned(const QThread *thread) const;
+
+    // A helper at work, the thread it works for, and whether abandon() ended it. A helper on
+    // this list is never reaped: its process id cannot belong to another process yet.
+    struct Lent
+    {
+        const HeifDecoderProcess *helper;
+        const QThread *requester;
+        bool ended;
+    };
 
     mutable std::mutex mutex;
     std::condition_variable returned;
     std::vector<std::unique_ptr<HeifDecoderProcess>> idle;
+    std::vector<Lent> lent;
+    // Threads whose requests are given up (see abandon()).
+    std::vector<const QThread *> givenUp;
     // Signalled to end, waiting for the reaper thread (or for the pool to shut down).
     std::vector<std::unique_ptr<HeifDecoderProcess>> ending;
     std::condition_variable toReap;

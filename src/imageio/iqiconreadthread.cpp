@@ -15,6 +15,7 @@
 #include <QMetaType>
 #include <QPainter>
 #include <QPixmap>
+#include <QScopeGuard>
 
 #include <atomic>
 #include <chrono>
@@ -158,6 +159,10 @@ void IQIconReadThread::abort()
 
 void IQIconReadThread::run()
 {
+    // Told before aborted is looked at: an owner that aborts the task either finds the thread
+    // here or has the task stop at the next line.
+    runner = QThread::currentThread();
+    const auto done = qScopeGuard([this] { runner = nullptr; });
     if (aborted)
         return;
 

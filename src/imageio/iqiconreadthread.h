@@ -37,6 +37,10 @@ public:
     // Written by the GUI thread, read by the pool thread.
     std::atomic<bool> aborted{false};
 
+    // The thread the task runs on, while it runs past its start, else null. An owner that has
+    // aborted the task and sees null here knows the task stops before it reads anything.
+    QThread *runningOn() const { return runner.load(); }
+
 public slots:
     void abort();
 
@@ -51,4 +55,5 @@ private:
     // belong to the GUI thread.
     const qreal pixelRatio;
     const quint64 serialNumber;
+    std::atomic<QThread *> runner{nullptr};
 };

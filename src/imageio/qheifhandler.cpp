@@ -3,6 +3,7 @@
 #include "common/imagelimits.h"
 #include "common/imagemetadata.h"
 #include "imageio/heifdecoderclient.h"
+#include "imageio/heifdecoderpool.h"
 #include "imageio/heifdecodingthreads.h"
 #include "imageio/heiflibrary.h"
 #include "imageio/heifpointers.h"
@@ -215,7 +216,11 @@ bool QHeifHandler::read(QImage *image)
     }
     loadContext();
     if (!context) {
-        qCWarning(lcHeif, "QHeifHandler::read() failed to create context");
+        // A read given up as the program quits says nothing about the file.
+        if (HeifDecoderPool::instance().abandoned())
+            qCDebug(lcHeif, "QHeifHandler::read() given up, the program quits");
+        else
+            qCWarning(lcHeif, "QHeifHandler::read() failed to create context");
         return false;
     }
     const int index = context->currentIndex;

@@ -3,6 +3,7 @@
 #include "view/viewlogging.h"
 
 #include "common/screencolour.h"
+#include "imageio/imagereleaser.h"
 #include "imageio/qmovieproxy.h"
 
 #include <QCoreApplication>
@@ -830,10 +831,15 @@ bool ImageViewerV2::adoptPixmap(QPixmap *newPixmap)
         delete newPixmap;
         return false;
     }
+    // The picture replaced may be the last holder of a large buffer (a frame of an animation
+    // of hundreds of megapixels): its pages are given back off this thread, not between two
+    // frames.
+    QImage outgoing = ImageReleaser::pixelsOf(pixmapItem.pixmap());
     pixmap.reset(newPixmap);
     pixmap->setDevicePixelRatio(dpr);
     standInPicture = QSize();
     pixmapItem.setPixmap(*pixmap);
+    ImageReleaser::release(std::move(outgoing));
     return true;
 }
 

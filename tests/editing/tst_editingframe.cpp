@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMutex>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -81,6 +82,71 @@ QSize fileSize(const QString &path)
     QImageReader reader(path);
     return reader.read().size();
 }
+
+// The warnings of the program's own logging categories while it lives, from whatever thread;
+// every message goes on as before.
+class ProgramWarnings
+{
+public:
+    ProgramWarnings()
+    {
+        collected().clear();
+        previous() = qInstallMessageHandler(collect);
+    }
+    ~ProgramWarnings() { qInstallMessageHandler(previous()); }
+    QStringList seen() const
+    {
+        const QMutexLocker locker(&mutex());
+        return collected();
+    }
+
+private:
+    static void collect(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg && context.category
+            && qstrncmp(context.category, "lumora.", 7) == 0) {
+            const QMutexLocker locker(&mutex());
+            collected() << QString::fromLatin1(context.category) + QLatin1String(": ") + text;
+        }
+        previous()(type, context, text);
+    }
+    static QStringList &collected()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    static QMutex &mutex()
+    {
+        static QMutex guard;
+        return guard;
+    }
+    static QtMessageHandler &previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+};
+
+// The dialogs shown while it lives, other than the page's waiting dialog, by class name.
+class DialogsShown : public QObject
+{
+public:
+    DialogsShown() { qApp->installEventFilter(this); }
+    ~DialogsShown() override { qApp->removeEventFilter(this); }
+    QStringList seen() const { return shown; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<QDialog *>(watched)
+            && !qobject_cast<QWaitingDialog *>(watched))
+            shown << QString::fromLatin1(watched->metaObject()->className());
+        return false;
+    }
+
+private:
+    QStringList shown;
+};
 
 // The page as the main window shows it.
 class PageFixture
@@ -1716,16 +1782,29 @@ private slots:
         QCOMPARE(fileSize(folder->filePath("noise.png")), QSize(2400, 1800));
     }
 
-    // Quitting the application while the first frame of a sequence is read (its decoder helper
-    // hangs until it is given up): the page and its waiting dialog go at once, not once the
-    // read has ended; the read still ends before the page goes on.
+    // Quitting the application while the first frame of a sequence is read, its decoder helper
+    // hanging until it is given up: the page and its waiting dialog go at once, the read ends
+    // soon after with its helper ended rather than when the helper is given up, and so does the
+    // thumbnail's read when the page goes. Nothing of it looks like a fault: no warning of the
+    // program, no dialog.
     void quitWhileReadingASequence()
     {
         const QString path = folder->filePath("hangs.heic");
         QVERIFY(LumoraTest::writeWithFault(data("collection-primary-first.heic"), path, "hang@0"));
         const int timeout = HeifDecoderPool::requestTimeout();
-        HeifDecoderPool::setRequestTimeout(1500);
-        const auto restore = qScopeGuard([timeout] { HeifDecoderPool::setRequestTimeout(timeout); });
+        HeifDecoderPool::setRequestTimeout(3000);
+        static std::atomic<bool> firstFrameAsked;
+        firstFrameAsked = false;
+        QHEICMovie::setDecodeHook([](int frame, QHEICMovie::Decode where) {
+            if (frame == 0 && where == QHEICMovie::Decode::WhenAsked)
+                firstFrameAsked = true;
+        });
+        const auto restore = qScopeGuard([timeout] {
+            HeifDecoderPool::setRequestTimeout(timeout);
+            QHEICMovie::setDecodeHook(nullptr);
+        });
+        ProgramWarnings warnings;
+        DialogsShown dialogs;
 
         PageFixture page;
         QElapsedTimer clock;
@@ -1748,8 +1827,14 @@ private slots:
             }
         };
         {
+            QElapsedTimer asked;
             ModalDriver driver([&](QWidget *modal) {
-                if (!qobject_cast<QWaitingDialog *>(modal))
+                if (!qobject_cast<QWaitingDialog *>(modal) || !firstFrameAsked)
+                    return false;
+                // The frame's request reaches the helper, which hangs in it.
+                if (!asked.isValid())
+                    asked.start();
+                if (asked.elapsed() < 200)
                     return false;
                 modal->installEventFilter(&watch);
                 clock.start();
@@ -1762,11 +1847,19 @@ private slots:
         const qint64 readEnded = clock.elapsed();
         QVERIFY(hiddenAt >= 0);
         QVERIFY(!pageShownThen);
-        // The helper was given up after 1.5 s; the windows went long before.
-        QVERIFY2(readEnded - hiddenAt > 700, qPrintable(QStringLiteral("hidden at %1 ms, read ended at %2 ms")
-                                                            .arg(hiddenAt).arg(readEnded)));
+        // The helper would be given up after 3 s.
+        QVERIFY2(readEnded < 1000, qPrintable(QStringLiteral("hidden at %1 ms, read ended at %2 ms")
+                                                   .arg(hiddenAt).arg(readEnded)));
+        // What the read thread reported reaches the page with the next turn of the event loop.
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         qApp->exec();
+        // The thumbnail of the same file hangs as well; the page waits for it as it goes.
+        QElapsedTimer closing;
+        closing.start();
+        page.page.reset();
+        QVERIFY2(closing.elapsed() < 1000, qPrintable(QStringLiteral("the page took %1 ms to go").arg(closing.elapsed())));
+        QVERIFY2(warnings.seen().isEmpty(), qPrintable(warnings.seen().join(QLatin1Char('\n'))));
+        QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.seen().join(QLatin1Char('\n'))));
     }
 };
 

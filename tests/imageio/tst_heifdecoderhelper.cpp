@@ -22,15 +22,19 @@
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QImageReader>
+#include <QLoggingCategory>
+#include <QMutex>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -76,6 +80,60 @@ QSet<qint64> childProcesses()
     }
     return children;
 }
+
+// The HEIF decoder's messages while it lives, debug lines included, from whatever thread; every
+// message goes on as before.
+class HeifMessages
+{
+public:
+    HeifMessages()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("lumora.imageio.heif.debug=true"));
+        const QMutexLocker locker(&mutex());
+        collected().clear();
+        previous() = qInstallMessageHandler(collect);
+    }
+    ~HeifMessages()
+    {
+        qInstallMessageHandler(previous());
+        QLoggingCategory::setFilterRules(QString());
+    }
+    // The lines of that type.
+    QStringList seen(QtMsgType type) const
+    {
+        const QMutexLocker locker(&mutex());
+        QStringList lines;
+        for (const auto &line : collected())
+            if (line.first == type)
+                lines << line.second;
+        return lines;
+    }
+
+private:
+    static void collect(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (context.category && qstrcmp(context.category, "lumora.imageio.heif") == 0) {
+            const QMutexLocker locker(&mutex());
+            collected().append({type, text});
+        }
+        previous()(type, context, text);
+    }
+    static QList<QPair<QtMsgType, QString>> &collected()
+    {
+        static QList<QPair<QtMsgType, QString>> lines;
+        return lines;
+    }
+    static QMutex &mutex()
+    {
+        static QMutex guard;
+        return guard;
+    }
+    static QtMessageHandler &previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+};
 
 bool sanitized()
 {
@@ -552,6 +610,82 @@ private slots:
         QCOMPARE(pool.running(), 0);
         // Nothing else is asked of the pool: only the helper's own end may reap it.
         QTRY_VERIFY_WITH_TIMEOUT((childProcesses() - before).isEmpty(), LumoraTest::Patience);
+    }
+
+    // A thread the program gives up at a quit: the helper at work on its request is ended, so
+    // the request fails at once instead of when the helper is given up; the helper is reaped
+    // by then, leaving no child process behind; the requests the thread makes afterwards fail
+    // without a helper. All of it in debug lines only, and the thread's requests are served
+    // again once it is resumed.
+    void abandonedThread_data()
+    {
+        QTest::addColumn<bool>("atWork"); // given up while its helper hangs, or before it asks
+        QTest::newRow("helper hanging in a decode") << true;
+        QTest::newRow("given up before its first request") << false;
+    }
+    void abandonedThread()
+    {
+        QFETCH(bool, atWork);
+        const QString hangs = faulty("still-101x61.heic", "hang@0");
+        QVERIFY(!hangs.isEmpty());
+        HeifDecoderPool &pool = HeifDecoderPool::instance();
+        HeifDecoderPool::setRequestTimeout(5000);
+        pool.shutDownIdle();
+        QCOMPARE(pool.running(), 0);
+        const QSet<qint64> before = childProcesses();
+
+        HeifMessages messages;
+        std::atomic<bool> gaveUp{false};
+        QImage hung(3, 3, QImage::Format_RGB32);
+        QImage next;
+        QElapsedTimer clock;
+        qint64 endedAfter = -1;
+        std::unique_ptr<QThread> reading(QThread::create([&] {
+            QImageReader reader(hangs);
+            if (reader.read(&hung))
+                hung = QImage();
+            gaveUp = pool.abandoned();
+            // Asked after the quit: refused without a helper.
+            next = QImageReader(LumoraTest::dataPath("still-101x61.heic")).read();
+        }));
+        if (!atWork)
+            pool.abandon(reading.get());
+        reading->start();
+        if (atWork) {
+            // Its helper started, the request reaches it and the helper hangs in it.
+            QTRY_VERIFY_WITH_TIMEOUT(!(childProcesses() - before).isEmpty(), LumoraTest::Patience);
+            QTest::qWait(300);
+            QVERIFY(reading->isRunning());
+            pool.abandon(reading.get());
+        }
+        clock.start();
+        QVERIFY(reading->wait(LumoraTest::Patience));
+        endedAfter = clock.elapsed();
+        pool.resume(reading.get());
+
+        QVERIFY(gaveUp);
+        QCOMPARE(hung.size(), QSize(3, 3));
+        QVERIFY(next.isNull());
+        QVERIFY2(endedAfter < 2500, qPrintable(QStringLiteral("the read ended %1 ms after").arg(endedAfter)));
+        // Reaped before the request failed.
+        QCOMPARE(childProcesses() - before, QSet<qint64>());
+        QCOMPARE(pool.running(), 0);
+        QVERIFY2(messages.seen(QtWarningMsg).isEmpty(), qPrintable(messages.seen(QtWarningMsg).join(QLatin1Char('\n'))));
+        const QStringList ended = messages.seen(QtDebugMsg).filter(QRegularExpression(
+            QStringLiteral("^QHeifHandler: the HEIF decoder helper \\(process \\d+\\) was ended as the program quits")));
+        QCOMPARE(ended.size(), atWork ? 1 : 0);
+
+        // A thread resumed is served again.
+        hung = QImage();
+        std::unique_ptr<QThread> again(QThread::create([&] {
+            next = QImageReader(LumoraTest::dataPath("still-101x61.heic")).read();
+        }));
+        pool.abandon(again.get());
+        pool.resume(again.get());
+        again->start();
+        QVERIFY(again->wait(LumoraTest::Patience));
+        QCOMPARE(next.size(), QSize(101, 61));
+        nextFileDecodes();
     }
 
     // The same file through the thumbnail worker, the viewer's read worker and a sequence.

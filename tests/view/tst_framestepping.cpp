@@ -1,6 +1,7 @@
 #include "support/giftestfiles.h"
 #include "support/testregistry.h"
 
+#include "imageio/imagereleaser.h"
 #include "imageio/qheicmovie.h"
 #include "imageio/qstdmovie.h"
 #include "view/viewerwidget.h"
@@ -16,8 +17,10 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -102,6 +105,33 @@ bool frameArrives(const ImageViewerV2 *view)
     return view->awaitedAnimationFrame() < 0;
 }
 
+// Frames the view is handed in place of the movie's (by its frame hook), each of more than
+// ImageReleaser::LargeBytes in a buffer of its own that records on which thread it is freed.
+constexpr QSize trackedSize(4200, 4200);
+std::thread::id guiThreadId;
+std::atomic<int> trackedMade{0};
+std::atomic<int> trackedFreedOnGuiThread{0};
+std::atomic<int> trackedFreedElsewhere{0};
+
+void freeTracked(void *buffer)
+{
+    std::free(buffer);
+    ++(std::this_thread::get_id() == guiThreadId ? trackedFreedOnGuiThread : trackedFreedElsewhere);
+}
+
+bool trackedFrame(QPixmap *frame, void *)
+{
+    const int width = trackedSize.width();
+    void *buffer = std::calloc(size_t(width) * size_t(trackedSize.height()), 4);
+    if (!buffer)
+        return false;
+    const QImage image(static_cast<uchar *>(buffer), width, trackedSize.height(), width * 4,
+                       QImage::Format_RGB32, freeTracked, buffer);
+    *frame = QPixmap::fromImage(image);
+    ++trackedMade;
+    return true;
+}
+
 QImage comparable(const QImage &image)
 {
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -119,6 +149,7 @@ private slots:
     void initTestCase()
     {
         guiThread = QThread::currentThread();
+        guiThreadId = std::this_thread::get_id();
         QVERIFY(dir.isValid());
     }
     void cleanup()
@@ -136,6 +167,7 @@ private slots:
     void playbackWaitsForTheFrame();
     void closedWhileAFrameIsGotReady_data();
     void closedWhileAFrameIsGotReady();
+    void largeFramesReplacedAreFreedOffTheGuiThread();
 
 private:
     QString writeAnimation(const QString &name, int count);
@@ -217,6 +249,37 @@ void GifSteppingTest::playsWithoutDecodingOnTheGuiThread()
         QVERIFY2(comparable(shown.at(i).at(1).value<QImage>()) == fresh[size_t(i % count)],
                  qPrintable(QStringLiteral("frame %1").arg(i % count)));
     }
+}
+
+// Played, a frame of hundreds of megabytes that the next one replaces is freed off the GUI
+// thread: giving its pages back would hold the window for a tenth of a second a frame. The
+// view's last hold on it, its pixmap, goes to the thread that lets go of large pictures; the
+// frame shown stays.
+void GifSteppingTest::largeFramesReplacedAreFreedOffTheGuiThread()
+{
+    const QString path = writeAnimation(QStringLiteral("replaced.gif"), 6);
+    QVERIFY(!path.isEmpty());
+    QVERIFY(qint64(trackedSize.width()) * trackedSize.height() * 4 > ImageReleaser::LargeBytes);
+    trackedMade = 0;
+    trackedFreedOnGuiThread = 0;
+    trackedFreedElsewhere = 0;
+
+    ViewerWidget widget;
+    widget.resize(200, 150);
+    widget.setFrameHook(trackedFrame, nullptr);
+    auto *movie = new QStdMovie;
+    QVERIFY(movie->open(path, "gif"));
+    int shown = 0;
+    connect(&widget, &ViewerWidget::frameChanged, &widget, [&shown] { ++shown; });
+    widget.displayAnimation(movie);
+    QTRY_VERIFY_WITH_TIMEOUT(shown >= 5, LumoraTest::Patience);
+    widget.stopPlayback();
+    ImageReleaser::waitForReleases();
+
+    QCOMPARE(trackedMade.load(), shown);
+    QCOMPARE(trackedFreedOnGuiThread.load(), 0);
+    QCOMPARE(trackedFreedElsewhere.load(), shown - 1);
+    QCOMPARE(widget.imageViewer()->sourceSize(), trackedSize);
 }
 
 // Playback that reaches a frame the source has to get ready waits for it, then goes on; play
