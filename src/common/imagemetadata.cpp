@@ -398,6 +398,26 @@ bool exifReadsWithinBounds(const QByteArray &tiffExif, QSize *statedResolution)
     return false;
 }
 
+void setStatedResolution(QImage &image, int dotsPerMeterX, int dotsPerMeterY)
+{
+    const bool stated = isSoundResolution(dotsPerMeterX) && isSoundResolution(dotsPerMeterY);
+    const int x = stated ? dotsPerMeterX : DefaultDotsPerMeter;
+    const int y = stated ? dotsPerMeterY : DefaultDotsPerMeter;
+    // Set only where it differs: a setter detaches, and the pixels may be shared.
+    if (image.dotsPerMeterX() != x)
+        image.setDotsPerMeterX(x);
+    if (image.dotsPerMeterY() != y)
+        image.setDotsPerMeterY(y);
+}
+
+QSize resolutionStatedToQt(const QImage &image)
+{
+    // A new image has Qt's default, taken from the screen when it is made.
+    const QImage blank(1, 1, QImage::Format_Mono);
+    return QSize(image.dotsPerMeterX() != blank.dotsPerMeterX() ? image.dotsPerMeterX() : 0,
+                 image.dotsPerMeterY() != blank.dotsPerMeterY() ? image.dotsPerMeterY() : 0);
+}
+
 QImage forWriter(const QImage &image)
 {
     const QStringList keys = image.textKeys();

@@ -58,6 +58,18 @@ constexpr bool isSoundResolution(int dotsPerMeter)
     return dotsPerMeter >= 39 && dotsPerMeter <= 393701;
 }
 
+// Gives image the resolution its file states, in dots per metre, when both are sound
+// (isSoundResolution), else DefaultDotsPerMeter: never the resolution of the screen the program
+// runs on, which is what Qt gives a picture that states none. Every reader of the program gives
+// its picture a resolution through this; 0 stands for none stated.
+void setStatedResolution(QImage &image, int dotsPerMeterX, int dotsPerMeterY);
+
+// The resolution one of Qt's own readers gave image, where it is one that the file stated: each
+// of its dots per metre, or 0 where it is Qt's default, which Qt's readers leave on a picture
+// whose file states none. That default is the screen's, so a file that states exactly the
+// screen's resolution cannot be told from one that states none, and reads as stating none.
+QSize resolutionStatedToQt(const QImage &image);
+
 // Makes the picture's width and height that the image's EXIF block states (the Exif IFD's
 // PixelXDimension and PixelYDimension, and IFD0's ImageWidth and ImageLength, which some phones
 // write too) the image's own, after a resize or a turn.

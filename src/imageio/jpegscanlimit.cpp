@@ -4,6 +4,7 @@
 #include "imageio/imageiologging.h"
 
 #include <QIODevice>
+#include <QSize>
 
 #include <csetjmp>
 #include <cstdio>
@@ -68,13 +69,26 @@ void emitMessage(j_common_ptr, int) {}
 
 enum class Verdict { Allowed, TooManyScans, TooLarge, Unreadable };
 
+// What the JFIF segment states of the resolution, as libjpeg reads it: a unit of 0 (none, the
+// densities give an aspect ratio only, as they do when there is no such segment), 1 (inch) or
+// 2 (centimetre).
+struct Density
+{
+    int unit = 0;
+    unsigned x = 0;
+    unsigned y = 0;
+};
+
 // Kept apart from anything with a destructor: libjpeg's errors jump out of it.
-Verdict screen(jpeg_decompress_struct *cinfo, Errors *errors, int *scans)
+Verdict screen(jpeg_decompress_struct *cinfo, Errors *errors, int *scans, Density *density)
 {
     if (setjmp(errors->jump))
         return Verdict::Unreadable;
     if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK)
         return Verdict::Unreadable;
+    density->unit = cinfo->density_unit;
+    density->x = cinfo->X_density;
+    density->y = cinfo->Y_density;
     if (!withinPixelLimit(qint64(cinfo->image_width), qint64(cinfo->image_height)))
         return Verdict::TooLarge;
     // In buffered-image mode libjpeg takes in the scans one by one as asked, keeping their
@@ -99,8 +113,10 @@ bool JpegScanLimit::isJpeg(QIODevice *device)
     return device && device->peek(3) == QByteArray::fromRawData("\xFF\xD8\xFF", 3);
 }
 
-bool JpegScanLimit::allows(QIODevice *device)
+bool JpegScanLimit::allows(QIODevice *device, QSize *statedResolution)
 {
+    if (statedResolution)
+        *statedResolution = QSize();
     if (!device || device->isSequential())
         return true;
     const qint64 start = device->pos();
@@ -120,9 +136,19 @@ bool JpegScanLimit::allows(QIODevice *device)
     jpeg_create_decompress(&cinfo);
     cinfo.src = &source.pub;
     int scans = 0;
-    const Verdict verdict = screen(&cinfo, &errors, &scans);
+    Density density;
+    const Verdict verdict = screen(&cinfo, &errors, &scans, &density);
     jpeg_destroy_decompress(&cinfo);
     device->seek(start);
+    if (statedResolution) {
+        // In the arithmetic of Qt's JPEG reader, which gives the picture these.
+        if (density.unit == 1)
+            *statedResolution = QSize(int(100. * density.x / 2.54), int(100. * density.y / 2.54));
+        else if (density.unit == 2)
+            *statedResolution = QSize(int(100. * density.x), int(100. * density.y));
+        else
+            *statedResolution = QSize(0, 0);
+    }
 
     switch (verdict) {
     case Verdict::TooManyScans:

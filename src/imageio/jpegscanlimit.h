@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 class QIODevice;
+class QSize;
 
 // libjpeg goes over the whole picture for every scan of a progressive JPEG, however few bytes
 // the scan holds: a file of 22 KB that states a 16000x16000 picture and repeats one empty scan
@@ -22,5 +23,11 @@ public:
     // Whether the JPEG content from the device's position on may be decoded. Content libjpeg
     // cannot read through is let through: a reader fails on it by itself, at the same point.
     // The device is read and put back where it was.
-    static bool allows(QIODevice *device);
+    //
+    // With statedResolution, the reading also gives the resolution the file's JFIF segment
+    // states, in dots per metre as Qt's JPEG reader reckons them, which are what that reader
+    // gives the picture: 0 by 0 when the file states none (no JFIF segment, or one whose unit
+    // is none, giving an aspect ratio only). Invalid when the content was not read: a
+    // sequential device is let through unread.
+    static bool allows(QIODevice *device, QSize *statedResolution = nullptr);
 };

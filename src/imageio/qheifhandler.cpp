@@ -290,10 +290,8 @@ bool QHeifHandler::read(QImage *image)
     // A HEIF file states a resolution in its EXIF block or nowhere (the decoder helper reads
     // it), and EXIF's own default is 72 dpi; Qt's default would be that of the screen the
     // program runs on.
-    const bool stated = !exif.isEmpty() && ImageMetadata::isSoundResolution(answer.dotsPerMeterX)
-                        && ImageMetadata::isSoundResolution(answer.dotsPerMeterY);
-    result.setDotsPerMeterX(stated ? answer.dotsPerMeterX : ImageMetadata::DefaultDotsPerMeter);
-    result.setDotsPerMeterY(stated ? answer.dotsPerMeterY : ImageMetadata::DefaultDotsPerMeter);
+    ImageMetadata::setStatedResolution(result, exif.isEmpty() ? 0 : answer.dotsPerMeterX,
+                                       exif.isEmpty() ? 0 : answer.dotsPerMeterY);
     *image = result;
     return true;
 }

@@ -4,6 +4,7 @@
 #include "imageio/qheifhandler.h"
 #include "imageio/jpegscanlimit.h"
 #include "imageio/qdeclinedformathandler.h"
+#include "imageio/qotherformathandler.h"
 #include "imageio/qpnghandler.h"
 #include "imageio/qscreenedjpeghandler.h"
 
@@ -31,6 +32,10 @@ QImageIOPlugin::Capabilities QHeifPlugin::capabilities(QIODevice *device, const 
         return !device || (device->isReadable() && JpegScanLimit::isJpeg(device)) ? CanRead
                                                                                  : Capabilities();
     if (format == declinedKey())
+        return CanRead;
+    // Qt's reader of the format judges the content once the handler is made: a reader cannot
+    // be made while Qt is making this one's handler.
+    if (!qtFormatOf(format).isEmpty())
         return CanRead;
     const bool ours = format == "heic" || format == "heics" || format == "heif" || format == "heifs";
     if (ours && !device)
@@ -60,6 +65,13 @@ QImageIOHandler *QHeifPlugin::create(QIODevice *device, const QByteArray &format
         auto *handler = new QScreenedJpegHandler;
         handler->setDevice(device);
         handler->setFormat(QByteArrayLiteral("jpeg"));
+        return handler;
+    }
+    const QByteArray qtFormat = qtFormatOf(format);
+    if (!qtFormat.isEmpty()) {
+        auto *handler = new QOtherFormatHandler(qtFormat);
+        handler->setDevice(device);
+        handler->setFormat(qtFormat);
         return handler;
     }
     if (format == declinedKey()) {
@@ -100,6 +112,24 @@ bool QHeifPlugin::isReadByQt(const QByteArray &format)
 {
     static const QByteArray formats[] = {"bmp", "gif", "webp", "tiff", "tif"};
     return std::find(std::begin(formats), std::end(formats), format.toLower()) != std::end(formats);
+}
+
+QByteArray QHeifPlugin::readerKey(const QByteArray &format)
+{
+    if (!isReadByQt(format))
+        return format;
+    const QByteArray name = format.toLower();
+    return QByteArrayLiteral("lumora-") + (name == "tif" ? QByteArrayLiteral("tiff") : name);
+}
+
+QByteArray QHeifPlugin::qtFormatOf(const QByteArray &key)
+{
+    static const QByteArray formats[] = {"bmp", "gif", "webp", "tiff"};
+    for (const QByteArray &format : formats) {
+        if (key == QByteArrayLiteral("lumora-") + format)
+            return format;
+    }
+    return QByteArray();
 }
 
 namespace {
@@ -143,9 +173,8 @@ bool QHeifPlugin::claim(QImageReader *reader)
         if (format.isEmpty())
             return false;
         const bool tiff = format == "tiff" || format == "tif";
-        if (isReadByQt(format) && !(tiff && tiffPages(device) > MaxTiffPages))
-            return false;
-        key = declinedKey();
+        key = isReadByQt(format) && !(tiff && tiffPages(device) > MaxTiffPages) ? readerKey(format)
+                                                                                : declinedKey();
     }
     reader->setFormat(key);
     reader->setAutoDetectImageFormat(false);

@@ -6,7 +6,10 @@ class QImageReader;
 
 // Image-format plug-in that lets QImageReader and QImageWriter handle HEIF files through
 // libheif, and under a key of its own reads PNG files with libpng's memory held within bounds
-// (QPngHandler), and JPEG files with a limit of scans (QScreenedJpegHandler). It is linked in statically and imported with Q_IMPORT_PLUGIN(QHeifPlugin).
+// (QPngHandler), JPEG files with a limit of scans (QScreenedJpegHandler), and BMP, GIF, WebP and
+// TIFF files through Qt's own readers with a resolution of 72 dpi where they state none
+// (QOtherFormatHandler). It is linked in statically and imported with
+// Q_IMPORT_PLUGIN(QHeifPlugin).
 class QHeifPlugin : public QImageIOPlugin
 {
     Q_OBJECT
@@ -35,12 +38,21 @@ public:
     // The formats, as Qt's readers name them, that the program reads through Qt's own readers
     // (photos misnamed, watermarks, animations): BMP, GIF, WebP and TIFF.
     static bool isReadByQt(const QByteArray &format);
+    // The key under which a format that isReadByQt() is read: this plug-in's, whose handler
+    // (QOtherFormatHandler) reads through Qt's reader of the format and gives a picture that
+    // states no resolution 72 dpi, not the screen's. Any other format is returned as it is.
+    static QByteArray readerKey(const QByteArray &format);
     // When the reader's device holds HEIF content (by its brand), PNG or JPEG content (by its
-    // signature), read from where the device stands, makes the reader use this plug-in's
-    // handler for it and no other, and returns true. Content that one of Qt's other readers
-    // owns up to but that is not of a format isReadByQt() lets through (an icon, an X11
-    // bitmap, an MNG...), and a TIFF of more than 1,000 pages, goes to a handler that reads
-    // nothing, and true is returned too: the reader then fails on it, without trying another.
-    // Anything else is left to the reader as it was set up.
+    // signature), or content of a format that isReadByQt() (as Qt's readers tell it), read from
+    // where the device stands, makes the reader use this plug-in's handler for it and no other,
+    // and returns true. Content that one of Qt's other readers owns up to but that is not of
+    // such a format (an icon, an X11 bitmap, an MNG...), and a TIFF of more than 1,000 pages,
+    // goes to a handler that reads nothing, and true is returned too: the reader then fails on
+    // it, without trying another. Content no reader owns up to is left to the reader as it was
+    // set up.
     static bool claim(QImageReader *reader);
+
+private:
+    // The format whose readerKey() key is; empty for any other key.
+    static QByteArray qtFormatOf(const QByteArray &key);
 };

@@ -1,6 +1,7 @@
 #include "imageio/qpnghandler.h"
 
 #include "common/imagelimits.h"
+#include "common/imagemetadata.h"
 #include "imageio/imageiologging.h"
 
 #include <QIODevice>
@@ -583,8 +584,8 @@ bool QPngHandler::read(QImage *image)
         return false;
     }
 
-    result.setDotsPerMeterX(int(dpmX));
-    result.setDotsPerMeterY(int(dpmY));
+    // libpng gives 0 for a file without pHYs, or whose pHYs gives an aspect ratio only.
+    ImageMetadata::setStatedResolution(result, int(dpmX), int(dpmY));
     if (offsetUnit == PNG_OFFSET_PIXEL)
         result.setOffset(QPoint(offsetX, offsetY));
 

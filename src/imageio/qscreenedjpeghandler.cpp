@@ -1,5 +1,6 @@
 #include "imageio/qscreenedjpeghandler.h"
 
+#include "common/imagemetadata.h"
 #include "imageio/jpegscanlimit.h"
 
 #include <QIODevice>
@@ -42,12 +43,17 @@ bool QScreenedJpegHandler::read(QImage *image)
         // The screen reads the content from its start; Qt's reader goes on from where it was.
         QIODevice *d = device();
         const qint64 at = d->pos();
-        screen = d->seek(start) && JpegScanLimit::allows(d) ? Screen::Allowed : Screen::Refused;
+        screen = d->seek(start) && JpegScanLimit::allows(d, &stated) ? Screen::Allowed
+                                                                     : Screen::Refused;
         d->seek(at);
     }
-    if (screen == Screen::Refused)
+    if (screen == Screen::Refused || !r.read(image))
         return false;
-    return r.read(image);
+    // Qt's reader gives the resolution the JFIF segment states; a photo without one (most
+    // cameras write none) would keep the screen's.
+    const QSize resolution = stated.isValid() ? stated : ImageMetadata::resolutionStatedToQt(*image);
+    ImageMetadata::setStatedResolution(*image, resolution.width(), resolution.height());
+    return true;
 }
 
 QVariant QScreenedJpegHandler::option(ImageOption option) const

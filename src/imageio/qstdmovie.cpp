@@ -4,6 +4,7 @@
 #include "common/imagelimits.h"
 #include "common/screencolour.h"
 #include "imageio/imageiologging.h"
+#include "imageio/qheifplugin.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -82,7 +83,13 @@ struct QStdMovie::Cursor
         atEnd = false;
         if (!file || !file->seek(start))
             return;
-        reader = std::make_unique<QImageReader>(file.get(), format);
+        // Through the program's key for the format, where it has one, so that a frame has the
+        // resolution every reader of the program gives. Qt's reader of the format would take
+        // the content up before the key was asked about, were the reader to judge by content.
+        const QByteArray key = QHeifPlugin::readerKey(format);
+        reader = std::make_unique<QImageReader>(file.get(), key);
+        if (key != format)
+            reader->setAutoDetectImageFormat(false);
     }
 
     bool readNext(QStdMovie::Decode where)

@@ -277,6 +277,33 @@ private slots:
         }
     }
 
+    void statedResolutionGiven_data()
+    {
+        QTest::addColumn<QSize>("stated"); // dots per metre, as a reader found them; 0: none
+        QTest::addColumn<QSize>("given");
+        const QSize none(ImageMetadata::DefaultDotsPerMeter, ImageMetadata::DefaultDotsPerMeter);
+        QTest::newRow("each axis its own") << QSize(3780, 2835) << QSize(3780, 2835);
+        QTest::newRow("1 and 10,000 dpi") << QSize(39, 393701) << QSize(39, 393701);
+        QTest::newRow("below 1 dpi") << QSize(38, 3780) << none;
+        QTest::newRow("beyond 10,000 dpi") << QSize(3780, 393702) << none;
+        QTest::newRow("none") << QSize(0, 0) << none;
+        QTest::newRow("one axis only") << QSize(3780, 0) << none;
+        QTest::newRow("negative") << QSize(-3780, -3780) << none;
+    }
+
+    // What a reader gives a picture: what its file states when a photo could state it, else
+    // 72 dpi, whatever the picture had (Qt's default, the screen's).
+    void statedResolutionGiven()
+    {
+        QFETCH(QSize, stated);
+        QFETCH(QSize, given);
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.setDotsPerMeterX(5000);
+        image.setDotsPerMeterY(5000);
+        ImageMetadata::setStatedResolution(image, stated.width(), stated.height());
+        QCOMPARE(QSize(image.dotsPerMeterX(), image.dotsPerMeterY()), given);
+    }
+
     void uprightExifStatesThePicturesSize_data()
     {
         QTest::addColumn<int>("orientation");

@@ -18,6 +18,7 @@
 #include "exiftools.h"
 #include "testtools.h"
 
+#include <QBuffer>
 #include <QColorSpace>
 #include <QCryptographicHash>
 #include <QDir>
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QRandomGenerator>
@@ -323,6 +325,8 @@ private slots:
     void largeExifEndToEnd();
     void statedResolutionEndToEnd_data();
     void statedResolutionEndToEnd();
+    void unstatedResolutionEndToEnd_data();
+    void unstatedResolutionEndToEnd();
     void marksShowAsPickedEndToEnd_data();
     void marksShowAsPickedEndToEnd();
     void turnedPhotoKeepsColoursEndToEnd_data();
@@ -1148,16 +1152,15 @@ void ConvertThreadTest::turnedPhotoKeepsColoursEndToEnd()
     }
 }
 
-// The one output of a batch over a HEIF still that carries tiff as its EXIF block, converted
-// with options (format and edits; the folder is a temporary one); empty when anything failed.
-QByteArray convertedHeifWithExif(const QByteArray &tiff, BatchOptions *options)
+// The one output of a batch over a source file of the given name and bytes, converted with
+// options (format and edits; the folder is a temporary one); empty when anything failed.
+QByteArray convertedFile(const QString &name, const QByteArray &bytes, BatchOptions *options)
 {
-    const QByteArray heif = ExifTools::heifWithExif(tiff);
     QTemporaryDir tmp;
     const QString out = tmp.path() + QStringLiteral("/out");
-    QFile source(tmp.path() + QStringLiteral("/photo.heic"));
-    if (heif.isEmpty() || !QDir().mkpath(out) || !source.open(QIODevice::WriteOnly)
-        || source.write(heif) != heif.size())
+    QFile source(tmp.path() + QLatin1Char('/') + name);
+    if (bytes.isEmpty() || !QDir().mkpath(out) || !source.open(QIODevice::WriteOnly)
+        || source.write(bytes) != bytes.size())
         return QByteArray();
     source.close();
     const int format = options->format;
@@ -1166,6 +1169,12 @@ QByteArray convertedHeifWithExif(const QByteArray &tiff, BatchOptions *options)
     runBatch({source.fileName()}, options);
     const QStringList written = listing(out);
     return written.size() == 1 ? readFile(out + QLatin1Char('/') + written.first()) : QByteArray();
+}
+
+// The one output of a batch over a HEIF still that carries tiff as its EXIF block.
+QByteArray convertedHeifWithExif(const QByteArray &tiff, BatchOptions *options)
+{
+    return convertedFile(QStringLiteral("photo.heic"), ExifTools::heifWithExif(tiff), options);
 }
 
 // A phone photo whose EXIF block (maker note, thumbnail) is far larger than a JPEG segment:
@@ -1251,6 +1260,65 @@ void ConvertThreadTest::statedResolutionEndToEnd()
     QCOMPARE(ExifTools::entries(inFile).value(QStringLiteral("Exif.Image.Make")), ExifTools::make());
     QCOMPARE(ExifTools::entries(inFile).value(QStringLiteral("Exif.Image.XResolution")), exif);
     QCOMPARE(ExifTools::entries(inFile).value(QStringLiteral("Exif.Image.YResolution")), exif);
+}
+
+void ConvertThreadTest::unstatedResolutionEndToEnd_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("resizeEnabled");
+    QTest::addColumn<int>("dpi"); // chosen in the batch
+
+    PngTestFiles::Picture picture;
+    picture.width = 12;
+    picture.height = 9;
+    const QByteArray png = PngTestFiles::make(picture);
+    QImage pixels(12, 9, QImage::Format_RGB32);
+    pixels.fill(Qt::darkYellow);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "bmp").write(pixels);
+    // Qt's writer states 72 dpi for a picture of none: the BMP's pixels per metre are made 0.
+    QByteArray bmp = buffer.data();
+    bmp.replace(38, 8, QByteArray(8, '\0'));
+
+    QTest::newRow("PNG to JPEG, resizing off") << "a.png" << png << int(FormatJpeg) << false << 96;
+    QTest::newRow("PNG to PNG, resizing off") << "a.png" << png << int(FormatPng) << false << 96;
+    QTest::newRow("PNG to PNG, no resolution chosen") << "a.png" << png << int(FormatPng) << true << 0;
+    QTest::newRow("BMP named .jpg to JPEG, resizing off") << "b.jpg" << bmp << int(FormatJpeg) << false << 96;
+}
+
+// A PNG (or a BMP, misnamed as a batch meets it) that states no resolution is written at 72 dpi
+// when the batch chooses none, not at the resolution of the screen the program runs on (100 dpi
+// offscreen).
+void ConvertThreadTest::unstatedResolutionEndToEnd()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, source);
+    QFETCH(int, format);
+    QFETCH(bool, resizeEnabled);
+    QFETCH(int, dpi);
+
+    BatchOptions options;
+    options.format = format;
+    options.resizeEnabled = resizeEnabled;
+    options.dpi = dpi;
+    const QByteArray bytes = convertedFile(name, source, &options);
+    QVERIFY(!bytes.isEmpty());
+    if (format == FormatJpeg) {
+        const int jfif = bytes.indexOf("JFIF");
+        QVERIFY(jfif > 0);
+        QCOMPARE(int(uchar(bytes[jfif + 7])), 1); // dots per inch
+        QCOMPARE((uchar(bytes[jfif + 8]) << 8) | uchar(bytes[jfif + 9]), 72);
+        QCOMPARE((uchar(bytes[jfif + 10]) << 8) | uchar(bytes[jfif + 11]), 72);
+    } else {
+        const int chunk = bytes.indexOf("pHYs");
+        QVERIFY(chunk > 0);
+        QCOMPARE(readBig(bytes, chunk + 4, 4), quint64(ImageMetadata::DefaultDotsPerMeter));
+        QCOMPARE(readBig(bytes, chunk + 8, 4), quint64(ImageMetadata::DefaultDotsPerMeter));
+        QCOMPARE(int(bytes[chunk + 12]), 1); // metres
+    }
 }
 
 // Everything below compares a batch prepared on several threads with the same batch on one.

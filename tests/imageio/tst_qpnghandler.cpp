@@ -2,6 +2,7 @@
 
 #include "support/pngtestfiles.h"
 
+#include "common/imagemetadata.h"
 #include "imageio/iqiconreadthread.h"
 #include "imageio/iqimagefile.h"
 #include "imageio/iqimagereadthread.h"
@@ -105,6 +106,23 @@ QByteArray smallPng(const QByteArray &chunks)
            + PngTestFiles::chunk("IDAT", zlibCompressed(rows)) + PngTestFiles::chunk("IEND", {});
 }
 
+// Whether a PNG's chunks before its pixels hold a pHYs chunk in pixels per metre.
+bool statesResolution(const QByteArray &png)
+{
+    int at = 8;
+    while (at + 8 <= png.size()) {
+        const quint32 length = (quint32(uchar(png[at])) << 24) | (quint32(uchar(png[at + 1])) << 16)
+                               | (quint32(uchar(png[at + 2])) << 8) | quint32(uchar(png[at + 3]));
+        const QByteArray type = png.mid(at + 4, 4);
+        if (type == "IDAT" || length > quint32(png.size()))
+            return false;
+        if (type == "pHYs" && length == 9 && at + 16 < png.size())
+            return png[at + 16] == 1;
+        at += 12 + int(length);
+    }
+    return false;
+}
+
 QByteArray ztxt(const QByteArray &key, const QByteArray &text)
 {
     return PngTestFiles::chunk("zTXt", key + QByteArray(2, '\0') + zlibCompressed(text));
@@ -134,8 +152,11 @@ class QPngHandlerTest : public QObject
         QCOMPARE(actual.textKeys(), expected.textKeys());
         for (const QString &key : expected.textKeys())
             QCOMPARE(actual.text(key), expected.text(key));
-        QCOMPARE(actual.dotsPerMeterX(), expected.dotsPerMeterX());
-        QCOMPARE(actual.dotsPerMeterY(), expected.dotsPerMeterY());
+        // The resolution Qt's reader gives where the file states one; where it states none,
+        // and Qt's reader leaves its default (the screen's), ours gives 72 dpi.
+        const bool stated = statesResolution(bytes);
+        QCOMPARE(actual.dotsPerMeterX(), stated ? expected.dotsPerMeterX() : ImageMetadata::DefaultDotsPerMeter);
+        QCOMPARE(actual.dotsPerMeterY(), stated ? expected.dotsPerMeterY() : ImageMetadata::DefaultDotsPerMeter);
         QCOMPARE(actual.offset(), expected.offset());
 
         // What a reader tells before it reads.
