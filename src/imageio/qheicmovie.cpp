@@ -8,6 +8,7 @@
 #include "imageio/qheifhandler.h"
 
 #include <QFile>
+#include <QThread>
 #include <QThreadPool>
 #include <QVariant>
 
@@ -126,6 +127,10 @@ struct QHEICMovie::Ahead
     QImage image;
     // image converted for the screen, when it is a pixmap's frame that needs that.
     QImage shown;
+    // The thread whose decode runs, and whether its HEIF requests were given up because the
+    // movie let go of the decode (see dropAhead()).
+    QThread *worker = nullptr;
+    bool givenUp = false;
 };
 
 void QHEICMovie::Ahead::run(quint64 serial)
@@ -146,6 +151,7 @@ void QHEICMovie::Ahead::run(quint64 serial)
         phase = Running;
         wanted = frame;
         pixmap = forPixmap;
+        worker = QThread::currentThread();
     }
     QImage decoded;
     const Outcome result = decode(wanted, pixmap, &decoded);
@@ -155,6 +161,12 @@ void QHEICMovie::Ahead::run(quint64 serial)
         converted = ScreenColour::forScreen(decoded);
     {
         const std::lock_guard<std::mutex> lock(mutex);
+        // The thread's requests are served again before it runs another task.
+        worker = nullptr;
+        if (givenUp) {
+            givenUp = false;
+            HeifDecoderPool::instance().resume(QThread::currentThread());
+        }
         if (request == serial) {
             phase = Done;
             outcome = result;
@@ -281,6 +293,13 @@ void QHEICMovie::dropAhead() noexcept
         ahead->phase = Ahead::Idle;
         dropped = std::move(ahead->image);
         droppedShown = std::move(ahead->shown);
+        // Nobody will see the frame under way: its helper is ended rather than waited for, which
+        // at a quit would hold the program until the helper answered or was given up (a crafted
+        // file can make it hang). Under the mutex, so that the thread is still on this decode.
+        if (ahead->worker && !ahead->givenUp) {
+            ahead->givenUp = true;
+            HeifDecoderPool::instance().abandon(ahead->worker);
+        }
     }
     ahead.reset();
 }

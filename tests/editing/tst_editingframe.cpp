@@ -1861,6 +1861,49 @@ private slots:
         QVERIFY2(warnings.seen().isEmpty(), qPrintable(warnings.seen().join(QLatin1Char('\n'))));
         QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.seen().join(QLatin1Char('\n'))));
     }
+
+    // A sequence plays while its next frame, decoded ahead, hangs in the decoder helper; the
+    // page goes (the program quits). The movie goes with the view, and the decode ahead ends at
+    // once with its helper, rather than hold the program until the helper is given up.
+    void closedWhileTheNextFrameHangs()
+    {
+        const QString path = folder->filePath("next-hangs.heic");
+        QVERIFY(LumoraTest::writeWithFault(data("collection-primary-first.heic"), path, "hang@1"));
+        const int timeout = HeifDecoderPool::requestTimeout();
+        HeifDecoderPool::setRequestTimeout(5000);
+        static std::atomic<bool> nextFrameAsked;
+        nextFrameAsked = false;
+        QHEICMovie::setDecodeHook([](int frame, QHEICMovie::Decode where) {
+            if (frame == 1 && where == QHEICMovie::Decode::Ahead)
+                nextFrameAsked = true;
+        });
+        // Its frames count as photos': playback waits for the next one without holding the GUI
+        // thread.
+        QHEICMovie::setQuickDecodePixels(0);
+        const auto restore = qScopeGuard([timeout] {
+            HeifDecoderPool::setRequestTimeout(timeout);
+            QHEICMovie::setDecodeHook(nullptr);
+            QHEICMovie::setQuickDecodePixels(-1);
+        });
+        ProgramWarnings warnings;
+        DialogsShown dialogs;
+
+        PageFixture page;
+        page->setItems({path}, 0);
+        QVERIFY(!child<QWidget>(page.get(), "pageFrame")->isHidden());
+        // The request reaches the helper, which hangs in it.
+        QTRY_VERIFY_WITH_TIMEOUT(nextFrameAsked, LumoraTest::Patience);
+        QTest::qWait(300);
+        QElapsedTimer closing;
+        closing.start();
+        page.page.reset();
+        QHEICMovie::waitForDecodesAhead();
+        QVERIFY2(closing.elapsed() < 2500, qPrintable(QStringLiteral("the decode ahead ended %1 ms after the page went")
+                                                           .arg(closing.elapsed())));
+        QCOMPARE(HeifDecoderPool::instance().abandonedThreads(), 0);
+        QVERIFY2(warnings.seen().isEmpty(), qPrintable(warnings.seen().join(QLatin1Char('\n'))));
+        QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.seen().join(QLatin1Char('\n'))));
+    }
 };
 
 LUMORA_TEST(TestEditingFrame)
