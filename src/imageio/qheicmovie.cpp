@@ -5,6 +5,7 @@
 #include "common/screencolour.h"
 #include "imageio/heifdecoderpool.h"
 #include "imageio/imageiologging.h"
+#include "imageio/imagereleaser.h"
 #include "imageio/qheifhandler.h"
 
 #include <QFile>
@@ -255,6 +256,7 @@ QHEICMovie::~QHEICMovie()
 {
     dropAhead();
     dropDecoded();
+    ImageReleaser::release(std::exchange(shown, QImage()));
     delete handler;
     delete file;
 }
@@ -277,8 +279,8 @@ void QHEICMovie::swap(QHEICMovie &other) noexcept
 void QHEICMovie::dropDecoded() const noexcept
 {
     decodedFrame = -1;
-    decoded = QImage();
-    decodedShown = QImage();
+    ImageReleaser::release(std::exchange(decoded, QImage()));
+    ImageReleaser::release(std::exchange(decodedShown, QImage()));
 }
 
 void QHEICMovie::dropAhead() noexcept
@@ -302,12 +304,15 @@ void QHEICMovie::dropAhead() noexcept
         }
     }
     ahead.reset();
+    ImageReleaser::release(std::move(dropped));
+    ImageReleaser::release(std::move(droppedShown));
 }
 
 bool QHEICMovie::open(const QString &path)
 {
     dropAhead();
     dropDecoded();
+    ImageReleaser::release(std::exchange(shown, QImage()));
     delete handler;
     handler = new QHeifHandler;
     delete file;
@@ -366,7 +371,7 @@ QImage QHEICMovie::read(bool forPixmap) const
 
 QImage QHEICMovie::readCurrent(bool forPixmap) const
 {
-    shown = QImage();
+    ImageReleaser::release(std::exchange(shown, QImage()));
     // A frame beyond the pixel limit is never decoded.
     if (frameRect().isEmpty())
         return QImage();
@@ -433,6 +438,9 @@ void QHEICMovie::decodeAhead(int frame, bool forPixmap) const
     }
     std::shared_ptr<Ahead> task = ahead;
     aheadThreads().start([task, serial] { task->run(serial); });
+    // A frame decoded ahead that was not taken: large ones are let go of elsewhere.
+    ImageReleaser::release(std::move(dropped));
+    ImageReleaser::release(std::move(droppedShown));
 }
 
 QImage QHEICMovie::currentImage() const
@@ -463,7 +471,7 @@ bool QHEICMovie::jumpToFrame(int frame)
     if (frame != decodedFrame)
         dropDecoded();
     if (frame != current)
-        shown = QImage();
+        ImageReleaser::release(std::exchange(shown, QImage()));
     current = frame;
     return true;
 }
