@@ -1,6 +1,6 @@
 // Longest time the GUI thread does not answer while the viewing page plays an animation.
 //
-//   bench_animplay [--seconds S] file...
+//   bench_animplay [--seconds S] [--switch] file...
 //
 // A file "gif:WxH:N" is made as an N-frame GIF of that size whose every frame changes every
 // pixel (through the program's GIF encoder); "dots:WxH:N" as a GIF whose canvas is that size
@@ -8,7 +8,11 @@
 // canvas of, every frame).
 //
 // Each file is opened on the page and played for S seconds (default 3); a 1 ms timer on the GUI
-// thread records the longest gap between its ticks, and the frames shown are counted.
+// thread records the longest gap between its ticks, and the frames shown are counted. With
+// --switch the page then goes on to a small file and its longest GUI stall from the change of
+// file until the small file has been shown for 300 ms is reported; then, back on the first file,
+// the time the GUI thread spends closing the page's files (the Back button) and its longest
+// stall until 300 ms after.
 #include "benchgif.h"
 #include "stallprobe.h"
 #include "editing/iqeditingframe.h"
@@ -17,6 +21,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtPlugin>
@@ -74,11 +80,16 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     int seconds = 3;
+    bool switching = false;
     QStringList files;
     for (int i = 1; i < argc; ++i) {
         QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QLatin1String("--seconds") && i + 1 < argc) {
             seconds = QString::fromLocal8Bit(argv[++i]).toInt();
+            continue;
+        }
+        if (arg == QLatin1String("--switch")) {
+            switching = true;
             continue;
         }
         const bool full = arg.startsWith(QLatin1String("gif:"));
@@ -95,20 +106,34 @@ int main(int argc, char **argv)
         files << arg;
     }
 
+    const QString small = dir.filePath(QStringLiteral("small.png"));
+    if (switching) {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        if (!image.save(small)) {
+            std::fprintf(stderr, "cannot make %s\n", qPrintable(small));
+            return 1;
+        }
+    }
+
+    const auto settle = [&app](int ms) {
+        QElapsedTimer settling;
+        settling.start();
+        while (settling.elapsed() < ms)
+            app.processEvents(QEventLoop::AllEvents, 5);
+    };
+
     StallProbe probe;
     for (const QString &file : files) {
         IQEditingFrame page;
         page.resize(1200, 900);
         page.show();
-        page.setItems({file}, 0);
+        page.setItems(switching ? QStringList{file, small} : QStringList{file}, 0);
         auto *viewer = page.findChild<ViewerWidget *>();
         int shown = 0;
         QObject::connect(viewer, &ViewerWidget::frameChanged, [&shown] { ++shown; });
         // Settled after the read (which runs in a nested loop of its own).
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < 300)
-            app.processEvents(QEventLoop::AllEvents, 5);
+        settle(300);
         shown = 0;
         probe.restart();
         QElapsedTimer played;
@@ -119,6 +144,27 @@ int main(int argc, char **argv)
                     qPrintable(file.section(QLatin1Char('/'), -1)), page.image().width(),
                     page.image().height(), seconds, shown, probe.longestMs());
         std::fflush(stdout);
+        if (switching) {
+            probe.restart();
+            page.findChild<QListWidget *>(QStringLiteral("fileListWidget"))->setCurrentRow(1);
+            settle(300);
+            std::printf("%-32s switched to a small file: longest GUI stall %4lld ms\n",
+                        qPrintable(file.section(QLatin1Char('/'), -1)), probe.longestMs());
+            // Back to the large file, played as long again, then closed.
+            page.findChild<QListWidget *>(QStringLiteral("fileListWidget"))->setCurrentRow(0);
+            settle(seconds * 1000);
+            const QSize shownThen = page.image().size();
+            probe.restart();
+            QElapsedTimer closing;
+            closing.start();
+            page.clearItems();
+            const qint64 closingMs = closing.elapsed();
+            settle(300);
+            std::printf("%-32s %5dx%-5d closed: GUI thread %4lld ms, longest GUI stall %4lld ms\n",
+                        qPrintable(file.section(QLatin1Char('/'), -1)), shownThen.width(), shownThen.height(),
+                        closingMs, probe.longestMs());
+            std::fflush(stdout);
+        }
         page.clearItems();
     }
     return 0;

@@ -10,6 +10,7 @@
 #include "editing/iqexportdialog.h"
 #include "editing/iqexportthread.h"
 #include "imageio/heifdecoderpool.h"
+#include "imageio/imagereleaser.h"
 #include "imageio/iqiconreadthread.h"
 #include "imageio/iqimageconvertthread.h"
 #include "imageio/iqimagefile.h"
@@ -36,6 +37,8 @@
 #include <QProgressDialog>
 #include <QSet>
 #include <QThread>
+
+#include <utility>
 
 namespace {
 
@@ -336,7 +339,7 @@ void IQEditingFrame::stopSequence()
     disconnect(viewer, SIGNAL(frameChanged(int,QImage)), this, SLOT(frameChanged(int,QImage)));
     disconnect(viewer, SIGNAL(animationPaused(bool)), this, SLOT(animationPaused(bool)));
     viewer->setFrameHook(nullptr, nullptr);
-    uneditedFrame = QImage();
+    ImageReleaser::release(std::exchange(uneditedFrame, QImage()));
     frameEdited = false;
 }
 
@@ -358,7 +361,7 @@ void IQEditingFrame::onReadStaticFinished(IQImageFile *imageFile, QImage image,
     if (imageFile != currentFile())
         return;
     stopSequence();
-    sourceImage = image;
+    ImageReleaser::release(std::exchange(sourceImage, image));
     setImage(convertedImage.isNull() ? image : convertedImage, shownImage);
     showName(imageFile ? imageFile->fileName() : QString());
     setSizeLabel(image.isNull() ? QImage() : this->image());
@@ -397,7 +400,7 @@ void IQEditingFrame::onReadAnimationFinished(IQImageFile *imageFile, QMovieProxy
         // it were this file's, neither on screen nor as the source of an export.
         stopSequence();
         closeImage();
-        sourceImage = QImage();
+        ImageReleaser::release(std::exchange(sourceImage, QImage()));
         ui->sizeLabel->clear();
         updatePlayControls(nullptr);
     }
@@ -488,7 +491,7 @@ void IQEditingFrame::clearItems()
     connect(ui->fileListWidget, SIGNAL(currentRowChanged(int)), this,
             SLOT(on_fileListWidget_currentRowChanged(int)));
     stopSequence();
-    sourceImage = QImage();
+    ImageReleaser::release(std::exchange(sourceImage, QImage()));
     qDeleteAll(files);
     files.clear();
     disposeRetiredTasks();
@@ -527,8 +530,9 @@ void IQEditingFrame::updatePlayControls(IQImageFile *file)
 
 void IQEditingFrame::frameChanged(int frame, QImage image)
 {
-    currentImage = image;
-    sourceImage = image;
+    // Frames of hundreds of megapixels are given back off this thread.
+    ImageReleaser::release(std::exchange(currentImage, image));
+    ImageReleaser::release(std::exchange(sourceImage, image));
     ui->positionLabel->setText(pageNumber(this, frame + 1));
     {
         const QSignalBlocker blocker(ui->seekBar);
@@ -614,14 +618,14 @@ bool IQEditingFrame::convertFrame(QPixmap *frame, void *context)
     if (!page || !frame)
         return true;
     if (!page->applySettings) {
-        page->uneditedFrame = QImage();
+        ImageReleaser::release(std::exchange(page->uneditedFrame, QImage()));
         page->frameEdited = false;
         return true;
     }
     const QImage source = frame->toImage();
     IQConvertEngine engine(batchOptions());
     *frame = QPixmap::fromImage(engine.process(source));
-    page->uneditedFrame = source;
+    ImageReleaser::release(std::exchange(page->uneditedFrame, source));
     page->frameEdited = true;
     return true;
 }

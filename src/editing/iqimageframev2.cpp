@@ -1,6 +1,7 @@
 #include "editing/iqimageframev2.h"
 
 #include "common/screencolour.h"
+#include "imageio/imagereleaser.h"
 #include "imageio/qmovieproxy.h"
 #include "view/qdoubleslider.h"
 #include "view/viewerwidget.h"
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -91,7 +93,9 @@ QPixmap *IQImageFrameV2::screenPixmap(const QImage &image, const QImage &shown)
 void IQImageFrameV2::setImage(const QImage &image, const QImage &shown)
 {
     screenCopy.reset();
-    currentImage = image;
+    // The picture replaced (a photo, a frame of hundreds of megapixels) is given back off this
+    // thread, as the view gives back its pixmap.
+    ImageReleaser::release(std::exchange(currentImage, image));
     if (viewer) {
         const bool standsIn = !image.isNull() && !shown.isNull() && shown.size() != image.size();
         QPixmap *standIn = standsIn ? new QPixmap(QPixmap::fromImage(shown)) : nullptr;
@@ -153,8 +157,8 @@ void IQImageFrameV2::showScreenCopy(const std::shared_ptr<ScreenCopy> &copy)
 {
     // A copy for a picture no longer on the page is dropped, as is one already shown.
     if (copy != screenCopy) {
-        copy->result = QImage();
-        copy->source = QImage();
+        ImageReleaser::release(std::exchange(copy->result, QImage()));
+        ImageReleaser::release(std::exchange(copy->source, QImage()));
         return;
     }
     screenCopy.reset();
@@ -169,7 +173,7 @@ void IQImageFrameV2::showScreenCopy(const std::shared_ptr<ScreenCopy> &copy)
 void IQImageFrameV2::replaceImage(const QImage &image, const QImage &shown)
 {
     screenCopy.reset();
-    currentImage = image;
+    ImageReleaser::release(std::exchange(currentImage, image));
     if (viewer)
         viewer->replacePixmap(screenPixmap(image, shown));
 }
@@ -191,7 +195,7 @@ void IQImageFrameV2::closeImage()
     screenCopy.reset();
     if (viewer)
         viewer->closeImage();
-    currentImage = QImage();
+    ImageReleaser::release(std::exchange(currentImage, QImage()));
 }
 
 void IQImageFrameV2::zoomIn()

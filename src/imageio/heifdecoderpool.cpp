@@ -102,7 +102,7 @@ std::unique_ptr<HeifDecoderProcess> HeifDecoderPool::acquire(quint64 token)
         returned.wait(lock, [&] { return !idle.empty() || busy < limit || isAbandoned(requester); });
         if (isAbandoned(requester)) {
             lock.unlock();
-            qCDebug(lcHeif, "QHeifHandler: a request is given up, the program quits");
+            qCDebug(lcHeif, "QHeifHandler: a request is given up, its answer is not wanted any more");
             return nullptr;
         }
         if (!idle.empty()) {
@@ -264,7 +264,7 @@ QString HeifDecoderPool::discard(std::unique_ptr<HeifDecoderProcess> helper, con
         const qint64 pid = helper->processId();
         end = helper->stop();
         if (ended)
-            qCDebug(lcHeif, "QHeifHandler: the HEIF decoder helper (process %lld) was ended as the program quits, "
+            qCDebug(lcHeif, "QHeifHandler: the HEIF decoder helper (process %lld) was ended, "
                             "its request given up",
                     pid);
         else
@@ -324,6 +324,12 @@ bool HeifDecoderPool::abandoned() const
     const QThread *thread = QThread::currentThread();
     std::lock_guard<std::mutex> lock(mutex);
     return isAbandoned(thread);
+}
+
+int HeifDecoderPool::abandonedThreads() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return int(givenUp.size());
 }
 
 void HeifDecoderPool::forget(quint64 token)

@@ -42,8 +42,9 @@ public:
     // The handler of `token` is gone: idle helpers drop its file.
     void forget(quint64 token);
 
-    // The program quits and waits for `thread`: the helpers at work on its requests are ended
-    // now, so that those fail at once instead of when the helper answers or is given up, and the
+    // Nobody wants what `thread` reads any more (the program quits and waits for it, or a movie
+    // let go of the frame it decodes ahead): the helpers at work on its requests are ended now,
+    // so that those fail at once instead of when the helper answers or is given up, and the
     // requests it makes afterwards fail without a helper, until resume(thread). Such failures
     // are debug lines only: nothing is wrong with the file or the helper. Threads that write a
     // user's file (a batch, an export) are not given up; their requests run to their end.
@@ -52,6 +53,8 @@ public:
     void resume(QThread *thread);
     // Whether the calling thread's requests are being given up.
     bool abandoned() const;
+    // How many threads' requests are being given up (tests check that none is left so).
+    int abandonedThreads() const;
 
     // A new token for a handler's file.
     quint64 newToken();

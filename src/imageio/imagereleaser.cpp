@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 namespace {
@@ -44,19 +43,24 @@ public:
             thread.join();
     }
 
-    void add(QImage image)
+    struct Held
+    {
+        QImage image;
+        std::shared_ptr<void> holder;
+    };
+
+    // Short of a thread or of memory, what is held goes where it is, as it would have.
+    void add(Held held) noexcept
     {
         std::unique_lock<std::mutex> lock(mutex);
-        if (!thread.joinable()) {
-            try {
+        try {
+            if (!thread.joinable())
                 thread = std::thread([this] { run(); });
-            } catch (const std::system_error &) {
-                // No thread to be had: the picture goes here, as it would have.
-                lock.unlock();
-                return;
-            }
+            queue.push_back(std::move(held));
+        } catch (...) {
+            lock.unlock();
+            return;
         }
-        queue.push_back(std::move(image));
         wake.notify_one();
     }
 
@@ -74,11 +78,11 @@ private:
             wake.wait(lock, [this] { return stopping || !queue.empty(); });
             if (queue.empty())
                 return;
-            QImage image = std::move(queue.front());
+            Held held = std::move(queue.front());
             queue.pop_front();
             releasing = true;
             lock.unlock();
-            image = QImage();
+            held = Held();
             lock.lock();
             releasing = false;
             if (queue.empty())
@@ -89,7 +93,7 @@ private:
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable idle;
-    std::deque<QImage> queue;
+    std::deque<Held> queue;
     bool releasing = false;
     bool stopping = false;
     std::thread thread;
@@ -110,10 +114,21 @@ QImage ImageReleaser::pixelsOf(const QPixmap &pixmap)
     return pixmap.toImage();
 }
 
-void ImageReleaser::release(QImage image)
+void ImageReleaser::release(QImage image) noexcept
 {
     if (image.sizeInBytes() > LargeBytes)
-        releaser().add(std::move(image));
+        releaser().add({std::move(image), nullptr});
+}
+
+void ImageReleaser::release(std::shared_ptr<void> holder) noexcept
+{
+    if (holder)
+        releaser().add({QImage(), std::move(holder)});
+}
+
+void ImageReleaser::prepare()
+{
+    releaser();
 }
 
 void ImageReleaser::waitForReleases()

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QtGlobal>
 
+#include <memory>
+
 class QPixmap;
 
 // Lets go of large pictures on a thread of its own. The last holder of a buffer of a gigabyte
@@ -20,7 +22,13 @@ public:
     // them would copy them). On the GUI thread, as every use of a pixmap.
     static QImage pixelsOf(const QPixmap &pixmap);
     // Lets go of image on the releasing thread when it is large, at once otherwise.
-    static void release(QImage image);
+    static void release(QImage image) noexcept;
+    // Lets go of something that holds large pictures (a reader with its frames, the frames a
+    // worker decoded) on the releasing thread, whatever its size.
+    static void release(std::shared_ptr<void> holder) noexcept;
     // Returns once every image handed over so far has been let go of (tests wait for it).
     static void waitForReleases();
+    // Makes what the releasing thread needs now. A static object made after this call is
+    // destroyed before it at exit: a thread pool whose tasks hand pictures over calls it first.
+    static void prepare();
 };

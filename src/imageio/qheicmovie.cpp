@@ -5,9 +5,11 @@
 #include "common/screencolour.h"
 #include "imageio/heifdecoderpool.h"
 #include "imageio/imageiologging.h"
+#include "imageio/imagereleaser.h"
 #include "imageio/qheifhandler.h"
 
 #include <QFile>
+#include <QThread>
 #include <QThreadPool>
 #include <QVariant>
 
@@ -126,6 +128,10 @@ struct QHEICMovie::Ahead
     QImage image;
     // image converted for the screen, when it is a pixmap's frame that needs that.
     QImage shown;
+    // The thread whose decode runs, and whether its HEIF requests were given up because the
+    // movie let go of the decode (see dropAhead()).
+    QThread *worker = nullptr;
+    bool givenUp = false;
 };
 
 void QHEICMovie::Ahead::run(quint64 serial)
@@ -146,6 +152,7 @@ void QHEICMovie::Ahead::run(quint64 serial)
         phase = Running;
         wanted = frame;
         pixmap = forPixmap;
+        worker = QThread::currentThread();
     }
     QImage decoded;
     const Outcome result = decode(wanted, pixmap, &decoded);
@@ -155,6 +162,12 @@ void QHEICMovie::Ahead::run(quint64 serial)
         converted = ScreenColour::forScreen(decoded);
     {
         const std::lock_guard<std::mutex> lock(mutex);
+        // The thread's requests are served again before it runs another task.
+        worker = nullptr;
+        if (givenUp) {
+            givenUp = false;
+            HeifDecoderPool::instance().resume(QThread::currentThread());
+        }
         if (request == serial) {
             phase = Done;
             outcome = result;
@@ -243,6 +256,7 @@ QHEICMovie::~QHEICMovie()
 {
     dropAhead();
     dropDecoded();
+    ImageReleaser::release(std::exchange(shown, QImage()));
     delete handler;
     delete file;
 }
@@ -265,8 +279,8 @@ void QHEICMovie::swap(QHEICMovie &other) noexcept
 void QHEICMovie::dropDecoded() const noexcept
 {
     decodedFrame = -1;
-    decoded = QImage();
-    decodedShown = QImage();
+    ImageReleaser::release(std::exchange(decoded, QImage()));
+    ImageReleaser::release(std::exchange(decodedShown, QImage()));
 }
 
 void QHEICMovie::dropAhead() noexcept
@@ -281,14 +295,24 @@ void QHEICMovie::dropAhead() noexcept
         ahead->phase = Ahead::Idle;
         dropped = std::move(ahead->image);
         droppedShown = std::move(ahead->shown);
+        // Nobody will see the frame under way: its helper is ended rather than waited for, which
+        // at a quit would hold the program until the helper answered or was given up (a crafted
+        // file can make it hang). Under the mutex, so that the thread is still on this decode.
+        if (ahead->worker && !ahead->givenUp) {
+            ahead->givenUp = true;
+            HeifDecoderPool::instance().abandon(ahead->worker);
+        }
     }
     ahead.reset();
+    ImageReleaser::release(std::move(dropped));
+    ImageReleaser::release(std::move(droppedShown));
 }
 
 bool QHEICMovie::open(const QString &path)
 {
     dropAhead();
     dropDecoded();
+    ImageReleaser::release(std::exchange(shown, QImage()));
     delete handler;
     handler = new QHeifHandler;
     delete file;
@@ -347,7 +371,7 @@ QImage QHEICMovie::read(bool forPixmap) const
 
 QImage QHEICMovie::readCurrent(bool forPixmap) const
 {
-    shown = QImage();
+    ImageReleaser::release(std::exchange(shown, QImage()));
     // A frame beyond the pixel limit is never decoded.
     if (frameRect().isEmpty())
         return QImage();
@@ -414,6 +438,9 @@ void QHEICMovie::decodeAhead(int frame, bool forPixmap) const
     }
     std::shared_ptr<Ahead> task = ahead;
     aheadThreads().start([task, serial] { task->run(serial); });
+    // A frame decoded ahead that was not taken: large ones are let go of elsewhere.
+    ImageReleaser::release(std::move(dropped));
+    ImageReleaser::release(std::move(droppedShown));
 }
 
 QImage QHEICMovie::currentImage() const
@@ -444,7 +471,7 @@ bool QHEICMovie::jumpToFrame(int frame)
     if (frame != decodedFrame)
         dropDecoded();
     if (frame != current)
-        shown = QImage();
+        ImageReleaser::release(std::exchange(shown, QImage()));
     current = frame;
     return true;
 }

@@ -14,7 +14,9 @@ class QHeifHandler;
 // gives a frame as a reader gives it, currentPixmap() from pixels the decoder delivers in the
 // format the pixmap keeps. Once a frame is delivered, the one jumpToNextFrame() goes to is
 // decoded in the same form on a worker thread while it shows, and taken when it is asked for;
-// any other frame, and one too large to be held ahead, is decoded when asked for. Content that
+// any other frame, and one too large to be held ahead, is decoded when asked for. A movie that
+// lets go of a frame under way ahead (destroyed, opened on another file) ends the decoder helper
+// at work on it rather than wait for it: nothing holds a quit for a frame nobody sees. Content that
 // is not HEIF is refused whatever the name; a frame beyond the pixel limit has an empty
 // rectangle and no image.
 class QHEICMovie : public QMovieProxy

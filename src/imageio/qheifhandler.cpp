@@ -216,9 +216,9 @@ bool QHeifHandler::read(QImage *image)
     }
     loadContext();
     if (!context) {
-        // A read given up as the program quits says nothing about the file.
+        // A read given up (the program quits, or nobody waits for it) says nothing about the file.
         if (HeifDecoderPool::instance().abandoned())
-            qCDebug(lcHeif, "QHeifHandler::read() given up, the program quits");
+            qCDebug(lcHeif, "QHeifHandler::read() given up, its image is not wanted any more");
         else
             qCWarning(lcHeif, "QHeifHandler::read() failed to create context");
         return false;

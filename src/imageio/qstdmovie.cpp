@@ -4,6 +4,7 @@
 #include "common/imagelimits.h"
 #include "common/screencolour.h"
 #include "imageio/imageiologging.h"
+#include "imageio/imagereleaser.h"
 #include "imageio/qheifplugin.h"
 
 #include <QFile>
@@ -44,10 +45,12 @@ void callDecodeHook(int frame, QStdMovie::Decode where)
 }
 
 // The threads that decode frames for prepareFrame(). Made after the logging category a decode
-// uses, so that at exit it is destroyed before it, once a decode still running has ended.
+// uses and the thread that lets go of the frames it drops, so that at exit it is destroyed
+// before them, once a decode still running has ended.
 QThreadPool &replayThreads()
 {
     lcImageIo();
+    ImageReleaser::prepare();
     static QThreadPool threads;
     return threads;
 }
@@ -78,8 +81,9 @@ struct QStdMovie::Cursor
     {
         reader.reset();
         frame = -1;
-        image = QImage();
-        shown = QImage();
+        // The frame it read last may be held nowhere else.
+        ImageReleaser::release(std::exchange(image, QImage()));
+        ImageReleaser::release(std::exchange(shown, QImage()));
         atEnd = false;
         if (!file || !file->seek(start))
             return;
@@ -105,8 +109,8 @@ struct QStdMovie::Cursor
         QImage next = reader->read();
         if (next.isNull())
             return false;
-        image = std::move(next);
-        shown = QImage();
+        ImageReleaser::release(std::exchange(image, std::move(next)));
+        ImageReleaser::release(std::exchange(shown, QImage()));
         delay = reader->nextImageDelay();
         ++frame;
         return true;
@@ -135,6 +139,15 @@ qint64 bytesOf(const Frame &frame)
     return frame.image.sizeInBytes() + frame.shown.sizeInBytes();
 }
 
+// A frame dropped while the animation plays may be the last holder of its pixels: large ones
+// are given back off the thread that plays it (and off a replay's, which has frames to decode).
+template<typename Frame>
+void letGo(Frame &frame)
+{
+    ImageReleaser::release(std::exchange(frame.image, QImage()));
+    ImageReleaser::release(std::exchange(frame.shown, QImage()));
+}
+
 // Adds a frame to frames and, over the limit, drops those farthest from around (the frame
 // last asked for); a single frame over the limit stays.
 // Drops the frames farthest from around until bytes are within limit, or keep frames are left.
@@ -147,6 +160,7 @@ void dropFarthest(Map &frames, qint64 &bytes, qint64 limit, int around, size_t k
         const auto last = std::prev(frames.end());
         const auto drop = qAbs(first->first - around) > qAbs(last->first - around) ? first : last;
         bytes -= bytesOf(drop->second);
+        letGo(drop->second);
         frames.erase(drop);
     }
 }
@@ -157,6 +171,7 @@ void keepFrame(Map &frames, qint64 &bytes, int frame, const Frame &kept, int aro
     const auto found = frames.find(frame);
     if (found != frames.end()) {
         bytes -= bytesOf(found->second);
+        letGo(found->second);
         frames.erase(found);
     }
     frames.emplace(frame, kept);
@@ -273,11 +288,46 @@ QStdMovie &QStdMovie::operator=(QStdMovie &&other) noexcept
 
 QStdMovie::~QStdMovie()
 {
+    letGoOfFrames();
+}
+
+void QStdMovie::letGoOfFrames()
+{
     // A replay under way stops after its current frame and frees the file itself.
     if (replay) {
         const std::lock_guard<std::mutex> lock(replay->mutex);
         replay->stop = true;
     }
+    // The frames of one animation share the canvas size. Large ones are let go of elsewhere:
+    // giving a gigabyte's pages back takes a tenth of a second, one stall per frame held when
+    // the user goes on to another file. The reader goes with them, since it keeps the last frame
+    // it read (and a decoder may keep a canvas of its own), and so does a replay's share of them.
+    const bool large = image.sizeInBytes() > ImageReleaser::LargeBytes
+                       || (cursor && cursor->image.sizeInBytes() > ImageReleaser::LargeBytes)
+                       || (!kept.empty() && kept.begin()->second.image.sizeInBytes() > ImageReleaser::LargeBytes);
+    if (large) {
+        struct Held
+        {
+            std::unique_ptr<Cursor> cursor;
+            std::shared_ptr<Replay> replay;
+            std::map<int, KeptFrame> kept;
+            QImage image;
+            QImage screenImage;
+        };
+        auto held = std::make_shared<Held>();
+        held->cursor = std::move(cursor);
+        held->replay = std::move(replay);
+        held->kept.swap(kept);
+        held->image = std::move(image);
+        held->screenImage = std::move(screenImage);
+        ImageReleaser::release(std::shared_ptr<void>(std::move(held)));
+    }
+    replay.reset();
+    cursor.reset();
+    kept.clear();
+    keptBytes = 0;
+    image = QImage();
+    screenImage = QImage();
 }
 
 void QStdMovie::swap(QStdMovie &other) noexcept
@@ -300,19 +350,10 @@ void QStdMovie::swap(QStdMovie &other) noexcept
 
 bool QStdMovie::open(const QString &path, const QByteArray &format)
 {
-    if (replay) {
-        const std::lock_guard<std::mutex> lock(replay->mutex);
-        replay->stop = true;
-    }
-    replay.reset();
-    cursor.reset();
-    kept.clear();
-    keptBytes = 0;
+    letGoOfFrames();
     valid = false;
     frames = 0;
     current = 0;
-    image = QImage();
-    screenImage = QImage();
     delay = 100;
     unreadableFrom = -1;
     error.clear();
@@ -378,8 +419,9 @@ QPixmap QStdMovie::takeScreenPixmap()
 void QStdMovie::show(int frame, const KeptFrame &shown)
 {
     current = frame;
-    image = shown.image;
-    screenImage = shown.shown;
+    // The frame shown before may be held nowhere else by now.
+    ImageReleaser::release(std::exchange(image, shown.image));
+    ImageReleaser::release(std::exchange(screenImage, shown.shown));
     delay = shown.delay;
 }
 

@@ -110,6 +110,9 @@ private:
     // thread, unless it is ready, a replay is under way, or the frames are too large to hold
     // one more.
     void decodeAhead();
+    // Stops a replay under way and lets go of the reader and every frame held, large frames on
+    // the thread that lets go of large pictures (ImageReleaser).
+    void letGoOfFrames();
 
     // The reader on the opened file; null while a replay has it.
     std::unique_ptr<Cursor> cursor;

@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -167,9 +168,14 @@ ImageViewerV2::~ImageViewerV2()
     imageScene->removeItem(&pixmapItem);
     delete imageScene;
     imageScene = nullptr;
+    QImage outgoing = ImageReleaser::pixelsOf(pixmapItem.pixmap());
+    QImage outgoingOwn = pixmap ? ImageReleaser::pixelsOf(*pixmap) : QImage();
+    pixmapItem.setPixmap(QPixmap());
     delete movie;
     movie = nullptr;
     pixmap.reset();
+    ImageReleaser::release(std::move(outgoing));
+    ImageReleaser::release(std::move(outgoingOwn));
     delete horizontalTimeLine;
     delete verticalTimeLine;
 }
@@ -919,6 +925,10 @@ void ImageViewerV2::showPixmapItem()
 void ImageViewerV2::closeImage()
 {
     stopScrollAnimations();
+    // A large picture is given back off this thread when the user goes on to another file: the
+    // pixmaps and the movie let go of it first, so that none of them is left to free it here.
+    QImage outgoing = ImageReleaser::pixelsOf(pixmapItem.pixmap());
+    QImage outgoingOwn = pixmap ? ImageReleaser::pixelsOf(*pixmap) : QImage();
     pixmapItem.setPixmap(QPixmap());
     pixmapItem.setScale(1.0);
     imageScene->setSceneRect(0, 0, sceneSize, sceneSize);
@@ -928,6 +938,8 @@ void ImageViewerV2::closeImage()
     stopWaitingForFrame();
     delete movie;
     movie = nullptr;
+    ImageReleaser::release(std::move(outgoing));
+    ImageReleaser::release(std::move(outgoingOwn));
     centerOnPoint(QPointF(sceneCenter, sceneCenter));
     viewport()->update();
 }

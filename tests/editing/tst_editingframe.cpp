@@ -2,6 +2,7 @@
 #include "support/heiffaults.h"
 #include "support/jpegtestfiles.h"
 #include "support/testregistry.h"
+#include "support/trackedframes.h"
 #include "modaldriver.h"
 #include "view/solidframesmovie.h"
 
@@ -13,6 +14,7 @@
 #include "editing/iqeditingframe.h"
 #include "editing/iqexportdialog.h"
 #include "imageio/heifdecoderpool.h"
+#include "imageio/imagereleaser.h"
 #include "imageio/iqiconreadthread.h"
 #include "imageio/iqimagefile.h"
 #include "imageio/qheicmovie.h"
@@ -45,6 +47,7 @@
 #include <QTimer>
 #include <QThread>
 #include <QTranslator>
+#include <QtPlugin>
 
 #include <atomic>
 #include <chrono>
@@ -1787,6 +1790,61 @@ private slots:
     // soon after with its helper ended rather than when the helper is given up, and so does the
     // thumbnail's read when the page goes. Nothing of it looks like a fault: no warning of the
     // program, no dialog.
+    // Going on to another file, the page, its view and the movie let go of the pictures of the
+    // file they showed: a still or a sequence's frames of hundreds of megabytes each (a few
+    // hundred bytes of GIF can declare a 16000 x 16000 canvas). Giving a gigabyte's pages back
+    // holds the thread for a tenth of a second: none of them is freed on the GUI thread.
+    void switchingFilesFreesLargePicturesOffTheGuiThread_data()
+    {
+        QTest::addColumn<bool>("sequence");
+        QTest::addColumn<bool>("edited"); // the preview of the edits on
+        QTest::newRow("still") << false << false;
+        QTest::newRow("sequence") << true << false;
+        QTest::newRow("sequence with the edits previewed") << true << true;
+    }
+    void switchingFilesFreesLargePicturesOffTheGuiThread()
+    {
+        QFETCH(bool, sequence);
+        QFETCH(bool, edited);
+        using namespace LumoraTest;
+        const QString large = folder->filePath("large.lumtrack");
+        const QSize size(4200, 4200);
+        QVERIFY(qint64(size.width()) * size.height() * 4 > ImageReleaser::LargeBytes);
+        QVERIFY(TrackedFrames::write(large, size.width(), size.height(), 4));
+        TrackedFrames::reset();
+
+        // The page reads no format of the tests': the first file's read is handed the tracked
+        // pictures as its worker would deliver them.
+        int shown = 0; // frames, counted while the page lasts
+        PageFixture page;
+        page->setItems({data("exif-orientation6-40x20.jpg"), data("still-101x61.heic")}, 0);
+        IQImageFile *file = page->currentFile();
+        QVERIFY(file);
+        if (!sequence) {
+            const QImage still = QImageReader(large, "lumtrack").read();
+            QCOMPARE(still.size(), size);
+            page->onReadStaticFinished(file, still, QImage(), false);
+            QCOMPARE(page->image().size(), size);
+        } else {
+            file->setKind(2);
+            auto *movie = new QStdMovie;
+            QVERIFY(movie->open(large, "lumtrack"));
+            connect(page.view(), &ViewerWidget::frameChanged, page.get(), [&shown] { ++shown; });
+            page->onReadAnimationFinished(file, movie);
+            if (edited)
+                child<QCheckBox>(page.get(), "applyCheckBox")->setChecked(true);
+            // Played past the last frame, so that frames are let go of and decoded again.
+            QTRY_VERIFY_WITH_TIMEOUT(shown >= 6, LumoraTest::Patience);
+        }
+        page.strip()->setCurrentRow(1);
+        QCOMPARE(page->image().size(), QSize(101, 61));
+        QStdMovie::waitForPreparedFrames();
+        ImageReleaser::waitForReleases();
+        QCOMPARE(TrackedFrames::freedOnGuiThread() + TrackedFrames::freedElsewhere(), TrackedFrames::made());
+        QVERIFY(TrackedFrames::made() >= (sequence ? 6 : 1));
+        QCOMPARE(TrackedFrames::freedOnGuiThread(), 0);
+    }
+
     void quitWhileReadingASequence()
     {
         const QString path = folder->filePath("hangs.heic");
@@ -1861,7 +1919,52 @@ private slots:
         QVERIFY2(warnings.seen().isEmpty(), qPrintable(warnings.seen().join(QLatin1Char('\n'))));
         QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.seen().join(QLatin1Char('\n'))));
     }
+
+    // A sequence plays while its next frame, decoded ahead, hangs in the decoder helper; the
+    // page goes (the program quits). The movie goes with the view, and the decode ahead ends at
+    // once with its helper, rather than hold the program until the helper is given up.
+    void closedWhileTheNextFrameHangs()
+    {
+        const QString path = folder->filePath("next-hangs.heic");
+        QVERIFY(LumoraTest::writeWithFault(data("collection-primary-first.heic"), path, "hang@1"));
+        const int timeout = HeifDecoderPool::requestTimeout();
+        HeifDecoderPool::setRequestTimeout(5000);
+        static std::atomic<bool> nextFrameAsked;
+        nextFrameAsked = false;
+        QHEICMovie::setDecodeHook([](int frame, QHEICMovie::Decode where) {
+            if (frame == 1 && where == QHEICMovie::Decode::Ahead)
+                nextFrameAsked = true;
+        });
+        // Its frames count as photos': playback waits for the next one without holding the GUI
+        // thread.
+        QHEICMovie::setQuickDecodePixels(0);
+        const auto restore = qScopeGuard([timeout] {
+            HeifDecoderPool::setRequestTimeout(timeout);
+            QHEICMovie::setDecodeHook(nullptr);
+            QHEICMovie::setQuickDecodePixels(-1);
+        });
+        ProgramWarnings warnings;
+        DialogsShown dialogs;
+
+        PageFixture page;
+        page->setItems({path}, 0);
+        QVERIFY(!child<QWidget>(page.get(), "pageFrame")->isHidden());
+        // The request reaches the helper, which hangs in it.
+        QTRY_VERIFY_WITH_TIMEOUT(nextFrameAsked, LumoraTest::Patience);
+        QTest::qWait(300);
+        QElapsedTimer closing;
+        closing.start();
+        page.page.reset();
+        QHEICMovie::waitForDecodesAhead();
+        QVERIFY2(closing.elapsed() < 2500, qPrintable(QStringLiteral("the decode ahead ended %1 ms after the page went")
+                                                           .arg(closing.elapsed())));
+        QCOMPARE(HeifDecoderPool::instance().abandonedThreads(), 0);
+        QVERIFY2(warnings.seen().isEmpty(), qPrintable(warnings.seen().join(QLatin1Char('\n'))));
+        QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.seen().join(QLatin1Char('\n'))));
+    }
 };
+
+Q_IMPORT_PLUGIN(TrackedFramesPlugin)
 
 LUMORA_TEST(TestEditingFrame)
 #include "tst_editingframe.moc"

@@ -26,6 +26,7 @@
 #include <QMutex>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -672,7 +673,7 @@ private slots:
         QCOMPARE(pool.running(), 0);
         QVERIFY2(messages.seen(QtWarningMsg).isEmpty(), qPrintable(messages.seen(QtWarningMsg).join(QLatin1Char('\n'))));
         const QStringList ended = messages.seen(QtDebugMsg).filter(QRegularExpression(
-            QStringLiteral("^QHeifHandler: the HEIF decoder helper \\(process \\d+\\) was ended as the program quits")));
+            QStringLiteral("^QHeifHandler: the HEIF decoder helper \\(process \\d+\\) was ended, its request given up")));
         QCOMPARE(ended.size(), atWork ? 1 : 0);
 
         // A thread resumed is served again.
@@ -685,6 +686,82 @@ private slots:
         again->start();
         QVERIFY(again->wait(LumoraTest::Patience));
         QCOMPARE(next.size(), QSize(101, 61));
+        nextFileDecodes();
+    }
+
+    // A sequence's next frame hangs in the helper while it is decoded ahead: the movie let go
+    // of (destroyed with its page, or at a quit, or opened on another file) ends that helper
+    // rather than have the decode wait for it, since nobody will see the frame. The decode ends
+    // at once, without a warning, the helper is reaped, and the threads that decode ahead serve
+    // the next movie.
+    void movieLetGoWhileAFrameAheadHangs_data()
+    {
+        QTest::addColumn<bool>("reopened"); // or destroyed
+        QTest::newRow("destroyed") << false;
+        QTest::newRow("opened on another file") << true;
+    }
+    void movieLetGoWhileAFrameAheadHangs()
+    {
+        QFETCH(bool, reopened);
+        const QString hangs = faulty("collection-primary-first.heic", "hang@1");
+        QVERIFY(!hangs.isEmpty());
+        HeifDecoderPool &pool = HeifDecoderPool::instance();
+        HeifDecoderPool::setRequestTimeout(5000);
+        pool.shutDownIdle();
+        QCOMPARE(pool.running(), 0);
+        const QSet<qint64> before = childProcesses();
+        static std::atomic<int> aheadStarted;
+        static std::atomic<int> decodedWhenAsked;
+        aheadStarted = -1;
+        QHEICMovie::setDecodeHook([](int frame, QHEICMovie::Decode where) {
+            if (where == QHEICMovie::Decode::Ahead)
+                aheadStarted = frame;
+            else
+                ++decodedWhenAsked;
+        });
+        const auto restore = qScopeGuard([] { QHEICMovie::setDecodeHook(nullptr); });
+
+        HeifMessages messages;
+        auto movie = std::make_unique<QHEICMovie>();
+        QVERIFY(movie->open(hangs));
+        QVERIFY(!movie->currentPixmap().isNull());
+        // Frame 1's decode ahead reaches the helper, which hangs in it.
+        QTRY_COMPARE_WITH_TIMEOUT(aheadStarted.load(), 1, LumoraTest::Patience);
+        QTest::qWait(300);
+        QElapsedTimer clock;
+        clock.start();
+        if (reopened)
+            QVERIFY(movie->open(LumoraTest::dataPath("collection-primary-second.heic")));
+        else
+            movie.reset();
+        QHEICMovie::waitForDecodesAhead();
+        const qint64 endedAfter = clock.elapsed();
+        QVERIFY2(endedAfter < 2500, qPrintable(QStringLiteral("the decode ahead ended %1 ms after").arg(endedAfter)));
+        // The thread that decoded it serves requests again.
+        QCOMPARE(pool.abandonedThreads(), 0);
+        QVERIFY2(messages.seen(QtWarningMsg).isEmpty(), qPrintable(messages.seen(QtWarningMsg).join(QLatin1Char('\n'))));
+        const QStringList ended = messages.seen(QtDebugMsg).filter(QRegularExpression(
+            QStringLiteral("^QHeifHandler: the HEIF decoder helper \\(process \\d+\\) was ended, its request given up")));
+        QCOMPARE(ended.size(), 1);
+        pool.shutDownIdle();
+        QCOMPARE(pool.running(), 0);
+        QCOMPARE(childProcesses() - before, QSet<qint64>());
+
+        // Every frame of the next sequence comes from a decode ahead again.
+        const QString path = LumoraTest::dataPath("collection-primary-first.heic");
+        QHEICMovie next;
+        if (reopened)
+            next.swap(*movie);
+        QVERIFY(next.open(path));
+        QVERIFY(!next.currentPixmap().isNull());
+        decodedWhenAsked = 0;
+        for (int i = 0; i < 4; ++i) {
+            QHEICMovie::waitForDecodesAhead();
+            QVERIFY(next.jumpToNextFrame());
+            QVERIFY(!next.currentPixmap().isNull());
+        }
+        QCOMPARE(decodedWhenAsked.load(), 0);
+        QVERIFY(messages.seen(QtWarningMsg).isEmpty());
         nextFileDecodes();
     }
 

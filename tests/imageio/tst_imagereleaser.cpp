@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -87,6 +88,32 @@ private slots:
         QVERIFY(freedOn != std::this_thread::get_id());
 
         QVERIFY(ImageReleaser::pixelsOf(QPixmap::fromImage(QImage(64, 64, QImage::Format_RGB32))).isNull());
+    }
+
+    // Something that holds large pictures (a reader and the frames it kept) goes on the
+    // releasing thread whatever its size, once its last holder is gone.
+    void holdersReleasedElsewhere()
+    {
+        struct Holder
+        {
+            explicit Holder(std::thread::id *where) : where(where) {}
+            ~Holder() { *where = std::this_thread::get_id(); }
+            std::thread::id *where;
+        };
+        std::thread::id where;
+        ImageReleaser::release(std::make_shared<Holder>(&where));
+        ImageReleaser::waitForReleases();
+        QVERIFY(where != std::thread::id());
+        QVERIFY(where != std::this_thread::get_id());
+
+        // Shared still: the last holder lets go of it where it is.
+        where = std::thread::id();
+        auto kept = std::make_shared<Holder>(&where);
+        ImageReleaser::release(kept);
+        ImageReleaser::waitForReleases();
+        QVERIFY(where == std::thread::id());
+        kept.reset();
+        QVERIFY(where == std::this_thread::get_id());
     }
 };
 

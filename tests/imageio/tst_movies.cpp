@@ -1,7 +1,9 @@
 #include "support/giftestfiles.h"
 #include "support/heiffaults.h"
 #include "support/testregistry.h"
+#include "support/trackedframes.h"
 
+#include "imageio/imagereleaser.h"
 #include "imageio/qheicmovie.h"
 #include "imageio/qstdmovie.h"
 #include "imageio/tiffpages.h"
@@ -18,6 +20,7 @@
 #include <QVariant>
 #include <QtEndian>
 #include <QVector>
+#include <QtPlugin>
 
 #include <algorithm>
 #include <chrono>
@@ -958,6 +961,8 @@ private slots:
     void largeFramesGotReadyWhenAsked();
     void framesConvertedForTheScreenOffTheViewersThread_data();
     void framesConvertedForTheScreenOffTheViewersThread();
+    void largeFramesLetGoOfOffThePlayingThread_data();
+    void largeFramesLetGoOfOffThePlayingThread();
     void cleanup();
 
 private:
@@ -1640,6 +1645,59 @@ void HeicMovieTest::framesConvertedForTheScreenOffTheViewersThread()
     QVERIFY(!movie.currentPixmap().isNull());
     QVERIFY(movie.takeScreenPixmap().isNull());
 }
+
+// Frames of hundreds of megabytes (a few hundred bytes of GIF can declare a 16000 x 16000
+// canvas) that the movie lets go of, as it plays, is destroyed or opens another file, are given
+// back off the thread that plays it: a gigabyte's pages take a tenth of a second. Its reader
+// goes with them, since it keeps the last frame it read.
+void StdMovieTest::largeFramesLetGoOfOffThePlayingThread_data()
+{
+    QTest::addColumn<QString>("end");
+    for (const char *end : {"played on", "destroyed", "opened on another file"})
+        QTest::newRow(end) << QString::fromLatin1(end);
+}
+
+void StdMovieTest::largeFramesLetGoOfOffThePlayingThread()
+{
+    QFETCH(QString, end);
+    using namespace LumoraTest;
+    const QString path = dir.filePath(QStringLiteral("large.lumtrack"));
+    const QSize size(4200, 4200);
+    QVERIFY(qint64(size.width()) * size.height() * 4 > ImageReleaser::LargeBytes);
+    QVERIFY(TrackedFrames::write(path, size.width(), size.height(), 3));
+    QStdMovie::waitForPreparedFrames();
+    ImageReleaser::waitForReleases();
+    TrackedFrames::reset();
+
+    auto movie = std::make_unique<QStdMovie>();
+    QVERIFY(movie->open(path, "lumtrack"));
+    QCOMPARE(movie->frameRect().size(), size);
+    // Past the last frame twice: frames are dropped from those kept and decoded again.
+    for (int i = 0; i < 7; ++i) {
+        const int next = (movie->currentFrameNumber() + 1) % movie->frameCount();
+        if (movie->prepareFrame(next))
+            QStdMovie::waitForPreparedFrames();
+        QVERIFY(movie->jumpToNextFrame());
+        QCOMPARE(movie->currentPixmap().size(), size);
+    }
+    QStdMovie::waitForPreparedFrames();
+    ImageReleaser::waitForReleases();
+    QVERIFY(TrackedFrames::made() >= 7);
+    if (end == QLatin1String("played on")) {
+        QCOMPARE(TrackedFrames::freedOnGuiThread(), 0);
+    } else {
+        if (end == QLatin1String("destroyed"))
+            movie.reset();
+        else
+            QVERIFY(movie->open(LumoraTest::dataPath("animated-3frames.gif"), "gif"));
+        QStdMovie::waitForPreparedFrames();
+        ImageReleaser::waitForReleases();
+        QCOMPARE(TrackedFrames::freedOnGuiThread() + TrackedFrames::freedElsewhere(), TrackedFrames::made());
+        QCOMPARE(TrackedFrames::freedOnGuiThread(), 0);
+    }
+}
+
+Q_IMPORT_PLUGIN(TrackedFramesPlugin)
 
 LUMORA_TEST(HeicMovieTest)
 LUMORA_TEST(StdMovieTest)
