@@ -148,8 +148,6 @@ void letGo(Frame &frame)
     ImageReleaser::release(std::exchange(frame.shown, QImage()));
 }
 
-// Adds a frame to frames and, over the limit, drops those farthest from around (the frame
-// last asked for); a single frame over the limit stays.
 // Drops the frames farthest from around until bytes are within limit, or keep frames are left.
 template<typename Map>
 void dropFarthest(Map &frames, qint64 &bytes, qint64 limit, int around, size_t keep)
@@ -165,6 +163,8 @@ void dropFarthest(Map &frames, qint64 &bytes, qint64 limit, int around, size_t k
     }
 }
 
+// Adds a frame to frames and, over the limit, drops those farthest from around (the frame
+// last asked for); a single frame over the limit stays.
 template<typename Map, typename Frame>
 void keepFrame(Map &frames, qint64 &bytes, int frame, const Frame &kept, int around)
 {
