@@ -12,23 +12,11 @@
 #include <QVariant>
 
 QOtherFormatHandler::QOtherFormatHandler(const QByteArray &format)
-    : qtFormat(format)
+    : QRelayingHandler(format)
 {
 }
 
 QOtherFormatHandler::~QOtherFormatHandler() = default;
-
-QImageReader &QOtherFormatHandler::inner() const
-{
-    // Qt's reader on the same device; the outer reader turns the image by the transformation
-    // this one reports, so the inner one never does.
-    if (!reader) {
-        reader = std::make_unique<QImageReader>(device(), qtFormat);
-        reader->setAutoDetectImageFormat(false);
-        reader->setAutoTransform(false);
-    }
-    return *reader;
-}
 
 bool QOtherFormatHandler::canRead() const
 {
@@ -85,63 +73,6 @@ bool QOtherFormatHandler::read(QImage *image)
                                  : ImageMetadata::resolutionStatedToQt(*image);
     ImageMetadata::setStatedResolution(*image, stated.width(), stated.height());
     return true;
-}
-
-QVariant QOtherFormatHandler::option(ImageOption option) const
-{
-    QImageReader &r = inner();
-    switch (option) {
-    case Size:
-        return r.size();
-    case ImageFormat:
-        return int(r.imageFormat());
-    case ImageTransformation:
-        return int(r.transformation());
-    case Animation:
-        return r.supportsAnimation();
-    case BackgroundColor:
-        return r.backgroundColor();
-    case ScaledSize:
-        return r.scaledSize();
-    case ClipRect:
-        return r.clipRect();
-    case ScaledClipRect:
-        return r.scaledClipRect();
-    case Quality:
-        return r.quality();
-    case Description: {
-        QString text;
-        for (const QString &key : r.textKeys())
-            text += key + QStringLiteral(": ") + r.text(key).simplified() + QStringLiteral("\n\n");
-        return text;
-    }
-    default:
-        return QVariant();
-    }
-}
-
-void QOtherFormatHandler::setOption(ImageOption option, const QVariant &value)
-{
-    QImageReader &r = inner();
-    switch (option) {
-    case ScaledSize:
-        r.setScaledSize(value.toSize());
-        break;
-    case ClipRect:
-        r.setClipRect(value.toRect());
-        break;
-    case ScaledClipRect:
-        r.setScaledClipRect(value.toRect());
-        break;
-    case Quality:
-        r.setQuality(value.toInt());
-        break;
-    case BackgroundColor:
-        r.setBackgroundColor(value.value<QColor>());
-        break;
-    default:
-        break;
-    }
 }
 
 bool QOtherFormatHandler::supportsOption(ImageOption option) const

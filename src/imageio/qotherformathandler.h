@@ -1,18 +1,13 @@
 #pragma once
 
-#include <QByteArray>
-#include <QImageIOHandler>
-
-#include <memory>
-
-class QImageReader;
+#include "imageio/qrelayinghandler.h"
 
 // Reads BMP, GIF, WebP or TIFF content through Qt's own reader of the format: the same images,
 // frames, sizes, transformations and options as that reader, but a picture whose file states no
 // resolution has 72 dpi (ImageMetadata::setStatedResolution) instead of the screen's, which Qt's
 // readers leave on it. GIF and WebP state none; Qt's BMP and TIFF readers give what the file
 // states (a BMP's pixels per metre, a TIFF's resolution tags). Read-only.
-class QOtherFormatHandler : public QImageIOHandler
+class QOtherFormatHandler : public QRelayingHandler
 {
 public:
     // format: Qt's name of the format ("bmp", "gif", "webp", "tiff").
@@ -22,8 +17,6 @@ public:
     bool canRead() const override;
     bool read(QImage *image) override;
 
-    QVariant option(ImageOption option) const override;
-    void setOption(ImageOption option, const QVariant &value) override;
     bool supportsOption(ImageOption option) const override;
 
     int imageCount() const override;
@@ -33,10 +26,4 @@ public:
     QRect currentImageRect() const override;
     bool jumpToNextImage() override;
     bool jumpToImage(int imageNumber) override;
-
-private:
-    QImageReader &inner() const;
-
-    QByteArray qtFormat;
-    mutable std::unique_ptr<QImageReader> reader;
 };
