@@ -4,6 +4,7 @@
 #include "imageio/heifdecoderpool.h"
 #include "imageio/heifdecoderprocess.h"
 #include "imageio/heifpixelbuffers.h"
+#include "imageio/heifrequestdeadline.h"
 #include "imageio/imageiologging.h"
 
 #include <QIODevice>
@@ -210,7 +211,8 @@ bool HeifDecoderClient::request(const Protocol::Request &request, Protocol::Answ
     std::unique_ptr<HeifDecoderProcess> helper = pool.acquire(token);
     if (!helper)
         return false;
-    const int timeout = HeifDecoderPool::requestTimeout();
+    // Each exchange waits what is left of this thread's deadline at most.
+    const auto timeout = [] { return HeifRequestDeadline::limit(HeifDecoderPool::requestTimeout()); };
 
     const auto failed = [&](HeifDecoderProcess::Result result) {
         const char *what = result == HeifDecoderProcess::Result::TimedOut    ? "did not answer in time"
@@ -227,7 +229,7 @@ bool HeifDecoderClient::request(const Protocol::Request &request, Protocol::Answ
         open.kind = Protocol::Open;
         open.token = token;
         helper->loadedToken = 0;
-        const auto result = helper->exchange(open, file, answer, &answerFd, timeout);
+        const auto result = helper->exchange(open, file, answer, &answerFd, timeout());
         if (result != HeifDecoderProcess::Result::Answered)
             return failed(result);
         if (answer->status != Protocol::Ok) {
@@ -243,7 +245,7 @@ bool HeifDecoderClient::request(const Protocol::Request &request, Protocol::Answ
     if (request.kind == Protocol::Decode)
         offer = buffers->take(expectedBytes.value(request.index, 0));
     const int sent = request.kind == Protocol::Open ? file : offer.fd;
-    const auto result = helper->exchange(request, sent, answer, &answerFd, timeout);
+    const auto result = helper->exchange(request, sent, answer, &answerFd, timeout());
     if (result != HeifDecoderProcess::Result::Answered) {
         HeifPixelBuffers::free(&offer);
         return failed(result);

@@ -14,9 +14,9 @@ class QIODevice;
 // file when it is idle; any other one parses it again first).
 //
 // A request returns false when the helper failed (it died, was killed by its filter or limits,
-// timed out or answered malformed): the helper is replaced, the failure is logged in
-// lumora.imageio.heif, and the request fails like an unreadable file. Otherwise the answer's
-// status tells whether libheif could do it.
+// timed out, by the thread's HeifRequestDeadline too, or answered malformed): the helper is
+// replaced, the failure is logged in lumora.imageio.heif, and the request fails like an
+// unreadable file. Otherwise the answer's status tells whether libheif could do it.
 class HeifDecoderClient
 {
 public:

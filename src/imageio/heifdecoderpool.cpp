@@ -1,6 +1,7 @@
 #include "imageio/heifdecoderpool.h"
 
 #include "imageio/heifdecoderprocess.h"
+#include "imageio/heifrequestdeadline.h"
 #include "imageio/imageiologging.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <system_error>
 #include <thread>
@@ -98,8 +100,17 @@ std::unique_ptr<HeifDecoderProcess> HeifDecoderPool::acquire(quint64 token)
     const QThread *requester = QThread::currentThread();
     {
         std::unique_lock<std::mutex> lock(mutex);
-        // Every request ends within its timeout, so a wait here ends too.
-        returned.wait(lock, [&] { return !idle.empty() || busy < limit || isAbandoned(requester); });
+        // Every request ends within its timeout, so a wait here ends too; a thread with a deadline
+        // waits until then at most.
+        const auto ready = [&] { return !idle.empty() || busy < limit || isAbandoned(requester); };
+        const int wait = HeifRequestDeadline::limit(-1);
+        if (wait < 0) {
+            returned.wait(lock, ready);
+        } else if (!returned.wait_for(lock, std::chrono::milliseconds(wait), ready)) {
+            lock.unlock();
+            qCWarning(lcHeif, "QHeifHandler: no HEIF decoder helper came free in time, the request is given up");
+            return nullptr;
+        }
         if (isAbandoned(requester)) {
             lock.unlock();
             qCDebug(lcHeif, "QHeifHandler: a request is given up, its answer is not wanted any more");

@@ -29,8 +29,9 @@ public:
     static int requestTimeout();
     static void setRequestTimeout(int milliseconds);
 
-    // A helper for a request on the file of `token`; waits while every helper is busy. Null when
-    // no helper can be started (logged).
+    // A helper for a request on the file of `token`; waits while every helper is busy (until the
+    // thread's HeifRequestDeadline at most). Null when no helper can be started or came free in
+    // time (logged).
     std::unique_ptr<HeifDecoderProcess> acquire(quint64 token);
     // Gives a helper that answered well back for the next request.
     void release(std::unique_ptr<HeifDecoderProcess> helper);

@@ -4,16 +4,21 @@
 #include "common/imagelimits.h"
 #include "common/screencolour.h"
 #include "imageio/heifdecoderpool.h"
+#include "imageio/heifrequestdeadline.h"
 #include "imageio/imageiologging.h"
 #include "imageio/imagereleaser.h"
 #include "imageio/qheifhandler.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
 #include <QThreadPool>
 #include <QVariant>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
@@ -32,6 +37,17 @@ std::atomic<QHEICMovie::DecodeHook> decodeHook{nullptr};
 // second); a larger one is decoded ahead and shown when done.
 constexpr qint64 DefaultQuickDecodePixels = qint64(1) << 20;
 std::atomic<qint64> quickDecodePixels{DefaultQuickDecodePixels};
+
+// The longest the GUI thread waits for a frame it reads itself (one of quickDecodePixels or
+// fewer, which decodes in a few hundredths of a second): a helper that takes longer hangs on a
+// crafted frame, and is ended rather than let freeze the window until the pool gives it up.
+constexpr int GuiWaitMs = 2000;
+
+bool onGuiThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
 
 void callDecodeHook(int frame, QHEICMovie::Decode where)
 {
@@ -215,6 +231,11 @@ void QHEICMovie::waitForDecodesAhead()
     aheadThreads().waitForDone();
 }
 
+int QHEICMovie::guiWaitLimit()
+{
+    return GuiWaitMs;
+}
+
 void QHEICMovie::setQuickDecodePixels(qint64 pixels)
 {
     quickDecodePixels.store(pixels < 0 ? DefaultQuickDecodePixels : pixels);
@@ -274,6 +295,7 @@ void QHEICMovie::swap(QHEICMovie &other) noexcept
     std::swap(decoded, other.decoded);
     std::swap(decodedShown, other.decodedShown);
     std::swap(shown, other.shown);
+    std::swap(givenUpFrames, other.givenUpFrames);
 }
 
 void QHEICMovie::dropDecoded() const noexcept
@@ -320,6 +342,7 @@ bool QHEICMovie::open(const QString &path)
     this->path = path;
     valid = false;
     error.clear();
+    givenUpFrames.clear();
     // Only a regular file is opened (a pipe would block, a device could feed without end), and
     // only once: frames are read through this opening, whatever the path names later.
     if (!openRegularFile(path, file)) {
@@ -373,8 +396,18 @@ QImage QHEICMovie::readCurrent(bool forPixmap) const
 {
     ImageReleaser::release(std::exchange(shown, QImage()));
     // A frame beyond the pixel limit is never decoded.
-    if (frameRect().isEmpty())
+    const QRect rect = frameRect();
+    if (rect.isEmpty())
         return QImage();
+    // A frame that was given up for time is not waited for again.
+    if (isGivenUp(current)) {
+        error = QStringLiteral("The frame cannot be decoded");
+        return QImage();
+    }
+    // The GUI thread reads small frames itself, and waits for them a short while at most.
+    const bool bounded =
+        onGuiThread() && qint64(rect.width()) * rect.height() <= quickDecodePixels.load();
+    const QDeadlineTimer deadline(bounded ? GuiWaitMs : -1);
     if (decodedFrame == current && forPixmap) {
         // Decoded by decodeCurrentFrame(), which leaves no other frame behind; a failed decode
         // left its error.
@@ -390,8 +423,27 @@ QImage QHEICMovie::readCurrent(bool forPixmap) const
         // any other frame; a frame ahead that does not match stays for its turn.
         std::unique_lock<std::mutex> lock(ahead->mutex);
         if (ahead->phase != Ahead::Idle && ahead->frame == current && ahead->forPixmap == forPixmap) {
-            ahead->finished.wait(lock, [this] { return ahead->phase != Ahead::Running; });
-            const Ahead::Outcome outcome = ahead->phase == Ahead::Done ? ahead->outcome : Ahead::NotTried;
+            const auto over = [this] { return ahead->phase != Ahead::Running; };
+            bool late = false;
+            if (!bounded) {
+                ahead->finished.wait(lock, over);
+            } else if (!ahead->finished.wait_for(
+                           lock, std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())), over)) {
+                // Its helper hangs: it is ended, after which the decode fails at once. Under the
+                // mutex, so that the thread is still on this decode; the task serves its thread's
+                // requests again when it ends.
+                late = true;
+                if (ahead->worker && !ahead->givenUp) {
+                    ahead->givenUp = true;
+                    HeifDecoderPool::instance().abandon(ahead->worker);
+                }
+                ahead->finished.wait(lock, over);
+            }
+            Ahead::Outcome outcome = ahead->phase == Ahead::Done ? ahead->outcome : Ahead::NotTried;
+            if (late && outcome != Ahead::Decoded) {
+                giveUp(current);
+                outcome = Ahead::Failed;
+            }
             frame = std::move(ahead->image);
             shown = std::move(ahead->shown);
             ahead->request = 0;
@@ -408,18 +460,40 @@ QImage QHEICMovie::readCurrent(bool forPixmap) const
     }
     callDecodeHook(current, Decode::WhenAsked);
     handler->setArgb32Output(forPixmap);
-    if (!handler->read(&frame)) {
+    bool read = false;
+    if (bounded) {
+        const HeifRequestDeadline scope(int(std::max<qint64>(0, deadline.remainingTime())));
+        read = handler->read(&frame);
+        if (!read && HeifRequestDeadline::passed())
+            giveUp(current);
+    } else {
+        read = handler->read(&frame);
+    }
+    if (!read) {
         error = QStringLiteral("The frame cannot be decoded");
         return QImage();
     }
     return frame;
 }
 
+bool QHEICMovie::isGivenUp(int frame) const
+{
+    return std::find(givenUpFrames.begin(), givenUpFrames.end(), frame) != givenUpFrames.end();
+}
+
+void QHEICMovie::giveUp(int frame) const
+{
+    if (isGivenUp(frame))
+        return;
+    givenUpFrames.push_back(frame);
+    qCWarning(lcHeif, "QHEICMovie: frame %d was not decoded within %d ms; it is given up", frame, GuiWaitMs);
+}
+
 // Starts decoding frame in that form ahead, unless it is under way already; a frame ahead
 // that was not taken is dropped.
 void QHEICMovie::decodeAhead(int frame, bool forPixmap) const
 {
-    if (!ahead)
+    if (!ahead || isGivenUp(frame))
         return;
     QImage dropped;
     QImage droppedShown;

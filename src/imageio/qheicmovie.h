@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QFile;
 class QHeifHandler;
@@ -16,7 +17,9 @@ class QHeifHandler;
 // decoded in the same form on a worker thread while it shows, and taken when it is asked for;
 // any other frame, and one too large to be held ahead, is decoded when asked for. A movie that
 // lets go of a frame under way ahead (destroyed, opened on another file) ends the decoder helper
-// at work on it rather than wait for it: nothing holds a quit for a frame nobody sees. Content that
+// at work on it rather than wait for it: nothing holds a quit for a frame nobody sees. The GUI
+// thread waits for a small frame guiWaitLimit() at most, decoded ahead or not: a helper that hangs
+// longer is ended, and the frame fails like a damaged one from then on. Content that
 // is not HEIF is refused whatever the name; a frame beyond the pixel limit has an empty
 // rectangle and no image.
 class QHEICMovie : public QMovieProxy
@@ -64,6 +67,10 @@ public:
     static void setDecodeHook(DecodeHook hook);
     // Waits until no movie decodes a frame ahead: tests that count the decoder helpers call it.
     static void waitForDecodesAhead();
+    // The longest the GUI thread waits for a frame of setQuickDecodePixels() pixels or fewer, in
+    // milliseconds: its decode is then given up, and the frame fails like a damaged one without
+    // being decoded again.
+    static int guiWaitLimit();
     // For tests: frames of more pixels than this are got ready by prepareFrame() (2^20 unless
     // a test sets another number; a negative one restores it).
     static void setQuickDecodePixels(qint64 pixels);
@@ -76,6 +83,8 @@ private:
     void decodeAhead(int frame, bool forPixmap) const;
     void dropAhead() noexcept;
     void dropDecoded() const noexcept;
+    bool isGivenUp(int frame) const;
+    void giveUp(int frame) const;
 
     QHeifHandler *handler = nullptr;
     // The opened file the handler reads; its path is kept for copies.
@@ -95,6 +104,9 @@ private:
     // The last frame read for a pixmap converted for the screen, when that was done off the
     // thread that asked for it; takeScreenPixmap() takes it.
     mutable QImage shown;
+    // Frames whose decode the GUI thread gave up waiting for: they fail at once from then on,
+    // and are not decoded ahead.
+    mutable std::vector<int> givenUpFrames;
 };
 
 Q_DECLARE_METATYPE(QHEICMovie)
