@@ -1,5 +1,6 @@
 #include "support/giftestfiles.h"
 #include "support/heiffaults.h"
+#include "support/logcatcher.h"
 #include "support/jpegtestfiles.h"
 #include "support/testregistry.h"
 #include "support/trackedframes.h"
@@ -85,50 +86,6 @@ QSize fileSize(const QString &path)
     QImageReader reader(path);
     return reader.read().size();
 }
-
-// The warnings of the program's own logging categories while it lives, from whatever thread;
-// every message goes on as before.
-class ProgramWarnings
-{
-public:
-    ProgramWarnings()
-    {
-        collected().clear();
-        previous() = qInstallMessageHandler(collect);
-    }
-    ~ProgramWarnings() { qInstallMessageHandler(previous()); }
-    QStringList seen() const
-    {
-        const QMutexLocker locker(&mutex());
-        return collected();
-    }
-
-private:
-    static void collect(QtMsgType type, const QMessageLogContext &context, const QString &text)
-    {
-        if (type != QtDebugMsg && type != QtInfoMsg && context.category
-            && qstrncmp(context.category, "lumora.", 7) == 0) {
-            const QMutexLocker locker(&mutex());
-            collected() << QString::fromLatin1(context.category) + QLatin1String(": ") + text;
-        }
-        previous()(type, context, text);
-    }
-    static QStringList &collected()
-    {
-        static QStringList lines;
-        return lines;
-    }
-    static QMutex &mutex()
-    {
-        static QMutex guard;
-        return guard;
-    }
-    static QtMessageHandler &previous()
-    {
-        static QtMessageHandler handler = nullptr;
-        return handler;
-    }
-};
 
 // The dialogs shown while it lives, other than the page's waiting dialog, by class name.
 class DialogsShown : public QObject
@@ -1861,7 +1818,7 @@ private slots:
             HeifDecoderPool::setRequestTimeout(timeout);
             QHEICMovie::setDecodeHook(nullptr);
         });
-        ProgramWarnings warnings;
+        LogCatcher warnings;
         DialogsShown dialogs;
 
         PageFixture page;
@@ -1916,7 +1873,7 @@ private slots:
         closing.start();
         page.page.reset();
         QVERIFY2(closing.elapsed() < 1000, qPrintable(QStringLiteral("the page took %1 ms to go").arg(closing.elapsed())));
-        QVERIFY2(warnings.seen().isEmpty(), qPrintable(warnings.seen().join(QLatin1Char('\n'))));
+        QVERIFY2(warnings.problems().isEmpty(), qPrintable(warnings.problems().join(QLatin1Char('\n'))));
         QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.seen().join(QLatin1Char('\n'))));
     }
 
@@ -1943,7 +1900,7 @@ private slots:
             QHEICMovie::setDecodeHook(nullptr);
             QHEICMovie::setQuickDecodePixels(-1);
         });
-        ProgramWarnings warnings;
+        LogCatcher warnings;
         DialogsShown dialogs;
 
         PageFixture page;
@@ -1959,7 +1916,7 @@ private slots:
         QVERIFY2(closing.elapsed() < 2500, qPrintable(QStringLiteral("the decode ahead ended %1 ms after the page went")
                                                            .arg(closing.elapsed())));
         QCOMPARE(HeifDecoderPool::instance().abandonedThreads(), 0);
-        QVERIFY2(warnings.seen().isEmpty(), qPrintable(warnings.seen().join(QLatin1Char('\n'))));
+        QVERIFY2(warnings.problems().isEmpty(), qPrintable(warnings.problems().join(QLatin1Char('\n'))));
         QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.seen().join(QLatin1Char('\n'))));
     }
 };

@@ -1,4 +1,5 @@
 #include "support/heiffaults.h"
+#include "support/logcatcher.h"
 #include "support/testregistry.h"
 
 #include "common/imagemetadata.h"
@@ -58,83 +59,6 @@ bool isPainted(const QIcon &icon)
                 return true;
     return false;
 }
-
-// The processes whose parent is this one, zombies included, by their /proc/<pid>/stat.
-QSet<qint64> childProcesses()
-{
-    QSet<qint64> children;
-    const qint64 self = QCoreApplication::applicationPid();
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields[1].toLongLong() == self)
-            children.insert(pid);
-    }
-    return children;
-}
-
-// The HEIF decoder's messages while it lives, debug lines included, from whatever thread; every
-// message goes on as before.
-class HeifMessages
-{
-public:
-    HeifMessages()
-    {
-        QLoggingCategory::setFilterRules(QStringLiteral("lumora.imageio.heif.debug=true"));
-        const QMutexLocker locker(&mutex());
-        collected().clear();
-        previous() = qInstallMessageHandler(collect);
-    }
-    ~HeifMessages()
-    {
-        qInstallMessageHandler(previous());
-        QLoggingCategory::setFilterRules(QString());
-    }
-    // The lines of that type.
-    QStringList seen(QtMsgType type) const
-    {
-        const QMutexLocker locker(&mutex());
-        QStringList lines;
-        for (const auto &line : collected())
-            if (line.first == type)
-                lines << line.second;
-        return lines;
-    }
-
-private:
-    static void collect(QtMsgType type, const QMessageLogContext &context, const QString &text)
-    {
-        if (context.category && qstrcmp(context.category, "lumora.imageio.heif") == 0) {
-            const QMutexLocker locker(&mutex());
-            collected().append({type, text});
-        }
-        previous()(type, context, text);
-    }
-    static QList<QPair<QtMsgType, QString>> &collected()
-    {
-        static QList<QPair<QtMsgType, QString>> lines;
-        return lines;
-    }
-    static QMutex &mutex()
-    {
-        static QMutex guard;
-        return guard;
-    }
-    static QtMessageHandler &previous()
-    {
-        static QtMessageHandler handler = nullptr;
-        return handler;
-    }
-};
 
 bool sanitized()
 {
@@ -598,11 +522,11 @@ private slots:
         HeifDecoderPool &pool = HeifDecoderPool::instance();
         pool.shutDownIdle();
         QCOMPARE(pool.running(), 0);
-        const QSet<qint64> before = childProcesses();
+        const QSet<qint64> before = LumoraTest::childProcesses();
         if (path.isEmpty()) {
             pool.prestart();
             QCOMPARE(pool.running(), 1);
-            QCOMPARE(childProcesses().size(), before.size() + 1);
+            QCOMPARE(LumoraTest::childProcesses().size(), before.size() + 1);
             pool.setSpareHelpers(0);
             pool.setSpareHelpers(-1);
         } else {
@@ -610,7 +534,7 @@ private slots:
         }
         QCOMPARE(pool.running(), 0);
         // Nothing else is asked of the pool: only the helper's own end may reap it.
-        QTRY_VERIFY_WITH_TIMEOUT((childProcesses() - before).isEmpty(), LumoraTest::Patience);
+        QTRY_VERIFY_WITH_TIMEOUT((LumoraTest::childProcesses() - before).isEmpty(), LumoraTest::Patience);
     }
 
     // A thread the program gives up at a quit: the helper at work on its request is ended, so
@@ -633,9 +557,9 @@ private slots:
         HeifDecoderPool::setRequestTimeout(5000);
         pool.shutDownIdle();
         QCOMPARE(pool.running(), 0);
-        const QSet<qint64> before = childProcesses();
+        const QSet<qint64> before = LumoraTest::childProcesses();
 
-        HeifMessages messages;
+        LogCatcher messages(QByteArrayLiteral("lumora.imageio.heif"), true);
         std::atomic<bool> gaveUp{false};
         QImage hung(3, 3, QImage::Format_RGB32);
         QImage next;
@@ -654,7 +578,7 @@ private slots:
         reading->start();
         if (atWork) {
             // Its helper started, the request reaches it and the helper hangs in it.
-            QTRY_VERIFY_WITH_TIMEOUT(!(childProcesses() - before).isEmpty(), LumoraTest::Patience);
+            QTRY_VERIFY_WITH_TIMEOUT(!(LumoraTest::childProcesses() - before).isEmpty(), LumoraTest::Patience);
             QTest::qWait(300);
             QVERIFY(reading->isRunning());
             pool.abandon(reading.get());
@@ -669,10 +593,10 @@ private slots:
         QVERIFY(next.isNull());
         QVERIFY2(endedAfter < 2500, qPrintable(QStringLiteral("the read ended %1 ms after").arg(endedAfter)));
         // Reaped before the request failed.
-        QCOMPARE(childProcesses() - before, QSet<qint64>());
+        QCOMPARE(LumoraTest::childProcesses() - before, QSet<qint64>());
         QCOMPARE(pool.running(), 0);
-        QVERIFY2(messages.seen(QtWarningMsg).isEmpty(), qPrintable(messages.seen(QtWarningMsg).join(QLatin1Char('\n'))));
-        const QStringList ended = messages.seen(QtDebugMsg).filter(QRegularExpression(
+        QVERIFY2(messages.texts(QtWarningMsg).isEmpty(), qPrintable(messages.texts(QtWarningMsg).join(QLatin1Char('\n'))));
+        const QStringList ended = messages.texts(QtDebugMsg).filter(QRegularExpression(
             QStringLiteral("^QHeifHandler: the HEIF decoder helper \\(process \\d+\\) was ended, its request given up")));
         QCOMPARE(ended.size(), atWork ? 1 : 0);
 
@@ -709,7 +633,7 @@ private slots:
         HeifDecoderPool::setRequestTimeout(5000);
         pool.shutDownIdle();
         QCOMPARE(pool.running(), 0);
-        const QSet<qint64> before = childProcesses();
+        const QSet<qint64> before = LumoraTest::childProcesses();
         static std::atomic<int> aheadStarted;
         static std::atomic<int> decodedWhenAsked;
         aheadStarted = -1;
@@ -721,7 +645,7 @@ private slots:
         });
         const auto restore = qScopeGuard([] { QHEICMovie::setDecodeHook(nullptr); });
 
-        HeifMessages messages;
+        LogCatcher messages(QByteArrayLiteral("lumora.imageio.heif"), true);
         auto movie = std::make_unique<QHEICMovie>();
         QVERIFY(movie->open(hangs));
         QVERIFY(!movie->currentPixmap().isNull());
@@ -739,13 +663,13 @@ private slots:
         QVERIFY2(endedAfter < 2500, qPrintable(QStringLiteral("the decode ahead ended %1 ms after").arg(endedAfter)));
         // The thread that decoded it serves requests again.
         QCOMPARE(pool.abandonedThreads(), 0);
-        QVERIFY2(messages.seen(QtWarningMsg).isEmpty(), qPrintable(messages.seen(QtWarningMsg).join(QLatin1Char('\n'))));
-        const QStringList ended = messages.seen(QtDebugMsg).filter(QRegularExpression(
+        QVERIFY2(messages.texts(QtWarningMsg).isEmpty(), qPrintable(messages.texts(QtWarningMsg).join(QLatin1Char('\n'))));
+        const QStringList ended = messages.texts(QtDebugMsg).filter(QRegularExpression(
             QStringLiteral("^QHeifHandler: the HEIF decoder helper \\(process \\d+\\) was ended, its request given up")));
         QCOMPARE(ended.size(), 1);
         pool.shutDownIdle();
         QCOMPARE(pool.running(), 0);
-        QCOMPARE(childProcesses() - before, QSet<qint64>());
+        QCOMPARE(LumoraTest::childProcesses() - before, QSet<qint64>());
 
         // Every frame of the next sequence comes from a decode ahead again.
         const QString path = LumoraTest::dataPath("collection-primary-first.heic");
@@ -761,7 +685,7 @@ private slots:
             QVERIFY(!next.currentPixmap().isNull());
         }
         QCOMPARE(decodedWhenAsked.load(), 0);
-        QVERIFY(messages.seen(QtWarningMsg).isEmpty());
+        QVERIFY(messages.texts(QtWarningMsg).isEmpty());
         nextFileDecodes();
     }
 

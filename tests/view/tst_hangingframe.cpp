@@ -1,4 +1,5 @@
 #include "support/heiffaults.h"
+#include "support/logcatcher.h"
 #include "support/testregistry.h"
 
 #include "imageio/heifdecoderpool.h"
@@ -18,62 +19,6 @@
 #include <algorithm>
 
 namespace {
-
-// The processes this one started and has not reaped yet.
-QStringList childProcesses()
-{
-    QStringList children;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile list(tasks.filePath(task + QStringLiteral("/children")));
-        if (list.open(QIODevice::ReadOnly))
-            children += QString::fromLatin1(list.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    }
-    children.sort();
-    return children;
-}
-
-// The warnings of the HEIF decoding while it lives; every message goes on as before.
-class HeifWarnings
-{
-public:
-    HeifWarnings()
-    {
-        lines().clear();
-        previous() = qInstallMessageHandler(collect);
-    }
-    ~HeifWarnings() { qInstallMessageHandler(previous()); }
-    QStringList seen() const
-    {
-        const QMutexLocker locker(&mutex());
-        return lines();
-    }
-
-private:
-    static void collect(QtMsgType type, const QMessageLogContext &context, const QString &text)
-    {
-        if (type == QtWarningMsg && context.category && qstrcmp(context.category, "lumora.imageio.heif") == 0) {
-            const QMutexLocker locker(&mutex());
-            lines().append(text);
-        }
-        previous()(type, context, text);
-    }
-    static QStringList &lines()
-    {
-        static QStringList collected;
-        return collected;
-    }
-    static QMutex &mutex()
-    {
-        static QMutex guard;
-        return guard;
-    }
-    static QtMessageHandler &previous()
-    {
-        static QtMessageHandler handler = nullptr;
-        return handler;
-    }
-};
 
 } // namespace
 
@@ -121,8 +66,8 @@ void HangingFrameTest::playsPastAHangingFrame()
     HeifDecoderPool::setRequestTimeout(requestTimeout);
     HeifDecoderPool &pool = HeifDecoderPool::instance();
     pool.shutDownIdle();
-    const QStringList before = childProcesses();
-    HeifWarnings warnings;
+    const QSet<qint64> before = LumoraTest::childProcesses();
+    LogCatcher warnings(QByteArrayLiteral("lumora.imageio.heif"));
 
     // The longest the GUI thread went without running its timers.
     QElapsedTimer clock;
@@ -188,7 +133,7 @@ void HangingFrameTest::playsPastAHangingFrame()
     QCOMPARE(pool.abandonedThreads(), 0);
 
     // Nothing reads like a crash: the helper was given up for time, and said so.
-    const QStringList seen = warnings.seen();
+    const QStringList seen = warnings.texts(QtWarningMsg);
     const QRegularExpression forTime(QStringLiteral(
         "^QHEICMovie: frame \\d+ was not decoded within \\d+ ms|did not answer in time|request is given up"));
     for (const QString &line : seen)
@@ -198,7 +143,7 @@ void HangingFrameTest::playsPastAHangingFrame()
     // No helper is left behind.
     pool.shutDownIdle();
     QCOMPARE(pool.running(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(childProcesses(), before, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(LumoraTest::childProcesses(), before, 5000);
 }
 
 LUMORA_TEST(HangingFrameTest)
