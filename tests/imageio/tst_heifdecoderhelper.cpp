@@ -60,6 +60,13 @@ bool isPainted(const QIcon &icon)
     return false;
 }
 
+// Ends the pool's idle helpers; true when none is left running.
+bool noHelperRunning()
+{
+    HeifDecoderPool::instance().shutDownIdle();
+    return HeifDecoderPool::instance().running() == 0;
+}
+
 bool sanitized()
 {
     return !HeifDecoderSandbox::limitsAddressSpace();
@@ -520,8 +527,7 @@ private slots:
     {
         QFETCH(QString, path);
         HeifDecoderPool &pool = HeifDecoderPool::instance();
-        pool.shutDownIdle();
-        QCOMPARE(pool.running(), 0);
+        QVERIFY(noHelperRunning());
         const QSet<qint64> before = LumoraTest::childProcesses();
         if (path.isEmpty()) {
             pool.prestart();
@@ -555,8 +561,7 @@ private slots:
         QVERIFY(!hangs.isEmpty());
         HeifDecoderPool &pool = HeifDecoderPool::instance();
         HeifDecoderPool::setRequestTimeout(5000);
-        pool.shutDownIdle();
-        QCOMPARE(pool.running(), 0);
+        QVERIFY(noHelperRunning());
         const QSet<qint64> before = LumoraTest::childProcesses();
 
         LogCatcher messages(QByteArrayLiteral("lumora.imageio.heif"), true);
@@ -631,8 +636,7 @@ private slots:
         QVERIFY(!hangs.isEmpty());
         HeifDecoderPool &pool = HeifDecoderPool::instance();
         HeifDecoderPool::setRequestTimeout(5000);
-        pool.shutDownIdle();
-        QCOMPARE(pool.running(), 0);
+        QVERIFY(noHelperRunning());
         const QSet<qint64> before = LumoraTest::childProcesses();
         static std::atomic<int> aheadStarted;
         static std::atomic<int> decodedWhenAsked;
