@@ -54,28 +54,12 @@ QByteArray jfifJpeg(bool jfif, int unit = 0, int x = 1, int y = 1)
     return out;
 }
 
-QByteArray be32(quint32 value)
-{
-    QByteArray out(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        out[i] = char(value >> (24 - 8 * i));
-    return out;
-}
-
-// A PNG whose pHYs chunk gives an aspect ratio only (unit 0), placed after IHDR.
-QByteArray pngAspectOnly(quint32 x, quint32 y)
-{
-    const QByteArray png = PngTestFiles::make(PngTestFiles::Picture());
-    const QByteArray phys = PngTestFiles::chunk("pHYs", be32(x) + be32(y) + QByteArray(1, '\0'));
-    // Signature (8 bytes) and IHDR (25).
-    return png.left(33) + phys + png.mid(33);
-}
-
-QByteArray pngStating(int x, int y)
+QByteArray pngStating(int x, int y, bool inMetres = true)
 {
     PngTestFiles::Picture picture;
     picture.dotsPerMeterX = x;
     picture.dotsPerMeterY = y;
+    picture.inMetres = inMetres;
     return PngTestFiles::make(picture);
 }
 
@@ -155,7 +139,7 @@ private slots:
         const QSize none(ImageMetadata::DefaultDotsPerMeter, ImageMetadata::DefaultDotsPerMeter);
 
         QTest::newRow("PNG, pHYs in metres") << "a.png" << pngStating(3780, 2835) << QSize(3780, 2835);
-        QTest::newRow("PNG, pHYs of no unit") << "a.png" << pngAspectOnly(3780, 3780) << none;
+        QTest::newRow("PNG, pHYs of no unit") << "a.png" << pngStating(3780, 3780, false) << none;
         QTest::newRow("PNG, no pHYs") << "a.png" << pngStating(0, 0) << none;
         QTest::newRow("PNG, pHYs of 1 dot a metre") << "a.png" << pngStating(1, 1) << none;
 

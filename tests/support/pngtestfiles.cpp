@@ -129,7 +129,7 @@ QByteArray make(const Picture &picture)
         png_set_cHRM(png, info, 0.3127, 0.3290, 0.68, 0.32, 0.265, 0.69, 0.15, 0.06);
     if (picture.dotsPerMeterX || picture.dotsPerMeterY)
         png_set_pHYs(png, info, png_uint_32(picture.dotsPerMeterX), png_uint_32(picture.dotsPerMeterY),
-                     PNG_RESOLUTION_METER);
+                     picture.inMetres ? PNG_RESOLUTION_METER : PNG_RESOLUTION_UNKNOWN);
     if (picture.offsetX || picture.offsetY)
         png_set_oFFs(png, info, picture.offsetX, picture.offsetY, PNG_OFFSET_PIXEL);
     for (int i = 0; i < picture.texts.size(); ++i) {

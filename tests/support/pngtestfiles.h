@@ -32,8 +32,9 @@ struct Picture
     double gamma = 0.0;
     bool chromaticities = false;
     QList<Text> texts;
-    int dotsPerMeterX = 0;
+    int dotsPerMeterX = 0; // a pHYs chunk when either is set
     int dotsPerMeterY = 0;
+    bool inMetres = true; // the pHYs unit; false: an aspect ratio only
     int offsetX = 0;
     int offsetY = 0;
 };
