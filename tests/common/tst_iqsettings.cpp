@@ -1,3 +1,4 @@
+#include "support/logcatcher.h"
 #include "support/testregistry.h"
 
 #include "common/iqsettings.h"
@@ -5,7 +6,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -26,39 +26,10 @@ QString picturesFallback()
     return pictures.isEmpty() ? QDir::currentPath() : pictures.last();
 }
 
-// Collects the warnings of the settings store while it lives; other messages go on as before.
-class SettingsWarnings
+// The warnings of the settings store while it lives; they go no further, other messages go on.
+struct SettingsWarnings : LogCatcher
 {
-public:
-    SettingsWarnings() { previous = qInstallMessageHandler(collect); }
-    ~SettingsWarnings()
-    {
-        qInstallMessageHandler(previous);
-        const QMutexLocker locker(&mutex);
-        collected.clear();
-    }
-    SettingsWarnings(const SettingsWarnings &) = delete;
-    SettingsWarnings &operator=(const SettingsWarnings &) = delete;
-    QStringList lines() const
-    {
-        const QMutexLocker locker(&mutex);
-        return collected;
-    }
-
-private:
-    static void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (type != QtWarningMsg || qstrcmp(context.category, "lumora.settings") != 0) {
-            if (previous)
-                previous(type, context, message);
-            return;
-        }
-        const QMutexLocker locker(&mutex);
-        collected << message;
-    }
-    static inline QMutex mutex;
-    static inline QStringList collected;
-    static inline QtMessageHandler previous = nullptr;
+    SettingsWarnings() : LogCatcher(QByteArrayLiteral("lumora.settings"), ExactCategory | Quiet, {QtWarningMsg}) {}
 };
 
 // A settings file in a folder of its own, which a test makes unwritable (a file where the folder
@@ -362,7 +333,7 @@ void IQSettingsTest::onlyARegularFileIsUsed()
              whileRunning ? entriesPlaced : entriesBefore);
 
     // What is set is lost at the end of the session: never without a word.
-    const QStringList lines = warnings.lines();
+    const QStringList lines = warnings.texts();
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().contains(file), qPrintable(lines.first()));
 }
@@ -379,19 +350,19 @@ void IQSettingsTest::saveAfterAFailedOne()
     SettingsWarnings warnings;
     IQSettings store(file);
     store.setBatchQuality(75);
-    QVERIFY(warnings.lines().isEmpty());
+    QVERIFY(warnings.texts().isEmpty());
 
     QVERIFY(place.block());
     store.setBatchQuality(60);
-    QCOMPARE(warnings.lines().size(), 1);
-    QVERIFY2(warnings.lines().first().contains(QLatin1String("cannot save")), qPrintable(warnings.lines().first()));
+    QCOMPARE(warnings.texts().size(), 1);
+    QVERIFY2(warnings.texts().first().contains(QLatin1String("cannot save")), qPrintable(warnings.texts().first()));
     QCOMPARE(store.batchQuality(), 60);
 
     QVERIFY(place.unblock());
     store.setShowGuide(0);
-    QCOMPARE(warnings.lines().size(), 1);
+    QCOMPARE(warnings.texts().size(), 1);
     store.setBatchOverwrite(0);
-    QCOMPARE(warnings.lines().size(), 1);
+    QCOMPARE(warnings.texts().size(), 1);
 
     const QSettings written(file, QSettings::IniFormat);
     QCOMPARE(written.value(QStringLiteral("batch/quality")).toString(), QStringLiteral("60"));
@@ -413,12 +384,12 @@ void IQSettingsTest::saveAfterAFailedOneKeepsTheFileAsChanged()
     IQSettings store(file);
     store.setLastSaveDir(QStringLiteral("/read/before"));
     store.setBatchWebpQuality(33);
-    QVERIFY(warnings.lines().isEmpty());
+    QVERIFY(warnings.texts().isEmpty());
 
     QVERIFY(place.block());
     store.setBatchQuality(60);
     store.setShowGuide(7);
-    QCOMPARE(warnings.lines().size(), 2);
+    QCOMPARE(warnings.texts().size(), 2);
 
     QVERIFY(place.unblock());
     {
@@ -427,7 +398,7 @@ void IQSettingsTest::saveAfterAFailedOneKeepsTheFileAsChanged()
         QVERIFY(byHand.write("[app]\nlastSaveDir=/set/by/hand\n[batch]\ncombineAsGif=0\n") > 0);
     }
     store.setBatchOverwrite(0);
-    QCOMPARE(warnings.lines().size(), 2);
+    QCOMPARE(warnings.texts().size(), 2);
 
     const QSettings written(file, QSettings::IniFormat);
     QCOMPARE(written.value(QStringLiteral("app/lastSaveDir")).toString(), QStringLiteral("/set/by/hand"));
@@ -471,13 +442,13 @@ void IQSettingsTest::saveOverAFaultyFile()
     store.setBatchQuality(60);
     QCOMPARE(store.batchQuality(), 60);
     if (!writable) {
-        QCOMPARE(warnings.lines().size(), 1);
-        QVERIFY2(warnings.lines().first().contains(QLatin1String("cannot save")), qPrintable(warnings.lines().first()));
+        QCOMPARE(warnings.texts().size(), 1);
+        QVERIFY2(warnings.texts().first().contains(QLatin1String("cannot save")), qPrintable(warnings.texts().first()));
         return;
     }
-    QVERIFY2(warnings.lines().isEmpty(), qPrintable(warnings.lines().join(QLatin1Char('\n'))));
+    QVERIFY2(warnings.texts().isEmpty(), qPrintable(warnings.texts().join(QLatin1Char('\n'))));
     store.setBatchWebpQuality(61);
-    QVERIFY2(warnings.lines().isEmpty(), qPrintable(warnings.lines().join(QLatin1Char('\n'))));
+    QVERIFY2(warnings.texts().isEmpty(), qPrintable(warnings.texts().join(QLatin1Char('\n'))));
     const QSettings written(file, QSettings::IniFormat);
     QCOMPARE(written.status(), QSettings::NoError);
     QCOMPARE(written.value(QStringLiteral("batch/quality")).toString(), QStringLiteral("60"));

@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLoggingCategory>
-#include <QMutex>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QVector>
@@ -22,46 +21,6 @@
 #include <csignal>
 
 namespace TestTools {
-
-// The JPEG writer's debug lines while it lives, from whatever thread; other messages go on as
-// before.
-class WriterDebugLines
-{
-public:
-    WriterDebugLines()
-    {
-        QLoggingCategory::setFilterRules(QStringLiteral("lumora.convert.debug=true"));
-        previous = qInstallMessageHandler(collect);
-    }
-    ~WriterDebugLines()
-    {
-        qInstallMessageHandler(previous);
-        QLoggingCategory::setFilterRules(QString());
-        const QMutexLocker locker(&mutex);
-        collected.clear();
-    }
-    QStringList lines() const
-    {
-        const QMutexLocker locker(&mutex);
-        return collected;
-    }
-
-private:
-    static void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (type != QtDebugMsg || qstrcmp(context.category, "lumora.convert") != 0
-            || !message.startsWith(QLatin1String("JPEG writer: "))) {
-            if (previous)
-                previous(type, context, message);
-            return;
-        }
-        const QMutexLocker locker(&mutex);
-        collected << message.mid(13);
-    }
-    static inline QMutex mutex;
-    static inline QStringList collected;
-    static inline QtMessageHandler previous = nullptr;
-};
 
 // Lowers the largest file this process may write, so that writes fail the way they fail on a
 // full disk (EFBIG instead of a signal); restores the old limit when it goes.

@@ -1,5 +1,6 @@
 #include "support/foldersynccount.h"
 #include "support/heiffaults.h"
+#include "support/logcatcher.h"
 #include "support/pngtestfiles.h"
 #include "support/testregistry.h"
 
@@ -17,6 +18,7 @@
 
 #include "exiftools.h"
 #include "testtools.h"
+#include "writerdebuglines.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -2233,13 +2235,6 @@ void ConvertThreadTest::helperNames()
     QCOMPARE(uniqueFilePath(tmp.path(), "x%1.jpg"), tmp.path() + QStringLiteral("/x%1_2.jpg"));
 }
 
-QStringList capturedMessages;
-
-void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    capturedMessages << message;
-}
-
 void ConvertThreadTest::outputPathLogsItsPath()
 {
     QTemporaryDir tmp;
@@ -2247,21 +2242,19 @@ void ConvertThreadTest::outputPathLogsItsPath()
     plainOptions(&options, tmp.path());
     writeFile(tmp.path() + QStringLiteral("/a.png"), "taken");
 
-    capturedMessages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    const LogCatcher everything(QByteArray(), LogCatcher::Quiet);
     // Quiet unless switched on.
     IQConvertThread::outputPath("a", "png", true, 1, &options);
-    QVERIFY(capturedMessages.isEmpty());
+    QVERIFY(everything.texts().isEmpty());
     QLoggingCategory::setFilterRules(QStringLiteral("lumora.convert.debug=true"));
     const QString still = IQConvertThread::outputPath("a", "png", true, 1, &options);
     const QString frame = IQConvertThread::framePath("a", "png", true, 1, 2, &options);
     QLoggingCategory::setFilterRules(QString());
-    qInstallMessageHandler(previous);
 
     QCOMPARE(still, tmp.path() + QStringLiteral("/a_1.png"));
     QCOMPARE(frame, tmp.path() + QStringLiteral("/a_2.png"));
     // Only the still's path is logged, once it is final.
-    QCOMPARE(capturedMessages, QStringList{QStringLiteral("File: ") + still});
+    QCOMPARE(everything.texts(), QStringList{QStringLiteral("File: ") + still});
 }
 
 // Another program takes a name at the moment the batch has chosen it for an output (the debug
@@ -2270,22 +2263,18 @@ namespace NameThief {
 QString wanted;      // the path to take
 QString what;        // "file", "folder", or "move folder": the output folder is renamed instead
 bool done = false;
-QtMessageHandler previous = nullptr;
 
-void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+void take(const LogCatcher::Line &line)
 {
-    if (!done && message == QStringLiteral("File: ") + wanted) {
-        done = true;
-        if (what == QLatin1String("folder"))
-            QDir().mkdir(wanted);
-        else if (what == QLatin1String("move folder"))
-            QDir().rename(QFileInfo(wanted).path(), QFileInfo(wanted).path() + QStringLiteral("-moved"));
-        else
-            writeFile(wanted, "another program's bytes");
+    if (done || line.text != QStringLiteral("File: ") + wanted)
         return;
-    }
-    if (type != QtDebugMsg && previous)
-        previous(type, context, message);
+    done = true;
+    if (what == QLatin1String("folder"))
+        QDir().mkdir(wanted);
+    else if (what == QLatin1String("move folder"))
+        QDir().rename(QFileInfo(wanted).path(), QFileInfo(wanted).path() + QStringLiteral("-moved"));
+    else
+        writeFile(wanted, "another program's bytes");
 }
 
 // Runs the batch on one thread, taking (as what says) the output name wanted at the debug line
@@ -2296,11 +2285,12 @@ void runBatchTaking(const QStringList &files, BatchOptions *options, const QStri
     wanted = name;
     what = intruder;
     done = false;
-    previous = qInstallMessageHandler(handler);
+    // Debug lines of every category go no further; the others go on.
+    LogCatcher debugLines(QByteArray(), LogCatcher::Quiet, {QtDebugMsg});
+    debugLines.onLine(take);
     QLoggingCategory::setFilterRules(QStringLiteral("lumora.convert.debug=true"));
     runBatch(files, options, log, 1);
     QLoggingCategory::setFilterRules(QString());
-    qInstallMessageHandler(previous);
 }
 } // namespace NameThief
 
@@ -2461,7 +2451,7 @@ void ConvertThreadTest::decoderHelperFault()
 
     HeifDecoderPool::setRequestTimeout(1500);
     const auto restore = qScopeGuard([] { HeifDecoderPool::setRequestTimeout(0); });
-    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    const LogCatcher silenced(QByteArray(), LogCatcher::Quiet);
     BatchOptions options;
     plainOptions(&options, out);
     QStringList log;
@@ -2480,7 +2470,6 @@ void ConvertThreadTest::decoderHelperFault()
             QVERIFY2(written.contains(QString::fromLatin1(name) + QStringLiteral(".jpg")), qPrintable(written.join(' ')));
         QVERIFY(!written.contains(QStringLiteral("c.jpg")));
     }
-    qInstallMessageHandler(previous);
 }
 
 // A grid whose tiles make libheif overflow a heap buffer takes down its decoder helper, not the
@@ -2493,12 +2482,13 @@ void ConvertThreadTest::overflowingGrid()
     const QStringList files =
         makeSources(tmp.path(), {"a.heic=still-101x61.heic", "b.heic=unsafe/grid-mirrored-tiles-one-row-short.heic",
                                  "c.heic=grid-mirrored-960x640.heic", "d.heic=alpha-64x64.heic"});
-    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     BatchOptions options;
     plainOptions(&options, out);
     QStringList log;
-    runBatch(files, &options, &log);
-    qInstallMessageHandler(previous);
+    {
+        const LogCatcher silenced(QByteArray(), LogCatcher::Quiet);
+        runBatch(files, &options, &log);
+    }
     QStringList failed;
     for (const QString &line : qAsConst(log))
         if (line.startsWith(QLatin1String("failed")))

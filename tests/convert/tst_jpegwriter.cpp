@@ -4,6 +4,7 @@
 #include "convert/iqimagesavinghelper.h"
 #include "convert/jpegwriter.h"
 #include "testtools.h"
+#include "writerdebuglines.h"
 
 #include <QBuffer>
 #include <QColorSpace>

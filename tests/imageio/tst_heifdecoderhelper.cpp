@@ -247,35 +247,11 @@ class HeifDecoderHelperTest : public QObject
         return path;
     }
 
-    // Collects the warnings of a helper's failure while it lives; every message still goes on.
-    class HelperFailures
+    // The lines of a helper's failure among those caught, of whatever category and type.
+    static QStringList helperFailures(const LogCatcher &caught)
     {
-    public:
-        HelperFailures()
-        {
-            lines().clear();
-            previous() = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context,
-                                                   const QString &text) {
-                if (text.contains(QRegularExpression(QString::fromLatin1(anyHelperFailure))))
-                    lines() << text;
-                previous()(type, context, text);
-            });
-        }
-        ~HelperFailures() { qInstallMessageHandler(previous()); }
-        QStringList seen() const { return lines(); }
-
-    private:
-        static QStringList &lines()
-        {
-            static QStringList collected;
-            return collected;
-        }
-        static QtMessageHandler &previous()
-        {
-            static QtMessageHandler handler = nullptr;
-            return handler;
-        }
-    };
+        return caught.texts().filter(QRegularExpression(QString::fromLatin1(anyHelperFailure)));
+    }
 
     void nextFileDecodes()
     {
@@ -480,11 +456,12 @@ private slots:
     {
         const QString path = foreignTileGrid();
         QVERIFY(!path.isEmpty());
-        HelperFailures failures;
+        const LogCatcher everything{QByteArray()};
         QImageReader reader(path);
         QCOMPARE(reader.size(), QSize(170, 90));
         QVERIFY(reader.read().isNull());
-        QVERIFY2(failures.seen().isEmpty(), qPrintable(failures.seen().join(QLatin1Char('\n'))));
+        const QStringList failures = helperFailures(everything);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
         nextFileDecodes();
     }
 
@@ -505,9 +482,10 @@ private slots:
         pool.shutDownIdle();
         QCOMPARE(pool.running(), 0);
         {
-            HelperFailures failures;
+            const LogCatcher everything{QByteArray()};
             QVERIFY(QImageReader(path).read().isNull());
-            QVERIFY2(failures.seen().isEmpty(), qPrintable(failures.seen().join(QLatin1Char('\n'))));
+            const QStringList failures = helperFailures(everything);
+            QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
         }
         QCOMPARE(pool.running(), 0);
         nextFileDecodes();
@@ -564,7 +542,7 @@ private slots:
         QVERIFY(noHelperRunning());
         const QSet<qint64> before = LumoraTest::childProcesses();
 
-        LogCatcher messages(QByteArrayLiteral("lumora.imageio.heif"), true);
+        LogCatcher messages(QByteArrayLiteral("lumora.imageio.heif"), LogCatcher::DebugLines);
         std::atomic<bool> gaveUp{false};
         QImage hung(3, 3, QImage::Format_RGB32);
         QImage next;
@@ -649,7 +627,7 @@ private slots:
         });
         const auto restore = qScopeGuard([] { QHEICMovie::setDecodeHook(nullptr); });
 
-        LogCatcher messages(QByteArrayLiteral("lumora.imageio.heif"), true);
+        LogCatcher messages(QByteArrayLiteral("lumora.imageio.heif"), LogCatcher::DebugLines);
         auto movie = std::make_unique<QHEICMovie>();
         QVERIFY(movie->open(hangs));
         QVERIFY(!movie->currentPixmap().isNull());

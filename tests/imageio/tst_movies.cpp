@@ -1,5 +1,6 @@
 #include "support/giftestfiles.h"
 #include "support/heiffaults.h"
+#include "support/logcatcher.h"
 #include "support/testregistry.h"
 #include "support/trackedframes.h"
 
@@ -1541,18 +1542,7 @@ void StdMovieTest::handedOverFromWorkerThread()
 {
     // The read worker makes and opens the source on its own thread, which then ends; the
     // view plays and deletes it on the GUI thread.
-    static QStringList messages;
-    messages.clear();
-    struct HandlerGuard
-    {
-        QtMessageHandler previous = qInstallMessageHandler(
-                [](QtMsgType type, const QMessageLogContext &, const QString &text) {
-                    if (type != QtDebugMsg)
-                        messages.append(text);
-                });
-        ~HandlerGuard() { qInstallMessageHandler(previous); }
-    };
-    auto guard = std::make_unique<HandlerGuard>();
+    LogCatcher everything(QByteArray(), LogCatcher::Quiet);
 
     QMovieProxy *movie = nullptr;
     std::thread worker([&movie] {
@@ -1571,7 +1561,10 @@ void StdMovieTest::handedOverFromWorkerThread()
     QVERIFY(frameIs(movie->currentImage(), QSize(40, 30), rgb[0], 2));
     delete movie;
 
-    guard.reset();
+    QStringList messages;
+    for (const LogCatcher::Line &line : everything.lines())
+        if (line.type != QtDebugMsg)
+            messages << line.text;
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
 }
 

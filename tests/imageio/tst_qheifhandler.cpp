@@ -1,3 +1,4 @@
+#include "support/logcatcher.h"
 #include "support/testregistry.h"
 
 #include "debuglines.h"
@@ -905,19 +906,16 @@ void QHeifHandlerTest::quietByDefault()
         QVERIFY2(category->isWarningEnabled(), category->categoryName());
     }
 
-    static QStringList messages;
-    messages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &,
-                                                                const QString &text) {
-        messages << QStringLiteral("%1 %2").arg(int(type)).arg(text);
-    });
+    const LogCatcher everything(QByteArray(), LogCatcher::Quiet);
     {
         // Loading twice and failing to decode: only debug lines.
         QImageReader reader(LumoraTest::dataPath("bad-payload.heic"));
         reader.imageCount();
         reader.read();
     }
-    qInstallMessageHandler(previous);
+    QStringList messages;
+    for (const LogCatcher::Line &line : everything.lines())
+        messages << QStringLiteral("%1 %2").arg(int(line.type)).arg(line.text);
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
 }
 
@@ -1075,8 +1073,7 @@ void QHeifHandlerTest::everyFileFailsOrDecodesCleanly()
             files << it.next();
     }
     QVERIFY(files.size() > 20);
-    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    const LogCatcher silenced(QByteArray(), LogCatcher::Quiet);
 
     int decoded = 0;
     for (const QString &path : qAsConst(files)) {

@@ -1,3 +1,4 @@
+#include "support/jpegtestfiles.h"
 #include "support/testregistry.h"
 
 #include "common/fileutils.h"
@@ -12,41 +13,19 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include <cstdio>
-#include <jpeglib.h>
 
 namespace {
 
 // A progressive JPEG of a small noisy picture, written by libjpeg with its standard scans.
 QByteArray progressiveJpeg(int width, int height, int components)
 {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(width);
-    cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = components;
-    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    QRandomGenerator random(7);
-    std::vector<JSAMPLE> row(size_t(width * components));
-    while (cinfo.next_scanline < cinfo.image_height) {
-        for (size_t i = 0; i < row.size(); ++i)
-            row[i] = JSAMPLE((i * 3 + cinfo.next_scanline * 2 + random.bounded(40)) & 0xFF);
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    const QByteArray out(reinterpret_cast<const char *>(buffer), int(size));
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return out;
+    JpegTestFiles::Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.components = components;
+    picture.progressive = true;
+    picture.noise = true;
+    return JpegTestFiles::make(picture);
 }
 
 // Where each start-of-scan marker of a JPEG written by libjpeg begins, and where its scan's

@@ -1,6 +1,7 @@
 #include "support/testregistry.h"
 
 #include "support/giftestfiles.h"
+#include "support/jpegtestfiles.h"
 #include "support/pngtestfiles.h"
 
 #include "common/fileutils.h"
@@ -16,42 +17,18 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
-#include <cstdio>
-#include <cstdlib>
-#include <jpeglib.h>
 
 namespace {
 
 // A small JPEG written by libjpeg, with a JFIF segment stating unit and densities, or none.
 QByteArray jfifJpeg(bool jfif, int unit = 0, int x = 1, int y = 1)
 {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = 8;
-    cinfo.image_height = 6;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    cinfo.write_JFIF_header = jfif ? TRUE : FALSE;
-    cinfo.density_unit = UINT8(unit);
-    cinfo.X_density = UINT16(x);
-    cinfo.Y_density = UINT16(y);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(8 * 3, JSAMPLE(120));
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    const QByteArray out(reinterpret_cast<const char *>(buffer), int(size));
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return out;
+    JpegTestFiles::Picture picture;
+    picture.jfif = jfif;
+    picture.densityUnit = unit;
+    picture.densityX = x;
+    picture.densityY = y;
+    return JpegTestFiles::make(picture);
 }
 
 QByteArray pngStating(int x, int y, bool inMetres = true)

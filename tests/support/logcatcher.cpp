@@ -6,21 +6,21 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QWaitCondition>
 
 namespace {
-
-struct Line
-{
-    QtMsgType type;
-    QString category;
-    QString text;
-};
 
 struct Catch
 {
     QMutex mutex;
-    QByteArray prefix;
-    QList<Line> lines;
+    QByteArray category;
+    bool exact = false;
+    bool quiet = false;
+    QList<QtMsgType> types;
+    std::function<void(const LogCatcher::Line &)> reaction;
+    int reacting = 0; // calls of reaction under way
+    QWaitCondition reacted;
+    QList<LogCatcher::Line> lines;
     QtMessageHandler previous = nullptr;
 };
 
@@ -30,30 +30,70 @@ Catch &caught()
     return state;
 }
 
+// Set while this thread runs the reaction: what it logs is passed on, not caught.
+thread_local bool inReaction = false;
+
+bool matches(const Catch &state, QtMsgType type, const char *category)
+{
+    if (!state.types.isEmpty() && !state.types.contains(type))
+        return false;
+    if (state.category.isEmpty())
+        return true;
+    if (!category)
+        return false;
+    if (state.exact)
+        return state.category == category;
+    return qstrncmp(category, state.category.constData(), uint(state.category.size())) == 0;
+}
+
 void collect(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     Catch &state = caught();
     QtMessageHandler previous = nullptr;
+    bool passOn = true;
+    std::function<void(const LogCatcher::Line &)> reaction;
+    LogCatcher::Line line{type, QString::fromLatin1(context.category), text};
     {
         const QMutexLocker locker(&state.mutex);
-        if (context.category && qstrncmp(context.category, state.prefix.constData(), uint(state.prefix.size())) == 0)
-            state.lines.append({type, QString::fromLatin1(context.category), text});
         previous = state.previous;
+        if (!inReaction && matches(state, type, context.category)) {
+            state.lines.append(line);
+            passOn = !state.quiet;
+            reaction = state.reaction;
+            if (reaction)
+                ++state.reacting;
+        }
     }
-    if (previous)
+    if (reaction) {
+        inReaction = true;
+        reaction(line);
+        inReaction = false;
+        const QMutexLocker locker(&state.mutex);
+        if (--state.reacting == 0)
+            state.reacted.wakeAll();
+    }
+    if (passOn && previous)
         previous(type, context, text);
 }
 
 } // namespace
 
-LogCatcher::LogCatcher(const QByteArray &categoryPrefix, bool debugLines)
-    : debugLines(debugLines)
+LogCatcher::LogCatcher(const QByteArray &categoryPrefix, Options options, const QList<QtMsgType> &types)
+    : options(options)
 {
-    if (debugLines)
-        QLoggingCategory::setFilterRules(QString::fromLatin1(categoryPrefix) + QStringLiteral("*.debug=true"));
+    if (options & DebugLines) {
+        QString rule = categoryPrefix.isEmpty() ? QStringLiteral("*") : QString::fromLatin1(categoryPrefix);
+        if (!(options & ExactCategory) && !categoryPrefix.isEmpty())
+            rule += QLatin1Char('*');
+        QLoggingCategory::setFilterRules(rule + QStringLiteral(".debug=true"));
+    }
     Catch &state = caught();
     const QMutexLocker locker(&state.mutex);
-    state.prefix = categoryPrefix;
+    state.category = categoryPrefix;
+    state.exact = options & ExactCategory;
+    state.quiet = options & Quiet;
+    state.types = types;
+    state.reaction = nullptr;
     state.lines.clear();
     state.previous = qInstallMessageHandler(collect);
 }
@@ -62,30 +102,51 @@ LogCatcher::~LogCatcher()
 {
     Catch &state = caught();
     {
-        const QMutexLocker locker(&state.mutex);
+        QMutexLocker locker(&state.mutex);
         qInstallMessageHandler(state.previous);
+        state.reaction = nullptr;
+        while (state.reacting > 0)
+            state.reacted.wait(&state.mutex);
     }
-    if (debugLines)
+    if (options & DebugLines)
         QLoggingCategory::setFilterRules(QString());
+}
+
+void LogCatcher::onLine(std::function<void(const Line &)> reaction)
+{
+    Catch &state = caught();
+    const QMutexLocker locker(&state.mutex);
+    state.reaction = std::move(reaction);
+}
+
+QList<LogCatcher::Line> LogCatcher::lines() const
+{
+    Catch &state = caught();
+    const QMutexLocker locker(&state.mutex);
+    return state.lines;
 }
 
 QStringList LogCatcher::texts(QtMsgType type) const
 {
-    Catch &state = caught();
-    const QMutexLocker locker(&state.mutex);
     QStringList texts;
-    for (const Line &line : qAsConst(state.lines))
+    for (const Line &line : lines())
         if (line.type == type)
             texts << line.text;
     return texts;
 }
 
+QStringList LogCatcher::texts() const
+{
+    QStringList texts;
+    for (const Line &line : lines())
+        texts << line.text;
+    return texts;
+}
+
 QStringList LogCatcher::problems() const
 {
-    Catch &state = caught();
-    const QMutexLocker locker(&state.mutex);
     QStringList texts;
-    for (const Line &line : qAsConst(state.lines))
+    for (const Line &line : lines())
         if (line.type != QtDebugMsg && line.type != QtInfoMsg)
             texts << line.category + QStringLiteral(": ") + line.text;
     return texts;
