@@ -585,10 +585,12 @@ QImage IQConvertEngine::preparedStamp(const BatchOptions *options)
     const float largest = float(std::numeric_limits<int>::max());
     if (!(sw >= 1 && sh >= 1 && sw < largest && sh < largest))
         return QImage();
-    // At the watermark's own size the scaled image shares the source's pixels, and converting
-    // it makes the one copy the prepared watermark needs.
+    // Converted into new pixels, never in place: Qt scales through a painter, which stays with
+    // the scaled image and would later paint its old pixel format into the converted one
+    // (wrong colours, or, from 16 bits a channel, writes past the end).
     QImage scaled = source.scaled(int(sw), int(sh), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    QImage prepared = std::move(scaled).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage prepared = scaled.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    scaled = QImage();
     if (prepared.isNull())
         return QImage();
     // Drawn pixel for pixel, whatever pixel ratio the file name gave the watermark image.

@@ -2,6 +2,7 @@
 
 #include "common/fileutils.h"
 #include "common/imagelimits.h"
+#include "common/imagemetadata.h"
 #include "convert/batchoptions.h"
 #include "convert/convertlogging.h"
 #include "convert/iqconvertengine.h"
@@ -429,9 +430,12 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
         return prepared;
     }
 
+    // Turned upright as the file says, as its tile and the viewer show it: a JPEG under a
+    // HEIF name keeps its orientation in its EXIF block, which its output does not carry.
+    reader.setAutoTransform(true);
     QImage image;
     if (readable)
-        image = reader.read();
+        image = ImageMetadata::readUpright(reader);
     if (image.isNull())
         return prepared;
 
@@ -446,7 +450,7 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
             return image;
         QImage first;
         if (reader.jumpToImage(0))
-            first = reader.read();
+            first = ImageMetadata::readUpright(reader);
         return first;
     };
     // A decoder that only reads in order (GIF, WebP) cannot jump; its next image is read when
@@ -454,7 +458,7 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
     auto imageAt = [&](int i) -> QImage {
         QImage frame;
         if (reader.jumpToImage(i) || reader.currentImageNumber() == i - 1)
-            frame = reader.read();
+            frame = ImageMetadata::readUpright(reader);
         return frame;
     };
 

@@ -136,6 +136,8 @@ private slots:
     void stampRotatesAboutItsCentre();
     void stampOpacityAndScale_data();
     void stampOpacityAndScale();
+    void stampFadedInAnyPixelFormat_data();
+    void stampFadedInAnyPixelFormat();
     void stampCachedPerEngine();
     void marksKeepTheirColours_data();
     void marksKeepTheirColours();
@@ -1114,6 +1116,50 @@ void ConvertEngineTest::stampOpacityAndScale()
         QVERIFY2(qAbs(qAlpha(result.pixel(size.width() / 2, size.height() / 2)) - alpha) <= 1,
                  qPrintable(QString::number(qAlpha(result.pixel(1, 1)))));
     }
+}
+
+void ConvertEngineTest::stampFadedInAnyPixelFormat_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("scale");
+    // A watermark picture as its file gives it: 8 bits a channel with or without alpha, or 16
+    // (a 16-bit PNG), scaled or at its own size.
+    const struct
+    {
+        const char *name;
+        QImage::Format format;
+    } formats[] = {{"ARGB32", QImage::Format_ARGB32},
+                   {"RGBA8888", QImage::Format_RGBA8888},
+                   {"RGBA64", QImage::Format_RGBA64},
+                   {"RGB32", QImage::Format_RGB32}};
+    for (const auto &f : formats)
+        for (const int scale : {100, 150, 50})
+            QTest::addRow("%s at %d%%", f.name, scale) << int(f.format) << scale;
+}
+
+void ConvertEngineTest::stampFadedInAnyPixelFormat()
+{
+    QFETCH(int, format);
+    QFETCH(int, scale);
+
+    const QColor colour(0, 128, 255, 200);
+    BatchOptions o = quietOptions();
+    o.stampImage = filled(40, 20, colour, QImage::Format(format));
+    o.stampOpacity = 128;
+    o.stampScale = scale;
+    IQConvertEngine engine(&o);
+    const QImage result = engine.process(filled(100, 100, Qt::white));
+
+    const QSize size(40 * scale / 100, 20 * scale / 100);
+    QCOMPARE(paintedRect(result, QColor(Qt::white).rgb()), QRect(QPoint(0, 0), size));
+    // The picture's own alpha times the opacity, over white.
+    const double alpha = (o.stampImage.hasAlphaChannel() ? colour.alphaF() : 1.0) * 128 / 255;
+    const auto over = [&](int c) { return int(c * alpha + 255 * (1 - alpha) + 0.5); };
+    const QColor expected(over(colour.red()), over(colour.green()), over(colour.blue()));
+    const QColor painted = result.pixelColor(size.width() / 2, size.height() / 2);
+    QVERIFY2(nearColour(painted, expected, 2),
+             qPrintable(describeColour(painted) + QLatin1String(" instead of ")
+                        + describeColour(expected)));
 }
 
 void ConvertEngineTest::stampCachedPerEngine()

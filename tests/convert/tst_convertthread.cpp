@@ -1886,6 +1886,16 @@ void ConvertThreadTest::contentChoosesTheReader_data()
                                      << QSize(101, 61) << 1;
     QTest::newRow("GIF as named") << int(FormatPng) << "g.gif=one-frame.gif" << QStringList{"g.png"}
                                   << QSize(40, 30) << 1;
+    // A photo kept as JPEG under a HEIF name is turned upright as its tile and the viewer show it.
+    QTest::newRow("turned JPEG named .heic to PNG")
+        << int(FormatPng) << "o.heic=exif-orientation6-40x20.jpg" << QStringList{"o.png"}
+        << QSize(20, 40) << 1;
+    QTest::newRow("turned JPEG named .heic to JPEG")
+        << int(FormatJpeg) << "o.heic=exif-orientation6-40x20.jpg" << QStringList{"o.jpg"}
+        << QSize(20, 40) << 1;
+    QTest::newRow("turned JPEG named .heic to GIF")
+        << int(FormatGif) << "o.heic=exif-orientation6-40x20.jpg" << QStringList{"o.gif"}
+        << QSize(20, 40) << 1;
 }
 
 // The batch reads a file by its content, as the screen judged it, not by its suffix.
@@ -1911,7 +1921,15 @@ void ConvertThreadTest::contentChoosesTheReader()
     QCOMPARE(listing(out), written);
     QImageReader reader(out + QLatin1Char('/') + written.first());
     QCOMPARE(reader.imageCount() > 0 ? reader.imageCount() : 1, frames);
-    QCOMPARE(reader.read().size(), size);
+    const QImage output = reader.read();
+    QCOMPARE(output.size(), size);
+    // A lossless still holds the pixels a viewer shows of its source, the right way round.
+    if (format == FormatPng && written.size() == 1) {
+        QImageReader upright(files.first());
+        upright.setAutoTransform(true);
+        QCOMPARE(output.convertToFormat(QImage::Format_ARGB32),
+                 upright.read().convertToFormat(QImage::Format_ARGB32));
+    }
 }
 
 void ConvertThreadTest::stopBeforeStart()
