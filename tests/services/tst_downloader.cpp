@@ -350,7 +350,7 @@ void DownloaderTest::installHintNamesTheShownButton()
     BoxAnswerer answerer({QMessageBox::Cancel});
     QSignalSpy finished(downloader, &Downloader::downloadFinished);
     downloader->startDownload(QUrl(server->url(QStringLiteral("/files/setup.sh"))));
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(LumoraTest::patienceOf(15000)));
     QTest::qWait(50);
     QCOMPARE(answerer.seen.size(), 1);
     QCOMPARE(answerer.seen.first().informative,
@@ -644,7 +644,7 @@ void DownloaderTest::compressedTransfer()
     QSignalSpy finished(downloader, &Downloader::downloadFinished);
     BoxAnswerer answerer;
     downloader->startDownload(QUrl(server->url(QStringLiteral("/packed"))));
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(LumoraTest::patienceOf(15000)));
     QCOMPARE(answerer.seen.size(), 0);
     QCOMPARE(fileHash(saved(QStringLiteral("packed.bin"))), sha256(plain));
 }
@@ -751,7 +751,7 @@ void DownloaderTest::programFilesUntouched()
     QSignalSpy finished(downloader, &Downloader::downloadFinished);
     downloader->startDownload(QUrl(server->url(QStringLiteral("/IQSettings.ini"))));
     QCOMPARE(fileHash(settingsPath), sha256(settings));
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(LumoraTest::patienceOf(15000)));
     QCOMPARE(fileHash(settingsPath), sha256(settings));
     QCOMPARE(finished.at(0).at(1).toString(), saved(QStringLiteral("IQSettings.ini")));
     QCOMPARE(fileHash(saved(QStringLiteral("IQSettings.ini"))), sha256(route.body));
@@ -784,7 +784,7 @@ void DownloaderTest::debugLinesGoThroughCategory()
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^updateProgress 1000 1000$")));
     QSignalSpy finished(downloader, &Downloader::downloadFinished);
     downloader->startDownload(QUrl(server->url(QStringLiteral("/small"))));
-    const bool done = finished.wait(15000);
+    const bool done = finished.wait(LumoraTest::patienceOf(15000));
     QLoggingCategory::setFilterRules(QString());
     QVERIFY(done);
 }
@@ -801,7 +801,7 @@ void DownloaderTest::relativeRedirect()
     downloader->setDownloadDir(nested);
     QSignalSpy finished(downloader, &Downloader::downloadFinished);
     downloader->startDownload(QUrl(server->url(QStringLiteral("/old/setup.exe"))));
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(LumoraTest::patienceOf(15000)));
     QCOMPARE(finished.at(0).at(1).toString(), nested + QStringLiteral("/updates/setup.exe"));
     QCOMPARE(fileHash(nested + QStringLiteral("/updates/setup.exe")), sha256(route.body));
     QCOMPARE(server->requestedPaths, (QStringList{ QStringLiteral("/old/setup.exe"), QStringLiteral("/new/setup.exe") }));
@@ -832,7 +832,7 @@ void DownloaderTest::largeBodiesFlow()
     BoxAnswerer answerer;
     QSignalSpy finished(downloader, &Downloader::downloadFinished);
     downloader->startDownload(QUrl(server->url(redirected ? QStringLiteral("/moved") : QStringLiteral("/big.bin"))));
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(LumoraTest::patienceOf(20000)));
     QCOMPARE(answerer.seen.size(), 0);
     QCOMPARE(fileHash(saved(QStringLiteral("big.bin"))), sha256(route.body));
 }
@@ -898,7 +898,7 @@ void DownloaderTest::httpsRedirects()
         QCOMPARE(server->requestCount(QStringLiteral("/setup.exe")), 0);
         QCOMPARE(finished.count(), 0);
     } else {
-        QVERIFY(finished.wait(15000));
+        QVERIFY(finished.wait(LumoraTest::patienceOf(15000)));
         QCOMPARE(fileHash(saved(QStringLiteral("setup.exe"))), sha256(route.body));
         QCOMPARE(answerer.seen.size(), 0);
     }
@@ -1117,7 +1117,7 @@ void DownloaderTest::install()
     BoxAnswerer answerer({ accept ? QMessageBox::Ok : QMessageBox::Cancel });
     QSignalSpy finished(downloader, &Downloader::downloadFinished);
     downloader->startDownload(QUrl(server->url(QStringLiteral("/files/setup.sh"))));
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(LumoraTest::patienceOf(15000)));
     QTest::qWait(50);
 
     QCOMPARE(answerer.seen.size(), 1);

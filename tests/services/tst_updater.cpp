@@ -221,7 +221,7 @@ void UpdaterTest::check()
     BoxAnswerer answerer({ QMessageBox::No });
     QSignalSpy finished(updater, &Updater::checkingFinished);
     updater->checkForUpdates();
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(LumoraTest::patienceOf(15000)));
     QTest::qWait(50);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toString(), url);
@@ -279,7 +279,7 @@ void UpdaterTest::documentSizeBounded()
     BoxAnswerer answerer({ QMessageBox::No });
     QSignalSpy finished(updater, &Updater::checkingFinished);
     updater->checkForUpdates();
-    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.wait(LumoraTest::patienceOf(30000)));
     QTest::qWait(50);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(updater->getUpdateAvailable(), offered);
@@ -299,7 +299,7 @@ void UpdaterTest::oversizedDocumentHoldsServerBack()
     BoxAnswerer answerer({ QMessageBox::No });
     QSignalSpy finished(updater, &Updater::checkingFinished);
     updater->checkForUpdates();
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(LumoraTest::patienceOf(15000)));
     QVERIFY(!updater->getUpdateAvailable());
     QCOMPARE(answerer.seen.size(), 0);
     // Socket buffers on both sides take some megabytes; the rest never left the server.
@@ -317,7 +317,7 @@ void UpdaterTest::requestHeaders()
 
     QSignalSpy finished(updater, &Updater::checkingFinished);
     updater->checkForUpdates();
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(LumoraTest::patienceOf(15000)));
     QCOMPARE(server->requestHeads.size(), 1);
     QVERIFY(server->requestHeads.at(0).startsWith("GET /u.json "));
     const QByteArray agent = "\r\nUser-Agent: " + QCoreApplication::applicationName().toUtf8() + "/1.3.0.80";
@@ -329,7 +329,7 @@ void UpdaterTest::requestHeaders()
     // An empty text sends no header of ours (Qt's network layer may put in its own).
     updater->setUserAgentString(QString());
     updater->checkForUpdates();
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(LumoraTest::patienceOf(15000)));
     QCOMPARE(server->requestHeads.size(), 2);
     QVERIFY(!server->requestHeads.at(1).contains(agent));
     QVERIFY(!server->requestHeads.at(1).contains("/1.3.0.80"));
@@ -346,7 +346,7 @@ void UpdaterTest::openUrlWins()
     BoxAnswerer answerer({ QMessageBox::Yes });
     QSignalSpy finished(updater, &Updater::checkingFinished);
     updater->checkForUpdates();
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(LumoraTest::patienceOf(15000)));
     QTest::qWait(100);
     QCOMPARE(answerer.seen.size(), 1);
     QCOMPARE(recorder.opened, QList<QUrl>{ QUrl(QStringLiteral("https://www.orvalen.example/news")) });
@@ -367,7 +367,7 @@ void UpdaterTest::openUrlWithoutBrowser()
     BoxAnswerer answerer({ QMessageBox::Yes });
     QSignalSpy finished(updater, &Updater::checkingFinished);
     updater->checkForUpdates();
-    const bool checked = finished.wait(15000);
+    const bool checked = finished.wait(LumoraTest::patienceOf(15000));
     QTest::qWait(100);
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
@@ -393,7 +393,7 @@ void UpdaterTest::unsafeAddressesAreNotUsed()
         BoxAnswerer answerer({ QMessageBox::Yes });
         QSignalSpy finished(updater, &Updater::checkingFinished);
         updater->checkForUpdates();
-        QVERIFY(finished.wait(15000));
+        QVERIFY(finished.wait(LumoraTest::patienceOf(15000)));
         QCOMPARE(answerer.seen.size(), 1);
         QVERIFY(recorder.opened.isEmpty());
         const auto windows = QApplication::topLevelWidgets();
@@ -410,7 +410,7 @@ void UpdaterTest::htmlFromTheNetworkIsEscaped()
     BoxAnswerer answerer({ QMessageBox::No });
     QSignalSpy finished(updater, &Updater::checkingFinished);
     updater->checkForUpdates();
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(LumoraTest::patienceOf(15000)));
     QCOMPARE(answerer.seen.size(), 1);
     QVERIFY(!answerer.seen.first().text.contains(QLatin1String("<img")));
     QVERIFY(answerer.seen.first().text.contains(QLatin1String("2.0&lt;img src=x onerror=1&gt;")));
@@ -426,7 +426,7 @@ void UpdaterTest::longVersionShownShort()
     BoxAnswerer answerer({ QMessageBox::No });
     QSignalSpy finished(updater, &Updater::checkingFinished);
     updater->checkForUpdates();
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(LumoraTest::patienceOf(15000)));
     QCOMPARE(answerer.seen.size(), 1);
     const QString text = answerer.seen.first().text;
     QVERIFY2(text.size() < 200, qPrintable(QString::number(text.size())));
@@ -445,7 +445,7 @@ void UpdaterTest::mandatoryDeclinedQuits()
     BoxAnswerer answerer({ QMessageBox::No, QMessageBox::No });
     QSignalSpy finished(updater, &Updater::checkingFinished);
     updater->checkForUpdates();
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(LumoraTest::patienceOf(15000)));
     QVERIFY(updater->getMandatoryUpdate());
     QCOMPARE(answerer.seen.size(), 1);
     QVERIFY(answerer.seen.first().informative.contains(QLatin1String("This is a mandatory update")));
@@ -454,7 +454,7 @@ void UpdaterTest::mandatoryDeclinedQuits()
     // An entry without the member leaves the flag as it was.
     updater->setUrl(server->url(QStringLiteral("/v.json")));
     updater->checkForUpdates();
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(LumoraTest::patienceOf(15000)));
     QVERIFY(updater->getMandatoryUpdate());
     QCOMPARE(quitCount, 2);
 }
@@ -481,14 +481,14 @@ void UpdaterTest::withdrawnReleaseNotOffered()
     BoxAnswerer answerer({ QMessageBox::No, QMessageBox::No });
     QSignalSpy finished(updater, &Updater::checkingFinished);
     updater->checkForUpdates();
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(LumoraTest::patienceOf(15000)));
     QVERIFY(updater->getUpdateAvailable());
     QCOMPARE(updater->getDownloadUrl(), QStringLiteral("https://www.orvalen.example/setup-1.4.exe"));
     QCOMPARE(answerer.seen.size(), 1);
 
     server->setRoute("/u.json", TestHttpServer::json(second));
     updater->checkForUpdates();
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(LumoraTest::patienceOf(15000)));
     QTest::qWait(50);
     QVERIFY(!updater->getUpdateAvailable());
     QCOMPARE(answerer.seen.size(), 1);
@@ -546,7 +546,7 @@ void UpdaterTest::redirects()
     BoxAnswerer answerer({ QMessageBox::No });
     QSignalSpy finished(updater, &Updater::checkingFinished);
     updater->checkForUpdates();
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(LumoraTest::patienceOf(15000)));
     QTest::qWait(100);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(updater->getUpdateAvailable(), offered);
@@ -600,7 +600,7 @@ void UpdaterTest::https()
     BoxAnswerer answerer({ QMessageBox::No });
     QSignalSpy finished(updater, &Updater::checkingFinished);
     updater->checkForUpdates();
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(LumoraTest::patienceOf(15000)));
     QTest::qWait(50);
     QSslConfiguration::setDefaultConfiguration(savedSsl);
 
@@ -637,7 +637,7 @@ void UpdaterTest::acceptedUpdateDownloads()
         BoxAnswerer answerer({ QMessageBox::Yes });
         QSignalSpy downloaded(updater, &Updater::downloadFinished);
         updater->checkForUpdates();
-        QVERIFY(downloaded.wait(15000));
+        QVERIFY(downloaded.wait(LumoraTest::patienceOf(15000)));
         const QString file = folder.filePath(QStringLiteral("updates/") + QString::fromLatin1(c.file));
         QCOMPARE(downloaded.at(0).at(0).toString(), url);
         QCOMPARE(downloaded.at(0).at(1).toString(), file);
@@ -694,7 +694,7 @@ void UpdaterTest::downloadNoLessSecure()
     QSignalSpy finished(updater, &Updater::downloadFinished);
     updater->checkForUpdates();
     if (downloaded) {
-        QVERIFY(finished.wait(15000));
+        QVERIFY(finished.wait(LumoraTest::patienceOf(15000)));
         QCOMPARE(answerer.seen.size(), 1); // the offer
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), 2, 15000);
@@ -717,7 +717,7 @@ void UpdaterTest::notifyOnFinish()
     BoxAnswerer answerer;
     QSignalSpy finished(updater, &Updater::checkingFinished);
     updater->checkForUpdates();
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(LumoraTest::patienceOf(15000)));
     QCOMPARE(answerer.seen.size(), 1);
     QCOMPARE(answerer.seen.first().text,
              QStringLiteral("<h3>Congratulations! You are running the latest version of Orvalen Lumora</h3>"));
@@ -727,7 +727,7 @@ void UpdaterTest::notifyOnFinish()
     updater->setUseCustomAppcast(true);
     QSignalSpy appcast(updater, &Updater::appcastDownloaded);
     updater->checkForUpdates();
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(LumoraTest::patienceOf(15000)));
     QCOMPARE(appcast.count(), 1);
     QCOMPARE(appcast.at(0).at(1).toByteArray(), document({ entry("Orvalen Lumora", "1", "1.0") }));
     QCOMPARE(answerer.seen.size(), 1);
@@ -773,7 +773,7 @@ void UpdaterTest::quietServerTimesOut()
     updater->checkForUpdates();
 
     if (quiet == "/u.json") {
-        QVERIFY(checked.wait(10000));
+        QVERIFY(checked.wait(LumoraTest::patienceOf(10000)));
         QTest::qWait(100);
         QVERIFY(!updater->getUpdateAvailable());
         QCOMPARE(answerer.seen.size(), 0);
@@ -818,7 +818,7 @@ void UpdaterTest::drippingServerMeetsDeadline()
     QElapsedTimer took;
     took.start();
     updater->checkForUpdates();
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(LumoraTest::patienceOf(15000)));
     QVERIFY2(took.elapsed() < 6000, QByteArray::number(took.elapsed()).constData());
     QTest::qWait(100);
     QCOMPARE(finished.count(), 1);
@@ -856,7 +856,7 @@ void UpdaterTest::facade()
 
     QSignalSpy finished(facade, &QSimpleUpdater::checkingFinished);
     facade->checkForUpdates(two);
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(LumoraTest::patienceOf(15000)));
     QTest::qWait(50);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toString(), two);
@@ -884,7 +884,7 @@ void UpdaterTest::facade()
     {
         BoxAnswerer answerer({ QMessageBox::Yes });
         facade->checkForUpdates(three);
-        QVERIFY(downloaded.wait(15000));
+        QVERIFY(downloaded.wait(LumoraTest::patienceOf(15000)));
     }
     QCOMPARE(downloaded.count(), 1);
     QCOMPARE(downloaded.at(0).at(0).toString(), three);
@@ -895,7 +895,7 @@ void UpdaterTest::facade()
     QSignalSpy appcast(facade, &QSimpleUpdater::appcastDownloaded);
     finished.clear();
     facade->checkForUpdates(one);
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(LumoraTest::patienceOf(15000)));
     QCOMPARE(appcast.count(), 1);
     QCOMPARE(appcast.at(0).at(0).toString(), one);
     QCOMPARE(appcast.at(0).at(1).toByteArray(), document({ entry("Orvalen Lumora", "1", "1.0") }));

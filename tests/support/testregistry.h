@@ -23,6 +23,13 @@ constexpr int Patience = 30000;
 constexpr int Patience = 10000;
 #endif
 
+// A wait of plainMs in the plain build for what takes longer than Patience even there (a large
+// download, a server that holds back), stretched in the sanitizer builds as Patience is.
+constexpr int patienceOf(int plainMs)
+{
+    return int(qint64(plainMs) * Patience / 10000);
+}
+
 // Committed fixtures made by tests/data/generate.sh.
 QString dataPath(const QString &name);
 // Real photos beside the project (../shared/fixtures/real); empty when the folder is absent.
