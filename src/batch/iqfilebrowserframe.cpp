@@ -15,6 +15,8 @@ constexpr int TaskRole = Qt::UserRole + 1;
 constexpr int PathRole = Qt::UserRole + 2;
 // The serial number of the tile's task: reports find their tile by it.
 constexpr int SerialRole = Qt::UserRole + 3;
+// The file the tile's path reached when it was added (fileIdentity()), empty when none did.
+constexpr int FileRole = Qt::UserRole + 4;
 
 IQIconReadThread *taskOf(const QListWidgetItem *item)
 {
@@ -74,11 +76,19 @@ bool IQFileBrowserFrame::addFiles(const QStringList &files)
         return true;
     deleteFinishedRetired();
     for (const QString &path : files) {
-        // Paths name files exactly: IMG.heic and img.heic are two files here.
+        // Paths name files exactly: IMG.heic and img.heic are two files here. One file by
+        // another path (a linked folder, a hard link, "./") is the same photo.
         if (listedPaths.contains(path))
+            continue;
+        const QString identity = fileIdentity(path);
+        // A listed file that was deleted since may have left its number to a new one.
+        if (!identity.isEmpty() && listedFiles.contains(identity)
+            && fileIdentity(listedFiles.value(identity)) == identity)
             continue;
         fileList.append(path);
         listedPaths.insert(path);
+        if (!identity.isEmpty())
+            listedFiles.insert(identity, path);
 
         auto *item = new QListWidgetItem(QFileInfo(path).fileName());
         item->setData(Qt::TextAlignmentRole, int(Qt::AlignHCenter | Qt::AlignVCenter));
@@ -98,6 +108,7 @@ bool IQFileBrowserFrame::addFiles(const QStringList &files)
         item->setData(TaskRole, QVariant::fromValue(task));
         item->setData(SerialRole, serial);
         item->setData(PathRole, path);
+        item->setData(FileRole, identity);
         tilesBySerial.insert(serial, item);
         pool.start(task, 0);
     }
@@ -123,6 +134,9 @@ void IQFileBrowserFrame::removeSelected()
         const QString path = item->data(PathRole).toString();
         removed.insert(path);
         listedPaths.remove(path);
+        const QString identity = item->data(FileRole).toString();
+        if (listedFiles.value(identity) == path)
+            listedFiles.remove(identity);
         delete item;
     }
     fileList.erase(std::remove_if(fileList.begin(), fileList.end(),

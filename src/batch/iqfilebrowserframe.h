@@ -31,7 +31,8 @@ public:
     // Takes the selected tiles away; a thumbnail still being read for them is dropped.
     virtual void removeSelected();
     // Adds one tile per path that is not listed yet (compared exactly, letter case included)
-    // and starts reading its thumbnail. Returns true.
+    // and whose file is not listed by another path (a link, "./"), and starts reading its
+    // thumbnail. Returns true.
     virtual bool addFiles(const QStringList &files);
     virtual void init();
 
@@ -57,6 +58,9 @@ private:
     // The listed paths, and the tile of each task by its serial number: a screen of ten
     // thousand photos finds a path or a tile without going through every tile.
     QSet<QString> listedPaths;
+    // The listed files (device and inode) that could be looked up when they were added, with
+    // the path each was listed by.
+    QHash<QString, QString> listedFiles;
     QHash<quint64, QListWidgetItem *> tilesBySerial;
     // Removed tiles' tasks that may still be running.
     std::vector<IQIconReadThread *> retiredTasks;

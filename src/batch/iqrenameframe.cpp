@@ -35,9 +35,12 @@ void IQRenameFrame::deactivate()
 
 void IQRenameFrame::init()
 {
-    // Anything but the characters that file names may not hold.
+    // Anything but the characters that file names may not hold: the nine signs, and control
+    // characters (a tab or line break pasted along with a name copied from a table or a text).
     auto *validator = new QRegExpValidator(
-        QRegExp(QStringLiteral(R"([^\\/:*?"<>|]*)"), Qt::CaseSensitive, QRegExp::RegExp), this);
+        QRegExp(QStringLiteral(R"([^\\/:*?"<>|\x0000-\x001f\x007f]*)"), Qt::CaseSensitive,
+                QRegExp::RegExp),
+        this);
 
     ui->prefixDescLabel->setText(tr("IDS_BASIC_PREFIX"));
     ui->prefixDescLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -3,7 +3,10 @@
 #include "convert/batchoptions.h"
 #include "ui_iqtextframe.h"
 
+#include <QFocusEvent>
 #include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 IQTextFrame::IQTextFrame(QWidget *parent)
     : IQBatchModuleFrame(parent)
@@ -73,6 +76,31 @@ void IQTextFrame::fillFontSizes()
     ui->fontSizeComboBox->setCurrentText(QString::number(remembered));
     ui->fontSizeComboBox->setEditable(true);
     ui->fontSizeComboBox->setValidator(newIntValidator(9, 300));
+    ui->fontSizeComboBox->lineEdit()->installEventFilter(this);
+}
+
+void IQTextFrame::showDrawnFontSize()
+{
+    // A row picked from the list (6, 7 and 8 too) already shows its size.
+    const QString drawn = QString::number(batchOptions()->textSize);
+    if (ui->fontSizeComboBox->currentText() != drawn)
+        ui->fontSizeComboBox->setEditText(drawn);
+}
+
+bool IQTextFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->fontSizeComboBox->lineEdit()) {
+        // Another window or the list's own popup taking the focus leaves the typing unfinished.
+        const auto *focus = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent *>(event)
+                                                               : nullptr;
+        const auto *key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event)
+                                                              : nullptr;
+        if ((focus && focus->reason() != Qt::ActiveWindowFocusReason
+             && focus->reason() != Qt::PopupFocusReason)
+            || (key && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)))
+            showDrawnFontSize();
+    }
+    return IQBatchModuleFrame::eventFilter(watched, event);
 }
 
 void IQTextFrame::enableControls(bool enabled)

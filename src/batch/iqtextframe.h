@@ -19,6 +19,9 @@ public:
     explicit IQTextFrame(QWidget *parent = nullptr);
     ~IQTextFrame() override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private slots:
     void on_moduleCheck_stateChanged(int state);
     void on_plainTextEdit_textChanged();
@@ -35,6 +38,9 @@ private:
     void init();
     void enableControls(bool enabled);
     void fillFontSizes();
+    // A typed size is drawn limited to 9..300 (an empty box as 9): once the typing is done the
+    // box shows that size instead of what was typed.
+    void showDrawnFontSize();
     // Connected to the colour picker in init.
     void on_color_changed(const QColor &color);
     // The size mode list is never shown and changes nothing.

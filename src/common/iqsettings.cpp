@@ -92,7 +92,9 @@ QVariant IQSettings::value(const QString &key, const QVariant &defaultValue) con
 QString IQSettings::folderOrFallback(const QString &key) const
 {
     const QString dir = value(key).toString();
-    if (!dir.isEmpty() && QDir(dir).exists())
+    // The folder dialogs give absolute paths. A relative one (a hand-edited file) would name a
+    // folder below wherever the program happened to be started, and a batch would write there.
+    if (!dir.isEmpty() && QDir::isAbsolutePath(dir) && QDir(dir).exists())
         return dir;
     // The fall-back is only returned; the key keeps whatever it holds.
     return picturesFolder();

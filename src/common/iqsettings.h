@@ -41,6 +41,8 @@ public:
     // only, never its parents. True when dir exists afterwards.
     static bool createPicturesFolder(const QString &dir);
 
+    // A remembered folder (open, batch) is returned when it is an absolute path to a folder
+    // that exists, the pictures folder otherwise.
     QString lastOpenDir() const;
     void setLastOpenDir(const QString &dir);
     QString lastSaveDir() const;

@@ -5,12 +5,15 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QListWidget>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 namespace {
 
@@ -73,6 +76,10 @@ class BatchBrowserTest : public QObject
 {
     Q_OBJECT
 
+private:
+    // Files that are listed by more than one path.
+    QTemporaryDir sameFile;
+
 private slots:
     void addFilesSkipsListedPaths_data()
     {
@@ -85,6 +92,23 @@ private slots:
         QTest::newRow("A, B, A in one call") << QList<QStringList>{{a, b, a}} << QStringList{a, b};
         QTest::newRow("listed before") << QList<QStringList>{{a}, {b, a}} << QStringList{a, b};
         QTest::newRow("empty list") << QList<QStringList>{{}} << QStringList{};
+        // One file by two paths is one photo: a second tile would convert it twice.
+        QTest::newRow("same file spelled with ./")
+            << QList<QStringList>{{a}, {QFileInfo(a).path() + QStringLiteral("/./")
+                                        + QFileInfo(a).fileName()}}
+            << QStringList{a};
+        const QString copy = sameFile.filePath(QStringLiteral("copy.heic"));
+        const QString linked = sameFile.filePath(QStringLiteral("linked/copy.heic"));
+        const QString hardLink = sameFile.filePath(QStringLiteral("hard-link.heic"));
+        if (!QFileInfo::exists(copy)) {
+            QFile::copy(a, copy);
+            QFile::link(sameFile.path(), sameFile.filePath(QStringLiteral("linked")));
+            ::link(QFile::encodeName(copy).constData(), QFile::encodeName(hardLink).constData());
+        }
+        QTest::newRow("same file through a linked folder")
+            << QList<QStringList>{{copy}, {linked}} << QStringList{copy};
+        QTest::newRow("same file by a hard link") << QList<QStringList>{{copy, hardLink}}
+                                                  << QStringList{copy};
         // Linux file names are case-sensitive: these are two files.
         QTest::newRow("letter case differs")
             << QList<QStringList>{{QStringLiteral("/photos/IMG.heic"),
@@ -96,6 +120,11 @@ private slots:
     {
         QFETCH(QList<QStringList>, calls);
         QFETCH(QStringList, expected);
+        for (const QStringList &files : calls) {
+            for (const QString &path : files)
+                QVERIFY2(!path.startsWith(sameFile.path()) || QFileInfo::exists(path),
+                         qPrintable(path));
+        }
 
         Browser browser;
         for (const QStringList &files : calls)
@@ -370,6 +399,36 @@ private slots:
         browser.addFiles({QStringLiteral("/p/img.heic")});
         QCOMPARE(browser.list->count(), 3);
         browser.release();
+        QVERIFY(browser.idle());
+    }
+
+    // A removed tile takes its file along: the file may come back by any of its paths.
+    void removedFileComesBackByAnotherPath()
+    {
+        const QString a = LumoraTest::dataPath(QStringLiteral("still-101x61.heic"));
+        const QString other = QFileInfo(a).path() + QStringLiteral("/./") + QFileInfo(a).fileName();
+        Browser browser;
+        browser.addFiles({a});
+        browser.select({0});
+        browser.removeSelected();
+        QVERIFY(browser.addFiles({other}));
+        QCOMPARE(browser.paths(), QStringList{other});
+        QVERIFY(browser.idle());
+    }
+
+    // A listed path whose file has gone no longer holds that file (nor, once the number is
+    // given to a new file, that one): the file by its new path gets a tile.
+    void movedFileGetsATileByItsNewPath()
+    {
+        QTemporaryDir folder;
+        const QString before = folder.filePath(QStringLiteral("before.heic"));
+        const QString after = folder.filePath(QStringLiteral("after.heic"));
+        QVERIFY(QFile::copy(LumoraTest::dataPath(QStringLiteral("still-101x61.heic")), before));
+        Browser browser;
+        browser.addFiles({before});
+        QVERIFY(QFile::rename(before, after));
+        browser.addFiles({after});
+        QCOMPARE(browser.paths(), (QStringList{before, after}));
         QVERIFY(browser.idle());
     }
 

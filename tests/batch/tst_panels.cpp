@@ -689,9 +689,14 @@ void RenamePanelTest::forbiddenCharacters_data()
     QTest::addColumn<QString>("edit");
     QTest::addColumn<QChar>("forbidden");
     const QString forbidden = QStringLiteral("\\/:*?\"<>|");
+    // Control characters come in with a paste: a name copied from a table cell or a line of
+    // text brings its tab or line break along.
+    const QString controls = QStringLiteral("\t\n\r") + QChar(0x01) + QChar(0x1f) + QChar(0x7f);
     for (const char *edit : {"prefixEdit", "suffixEdit", "newNameEdit"}) {
         for (QChar c : forbidden)
             QTest::addRow("%s %c", edit, c.toLatin1()) << QString::fromLatin1(edit) << c;
+        for (QChar c : controls)
+            QTest::addRow("%s U+%04X", edit, c.unicode()) << QString::fromLatin1(edit) << c;
     }
 }
 
@@ -702,8 +707,11 @@ void RenamePanelTest::forbiddenCharacters()
     IQRenameFrame frame;
     auto *line = frame.findChild<QLineEdit *>(edit);
 
-    QTest::keyClicks(line, QStringLiteral("ab") + forbidden + QStringLiteral("c"));
-    QCOMPARE(line->text(), QStringLiteral("abc"));
+    // A control character has no key that types it.
+    if (forbidden.isPrint()) {
+        QTest::keyClicks(line, QStringLiteral("ab") + forbidden + QStringLiteral("c"));
+        QCOMPARE(line->text(), QStringLiteral("abc"));
+    }
 
     // A paste that would bring one in is refused whole.
     line->clear();

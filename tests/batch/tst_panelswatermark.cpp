@@ -207,13 +207,16 @@ void TextPanelTest::fontSizePickedAndTyped_data()
     QTest::addColumn<bool>("pick");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("stored");
-    QTest::newRow("pick 8") << true << "8" << 8;
-    QTest::newRow("pick 6") << true << "6" << 6;
-    QTest::newRow("pick 72") << true << "72" << 72;
-    QTest::newRow("type 8") << false << "8" << 9;
-    QTest::newRow("type 500") << false << "500" << 300;
-    QTest::newRow("type 150") << false << "150" << 150;
-    QTest::newRow("type nothing") << false << "" << 9;
+    // What the box shows once the typing is done (Return, or the focus going elsewhere): the
+    // size that is drawn.
+    QTest::addColumn<QString>("finished");
+    QTest::newRow("pick 8") << true << "8" << 8 << "8";
+    QTest::newRow("pick 6") << true << "6" << 6 << "6";
+    QTest::newRow("pick 72") << true << "72" << 72 << "72";
+    QTest::newRow("type 8") << false << "8" << 9 << "9";
+    QTest::newRow("type 500") << false << "500" << 300 << "300";
+    QTest::newRow("type 150") << false << "150" << 150 << "150";
+    QTest::newRow("type nothing") << false << "" << 9 << "9";
 }
 
 void TextPanelTest::fontSizePickedAndTyped()
@@ -221,6 +224,7 @@ void TextPanelTest::fontSizePickedAndTyped()
     QFETCH(bool, pick);
     QFETCH(QString, text);
     QFETCH(int, stored);
+    QFETCH(QString, finished);
 
     IQTextFrame frame;
     auto *sizes = child<QComboBox>(&frame, "fontSizeComboBox");
@@ -233,6 +237,22 @@ void TextPanelTest::fontSizePickedAndTyped()
         QCOMPARE(sizes->count(), QFontDatabase::standardSizes().size());
     }
     QCOMPARE(batchOptions()->textSize, stored);
+
+    for (const bool byReturn : {true, false}) {
+        if (byReturn) {
+            QTest::keyClick(sizes->lineEdit(), Qt::Key_Return);
+        } else {
+            if (!pick) {
+                sizes->lineEdit()->clear();
+                QTest::keyClicks(sizes->lineEdit(), text);
+            }
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QCoreApplication::sendEvent(sizes->lineEdit(), &out);
+        }
+        QCOMPARE(sizes->currentText(), finished);
+        QCOMPARE(batchOptions()->textSize, stored);
+        QCOMPARE(sizes->count(), QFontDatabase::standardSizes().size());
+    }
 }
 
 void TextPanelTest::fontSizeValidator_data()

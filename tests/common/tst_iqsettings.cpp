@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -65,6 +66,8 @@ private slots:
     void defaultsWithoutFile();
     void unreadableNumbersReadAsZero();
     void vanishedFolderFallsBack();
+    void relativeFolderFallsBack_data();
+    void relativeFolderFallsBack();
     void settersWriteThrough_data();
     void settersWriteThrough();
     void processStoreLivesInAppData();
@@ -130,6 +133,41 @@ void IQSettingsTest::vanishedFolderFallsBack()
     QSettings raw(file, QSettings::IniFormat);
     QCOMPARE(raw.value(QStringLiteral("app/lastOpenDir")).toString(), folder);
     QCOMPARE(raw.value(QStringLiteral("batch/lastBatchDir")).toString(), folder);
+}
+
+void IQSettingsTest::relativeFolderFallsBack_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("dot") << ".";
+    QTest::newRow("name") << "photos";
+    QTest::newRow("dot dot") << "../start/photos";
+}
+
+// A hand-edited file may name a folder relative to nothing in particular. Such a folder is
+// taken for the output of a batch only by where the program was started: it falls back as a
+// vanished one does, and the key keeps its text.
+void IQSettingsTest::relativeFolderFallsBack()
+{
+    QFETCH(QString, stored);
+    QTemporaryDir start;
+    QVERIFY(QDir().mkpath(start.filePath(QStringLiteral("start/photos"))));
+    const QString startFolder = start.filePath(QStringLiteral("start"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(startFolder));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+
+    const QString file = dir.filePath(QStringLiteral("relative.ini"));
+    {
+        QSettings raw(file, QSettings::IniFormat);
+        raw.setValue(QStringLiteral("app/lastOpenDir"), stored);
+        raw.setValue(QStringLiteral("batch/lastBatchDir"), stored);
+    }
+    QVERIFY(QDir(stored).exists());
+    IQSettings store(file);
+    QCOMPARE(store.lastOpenDir(), picturesFallback());
+    QCOMPARE(store.lastBatchDir(), picturesFallback());
+    QCOMPARE(QSettings(file, QSettings::IniFormat).value(QStringLiteral("batch/lastBatchDir")).toString(),
+             stored);
 }
 
 using Setter = std::function<void(IQSettings &)>;
