@@ -6,8 +6,6 @@
 
 #include <QEvent>
 #include <QFontMetrics>
-#include <QRegExp>
-#include <QRegExpValidator>
 
 IQRenameFrame::IQRenameFrame(QWidget *parent)
     : IQBatchModuleFrame(parent)
@@ -35,12 +33,7 @@ void IQRenameFrame::deactivate()
 
 void IQRenameFrame::init()
 {
-    // Anything but the characters that file names may not hold: the nine signs, and control
-    // characters (a tab or line break pasted along with a name copied from a table or a text).
-    auto *validator = new QRegExpValidator(
-        QRegExp(QStringLiteral(R"([^\\/:*?"<>|\x0000-\x001f\x007f]*)"), Qt::CaseSensitive,
-                QRegExp::RegExp),
-        this);
+    QValidator *validator = newFileNameValidator(this);
 
     ui->prefixDescLabel->setText(tr("IDS_BASIC_PREFIX"));
     ui->prefixDescLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

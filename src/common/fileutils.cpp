@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
 
@@ -338,6 +340,12 @@ QString fittedFileName(const QString &head, const QString &middle, const QString
     while (length > 0 && bytes(head + middle.left(length) + tail) > maxBytes)
         length = qMax(0, graphemes.toPreviousBoundary());
     return head + middle.left(length) + tail;
+}
+
+QValidator *newFileNameValidator(QObject *parent)
+{
+    return new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral(R"([^\\/:*?"<>|\x{0}-\x{1f}\x{7f}]*)")), parent);
 }
 
 QString plainToolTip(const QString &text)

@@ -8,6 +8,7 @@
 
 class QFile;
 class QImageReader;
+class QValidator;
 class QWidget;
 
 // File-name tests, the modal file dialogs of the program and size-fitting arithmetic.
@@ -101,6 +102,11 @@ int maxFileNameBytes(const QString &folder);
 // returned whole.
 QString fittedFileName(const QString &head, const QString &middle, const QString &tail,
                        int maxBytes);
+
+// A validator for the names the user gives outputs: anything but what a file name may not hold,
+// the nine signs \ / : * ? " < > | and control characters (a tab or line break pasted along with
+// a name copied from a table or a text).
+QValidator *newFileNameValidator(QObject *parent);
 
 // A tool tip that shows text as it stands. Qt takes a tip whose first line looks like markup
 // ("<b>", "&lt;") for rich text, so a file named "<h1>trip.heic" would show as a large

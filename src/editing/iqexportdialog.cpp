@@ -11,8 +11,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 
 namespace {
 
@@ -86,8 +85,7 @@ void IQExportDialog::initUi()
     ui->durationFrame->hide();
 
     ui->nameLabel->setText(tr("IDS_NAME"));
-    auto *nameFilter = new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral(R"([^\\/:*?"<>|]*)")), this);
+    QValidator *nameFilter = newFileNameValidator(this);
     ui->nameEdit->setValidator(nameFilter);
     // A name that the filter refuses (a colon is allowed on Linux) would keep the edit from
     // taking any change, so the proposed name goes through the filter too.

@@ -230,6 +230,9 @@ private slots:
         QTest::newRow("colon") << "a:b" << "ab";
         QTest::newRow("every refused character") << "a/b\\c:d*e?f\"g<h>i|j" << "abcdefghij";
         QTest::newRow("nothing left") << "::" << "";
+        QTest::newRow("tab and line breaks") << "a\tb\nc\rd" << "abcd";
+        QTest::newRow("other control characters") << QString("a") + QChar(0x01) + "b" + QChar(0x1f) + "c" + QChar(0x7f)
+                                                  << "abc";
         QTest::newRow("accepted as it is") << "trip.day1 (2) é😀" << "trip.day1 (2) é😀";
     }
     void proposedNameFiltered()
