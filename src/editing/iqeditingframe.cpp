@@ -377,8 +377,15 @@ void IQEditingFrame::onReadAnimationFinished(IQImageFile *imageFile, QMovieProxy
         return;
     }
     // The view frees a movie it refuses, so everything needed from it is read first.
-    const bool valid = movie && movie->isValid();
+    bool valid = movie && movie->isValid();
     const QRect frameRect = valid ? movie->frameRect() : QRect();
+    // A GIF or WebP cut off before its first picture opens all the same, with no frame and no
+    // size: there is nothing of it to show or to play.
+    if (valid && frameRect.isEmpty()) {
+        delete movie;
+        movie = nullptr;
+        valid = false;
+    }
 
     connect(viewer, SIGNAL(durationChanged(int,int)), this, SLOT(durationChanged(int,int)),
             Qt::UniqueConnection);

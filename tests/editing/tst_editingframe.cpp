@@ -1355,6 +1355,44 @@ private slots:
         QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList());
     }
 
+    // An animation cut off before its first picture (an interrupted download) has nothing to
+    // show: no size, no frame counter, no playback controls, and the picture shown before it
+    // goes; the name still says which file it is.
+    void animationCutBeforeItsFirstPicture_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("GIF cut after its header") << "animated-3frames.gif" << 40;
+        QTest::newRow("WebP cut in its first frame") << "animated-3frames.webp" << 100;
+    }
+    void animationCutBeforeItsFirstPicture()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, kept);
+        QFile whole(LumoraTest::dataPath(source));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QString cut = folder->filePath(QStringLiteral("cut.") + QFileInfo(source).suffix());
+        QFile part(cut);
+        QVERIFY(part.open(QIODevice::WriteOnly));
+        QCOMPARE(part.write(whole.read(kept)), qint64(kept));
+        part.close();
+
+        PageFixture page;
+        page->setItems({data("still-101x61.heic"), cut}, 0);
+        QVERIFY(!page->image().isNull());
+        QSignalSpy changed(page.get(), &IQEditingFrame::imageChanged);
+        page.strip()->setCurrentRow(1);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(page->currentFile()->kind(), 2);
+        QCOMPARE(page.label("nameLabel"), QFileInfo(cut).fileName());
+        QCOMPARE(page.label("sizeLabel"), QString());
+        QVERIFY(child<QWidget>(page.get(), "pageFrame")->isHidden());
+        QVERIFY(page->image().isNull());
+        QVERIFY(!page.view()->isDisplaying());
+        QVERIFY(!page->exportCurrentFile());
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{QFileInfo(cut).fileName()});
+    }
+
     // A long file name gives way in its middle, between the Back and Export buttons, when the
     // main window is at its smallest: the page asks for no more room than the window has, both
     // buttons keep theirs, the name keeps its start and its end, and its tip holds it whole. Given
