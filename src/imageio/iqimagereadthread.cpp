@@ -174,7 +174,9 @@ void IQImageReadThread::run()
         return;
     }
 
-    if (isHeif) {
+    // A GIF, APNG or animated WebP under a HEIF name plays as what it holds: the HEIF movie
+    // plays HEIF content only, and the record already says the file is animated.
+    if (isHeif && (heifContent || imageFile->kind() != 2)) {
         auto *movie = new QHEICMovie;
         if (movie->open(path) && movie->frameCount() > 1) {
             imageFile->setKind(2);

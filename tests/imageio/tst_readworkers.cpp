@@ -337,6 +337,9 @@ void ReadWorkersTest::initTestCase()
         QVERIFY(tiff.open(QIODevice::WriteOnly));
         tiff.write(blankTiffPages({QSize(40, 30), QSize(16385, 16385)}));
     }
+    // Animations under a HEIF name, as some programs save them.
+    QVERIFY(QFile::copy(LumoraTest::dataPath("animated-3frames.gif"), dir.filePath("gif-named.heic")));
+    QVERIFY(QFile::copy(LumoraTest::dataPath("animated-3frames.webp"), dir.filePath("webp-named.heif")));
     QFile garbage(dir.filePath("garbage.png"));
     QVERIFY(garbage.open(QIODevice::WriteOnly));
     garbage.write(QByteArray(300, 'x'));
@@ -397,6 +400,10 @@ void ReadWorkersTest::readEmitsOnce_data()
     QTest::newRow("one-frame gif") << "one-frame.gif" << 2 << QSize(40, 30) << QColor(255, 0, 0) << 1 << false;
     QTest::newRow("animated webp")
         << "animated-3frames.webp" << 2 << QSize(40, 30) << QColor(255, 0, 0) << 3 << false;
+    // Played as what they hold, like any GIF or animated WebP.
+    QTest::newRow("animated gif named heic") << "gif-named.heic" << 2 << QSize(40, 30) << QColor(255, 0, 0) << 3 << false;
+    QTest::newRow("animated webp named heif")
+        << "webp-named.heif" << 2 << QSize(40, 30) << QColor(255, 0, 0) << 3 << false;
     QTest::newRow("heif, undecodable payload") << "bad-payload.heic" << 0 << QSize() << QColor() << 0 << false;
     QTest::newRow("heif, truncated") << "truncated.heic" << 0 << QSize() << QColor() << 0 << false;
     QTest::newRow("garbage png") << "garbage.png" << 0 << QSize() << QColor() << 0 << false;
