@@ -188,6 +188,10 @@ void IQImageReadThread::run()
             return;
         }
         delete movie;
+        // Shown as a still, it is one now, whatever it was when it played before (a sequence
+        // saved over with a single picture): no playback controls, no frames to export.
+        imageFile->setKind(1);
+        imageFile->setFrameCount(0);
         readStill(&file, nullptr);
         return;
     }

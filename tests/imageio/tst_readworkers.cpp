@@ -260,6 +260,7 @@ private slots:
     void readEmitsOnce_data();
     void readEmitsOnce();
     void stillKeepsItsTrueSize();
+    void sequenceReplacedByAStill();
     void stillPixels_data();
     void stillPixels();
     void heifStillAsReaderDecodesIt_data();
@@ -486,6 +487,30 @@ void ReadWorkersTest::stillKeepsItsTrueSize()
         QCOMPARE(p.image.size(), QImage(file(QLatin1String(name))).size());
         QCOMPARE(p.image.pixel(p.image.width() - 1, 0), qRgb(0, 128, 255));
     }
+}
+
+// A file that played as a sequence and has since been saved over with a single picture is read
+// as the still it now is: its record no longer calls it animated, nor counts its old frames.
+void ReadWorkersTest::sequenceReplacedByAStill()
+{
+    const QString path = dir.filePath("saved-over.heic");
+    QVERIFY(QFile::copy(LumoraTest::dataPath("collection-primary-first.heic"), path));
+    IQImageFile record(path);
+    ReadResult sequence;
+    QVERIFY(runRead(&record, false, sequence));
+    QCOMPARE(sequence.sequences, 1);
+    QCOMPARE(record.kind(), 2);
+    record.setFrameCount(sequence.movie->frameCount());
+    sequence.movie.reset();
+
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::copy(LumoraTest::dataPath("still-101x61.heic"), path));
+    ReadResult still;
+    QVERIFY(runRead(&record, false, still));
+    QCOMPARE(still.stills, 1);
+    QCOMPARE(still.image.size(), QSize(101, 61));
+    QCOMPARE(record.kind(), 1);
+    QCOMPARE(record.frameCount(), 0);
 }
 
 void ReadWorkersTest::stillPixels_data()
