@@ -380,8 +380,9 @@ void IQEditingFrame::onReadAnimationFinished(IQImageFile *imageFile, QMovieProxy
     bool valid = movie && movie->isValid();
     const QRect frameRect = valid ? movie->frameRect() : QRect();
     // A GIF or WebP cut off before its first picture opens all the same, with no frame and no
-    // size: there is nothing of it to show or to play.
-    if (valid && frameRect.isEmpty()) {
+    // size: there is nothing of it to show or to play. (A sequence whose first picture alone is
+    // refused still plays the others.)
+    if (valid && frameRect.isEmpty() && movie->frameCount() < 1) {
         delete movie;
         movie = nullptr;
         valid = false;

@@ -1393,6 +1393,21 @@ private slots:
         QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{QFileInfo(cut).fileName()});
     }
 
+    // A sequence whose first picture alone cannot be shown still offers the others.
+    void sequenceWithoutItsFirstPictureStillPlays()
+    {
+        PageFixture page;
+        page->setItems({data("animated-3frames.gif")}, 0);
+        auto *movie = new SolidFramesMovie(SolidFramesMovie::palette(3), QSize(20, 20), 50);
+        movie->sizes[0] = QSize();
+        page->onReadAnimationFinished(page->currentFile(), movie);
+        QVERIFY(!child<QWidget>(page.get(), "pageFrame")->isHidden());
+        QCOMPARE(page.label("durationLabel"), QString("3"));
+        page.button("nextFrameButton")->click();
+        QCOMPARE(page->image().size(), QSize(20, 20));
+        QCOMPARE(page.label("sizeLabel"), QString("20 x 20 Pix"));
+    }
+
     // A long file name gives way in its middle, between the Back and Export buttons, when the
     // main window is at its smallest: the page asks for no more room than the window has, both
     // buttons keep theirs, the name keeps its start and its end, and its tip holds it whole. Given
