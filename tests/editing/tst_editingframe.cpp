@@ -20,6 +20,7 @@
 #include "imageio/iqimagefile.h"
 #include "imageio/qheicmovie.h"
 #include "imageio/qstdmovie.h"
+#include "view/imageviewerv2.h"
 #include "view/videoslider.h"
 #include "view/viewerwidget.h"
 #include "widgets/qwaitingdialog.h"
@@ -46,6 +47,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QThread>
 #include <QTranslator>
 #include <QtPlugin>
@@ -604,6 +606,30 @@ private slots:
         QCOMPARE(positions.mid(0, 11),
                  (QStringList{"2", "3", "4", "5", "6", "7", "8", "9", "10", "1", "2"}));
         QCOMPARE(seekValues.mid(0, 11), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1}));
+    }
+
+    // The wheel over the seek bar moves its handle as over any slider; the frame shown and its
+    // number follow the handle.
+    void wheelOverTheSeekBarSeeks()
+    {
+        PageFixture page;
+        page->setItems({data("animated-3frames.gif")}, 0);
+        auto *seekBar = child<VideoSlider>(page.get(), "seekBar");
+        page.button("pauseButton")->click();
+        const QList<QColor> frames = {Qt::red, Qt::green, Qt::blue};
+        const QPoint at(seekBar->width() / 2, seekBar->height() / 2);
+        for (int delta : {120, -120}) {
+            const int before = seekBar->value();
+            QWheelEvent wheel(at, seekBar->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(seekBar, &wheel);
+            const int frame = seekBar->value();
+            QVERIFY(frame != before);
+            QCOMPARE(page.label("positionLabel"), QString::number(frame + 1));
+            const QImage shown = page->image();
+            QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2), frames.at(frame));
+            QVERIFY(!page.view()->imageViewer()->isAnimationRunning());
+        }
     }
 
     // A sequence kept as a track shows its cover, and the page says that only the cover can
