@@ -377,8 +377,16 @@ void IQEditingFrame::onReadAnimationFinished(IQImageFile *imageFile, QMovieProxy
         return;
     }
     // The view frees a movie it refuses, so everything needed from it is read first.
-    const bool valid = movie && movie->isValid();
+    bool valid = movie && movie->isValid();
     const QRect frameRect = valid ? movie->frameRect() : QRect();
+    // A GIF or WebP cut off before its first picture opens all the same, with no frame and no
+    // size: there is nothing of it to show or to play. (A sequence whose first picture alone is
+    // refused still plays the others.)
+    if (valid && frameRect.isEmpty() && movie->frameCount() < 1) {
+        delete movie;
+        movie = nullptr;
+        valid = false;
+    }
 
     connect(viewer, SIGNAL(durationChanged(int,int)), this, SLOT(durationChanged(int,int)),
             Qt::UniqueConnection);

@@ -174,7 +174,9 @@ void IQImageReadThread::run()
         return;
     }
 
-    if (isHeif) {
+    // A GIF, APNG or animated WebP under a HEIF name plays as what it holds: the HEIF movie
+    // plays HEIF content only, and the record already says the file is animated.
+    if (isHeif && (heifContent || imageFile->kind() != 2)) {
         auto *movie = new QHEICMovie;
         if (movie->open(path) && movie->frameCount() > 1) {
             imageFile->setKind(2);
@@ -186,6 +188,10 @@ void IQImageReadThread::run()
             return;
         }
         delete movie;
+        // Shown as a still, it is one now, whatever it was when it played before (a sequence
+        // saved over with a single picture): no playback controls, no frames to export.
+        imageFile->setKind(1);
+        imageFile->setFrameCount(0);
         readStill(&file, nullptr);
         return;
     }

@@ -1,6 +1,7 @@
 #include "view/videoslider.h"
 
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 VideoSlider::VideoSlider(QWidget *parent)
     : QSlider(parent)
@@ -25,6 +26,15 @@ void VideoSlider::mouseMoveEvent(QMouseEvent *event)
 {
     if (event->buttons() & Qt::LeftButton)
         jumpTo(event->localPos());
+}
+
+void VideoSlider::wheelEvent(QWheelEvent *event)
+{
+    // A handle moved without a report would stand at one frame while another is shown.
+    const int before = value();
+    QSlider::wheelEvent(event);
+    if (value() != before)
+        emit sliderMovedX(value());
 }
 
 void VideoSlider::jumpTo(const QPointF &position)

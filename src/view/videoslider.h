@@ -3,7 +3,8 @@
 #include <QSlider>
 
 // Seek bar of the sequence controls: a click or a drag puts the handle under the pointer at
-// once and reports the resulting frame with sliderMovedX.
+// once and reports the resulting frame with sliderMovedX; so does the wheel, which moves the
+// handle as it moves any slider's.
 class VideoSlider : public QSlider
 {
     Q_OBJECT
@@ -19,6 +20,7 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void jumpTo(const QPointF &position);

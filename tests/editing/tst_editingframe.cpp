@@ -20,6 +20,7 @@
 #include "imageio/iqimagefile.h"
 #include "imageio/qheicmovie.h"
 #include "imageio/qstdmovie.h"
+#include "view/imageviewerv2.h"
 #include "view/videoslider.h"
 #include "view/viewerwidget.h"
 #include "widgets/qwaitingdialog.h"
@@ -46,6 +47,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QThread>
 #include <QTranslator>
 #include <QtPlugin>
@@ -604,6 +606,30 @@ private slots:
         QCOMPARE(positions.mid(0, 11),
                  (QStringList{"2", "3", "4", "5", "6", "7", "8", "9", "10", "1", "2"}));
         QCOMPARE(seekValues.mid(0, 11), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1}));
+    }
+
+    // The wheel over the seek bar moves its handle as over any slider; the frame shown and its
+    // number follow the handle.
+    void wheelOverTheSeekBarSeeks()
+    {
+        PageFixture page;
+        page->setItems({data("animated-3frames.gif")}, 0);
+        auto *seekBar = child<VideoSlider>(page.get(), "seekBar");
+        page.button("pauseButton")->click();
+        const QList<QColor> frames = {Qt::red, Qt::green, Qt::blue};
+        const QPoint at(seekBar->width() / 2, seekBar->height() / 2);
+        for (int delta : {120, -120}) {
+            const int before = seekBar->value();
+            QWheelEvent wheel(at, seekBar->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(seekBar, &wheel);
+            const int frame = seekBar->value();
+            QVERIFY(frame != before);
+            QCOMPARE(page.label("positionLabel"), QString::number(frame + 1));
+            const QImage shown = page->image();
+            QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2), frames.at(frame));
+            QVERIFY(!page.view()->imageViewer()->isAnimationRunning());
+        }
     }
 
     // A sequence kept as a track shows its cover, and the page says that only the cover can
@@ -1353,6 +1379,59 @@ private slots:
         QCOMPARE(page.label("sizeLabel"), QString());
         QVERIFY(!page->exportCurrentFile());
         QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList());
+    }
+
+    // An animation cut off before its first picture (an interrupted download) has nothing to
+    // show: no size, no frame counter, no playback controls, and the picture shown before it
+    // goes; the name still says which file it is.
+    void animationCutBeforeItsFirstPicture_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("GIF cut after its header") << "animated-3frames.gif" << 40;
+        QTest::newRow("WebP cut in its first frame") << "animated-3frames.webp" << 100;
+    }
+    void animationCutBeforeItsFirstPicture()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, kept);
+        QFile whole(LumoraTest::dataPath(source));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QString cut = folder->filePath(QStringLiteral("cut.") + QFileInfo(source).suffix());
+        QFile part(cut);
+        QVERIFY(part.open(QIODevice::WriteOnly));
+        QCOMPARE(part.write(whole.read(kept)), qint64(kept));
+        part.close();
+
+        PageFixture page;
+        page->setItems({data("still-101x61.heic"), cut}, 0);
+        QVERIFY(!page->image().isNull());
+        QSignalSpy changed(page.get(), &IQEditingFrame::imageChanged);
+        page.strip()->setCurrentRow(1);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(page->currentFile()->kind(), 2);
+        QCOMPARE(page.label("nameLabel"), QFileInfo(cut).fileName());
+        QCOMPARE(page.label("sizeLabel"), QString());
+        QVERIFY(child<QWidget>(page.get(), "pageFrame")->isHidden());
+        QVERIFY(page->image().isNull());
+        QVERIFY(!page.view()->isDisplaying());
+        QVERIFY(!page->exportCurrentFile());
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{QFileInfo(cut).fileName()});
+    }
+
+    // A sequence whose first picture alone cannot be shown still offers the others.
+    void sequenceWithoutItsFirstPictureStillPlays()
+    {
+        PageFixture page;
+        page->setItems({data("animated-3frames.gif")}, 0);
+        auto *movie = new SolidFramesMovie(SolidFramesMovie::palette(3), QSize(20, 20), 50);
+        movie->sizes[0] = QSize();
+        page->onReadAnimationFinished(page->currentFile(), movie);
+        QVERIFY(!child<QWidget>(page.get(), "pageFrame")->isHidden());
+        QCOMPARE(page.label("durationLabel"), QString("3"));
+        page.button("nextFrameButton")->click();
+        QCOMPARE(page->image().size(), QSize(20, 20));
+        QCOMPARE(page.label("sizeLabel"), QString("20 x 20 Pix"));
     }
 
     // A long file name gives way in its middle, between the Back and Export buttons, when the

@@ -260,6 +260,7 @@ private slots:
     void readEmitsOnce_data();
     void readEmitsOnce();
     void stillKeepsItsTrueSize();
+    void sequenceReplacedByAStill();
     void stillPixels_data();
     void stillPixels();
     void heifStillAsReaderDecodesIt_data();
@@ -337,6 +338,9 @@ void ReadWorkersTest::initTestCase()
         QVERIFY(tiff.open(QIODevice::WriteOnly));
         tiff.write(blankTiffPages({QSize(40, 30), QSize(16385, 16385)}));
     }
+    // Animations under a HEIF name, as some programs save them.
+    QVERIFY(QFile::copy(LumoraTest::dataPath("animated-3frames.gif"), dir.filePath("gif-named.heic")));
+    QVERIFY(QFile::copy(LumoraTest::dataPath("animated-3frames.webp"), dir.filePath("webp-named.heif")));
     QFile garbage(dir.filePath("garbage.png"));
     QVERIFY(garbage.open(QIODevice::WriteOnly));
     garbage.write(QByteArray(300, 'x'));
@@ -397,6 +401,10 @@ void ReadWorkersTest::readEmitsOnce_data()
     QTest::newRow("one-frame gif") << "one-frame.gif" << 2 << QSize(40, 30) << QColor(255, 0, 0) << 1 << false;
     QTest::newRow("animated webp")
         << "animated-3frames.webp" << 2 << QSize(40, 30) << QColor(255, 0, 0) << 3 << false;
+    // Played as what they hold, like any GIF or animated WebP.
+    QTest::newRow("animated gif named heic") << "gif-named.heic" << 2 << QSize(40, 30) << QColor(255, 0, 0) << 3 << false;
+    QTest::newRow("animated webp named heif")
+        << "webp-named.heif" << 2 << QSize(40, 30) << QColor(255, 0, 0) << 3 << false;
     QTest::newRow("heif, undecodable payload") << "bad-payload.heic" << 0 << QSize() << QColor() << 0 << false;
     QTest::newRow("heif, truncated") << "truncated.heic" << 0 << QSize() << QColor() << 0 << false;
     QTest::newRow("garbage png") << "garbage.png" << 0 << QSize() << QColor() << 0 << false;
@@ -479,6 +487,30 @@ void ReadWorkersTest::stillKeepsItsTrueSize()
         QCOMPARE(p.image.size(), QImage(file(QLatin1String(name))).size());
         QCOMPARE(p.image.pixel(p.image.width() - 1, 0), qRgb(0, 128, 255));
     }
+}
+
+// A file that played as a sequence and has since been saved over with a single picture is read
+// as the still it now is: its record no longer calls it animated, nor counts its old frames.
+void ReadWorkersTest::sequenceReplacedByAStill()
+{
+    const QString path = dir.filePath("saved-over.heic");
+    QVERIFY(QFile::copy(LumoraTest::dataPath("collection-primary-first.heic"), path));
+    IQImageFile record(path);
+    ReadResult sequence;
+    QVERIFY(runRead(&record, false, sequence));
+    QCOMPARE(sequence.sequences, 1);
+    QCOMPARE(record.kind(), 2);
+    record.setFrameCount(sequence.movie->frameCount());
+    sequence.movie.reset();
+
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::copy(LumoraTest::dataPath("still-101x61.heic"), path));
+    ReadResult still;
+    QVERIFY(runRead(&record, false, still));
+    QCOMPARE(still.stills, 1);
+    QCOMPARE(still.image.size(), QSize(101, 61));
+    QCOMPARE(record.kind(), 1);
+    QCOMPARE(record.frameCount(), 0);
 }
 
 void ReadWorkersTest::stillPixels_data()
