@@ -206,6 +206,7 @@ void IQEditingFrame::initUi()
 
     ui->exportButton->setText(tr("IDS_EXPORT"));
     ui->exportButton->setFocusPolicy(Qt::NoFocus);
+    updateExportButton();
 
     // The name takes the room between the buttons, whatever its length, and is centred in it;
     // a long one never widens the page beyond the window or pushes the buttons aside.
@@ -348,6 +349,12 @@ void IQEditingFrame::setSizeLabel(const QImage &image)
     ui->sizeLabel->setText(image.isNull() ? QString() : sizeText(this, image.width(), image.height()));
 }
 
+void IQEditingFrame::updateExportButton()
+{
+    // An empty page, a file that could not be read or a frame that could not be decoded.
+    ui->exportButton->setEnabled(currentFile() && !image().isNull());
+}
+
 void IQEditingFrame::showSequenceNote(const IQImageFile *file)
 {
     sequenceNoteLabel->setVisible(file && file->hasSequenceTrack());
@@ -367,6 +374,7 @@ void IQEditingFrame::onReadStaticFinished(IQImageFile *imageFile, QImage image,
     setSizeLabel(image.isNull() ? QImage() : this->image());
     showSequenceNote(image.isNull() ? nullptr : imageFile);
     updatePlayControls(imageFile);
+    updateExportButton();
     emit imageChanged(&currentImage);
 }
 
@@ -412,6 +420,7 @@ void IQEditingFrame::onReadAnimationFinished(IQImageFile *imageFile, QMovieProxy
         ui->sizeLabel->clear();
         updatePlayControls(nullptr);
     }
+    updateExportButton();
     emit imageChanged(&currentImage);
 }
 
@@ -502,6 +511,7 @@ void IQEditingFrame::clearItems()
     ImageReleaser::release(std::exchange(sourceImage, QImage()));
     qDeleteAll(files);
     files.clear();
+    updateExportButton();
     disposeRetiredTasks();
 }
 
@@ -547,6 +557,7 @@ void IQEditingFrame::frameChanged(int frame, QImage image)
         ui->seekBar->setValue(frame);
     }
     setSizeLabel(image);
+    updateExportButton();
 }
 
 void IQEditingFrame::durationChanged(int duration, int frames)
@@ -593,10 +604,11 @@ void IQEditingFrame::onConvertFinished(QImage convertedImage, QImage shownImage)
 {
     if (convertedImage.size() == sourceImage.size()) {
         replaceImage(convertedImage, shownImage);
-        return;
+    } else {
+        setImage(convertedImage, shownImage);
+        setSizeLabel(convertedImage);
     }
-    setImage(convertedImage, shownImage);
-    setSizeLabel(convertedImage);
+    updateExportButton();
 }
 
 void IQEditingFrame::showSourceImage()
@@ -614,10 +626,11 @@ void IQEditingFrame::showSourceImage()
     }
     if (image().size() == sourceImage.size()) {
         replaceImage(sourceImage, shown);
-        return;
+    } else {
+        setImage(sourceImage, shown);
+        setSizeLabel(sourceImage);
     }
-    setImage(sourceImage, shown);
-    setSizeLabel(sourceImage);
+    updateExportButton();
 }
 
 bool IQEditingFrame::convertFrame(QPixmap *frame, void *context)

@@ -1434,6 +1434,53 @@ private slots:
         QCOMPARE(page.label("sizeLabel"), QString("20 x 20 Pix"));
     }
 
+    // Export is offered only while a picture is shown: not on an empty page, not for a file
+    // that could not be read, and not after Back.
+    void exportOfferedOnlyWithAPicture_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("still") << data("still-101x61.heic") << true;
+        QTest::newRow("animated GIF") << data("animated-3frames.gif") << true;
+        QTest::newRow("HEIF cut short") << data("truncated.heic") << false;
+        QTest::newRow("HEIF with damaged data") << data("bad-payload.heic") << false;
+        QTest::newRow("HEIF refused by the decoder") << data("damaged-overlay.heic") << false;
+    }
+    void exportOfferedOnlyWithAPicture()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, offered);
+        PageFixture page;
+        QPushButton *exportButton = page.button("exportButton");
+        QVERIFY(!exportButton->isEnabled());
+        page->setItems({file}, 0);
+        QCOMPARE(!page->image().isNull(), offered);
+        QCOMPARE(exportButton->isEnabled(), offered);
+        page.button("backButton")->click();
+        QVERIFY(!exportButton->isEnabled());
+    }
+
+    // Stepping onto a frame that cannot be decoded takes Export away, and the next good frame
+    // gives it back.
+    void exportFollowsTheFrameShown()
+    {
+        PageFixture page;
+        page->setItems({data("animated-3frames.gif")}, 0);
+        auto *movie = new SolidFramesMovie(SolidFramesMovie::palette(3), QSize(20, 20), 50);
+        movie->undecodableFrom = 1;
+        page->onReadAnimationFinished(page->currentFile(), movie);
+        page.button("pauseButton")->click();
+        QVERIFY(showsIcon(page.button("pauseButton"), ":/wc/icon/play24.png"));
+        QPushButton *exportButton = page.button("exportButton");
+        QVERIFY(exportButton->isEnabled());
+        const QList<bool> offered{false, false, true};
+        for (int step = 0; step < offered.size(); ++step) {
+            page.button("nextFrameButton")->click();
+            QCOMPARE(page.label("positionLabel"), QString::number((step + 1) % 3 + 1));
+            QCOMPARE(exportButton->isEnabled(), offered.at(step));
+        }
+    }
+
     // A long file name gives way in its middle, between the Back and Export buttons, when the
     // main window is at its smallest: the page asks for no more room than the window has, both
     // buttons keep theirs, the name keeps its start and its end, and its tip holds it whole. Given
