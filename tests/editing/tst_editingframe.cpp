@@ -574,6 +574,25 @@ private slots:
         QVERIFY(out.isEnabled());
     }
 
+    // A notch of the wheel over the page's zoom slider zooms the picture as Zoom In does.
+    void wheelOverTheZoomSliderZooms()
+    {
+        PageFixture page;
+        page->setItems({data("still-101x61.heic")}, 0);
+        PageFixture reference;
+        reference->setItems({data("still-101x61.heic")}, 0);
+        reference->zoomIn();
+        auto *slider = page->findChild<QSlider *>(QStringLiteral("zoomSlider"));
+        QVERIFY(slider);
+        const double fitted = page->scale();
+        const QPoint at(slider->width() / 2, slider->height() / 2);
+        QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(slider, &wheel);
+        QVERIFY(page->scale() > fitted);
+        QCOMPARE(page->scale(), reference->scale());
+    }
+
     // A sequence of ten frames: the seek bar runs 0..9, the duration shows 10, the position is
     // empty on the first frame and then follows the frame on screen.
     void sequenceLabelsAndSeekBar()
