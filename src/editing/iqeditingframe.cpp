@@ -35,6 +35,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QScrollBar>
 #include <QSet>
 #include <QThread>
 
@@ -149,6 +150,7 @@ IQEditingFrame::~IQEditingFrame()
     stopSequence();
     if (viewer)
         viewer->disconnect(this);
+    disconnect(ui->fileListWidget->horizontalScrollBar(), nullptr, this, nullptr);
     // Tasks still queued are taken back; running ones are waited for before any is freed.
     for (int row = 0; row < ui->fileListWidget->count(); ++row) {
         auto *task = ui->fileListWidget->item(row)->data(TaskRole).value<IQIconReadThread *>();
@@ -181,6 +183,16 @@ void IQEditingFrame::initUi()
     ui->fileListWidget->setViewMode(QListView::IconMode);
     ui->fileListWidget->setWrapping(false);
     ui->fileListWidget->setMaximumHeight(80);
+    // The thumbnails take the strip's whole height. Once more files are open than fit across,
+    // the scroll bar gets room of its own under them rather than covering their lower part.
+    QListWidget *strip = ui->fileListWidget;
+    QScrollBar *stripBar = strip->horizontalScrollBar();
+    const int tilesHeight = strip->maximumHeight();
+    connect(stripBar, &QScrollBar::rangeChanged, this,
+            [strip, stripBar, tilesHeight](int minimum, int maximum) {
+                const int bar = maximum > minimum ? stripBar->sizeHint().height() : 0;
+                strip->setFixedHeight(tilesHeight + bar);
+            });
 
     ui->applyCheckBox->setToolTip(tr("IDS_APPLY_SETTINGS"));
 

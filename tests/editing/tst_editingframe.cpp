@@ -40,6 +40,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
@@ -1497,6 +1498,29 @@ private slots:
             page.button("nextFrameButton")->click();
             QCOMPARE(page.label("positionLabel"), QString::number((step + 1) % 3 + 1));
             QCOMPARE(exportButton->isEnabled(), offered.at(step));
+        }
+    }
+
+    // More files than fit across the strip: the scroll bar comes with room of its own, and
+    // the thumbnails keep their whole height; with few files again it goes with its room.
+    void stripScrollBarLeavesThumbnailsWhole()
+    {
+        PageFixture page;
+        QListWidget *strip = page.strip();
+        const int tileHeight = strip->gridSize().height();
+        const int stripHeight = strip->height();
+        QScrollBar *bar = strip->horizontalScrollBar();
+        const int fitting = page->width() / strip->gridSize().width();
+        for (int files : {fitting + 6, 2}) {
+            page->setItems(QVector<QString>(files, data("still-101x61.heic")).toList(), 0);
+            QCOMPARE(strip->count(), files);
+            const bool scrolls = files > fitting;
+            QTRY_COMPARE(bar->isVisible(), scrolls);
+            QTRY_VERIFY(strip->viewport()->height() >= tileHeight);
+            QCOMPARE(strip->height(), scrolls ? stripHeight + bar->height() : stripHeight);
+            const QRect lastTile = strip->visualItemRect(strip->item(files - 1));
+            QCOMPARE(lastTile.height(), tileHeight);
+            page.button("backButton")->click();
         }
     }
 
