@@ -35,6 +35,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QScrollBar>
 #include <QSet>
 #include <QThread>
 
@@ -149,6 +150,7 @@ IQEditingFrame::~IQEditingFrame()
     stopSequence();
     if (viewer)
         viewer->disconnect(this);
+    disconnect(ui->fileListWidget->horizontalScrollBar(), nullptr, this, nullptr);
     // Tasks still queued are taken back; running ones are waited for before any is freed.
     for (int row = 0; row < ui->fileListWidget->count(); ++row) {
         auto *task = ui->fileListWidget->item(row)->data(TaskRole).value<IQIconReadThread *>();
@@ -181,6 +183,16 @@ void IQEditingFrame::initUi()
     ui->fileListWidget->setViewMode(QListView::IconMode);
     ui->fileListWidget->setWrapping(false);
     ui->fileListWidget->setMaximumHeight(80);
+    // The thumbnails take the strip's whole height. Once more files are open than fit across,
+    // the scroll bar gets room of its own under them rather than covering their lower part.
+    QListWidget *strip = ui->fileListWidget;
+    QScrollBar *stripBar = strip->horizontalScrollBar();
+    const int tilesHeight = strip->maximumHeight();
+    connect(stripBar, &QScrollBar::rangeChanged, this,
+            [strip, stripBar, tilesHeight](int minimum, int maximum) {
+                const int bar = maximum > minimum ? stripBar->sizeHint().height() : 0;
+                strip->setFixedHeight(tilesHeight + bar);
+            });
 
     ui->applyCheckBox->setToolTip(tr("IDS_APPLY_SETTINGS"));
 
@@ -206,6 +218,7 @@ void IQEditingFrame::initUi()
 
     ui->exportButton->setText(tr("IDS_EXPORT"));
     ui->exportButton->setFocusPolicy(Qt::NoFocus);
+    updateExportButton();
 
     // The name takes the room between the buttons, whatever its length, and is centred in it;
     // a long one never widens the page beyond the window or pushes the buttons aside.
@@ -348,6 +361,12 @@ void IQEditingFrame::setSizeLabel(const QImage &image)
     ui->sizeLabel->setText(image.isNull() ? QString() : sizeText(this, image.width(), image.height()));
 }
 
+void IQEditingFrame::updateExportButton()
+{
+    // An empty page, a file that could not be read or a frame that could not be decoded.
+    ui->exportButton->setEnabled(currentFile() && !image().isNull());
+}
+
 void IQEditingFrame::showSequenceNote(const IQImageFile *file)
 {
     sequenceNoteLabel->setVisible(file && file->hasSequenceTrack());
@@ -367,6 +386,7 @@ void IQEditingFrame::onReadStaticFinished(IQImageFile *imageFile, QImage image,
     setSizeLabel(image.isNull() ? QImage() : this->image());
     showSequenceNote(image.isNull() ? nullptr : imageFile);
     updatePlayControls(imageFile);
+    updateExportButton();
     emit imageChanged(&currentImage);
 }
 
@@ -412,6 +432,7 @@ void IQEditingFrame::onReadAnimationFinished(IQImageFile *imageFile, QMovieProxy
         ui->sizeLabel->clear();
         updatePlayControls(nullptr);
     }
+    updateExportButton();
     emit imageChanged(&currentImage);
 }
 
@@ -502,6 +523,7 @@ void IQEditingFrame::clearItems()
     ImageReleaser::release(std::exchange(sourceImage, QImage()));
     qDeleteAll(files);
     files.clear();
+    updateExportButton();
     disposeRetiredTasks();
 }
 
@@ -547,6 +569,7 @@ void IQEditingFrame::frameChanged(int frame, QImage image)
         ui->seekBar->setValue(frame);
     }
     setSizeLabel(image);
+    updateExportButton();
 }
 
 void IQEditingFrame::durationChanged(int duration, int frames)
@@ -593,10 +616,11 @@ void IQEditingFrame::onConvertFinished(QImage convertedImage, QImage shownImage)
 {
     if (convertedImage.size() == sourceImage.size()) {
         replaceImage(convertedImage, shownImage);
-        return;
+    } else {
+        setImage(convertedImage, shownImage);
+        setSizeLabel(convertedImage);
     }
-    setImage(convertedImage, shownImage);
-    setSizeLabel(convertedImage);
+    updateExportButton();
 }
 
 void IQEditingFrame::showSourceImage()
@@ -614,10 +638,11 @@ void IQEditingFrame::showSourceImage()
     }
     if (image().size() == sourceImage.size()) {
         replaceImage(sourceImage, shown);
-        return;
+    } else {
+        setImage(sourceImage, shown);
+        setSizeLabel(sourceImage);
     }
-    setImage(sourceImage, shown);
-    setSizeLabel(sourceImage);
+    updateExportButton();
 }
 
 bool IQEditingFrame::convertFrame(QPixmap *frame, void *context)

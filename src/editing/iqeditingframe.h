@@ -83,6 +83,8 @@ private:
     void updateDirectionalPictures();
     void stopSequence();
     void setSizeLabel(const QImage &image);
+    // Export writes the picture shown: without one there is nothing to offer.
+    void updateExportButton();
     // Says so beside the size when the file shown is a sequence of which only the cover
     // image can be shown.
     void showSequenceNote(const IQImageFile *file);

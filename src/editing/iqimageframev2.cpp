@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QPixmap>
 #include <QThread>
+#include <QWheelEvent>
 
 #include <atomic>
 #include <cmath>
@@ -68,11 +69,50 @@ void IQImageFrameV2::setupViewer(QLayout *layout)
 
 void IQImageFrameV2::setZoomSlider(QDoubleSlider *slider)
 {
+    if (zoomSlider)
+        zoomSlider->removeEventFilter(this);
     zoomSlider = slider;
+    sliderWheelTravel = 0;
     if (zoomSlider) {
         connect(zoomSlider, &QDoubleSlider::valueChanged, this,
                 &IQImageFrameV2::onZoomSliderValueChanged);
+        zoomSlider->installEventFilter(this);
     }
+}
+
+bool IQImageFrameV2::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != zoomSlider || event->type() != QEvent::Wheel)
+        return QFrame::eventFilter(watched, event);
+    // The slider's own wheel handling moves it by single steps of 0.0001: nothing visible.
+    // A notch (120) is one zoom step of the view, as the View menu makes; a touchpad's small
+    // deltas add up to one.
+    auto *wheel = static_cast<QWheelEvent *>(event);
+    const QPoint angle = wheel->angleDelta();
+    // Upwards, or to the right along the slider, zooms in.
+    int delta = angle.y() != 0 ? angle.y() : -angle.x();
+    if (wheel->inverted())
+        delta = -delta;
+    wheel->accept();
+    if (!viewer || currentImage.isNull()) {
+        sliderWheelTravel = 0;
+        return true;
+    }
+    if (delta == 0)
+        return true;
+    if ((delta > 0) != (sliderWheelTravel > 0))
+        sliderWheelTravel = 0;
+    sliderWheelTravel += delta;
+    constexpr int notch = 120;
+    while (sliderWheelTravel >= notch) {
+        sliderWheelTravel -= notch;
+        zoomIn();
+    }
+    while (sliderWheelTravel <= -notch) {
+        sliderWheelTravel += notch;
+        zoomOut();
+    }
+    return true;
 }
 
 const QImage &IQImageFrameV2::image() const

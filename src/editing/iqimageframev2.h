@@ -58,6 +58,8 @@ protected:
     static QPixmap *screenPixmap(const QImage &image, const QImage &shown);
 
     void resizeEvent(QResizeEvent *event) override;
+    // The wheel over the zoom slider zooms the view a step per notch.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     void onViewerScaleChanged(double scale);
     void onViewerScaleRangeChanged(double minimum, double maximum);
@@ -81,4 +83,6 @@ private:
 
     // The conversion for the stand-in on screen; null when none is awaited.
     std::shared_ptr<ScreenCopy> screenCopy;
+    // Wheel travel over the zoom slider not yet turned into a zoom step, in eighths of a degree.
+    int sliderWheelTravel = 0;
 };

@@ -40,6 +40,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
@@ -572,6 +573,25 @@ private slots:
         QVERIFY(!in.isEnabled());
         QCOMPARE(page->zoomState(), 3);
         QVERIFY(out.isEnabled());
+    }
+
+    // A notch of the wheel over the page's zoom slider zooms the picture as Zoom In does.
+    void wheelOverTheZoomSliderZooms()
+    {
+        PageFixture page;
+        page->setItems({data("still-101x61.heic")}, 0);
+        PageFixture reference;
+        reference->setItems({data("still-101x61.heic")}, 0);
+        reference->zoomIn();
+        auto *slider = page->findChild<QSlider *>(QStringLiteral("zoomSlider"));
+        QVERIFY(slider);
+        const double fitted = page->scale();
+        const QPoint at(slider->width() / 2, slider->height() / 2);
+        QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(slider, &wheel);
+        QVERIFY(page->scale() > fitted);
+        QCOMPARE(page->scale(), reference->scale());
     }
 
     // A sequence of ten frames: the seek bar runs 0..9, the duration shows 10, the position is
@@ -1432,6 +1452,76 @@ private slots:
         page.button("nextFrameButton")->click();
         QCOMPARE(page->image().size(), QSize(20, 20));
         QCOMPARE(page.label("sizeLabel"), QString("20 x 20 Pix"));
+    }
+
+    // Export is offered only while a picture is shown: not on an empty page, not for a file
+    // that could not be read, and not after Back.
+    void exportOfferedOnlyWithAPicture_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("still") << data("still-101x61.heic") << true;
+        QTest::newRow("animated GIF") << data("animated-3frames.gif") << true;
+        QTest::newRow("HEIF cut short") << data("truncated.heic") << false;
+        QTest::newRow("HEIF with damaged data") << data("bad-payload.heic") << false;
+        QTest::newRow("HEIF refused by the decoder") << data("damaged-overlay.heic") << false;
+    }
+    void exportOfferedOnlyWithAPicture()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, offered);
+        PageFixture page;
+        QPushButton *exportButton = page.button("exportButton");
+        QVERIFY(!exportButton->isEnabled());
+        page->setItems({file}, 0);
+        QCOMPARE(!page->image().isNull(), offered);
+        QCOMPARE(exportButton->isEnabled(), offered);
+        page.button("backButton")->click();
+        QVERIFY(!exportButton->isEnabled());
+    }
+
+    // Stepping onto a frame that cannot be decoded takes Export away, and the next good frame
+    // gives it back.
+    void exportFollowsTheFrameShown()
+    {
+        PageFixture page;
+        page->setItems({data("animated-3frames.gif")}, 0);
+        auto *movie = new SolidFramesMovie(SolidFramesMovie::palette(3), QSize(20, 20), 50);
+        movie->undecodableFrom = 1;
+        page->onReadAnimationFinished(page->currentFile(), movie);
+        page.button("pauseButton")->click();
+        QVERIFY(showsIcon(page.button("pauseButton"), ":/wc/icon/play24.png"));
+        QPushButton *exportButton = page.button("exportButton");
+        QVERIFY(exportButton->isEnabled());
+        const QList<bool> offered{false, false, true};
+        for (int step = 0; step < offered.size(); ++step) {
+            page.button("nextFrameButton")->click();
+            QCOMPARE(page.label("positionLabel"), QString::number((step + 1) % 3 + 1));
+            QCOMPARE(exportButton->isEnabled(), offered.at(step));
+        }
+    }
+
+    // More files than fit across the strip: the scroll bar comes with room of its own, and
+    // the thumbnails keep their whole height; with few files again it goes with its room.
+    void stripScrollBarLeavesThumbnailsWhole()
+    {
+        PageFixture page;
+        QListWidget *strip = page.strip();
+        const int tileHeight = strip->gridSize().height();
+        const int stripHeight = strip->height();
+        QScrollBar *bar = strip->horizontalScrollBar();
+        const int fitting = page->width() / strip->gridSize().width();
+        for (int files : {fitting + 6, 2}) {
+            page->setItems(QVector<QString>(files, data("still-101x61.heic")).toList(), 0);
+            QCOMPARE(strip->count(), files);
+            const bool scrolls = files > fitting;
+            QTRY_COMPARE(bar->isVisible(), scrolls);
+            QTRY_VERIFY(strip->viewport()->height() >= tileHeight);
+            QCOMPARE(strip->height(), scrolls ? stripHeight + bar->height() : stripHeight);
+            const QRect lastTile = strip->visualItemRect(strip->item(files - 1));
+            QCOMPARE(lastTile.height(), tileHeight);
+            page.button("backButton")->click();
+        }
     }
 
     // A long file name gives way in its middle, between the Back and Export buttons, when the

@@ -5,6 +5,7 @@
 #include "view/viewerwidget.h"
 
 #include <QAction>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -77,6 +78,15 @@ std::unique_ptr<TestFrame> shownFrame()
     return frame;
 }
 
+// Turns the wheel over the widget by angle (eighths of a degree), as a mouse or a touchpad does.
+void turnWheel(QWidget *widget, QPoint angle)
+{
+    const QPoint at(widget->width() / 2, widget->height() / 2);
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+}
+
 QImage solidImage(QSize size, QColor color)
 {
     QImage image(size, QImage::Format_ARGB32);
@@ -94,6 +104,9 @@ private slots:
     void zoomActionsFollowZoomState();
     void sliderFollowsViewWithoutEcho();
     void sliderMovesNothingWithoutImage();
+    void wheelOverSliderZoomsByNotches_data();
+    void wheelOverSliderZoomsByNotches();
+    void wheelOverSliderWithoutImage();
     void replaceImageKeepsScaleAndPlace();
     void setupViewerOnce();
     void movieOwnership();
@@ -207,6 +220,67 @@ void ImageFrameTest::sliderMovesNothingWithoutImage()
     QCOMPARE(bare.scale(), 1.0);
     bare.closeImage();
     QVERIFY(bare.image().isNull());
+}
+
+// The wheel over the zoom slider zooms as the View menu does, one step per notch of 120; a
+// touchpad's small deltas add up to a notch.
+void ImageFrameTest::wheelOverSliderZoomsByNotches_data()
+{
+    QTest::addColumn<QList<QPoint>>("angles");
+    QTest::addColumn<int>("steps"); // zoom in steps, negative for zoom out
+
+    const QPoint up(0, 120);
+    const QPoint down(0, -120);
+    QTest::newRow("notch up") << QList<QPoint>{up} << 1;
+    QTest::newRow("notch down") << QList<QPoint>{down} << -1;
+    QTest::newRow("three notches up") << QList<QPoint>{up, up, up} << 3;
+    QTest::newRow("touchpad, a notch in eighths") << QVector<QPoint>(8, QPoint(0, 15)).toList() << 1;
+    QTest::newRow("touchpad, less than a notch") << QVector<QPoint>(7, QPoint(0, 15)).toList() << 0;
+    QTest::newRow("touchpad, turning back") << QList<QPoint>{{0, 90}, {0, -60}, {0, -60}} << -1;
+    QTest::newRow("sideways to the right") << QList<QPoint>{{-120, 0}} << 1;
+    QTest::newRow("sideways to the left") << QList<QPoint>{{120, 0}} << -1;
+}
+
+void ImageFrameTest::wheelOverSliderZoomsByNotches()
+{
+    QFETCH(QList<QPoint>, angles);
+    QFETCH(int, steps);
+    const QImage image = solidImage(QSize(2000, 1000), Qt::red);
+    // The same steps taken through the frame's zoom operations on a frame of its own.
+    auto expected = shownFrame();
+    expected->setImage(image);
+    expected->zoomIn();
+    expected->zoomIn();
+    for (int step = 0; step < qAbs(steps); ++step)
+        steps > 0 ? expected->zoomIn() : expected->zoomOut();
+
+    auto frame = shownFrame();
+    frame->setImage(image);
+    frame->zoomIn();
+    frame->zoomIn();
+    const double before = frame->view()->currentScale();
+    for (const QPoint &angle : angles)
+        turnWheel(frame->slider, angle);
+
+    QCOMPARE(frame->view()->currentScale(), expected->view()->currentScale());
+    QCOMPARE(frame->slider->QSlider::value(), int(frame->view()->currentScale() * 10000.0));
+    if (steps == 0)
+        QCOMPARE(frame->view()->currentScale(), before);
+    else
+        QVERIFY(frame->view()->currentScale() != before);
+}
+
+void ImageFrameTest::wheelOverSliderWithoutImage()
+{
+    auto frame = shownFrame();
+    frame->setImage(solidImage(QSize(2000, 1000), Qt::red));
+    frame->closeImage();
+    const int value = frame->slider->QSlider::value();
+    QSignalSpy viewScales(frame->view(), &ViewerWidget::scaleChanged);
+    for (int turn = 0; turn < 3; ++turn)
+        turnWheel(frame->slider, QPoint(0, 120));
+    QCOMPARE(viewScales.count(), 0);
+    QCOMPARE(frame->slider->QSlider::value(), value);
 }
 
 void ImageFrameTest::replaceImageKeepsScaleAndPlace()
