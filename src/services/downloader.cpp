@@ -405,6 +405,9 @@ void Downloader::failDownload()
     QMessageBox box(QMessageBox::Critical, tr("Error"), tr("Cannot execute downloaded package!"),
                     QMessageBox::Close, this);
     box.exec();
+    // The download is over: the window would otherwise go on showing its last progress and
+    // time remaining, with a "Stop" button, and keep the program blocked until pressed.
+    hide();
     if (mandatoryUpdate)
         UpdatePlatform::quitApplication();
 }

@@ -1002,6 +1002,8 @@ void DownloaderTest::failures()
     QCOMPARE(answerer.seen.first().title, QStringLiteral("Error"));
     QCOMPARE(answerer.seen.first().text, QStringLiteral("Cannot execute downloaded package!"));
     QCOMPARE(answerer.seen.first().icon, QMessageBox::Critical);
+    // Once the error is read, no window stays up as if the download were still running.
+    QVERIFY(!downloader->isVisible());
     QCOMPARE(finished.count(), 0);
     QVERIFY(!QFileInfo(final).isFile());
     // Nor is what came of it kept under its working name.
