@@ -529,17 +529,26 @@ IQConvertThread::Prepared IQConvertThread::prepare(int index, IQConvertEngine *e
             const std::shared_ptr<const OutputFile::Folder> frameFolder =
                 OutputFile::Folder::open(QFile::encodeName(folder));
             bool written = true;
+            bool any = false;
             for (int i = 0; i < frames; ++i) {
                 QImage source = i == 0 ? firstImage() : imageAt(i);
                 image = QImage();
+                // An image that fails to decode has no file of its own, and its number stays
+                // free; the others are written, and the file is reported as written short.
+                if (source.isNull()) {
+                    prepared.shortfall = FrameUnreadable;
+                    prepared.outputs.emplace_back();
+                    continue;
+                }
                 const QImage edited = engine->process(std::move(source));
                 const QByteArray bytes = encode(edited);
                 OutputFile::Temporary temporary =
                     bytes.isEmpty() ? OutputFile::Temporary() : OutputFile::writeParked(frameFolder, bytes);
                 written = written && !temporary.isNull();
+                any = any || !temporary.isNull();
                 prepared.outputs.push_back(std::move(temporary));
             }
-            prepared.failed = !written;
+            prepared.failed = !written || !any;
         } else {
             const QImage edited = engine->process(std::move(image));
             if (edited.isNull())

@@ -93,7 +93,9 @@ public:
     enum Shortfall {
         NotWritten = 0,     // nothing, or not every output, could be made or written
         OnlyCoverImage = 1, // an image sequence kept as a track: only its cover image is read
-        FrameUnreadable = 2 // a frame of an animation could not be read and is black
+        // An image of a multi-image file could not be read: black in an animation, without a
+        // file of its own among separate files.
+        FrameUnreadable = 2
     };
 
     // One source made ready for naming: its outputs in temporary files.

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -451,22 +452,28 @@ private slots:
         QCOMPARE(lines.last(), lastLine);
     }
 
-    // A whole batch from the screen: a sequence kept as a track is written (its cover) and
-    // named in the warning with the reason; a HEIF file named *.jpg, which the screen takes in
-    // by its content, is converted like any other.
+    // A whole batch from the screen: a sequence kept as a track is written (its cover), and a
+    // collection cut off in its last image is written but for that image, and each is named in
+    // the warning with the reason; a HEIF file named *.jpg, which the screen takes in by its
+    // content, is converted like any other.
     void batchNamesFilesNotConvertedFully()
     {
         QTemporaryDir source;
         QTemporaryDir output;
         const QStringList paths = makeSources(
             source.path(), {QStringLiteral("seq.heic=sequence-track-msf1.heic"),
-                            QStringLiteral("named.jpg=still-101x61.heic")});
+                            QStringLiteral("named.jpg=still-101x61.heic"),
+                            QStringLiteral("cut.heic=collection-primary-first.heic")});
+        // The images' data lies at the end of the file, in their order: the last one loses its
+        // last bytes.
+        QFile cut(paths.at(2));
+        QVERIFY(cut.resize(cut.size() - 10));
         QString warning;
         {
             IQImageBrowserFrame screen;
             screen.show();
             QVERIFY(screen.addFiles(paths));
-            QCOMPARE(tiles(screen)->count(), 2);
+            QCOMPARE(tiles(screen)->count(), 3);
             prepareBatch(output.path());
 
             auto warned = whenModal<QMessageBox>([&](QMessageBox *box) {
@@ -481,8 +488,10 @@ private slots:
         }
         QCOMPARE(warning.split(QLatin1Char('\n')),
                  (QStringList{QStringLiteral("These photos could not be converted:"), QString(),
-                              paths.first() + QStringLiteral(" (only the cover image could be converted)")}));
-        QCOMPARE(listing(output.path()), (QStringList{QStringLiteral("named.jpg"), QStringLiteral("seq.jpg")}));
+                              paths.first() + QStringLiteral(" (only the cover image could be converted)"),
+                              paths.at(2) + QStringLiteral(" (a frame could not be read)")}));
+        QCOMPARE(listing(output.path()), (QStringList{QStringLiteral("cut_1.jpg"), QStringLiteral("cut_2.jpg"),
+                                                      QStringLiteral("named.jpg"), QStringLiteral("seq.jpg")}));
         QCOMPARE(QImage(output.filePath(QStringLiteral("named.jpg"))).size(), QSize(101, 61));
     }
 

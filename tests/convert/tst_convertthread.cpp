@@ -183,17 +183,12 @@ quint64 readBig(const QByteArray &data, int at, int bytes)
     return value;
 }
 
-// Overwrites the coded data of image `index` of a HEIF file with 0xFF bytes, so that the file
-// still parses and only that image fails to decode. The coded items are those whose data lies
-// in the file (construction method 0), one per image and in the images' order; the derived
-// items that wrap them keep their few bytes in the meta box.
-bool breakImage(const QString &path, int index)
+// The extents (offset, length) of the coded data of image `index` of a HEIF file: the coded
+// items are those whose data lies in the file (construction method 0), one per image and in the
+// images' order; the derived items that wrap them keep their few bytes in the meta box.
+QVector<QPair<qint64, qint64>> imageExtents(const QByteArray &data, int index)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
-    QByteArray data = file.readAll();
-
+    QVector<QPair<qint64, qint64>> found;
     // Top-level boxes up to 'meta', then its children (after the full-box header) up to 'iloc'.
     auto findBox = [&](int from, int end, const char *type) -> int {
         for (int at = from; at + 8 <= end;) {
@@ -208,10 +203,10 @@ bool breakImage(const QString &path, int index)
     };
     const int meta = findBox(0, data.size(), "meta");
     if (meta < 0)
-        return false;
+        return found;
     const int iloc = findBox(meta + 12, meta + int(readBig(data, meta, 4)), "iloc");
     if (iloc < 0)
-        return false;
+        return found;
     int at = iloc + 8;
     const int version = quint8(data.at(at));
     at += 4;
@@ -222,7 +217,6 @@ bool breakImage(const QString &path, int index)
     const int idBytes = version < 2 ? 2 : 4;
     const quint64 items = readBig(data, at, idBytes);
     at += idBytes;
-    bool broken = false;
     int coded = 0;
     for (quint64 item = 0; item < items; ++item) {
         at += idBytes;
@@ -239,13 +233,36 @@ bool breakImage(const QString &path, int index)
             at += offsetSize;
             const quint64 length = readBig(data, at, lengthSize);
             at += lengthSize;
-            if (wanted) {
-                data.replace(int(base + offset), int(length), QByteArray(int(length), '\xff'));
-                broken = true;
-            }
+            if (wanted)
+                found.append({qint64(base + offset), qint64(length)});
         }
     }
-    return broken && file.seek(0) && file.write(data) == data.size();
+    return found;
+}
+
+// Overwrites the coded data of image `index` of a HEIF file with 0xFF bytes, so that the file
+// still parses and only that image fails to decode.
+bool breakImage(const QString &path, int index)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray data = file.readAll();
+    const auto extents = imageExtents(data, index);
+    for (const auto &extent : extents)
+        data.replace(int(extent.first), int(extent.second), QByteArray(int(extent.second), '\xff'));
+    return !extents.isEmpty() && file.seek(0) && file.write(data) == data.size();
+}
+
+// Cuts a HEIF file off in the middle of the coded data of image `index`, as a copy or a
+// download broken off there leaves it.
+bool cutIntoImage(const QString &path, int index)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const auto extents = imageExtents(file.readAll(), index);
+    return !extents.isEmpty() && file.resize(extents.first().first + extents.first().second / 2);
 }
 
 bool near(QRgb a, QRgb b, int tolerance = 40)
@@ -343,6 +360,8 @@ private slots:
     void stopBeforeStart();
     void shortfallsReported_data();
     void shortfallsReported();
+    void realCollectionCutOff_data();
+    void realCollectionCutOff();
     void namesReachTheDiskOncePerFolder_data();
     void namesReachTheDiskOncePerFolder();
     void contentChoosesTheReader_data();
@@ -1787,34 +1806,89 @@ void ConvertThreadTest::shortfallsReported_data()
 {
     QTest::addColumn<int>("format");
     QTest::addColumn<QString>("fixture");
-    QTest::addColumn<int>("brokenImage"); // -1: none
-    QTest::addColumn<int>("shortfall");   // -1: not reported
+    QTest::addColumn<QList<int>>("broken"); // images whose coded data is spoilt
+    QTest::addColumn<int>("cutInto");       // the file ends inside this image's data; -1: whole
+    QTest::addColumn<int>("shortfall");     // -1: not reported
     QTest::addColumn<QStringList>("written");
 
     const int none = -1;
+    const int notWritten = IQConvertThread::NotWritten;
+    const int frameUnreadable = IQConvertThread::FrameUnreadable;
     QTest::newRow("track sequence to JPEG")
-        << int(FormatJpeg) << "sequence-track-msf1.heic" << none << int(IQConvertThread::OnlyCoverImage)
-        << QStringList{"s.jpg"};
+        << int(FormatJpeg) << "sequence-track-msf1.heic" << QList<int>{} << none
+        << int(IQConvertThread::OnlyCoverImage) << QStringList{"s.jpg"};
     QTest::newRow("track sequence to GIF")
-        << int(FormatGif) << "sequence-track-msf1.heic" << none << int(IQConvertThread::OnlyCoverImage)
-        << QStringList{"s.gif"};
+        << int(FormatGif) << "sequence-track-msf1.heic" << QList<int>{} << none
+        << int(IQConvertThread::OnlyCoverImage) << QStringList{"s.gif"};
     QTest::newRow("msf1 still without a track")
-        << int(FormatGif) << "brand-msf1.heic" << none << none << QStringList{"s.gif"};
-    QTest::newRow("GIF, middle frame lost") << int(FormatGif) << "collection-primary-first.heic" << 1
-                                            << int(IQConvertThread::FrameUnreadable) << QStringList{"s.gif"};
-    QTest::newRow("GIF, first frame lost") << int(FormatGif) << "collection-primary-second.heic" << 0
-                                           << int(IQConvertThread::FrameUnreadable) << QStringList{"s.gif"};
+        << int(FormatGif) << "brand-msf1.heic" << QList<int>{} << none << none << QStringList{"s.gif"};
+    QTest::newRow("GIF, middle frame lost") << int(FormatGif) << "collection-primary-first.heic" << QList<int>{1}
+                                            << none << frameUnreadable << QStringList{"s.gif"};
+    QTest::newRow("GIF, first frame lost") << int(FormatGif) << "collection-primary-second.heic" << QList<int>{0}
+                                           << none << frameUnreadable << QStringList{"s.gif"};
     QTest::newRow("GIF, every frame read")
-        << int(FormatGif) << "collection-primary-first.heic" << none << none << QStringList{"s.gif"};
+        << int(FormatGif) << "collection-primary-first.heic" << QList<int>{} << none << none << QStringList{"s.gif"};
     // GIF and WebP decoders read frames only in order.
     QTest::newRow("animated GIF to GIF")
-        << int(FormatGif) << "animated-3frames.gif" << none << none << QStringList{"s.gif"};
+        << int(FormatGif) << "animated-3frames.gif" << QList<int>{} << none << none << QStringList{"s.gif"};
     QTest::newRow("animated WebP to GIF")
-        << int(FormatGif) << "animated-3frames.webp" << none << none << QStringList{"s.gif"};
-    // As separate files the lost image has no file: a plain failure, as before.
-    QTest::newRow("PNG frames, one lost") << int(FormatPng) << "collection-primary-first.heic" << 1
-                                          << int(IQConvertThread::NotWritten)
-                                          << QStringList{"s_1.png", "s_3.png"};
+        << int(FormatGif) << "animated-3frames.webp" << QList<int>{} << none << none << QStringList{"s.gif"};
+
+    // The images of the collections lie in the file in their own order, so a file cut off inside
+    // one image loses that one and every one after it.
+    QTest::newRow("GIF, last frame cut off") << int(FormatGif) << "collection-primary-first.heic" << QList<int>{}
+                                             << 2 << frameUnreadable << QStringList{"s.gif"};
+    QTest::newRow("GIF, cut off in the second frame")
+        << int(FormatGif) << "collection-primary-first.heic" << QList<int>{} << 1 << frameUnreadable
+        << QStringList{"s.gif"};
+
+    // A file none of whose images can be written is not converted, as a file that cannot be
+    // read at all: nothing of it is written. So is a file whose primary image is lost, which is
+    // read first.
+    const QPair<int, QString> formats[] = {
+        {FormatJpeg, "jpg"}, {FormatPng, "png"}, {FormatBmp, "bmp"}, {FormatGif, "gif"}};
+    for (const auto &format : formats) {
+        const QByteArray tag = format.second.toUpper().toLatin1();
+        QTest::newRow((tag + ", every image lost").constData())
+            << format.first << "collection-primary-first.heic" << QList<int>{0, 1, 2} << none << notWritten
+            << QStringList{};
+        QTest::newRow((tag + ", primary image lost").constData())
+            << format.first << "collection-primary-second.heic" << QList<int>{1} << none << notWritten
+            << QStringList{};
+        QTest::newRow((tag + ", one-image file spoilt").constData())
+            << format.first << "still-101x61.heic" << QList<int>{0} << none << notWritten << QStringList{};
+        QTest::newRow((tag + ", one-image file cut off").constData())
+            << format.first << "still-101x61.heic" << QList<int>{} << 0 << notWritten << QStringList{};
+        if (format.first == FormatGif)
+            continue;
+
+        // As separate files a lost image has no file; the others are written whole, and the
+        // file is reported as written short, as an animation with a lost frame is.
+        auto frames = [&](std::initializer_list<int> numbers) {
+            QStringList names;
+            for (int n : numbers)
+                names << QStringLiteral("s_%1.").arg(n) + format.second;
+            return names;
+        };
+        QTest::newRow((tag + " frames, middle image lost").constData())
+            << format.first << "collection-primary-first.heic" << QList<int>{1} << none << frameUnreadable
+            << frames({1, 3});
+        QTest::newRow((tag + " frames, first image lost").constData())
+            << format.first << "collection-primary-second.heic" << QList<int>{0} << none << frameUnreadable
+            << frames({2, 3});
+        QTest::newRow((tag + " frames, two images lost").constData())
+            << format.first << "collection-primary-first.heic" << QList<int>{1, 2} << none << frameUnreadable
+            << frames({1});
+        QTest::newRow((tag + " frames, last image cut off").constData())
+            << format.first << "collection-primary-first.heic" << QList<int>{} << 2 << frameUnreadable
+            << frames({1, 2});
+        QTest::newRow((tag + " frames, cut off in the second image").constData())
+            << format.first << "collection-primary-first.heic" << QList<int>{} << 1 << frameUnreadable
+            << frames({1});
+        QTest::newRow((tag + " frames, every image read").constData())
+            << format.first << "collection-primary-first.heic" << QList<int>{} << none << none
+            << frames({1, 2, 3});
+    }
 }
 
 // A file written short of what it holds is reported, with what is missing, between its
@@ -1823,7 +1897,8 @@ void ConvertThreadTest::shortfallsReported()
 {
     QFETCH(int, format);
     QFETCH(QString, fixture);
-    QFETCH(int, brokenImage);
+    QFETCH(QList<int>, broken);
+    QFETCH(int, cutInto);
     QFETCH(int, shortfall);
     QFETCH(QStringList, written);
 
@@ -1832,8 +1907,14 @@ void ConvertThreadTest::shortfallsReported()
     QDir().mkpath(out);
     const QStringList files =
         makeSources(tmp.path() + QStringLiteral("/src"), {"s.heic=" + fixture, "t.heic=still-101x61.heic"});
-    if (brokenImage >= 0)
-        QVERIFY(breakImage(files.first(), brokenImage));
+    QList<int> lost = broken;
+    for (int image : broken)
+        QVERIFY(breakImage(files.first(), image));
+    if (cutInto >= 0) {
+        QVERIFY(cutIntoImage(files.first(), cutInto));
+        for (int image = cutInto; image < 3; ++image)
+            lost << image;
+    }
     BatchOptions options;
     plainOptions(&options, out);
     options.format = format;
@@ -1849,10 +1930,25 @@ void ConvertThreadTest::shortfallsReported()
     QCOMPARE(reported, expected);
     if (!reported.isEmpty())
         QVERIFY(log.indexOf(reported.first()) < log.indexOf(QStringLiteral("converting 1 ") + files.at(1)));
-    written << QStringLiteral("t.") + (format == FormatGif ? "gif" : format == FormatPng ? "png" : "jpg");
+    const QString tExtension = QString::fromLatin1(
+        format == FormatGif ? "gif" : format == FormatPng ? "png" : format == FormatBmp ? "bmp" : "jpg");
+    written << QStringLiteral("t.") + tExtension;
     written.sort();
     QCOMPARE(listing(out), written);
-    if (format == FormatGif && brokenImage >= 0)
+    // What is written is whole: every file reads, and each image of a collection written as
+    // separate files shows its own colour under its own number.
+    const QRgb collectionColours[] = {qRgb(255, 0, 0), qRgb(0, 200, 0), qRgb(0, 0, 255)};
+    for (const QString &name : qAsConst(written)) {
+        const QImage image = QImageReader(out + QLatin1Char('/') + name).read();
+        QVERIFY2(!image.isNull(), qPrintable(name));
+        if (!fixture.startsWith(QLatin1String("collection")) || !name.startsWith(QLatin1String("s_")))
+            continue;
+        const int number = name.mid(2, 1).toInt();
+        QVERIFY2(number >= 1 && number <= 3, qPrintable(name));
+        const QRgb centre = image.pixel(image.width() / 2, image.height() / 2);
+        QVERIFY2(near(centre, collectionColours[number - 1]), qPrintable(name + QLatin1Char(' ') + describe(centre)));
+    }
+    if (format == FormatGif && !lost.isEmpty() && written.contains(QStringLiteral("s.gif")))
         QCOMPARE(QImageReader(out + QStringLiteral("/s.gif")).imageCount(), 3);
     // Only a lost frame is black.
     if (format == FormatGif) {
@@ -1860,9 +1956,86 @@ void ConvertThreadTest::shortfallsReported()
         for (int i = 0; i < gif.imageCount(); ++i) {
             const QImage frame = gif.read();
             const QRgb centre = frame.pixel(frame.width() / 2, frame.height() / 2);
-            QCOMPARE(near(centre, qRgb(0, 0, 0), 8), i == brokenImage);
+            QCOMPARE(near(centre, qRgb(0, 0, 0), 8), lost.contains(i));
         }
     }
+}
+
+void ConvertThreadTest::realCollectionCutOff_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("percent"); // of the file's bytes that are left
+    QTest::addColumn<int>("format");
+
+    const QPair<int, const char *> formats[] = {{FormatJpeg, "JPEG"}, {FormatPng, "PNG"}, {FormatGif, "GIF"}};
+    for (const char *name : {"zPug_3.heic", "example.heic"})
+        for (int percent : {50, 70, 90, 99})
+            for (const auto &format : formats)
+                QTest::addRow("%s cut to %d%% to %s", name, percent, format.second)
+                    << QString::fromLatin1(name) << percent << format.first;
+}
+
+// A real collection broken off anywhere: whatever its outputs turn out to be, the report says
+// the same: all of its images written and nothing reported, some of them written and the file
+// reported as written short, or nothing written and the file not converted.
+void ConvertThreadTest::realCollectionCutOff()
+{
+    QFETCH(QString, name);
+    QFETCH(int, percent);
+    QFETCH(int, format);
+    LUMORA_REAL_FIXTURE(real, name);
+
+    const QByteArray whole = readFile(real);
+    const int images = QImageReader(real).imageCount();
+    QVERIFY(images >= 2);
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QString source = tmp.path() + QStringLiteral("/s.heic");
+    writeFile(source, whole.left(int(qint64(whole.size()) * percent / 100)));
+    BatchOptions options;
+    plainOptions(&options, out);
+    options.format = format;
+
+    QStringList log;
+    runBatch({source}, &options, &log);
+    const QStringList reported = failureLines(log);
+    QVERIFY(log.last().startsWith(QLatin1String("end ")));
+
+    // Every file made reads whole.
+    const QStringList made = listing(out);
+    for (const QString &file : made) {
+        QImageReader reader(out + QLatin1Char('/') + file);
+        const int count = reader.imageCount();
+        for (int i = 0; i < count; ++i)
+            QVERIFY2(!reader.read().isNull(), qPrintable(file));
+    }
+    // An animation holds every image, a lost one black; whether one was lost is not told by
+    // the GIF, so the report only has to agree with its being there.
+    if (format == FormatGif) {
+        QVERIFY(made.size() <= 1);
+        if (made.isEmpty()) {
+            QCOMPARE(reported, QStringList{QStringLiteral("failed 0 ") + source});
+        } else {
+            QCOMPARE(QImageReader(out + QLatin1Char('/') + made.first()).imageCount(), images);
+            QVERIFY2(reported.isEmpty()
+                         || reported == QStringList{QStringLiteral("failed 0 %1 shortfall %2")
+                                                        .arg(source)
+                                                        .arg(int(IQConvertThread::FrameUnreadable))},
+                     qPrintable(reported.join(QLatin1Char('\n'))));
+        }
+        return;
+    }
+    // As separate files, one file per image written.
+    const int written = made.size();
+    if (written == images)
+        QCOMPARE(reported, QStringList());
+    else if (written == 0)
+        QCOMPARE(reported, QStringList{QStringLiteral("failed 0 ") + source});
+    else
+        QCOMPARE(reported, QStringList{QStringLiteral("failed 0 %1 shortfall %2")
+                                           .arg(source)
+                                           .arg(int(IQConvertThread::FrameUnreadable))});
 }
 
 void ConvertThreadTest::contentChoosesTheReader_data()
@@ -2663,3 +2836,4 @@ void ConvertThreadTest::uniqueFilePathNumbers()
 }
 
 #include "tst_convertthread.moc"
+
