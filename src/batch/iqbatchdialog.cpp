@@ -17,9 +17,10 @@ IQBatchDialog::IQBatchDialog(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(tr("IDS_BATCH"));
+    // The form's width, or more when the texts need it.
+    fixedWidth = qMax(width(), minimumSizeHint().width());
     init();
-    // The window manager ignores the fixed-size hint on X11; the dialog keeps its size itself.
-    setFixedSize(size().expandedTo(minimumSizeHint()));
+    fitToContents();
 }
 
 IQBatchDialog::~IQBatchDialog()
@@ -111,6 +112,26 @@ void IQBatchDialog::on_formatComboBox_currentIndexChanged(int index)
     default:
         break;
     }
+    fitToContents();
+}
+
+void IQBatchDialog::fitToContents()
+{
+    // The window manager ignores the fixed-size hint on X11: the dialog keeps its size itself.
+    // It is as tall as the rows that the format shows, so that rows hidden for PNG and BMP
+    // leave no empty band behind.
+    if (fixedWidth <= 0)
+        return;
+    // The rows just shown or hidden change the heights of the frames around them only once
+    // their layouts have run: those run first, from the innermost out.
+    for (QWidget *frame : {static_cast<QWidget *>(ui->qualityFrame),
+                           static_cast<QWidget *>(ui->durationFrame),
+                           static_cast<QWidget *>(ui->formatOptionFrame),
+                           static_cast<QWidget *>(ui->bacthBox)}) {
+        if (frame->layout())
+            frame->layout()->activate();
+    }
+    setFixedSize(fixedWidth, minimumSizeHint().height());
 }
 
 void IQBatchDialog::on_qualitySlider_valueChanged(int value)

@@ -36,7 +36,9 @@ private slots:
 private:
     void init();
     void warn(const QString &text);
+    void fitToContents();
 
     Ui::IQBatchDialog *ui;
     QStringList fileList;
+    int fixedWidth = 0;
 };

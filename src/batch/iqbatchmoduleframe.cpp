@@ -1,7 +1,8 @@
 #include "batch/iqbatchmoduleframe.h"
 
+#include "batch/trimmedintvalidator.h"
+
 #include <QCheckBox>
-#include <QIntValidator>
 #include <QLocale>
 
 IQBatchModuleFrame::IQBatchModuleFrame(QWidget *parent)
@@ -54,7 +55,8 @@ void IQBatchModuleFrame::setupHeader(QCheckBox *moduleCheck, QFrame *moduleLine,
 
 QIntValidator *IQBatchModuleFrame::newIntValidator(int bottom, int top)
 {
-    auto *validator = new QIntValidator(bottom, top, this);
+    // White space around a pasted number is dropped, not held against it.
+    auto *validator = new TrimmedIntValidator(bottom, top, this);
     // Plain ASCII digits only, whatever the user's locale: the number is read back with
     // editNumber().
     QLocale locale = QLocale::c();

@@ -31,7 +31,8 @@ protected:
     // the black line.
     static void setupHeader(QCheckBox *moduleCheck, QFrame *moduleLine, bool enabled);
     // An integer validator over [bottom, top] that refuses group separators, so that "1,000"
-    // cannot stand in an edit whose number is read as 0.
+    // cannot stand in an edit whose number is read as 0. White space around a number (a paste
+    // from a table cell) is dropped.
     QIntValidator *newIntValidator(int bottom, int top);
     // The decimal number a numeric edit holds, 0 when it holds none.
     static int editNumber(const QString &text);

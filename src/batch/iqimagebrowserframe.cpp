@@ -4,6 +4,7 @@
 
 #include "batch/iqbatchdialog.h"
 #include "batch/iqbatchoptionframe.h"
+#include "batch/tilenamedelegate.h"
 #include "common/fileutils.h"
 #include "common/iqsettings.h"
 #include "convert/batchoptions.h"
@@ -100,6 +101,10 @@ void IQImageBrowserFrame::init()
     ui->tileListView->setViewMode(QListView::IconMode);
     ui->tileListView->setDragEnabled(false);
     ui->tileListView->setIconSize(QSize(120, 120));
+    // A name too long for its tile loses its middle, not its end and suffix, where photos of
+    // one camera differ ("IMG_20230812_143501.heic").
+    ui->tileListView->setItemDelegate(new TileNameDelegate(ui->tileListView));
+    ui->tileListView->setTextElideMode(Qt::ElideMiddle);
     connect(ui->tileListView, &QListWidget::itemSelectionChanged, this,
             &IQImageBrowserFrame::on_list_selection_changed);
 

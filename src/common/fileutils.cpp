@@ -317,6 +317,16 @@ QString uniqueOutputPath(const QString &fileName, const QString &folder)
     return path;
 }
 
+QString sourceBaseName(const QString &path)
+{
+    const QString base = QFileInfo(path).completeBaseName();
+    for (const QChar c : base) {
+        if (c != QLatin1Char('.'))
+            return base;
+    }
+    return QString();
+}
+
 int maxFileNameBytes(const QString &folder)
 {
     const long limit = ::pathconf(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder)

@@ -92,6 +92,11 @@ int saveImageFileName(QWidget *parent, QString &path, const QString &startDir,
 // that does not exist yet.
 QString uniqueOutputPath(const QString &fileName, const QString &folder);
 
+// What a source's outputs are named after: its file name up to the last dot ("IMG_1.2.heic"
+// gives "IMG_1.2"), or nothing when only dots stand there (".heic", "..heic"): such a name would
+// make every output a hidden file.
+QString sourceBaseName(const QString &path);
+
 // The longest name, in bytes, that a file in folder may have: 255 on the usual file systems.
 int maxFileNameBytes(const QString &folder);
 

@@ -568,8 +568,11 @@ bool IQConvertThread::commit(int index, Prepared &prepared, int *counter,
                              QSet<QString> *reserved)
 {
     const QString &file = files.at(index);
-    const bool baseIsSourceName = !(options->renameEnabled && !options->newName.isEmpty());
-    const QString base = baseIsSourceName ? QFileInfo(file).completeBaseName() : options->newName;
+    const bool newName = options->renameEnabled && !options->newName.isEmpty();
+    const QString sourceBase = sourceBaseName(file);
+    // A source with no name before its suffix is numbered as a new name is, not written hidden.
+    const bool baseIsSourceName = !newName && !sourceBase.isEmpty();
+    const QString base = newName ? options->newName : sourceBase;
     const QString extension = outputSuffix(options);
 
     bool ok = !prepared.failed;

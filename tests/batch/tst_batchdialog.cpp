@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -163,6 +164,68 @@ private slots:
         QCOMPARE(!child<QWidget>(&dialog, "formatOptionFrame")->isHidden(), options);
         QCOMPARE(!child<QWidget>(&dialog, "qualityFrame")->isHidden(), quality);
         QCOMPARE(!child<QWidget>(&dialog, "durationFrame")->isHidden(), duration);
+    }
+
+    // Rows hidden for a format leave no empty band: the dialog is as tall as the rows it shows,
+    // in English and in a language with longer texts.
+    void noEmptyBandForAnyFormat_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("format");
+        for (const char *language : {"en", "de"}) {
+            for (int format : {0, 1, 2, 3})
+                QTest::addRow("%s %d", language, format) << QString::fromLatin1(language) << format;
+        }
+    }
+
+    void noEmptyBandForAnyFormat()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, format);
+        QTranslator catalogue;
+        QVERIFY(catalogue.load(QStringLiteral(":/qm/language_") + language));
+        qApp->installTranslator(&catalogue);
+
+        IQBatchDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *list = child<QComboBox>(&dialog, "formatComboBox");
+        // From each other format, so that both growing and shrinking are seen.
+        for (int from = 0; from < list->count(); ++from) {
+            if (from == format)
+                continue;
+            list->setCurrentIndex(from);
+            QCoreApplication::processEvents();
+            list->setCurrentIndex(format);
+            QCoreApplication::processEvents();
+            QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+            QCOMPARE(dialog.size(), dialog.minimumSize());
+
+            auto *box = child<QFrame>(&dialog, "bacthBox");
+            QLayout *rows = box->layout();
+            QCOMPARE(box->geometry(), dialog.rect());
+            // The rows shown, top to bottom, each with all the height it needs.
+            QVector<QRect> shown;
+            for (int i = 0; i < rows->count(); ++i) {
+                QLayoutItem *item = rows->itemAt(i);
+                if (item->spacerItem() || item->isEmpty())
+                    continue;
+                QVERIFY(item->geometry().height() >= item->minimumSize().height());
+                shown << item->geometry();
+            }
+            QVERIFY(shown.size() >= 6);
+            if (!qEnvironmentVariableIsEmpty("LUMORA_SAVE_GRABS"))
+                dialog.grab().save(QStringLiteral("/tmp/batchdialog-%1-%2.png").arg(language).arg(format));
+            const int spacing = rows->spacing();
+            QCOMPARE(shown.first().top(), rows->contentsMargins().top());
+            for (int i = 1; i < shown.size(); ++i) {
+                const int gap = shown.at(i).top() - shown.at(i - 1).bottom() - 1;
+                QVERIFY2(gap <= 2 * spacing,
+                         qPrintable(QStringLiteral("%1 pixels empty above row %2").arg(gap).arg(i)));
+            }
+            QCOMPARE(box->height() - 1 - shown.last().bottom(), rows->contentsMargins().bottom());
+        }
+        qApp->removeTranslator(&catalogue);
     }
 
     void sliderWritesTheJpegQualityOnly()

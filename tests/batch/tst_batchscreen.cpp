@@ -4,6 +4,7 @@
 
 #include "batch/iqbatchdialog.h"
 #include "batch/iqimagebrowserframe.h"
+#include "batch/tilenamedelegate.h"
 #include "common/embeddedresources.h"
 #include "common/iqsettings.h"
 #include "convert/batchoptions.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QImage>
 #include <QFileDialog>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLabel>
@@ -191,6 +193,100 @@ private slots:
         // Every tile gets its own thumbnail.
         for (int row = 0; row < count; ++row)
             QTRY_VERIFY_WITH_TIMEOUT(!tiles(screen)->item(row)->toolTip().isEmpty(), LumoraTest::Patience);
+    }
+
+    // Photos of one camera differ at the end of their names, others at the start: a name too
+    // long for its tile keeps both ends, so that tiles of different names look different.
+    void longTileNamesKeepBothEnds()
+    {
+        const QStringList names = {QStringLiteral("IMG_20230812_143501.heic"),
+                                   QStringLiteral("IMG_20230812_143547.heic"),
+                                   QStringLiteral("DSC_20230812_143501.heic")};
+        QTemporaryDir folder;
+        QStringList paths;
+        for (const QString &name : names) {
+            paths << folder.filePath(name);
+            QVERIFY(QFile::copy(LumoraTest::dataPath(QStringLiteral("still-101x61.heic")),
+                                paths.last()));
+        }
+        IQImageBrowserFrame screen;
+        screen.resize(800, 500);
+        screen.addFiles(paths);
+        QListWidget *list = tiles(screen);
+        // The same thumbnail on every tile: only the labels can tell them apart.
+        for (int row = 0; row < names.size(); ++row)
+            QTRY_VERIFY_WITH_TIMEOUT(!list->item(row)->toolTip().isEmpty(), LumoraTest::Patience);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        list->setCurrentIndex(QModelIndex());
+        list->clearSelection();
+
+        const QRect first = list->visualItemRect(list->item(0));
+        QCOMPARE(first.size(), QSize(120, 140));
+        // The names are wider than the tile: something has to give way.
+        QVERIFY(list->fontMetrics().horizontalAdvance(names.first()) > first.width());
+
+        const QImage view = list->viewport()->grab().toImage();
+        if (!qEnvironmentVariableIsEmpty("LUMORA_SAVE_GRABS"))
+            view.save(QStringLiteral("/tmp/batchscreen-tilenames.png"));
+        auto tile = [&](int row) { return view.copy(list->visualItemRect(list->item(row))); };
+        QVERIFY2(tile(0) != tile(1), "names that differ at the end look alike");
+        QVERIFY2(tile(0) != tile(2), "names that differ at the start look alike");
+        // The tiles keep their size.
+        for (int row = 0; row < names.size(); ++row)
+            QCOMPARE(list->visualItemRect(list->item(row)).size(), QSize(120, 140));
+    }
+
+    void tileNameShortening_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("other"); // a name that must not come out the same
+        QTest::addColumn<int>("room");
+        const QString face = QString::fromUcs4(U"\U0001F600");
+        QTest::newRow("differs at the end")
+            << "IMG_20230812_143501.heic" << "IMG_20230812_143547.heic" << 114;
+        QTest::newRow("differs at the start")
+            << "IMG_20230812_143501.heic" << "DSC_20230812_143501.heic" << 114;
+        QTest::newRow("long folder-like name")
+            << "Holiday in the mountains with the whole family, day 3 - 0012.heic"
+            << "Holiday in the mountains with the whole family, day 3 - 0013.heic" << 114;
+        QTest::newRow("characters of two code units")
+            << face.repeated(30) + "1.heic" << face.repeated(30) + "2.heic" << 114;
+        QTest::newRow("narrow") << "IMG_20230812_143501.heic" << QString() << 30;
+        QTest::newRow("no room at all") << "IMG_20230812_143501.heic" << QString() << 1;
+    }
+
+    void tileNameShortening()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, other);
+        QFETCH(int, room);
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(13);
+        const QFontMetricsF metrics(font);
+        QVERIFY(metrics.horizontalAdvance(name) > room);
+
+        const QString shown = TileNameDelegate::elidedName(name, metrics, room);
+        QVERIFY2(metrics.horizontalAdvance(shown) <= room, qPrintable(shown));
+        // Nothing but whole characters: no half of a pair of code units stands alone.
+        for (int i = 0; i < shown.size(); ++i) {
+            if (shown.at(i).isHighSurrogate())
+                QVERIFY(i + 1 < shown.size() && shown.at(++i).isLowSurrogate());
+            else
+                QVERIFY(!shown.at(i).isLowSurrogate());
+        }
+        if (room < 100)
+            return;
+        QVERIFY2(shown.count(QChar(0x2026)) == 1, qPrintable(shown));
+        const QString start = shown.section(QChar(0x2026), 0, 0);
+        const QString end = shown.section(QChar(0x2026), 1);
+        QVERIFY2(name.startsWith(start) && name.endsWith(end), qPrintable(shown));
+        // The end with its suffix keeps the larger share.
+        QVERIFY2(end.endsWith(QStringLiteral(".heic")) && end.size() > 5, qPrintable(shown));
+        QVERIFY2(!start.isEmpty(), qPrintable(shown));
+        QVERIFY(TileNameDelegate::elidedName(other, metrics, room) != shown);
+        // A name that fits stays whole.
+        QCOMPARE(TileNameDelegate::elidedName(end, metrics, room), end);
     }
 
     void doubleClickHandsOverTheList()

@@ -281,6 +281,8 @@ private slots:
     void validators_data();
     void validators();
     void groupSeparatorsRefusedInAnyLocale();
+    void pastedNumbers_data();
+    void pastedNumbers();
     void enlargeKeptWhileHidden();
     void freeRowIsWhatIsApplied_data();
     void freeRowIsWhatIsApplied();
@@ -513,6 +515,50 @@ void ResizePanelTest::groupSeparatorsRefusedInAnyLocale()
         }
     }
     QLocale::setDefault(saved);
+}
+
+void ResizePanelTest::pastedNumbers_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("shown"); // the edit held "64" and was all selected
+    QTest::addColumn<int>("stored");
+    // A number copied with the white space around it (a table cell, a line of text) is taken.
+    QTest::newRow("width leading space") << "widthEdit" << " 100" << "100" << 100;
+    QTest::newRow("width trailing space") << "widthEdit" << "100 " << "100" << 100;
+    QTest::newRow("width trailing tab") << "widthEdit" << "800\t" << "800" << 800;
+    QTest::newRow("width line break") << "widthEdit" << "640\r\n" << "640" << 640;
+    QTest::newRow("height both sides") << "heightEdit" << "\t 250 \n" << "250" << 250;
+    QTest::newRow("dpi no-break space") << "resolutionEdit" << "\u00a072\u00a0" << "72" << 72;
+    // Anything else is refused whole, as before.
+    QTest::newRow("width space inside") << "widthEdit" << " 1 00 " << "64" << 64;
+    QTest::newRow("width letter") << "widthEdit" << " 10a " << "64" << 64;
+    QTest::newRow("width grouped") << "widthEdit" << " 1,000\t" << "64" << 64;
+    QTest::newRow("width minus") << "widthEdit" << " -100" << "64" << 64;
+    QTest::newRow("height two lines") << "heightEdit" << "100\n200" << "64" << 64;
+    QTest::newRow("dpi white space only") << "resolutionEdit" << " \t\n" << "64" << 64;
+}
+
+void ResizePanelTest::pastedNumbers()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, pasted);
+    QFETCH(QString, shown);
+    QFETCH(int, stored);
+
+    IQResizeFrame frame;
+    child<QComboBox>(&frame, "modeComboBox")->setCurrentIndex(ResizeFree);
+    auto *line = frame.findChild<QLineEdit *>(edit);
+    QVERIFY(line);
+    line->setText(QStringLiteral("64"));
+    line->selectAll();
+    QApplication::clipboard()->setText(pasted);
+    line->paste();
+    QCOMPARE(line->text(), shown);
+    const int value = edit == QLatin1String("widthEdit")    ? batchOptions()->width
+                      : edit == QLatin1String("heightEdit") ? batchOptions()->height
+                                                            : batchOptions()->dpi;
+    QCOMPARE(value, stored);
 }
 
 void ResizePanelTest::enlargeKeptWhileHidden()

@@ -11,7 +11,9 @@
 #include "widgets/qcolorwidget.h"
 #include "widgets/qtcolorpicker.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QColorSpace>
 #include <QComboBox>
 #include <QDataStream>
@@ -150,6 +152,8 @@ private slots:
     void fontSizePickedAndTyped();
     void fontSizeValidator_data();
     void fontSizeValidator();
+    void fontSizePasted_data();
+    void fontSizePasted();
     void positionAndCustomXY();
     void angleStyleFontColourText();
     void textBlockLimit();
@@ -274,6 +278,34 @@ void TextPanelTest::fontSizeValidator()
     sizes->lineEdit()->clear();
     QTest::keyClicks(sizes->lineEdit(), typed);
     QCOMPARE(sizes->lineEdit()->text(), shown);
+}
+
+void TextPanelTest::fontSizePasted_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("shown"); // the box showed 28, all selected
+    QTest::addColumn<int>("stored");
+    QTest::newRow("leading space") << " 48" << "48" << 48;
+    QTest::newRow("table cell") << "72\t" << "72" << 72;
+    QTest::newRow("line of text") << "120\r\n" << "120" << 120;
+    QTest::newRow("space inside") << "4 8" << "28" << 28;
+    QTest::newRow("letter") << " 4x " << "28" << 28;
+    QTest::newRow("white space only") << " \n" << "28" << 28;
+}
+
+void TextPanelTest::fontSizePasted()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, shown);
+    QFETCH(int, stored);
+    IQTextFrame frame;
+    auto *sizes = child<QComboBox>(&frame, "fontSizeComboBox");
+    QCOMPARE(sizes->currentText(), QStringLiteral("28"));
+    sizes->lineEdit()->selectAll();
+    QApplication::clipboard()->setText(pasted);
+    sizes->lineEdit()->paste();
+    QCOMPARE(sizes->lineEdit()->text(), shown);
+    QCOMPARE(batchOptions()->textSize, stored);
 }
 
 void TextPanelTest::positionAndCustomXY()

@@ -122,6 +122,8 @@ private slots:
     void fittedFileNames_data();
     void fittedFileNames();
     void fittedNameIsAccepted();
+    void sourceBaseNames_data();
+    void sourceBaseNames();
     void toolTipsShowNamesAsTheyStand_data();
     void toolTipsShowNamesAsTheyStand();
 
@@ -500,6 +502,30 @@ void FileUtilsTest::fittedFileNames()
     QFETCH(int, maxBytes);
     QFETCH(QString, expected);
     QCOMPARE(fittedFileName(head, middle, tail, maxBytes), expected);
+}
+
+void FileUtilsTest::sourceBaseNames_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "/p/IMG_1.heic" << "IMG_1";
+    QTest::newRow("inner dots kept") << "/p/IMG_1.2.heic" << "IMG_1.2";
+    QTest::newRow("no suffix") << "/p/photo" << "photo";
+    QTest::newRow("hidden source keeps its name") << "/p/.trip.heic" << ".trip";
+    QTest::newRow("dot folder") << "/p.d/a.heic" << "a";
+    QTest::newRow("nothing before the dot") << "/p/.heic" << "";
+    QTest::newRow("only dots before the dot") << "/p/..heic" << "";
+    QTest::newRow("three dots") << "/p/...heic" << "";
+    QTest::newRow("relative") << ".heic" << "";
+}
+
+void FileUtilsTest::sourceBaseNames()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    const QString base = sourceBaseName(path);
+    QCOMPARE(base, expected);
+    QCOMPARE(base.isNull(), expected.isEmpty());
 }
 
 // The shortened name is one the folder's file system takes.

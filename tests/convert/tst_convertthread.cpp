@@ -462,6 +462,19 @@ void ConvertThreadTest::naming_data()
         << QStringList{longBase.left(248) + ".heic=" + seq}
         << QStringList{longBase.left(247) + "_1_1.png", longBase.left(248) + "_2.png",
                        longBase.left(248) + "_3.png"};
+    // A source with nothing but dots before its suffix has no name to give: its output is
+    // numbered as a new name is, rather than written as the hidden file ".jpg".
+    QTest::newRow("no name before the suffix")
+        << int(FormatJpeg) << false << "" << "" << "" << 1 << "out" << none
+        << QStringList{".heic=" + still, "a.heic=" + still, "..heic=" + still}
+        << QStringList{"_1.jpg", "a.jpg", "_3.jpg"};
+    QTest::newRow("no name, with prefix, suffix and start number")
+        << int(FormatPng) << true << "p" << "s" << "" << 4 << "out" << QStringList{"ps_4.png"}
+        << QStringList{".heic=" + still, "..heic=" + seq}
+        << QStringList{"ps_4_1.png", "ps_5_1.png", "ps_5_2.png", "ps_5_3.png"};
+    QTest::newRow("no name, new name given")
+        << int(FormatJpeg) << true << "" << "" << "n" << 1 << "out" << none
+        << QStringList{".heic=" + still} << QStringList{"n_1.jpg"};
     QTest::newRow("WebP writes nothing")
         << int(FormatWebp) << true << "" << "" << "w" << 1 << "out" << none
         << QStringList{"a.heic=" + still, "s.heic=" + seq} << none;
@@ -501,6 +514,9 @@ void ConvertThreadTest::naming()
     QStringList expected = existing + written;
     expected.sort();
     QCOMPARE(listing(out), expected);
+    // Nothing is written as a hidden file, which the listing above would not show.
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             QDir(out).entryList(QDir::Files, QDir::Name));
     for (const QString &name : written) {
         QImageReader reader(out + QLatin1Char('/') + name);
         QVERIFY2(reader.canRead(), qPrintable(name));
