@@ -100,6 +100,10 @@ void IQImageBrowserFrame::init()
     ui->tileListView->setViewMode(QListView::IconMode);
     ui->tileListView->setDragEnabled(false);
     ui->tileListView->setIconSize(QSize(120, 120));
+    // A name too long for its tile loses its middle: its beginning and suffix stay, and the
+    // ellipsis stays inside the name in a right-to-left layout too, where one at the end of a
+    // Latin name would be drawn at its left and read as a cut-off beginning.
+    ui->tileListView->setTextElideMode(Qt::ElideMiddle);
     connect(ui->tileListView, &QListWidget::itemSelectionChanged, this,
             &IQImageBrowserFrame::on_list_selection_changed);
 
