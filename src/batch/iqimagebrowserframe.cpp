@@ -102,7 +102,9 @@ void IQImageBrowserFrame::init()
     ui->tileListView->setDragEnabled(false);
     ui->tileListView->setIconSize(QSize(120, 120));
     // A name too long for its tile loses its middle, not its end and suffix, where photos of
-    // one camera differ ("IMG_20230812_143501.heic").
+    // one camera differ ("IMG_20230812_143501.heic"). The ellipsis stays inside the name in a
+    // right-to-left layout too, where one at the end of a Latin name would be drawn at its left
+    // and read as a cut-off beginning.
     ui->tileListView->setItemDelegate(new TileNameDelegate(ui->tileListView));
     ui->tileListView->setTextElideMode(Qt::ElideMiddle);
     connect(ui->tileListView, &QListWidget::itemSelectionChanged, this,

@@ -3,12 +3,14 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "batch/iqresizeframe.h"
+#include "batch/tilenamedelegate.h"
 #include "common/embeddedresources.h"
 #include "common/iqsettings.h"
 #include "editing/iqeditingframe.h"
 #include "services/appconstants.h"
 
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QDropEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -78,6 +80,26 @@ double knobPosition(QWidget *box)
     if (knobCount == 0 || trackRight <= trackLeft)
         return -1;
     return (double(knobSum) / knobCount - trackLeft) / (trackRight - trackLeft);
+}
+
+// Whether a name shortened for a tile keeps its ellipsis between the name's first and last
+// letters as drawn in the given direction, rather than at an end where it would read as the
+// cut-off side of the name.
+bool ellipsisInsideName(const QString &shown, Qt::LayoutDirection direction)
+{
+    const int ellipsis = shown.indexOf(QChar(0x2026));
+    QTextLayout layout(shown, QApplication::font());
+    QTextOption option;
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1000);
+    layout.endLayout();
+    const qreal first = line.cursorToX(0);
+    const qreal last = line.cursorToX(shown.size() - 1);
+    const qreal mark = line.cursorToX(ellipsis);
+    return ellipsis > 0 && qMin(first, last) < mark && mark < qMax(first, last);
 }
 
 } // namespace
@@ -191,6 +213,18 @@ private slots:
         static_cast<QObject *>(window.get())->event(&drop);
         auto *tiles = window->findChild<QListWidget *>(QStringLiteral("tileListView"));
         QTRY_COMPARE_WITH_TIMEOUT(tiles->count(), 2, 30000);
+        // A name longer than its tile is shortened with its beginning and suffix kept, which
+        // reads the right way round in either direction.
+        const QListWidgetItem *longName = tiles->item(0)->text().size() > tiles->item(1)->text().size()
+                                              ? tiles->item(0)
+                                              : tiles->item(1);
+        QCOMPARE(longName->text(), QStringLiteral("collection-primary-first.heic"));
+        QVERIFY(qobject_cast<TileNameDelegate *>(tiles->itemDelegate()));
+        const QString shown = TileNameDelegate::elidedName(longName->text(), QFontMetricsF(tiles->font()),
+                                                           tiles->visualItemRect(longName).width());
+        QVERIFY2(shown != longName->text(), qPrintable(shown));
+        QVERIFY2(ellipsisInsideName(shown, tiles->layoutDirection()), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QLatin1String(".heic")), qPrintable(shown));
         auto *resize = window->findChild<IQResizeFrame *>();
         QVERIFY(resize && resize->isVisible());
         auto *panelSwitch = resize->findChild<QCheckBox *>(QStringLiteral("moduleCheck"));

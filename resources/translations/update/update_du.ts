@@ -5,7 +5,7 @@
     <name>Downloader</name>
     <message>
         <source>Updater</source>
-        <translation>Updater</translation>
+        <translation>Update</translation>
     </message>
     <message>
         <source>Downloading updates</source>

@@ -206,6 +206,36 @@ const QList<QPair<QString, QString>> sameConcept = {
     {"IDS_BORDER", "IDS_BASIC_BORDER"},
 };
 
+// Texts that a language writes exactly as English does. Any other entry left as its English
+// text is one that nobody translated, whatever its script.
+const QMap<QString, QStringList> spelledAsInEnglish = {
+    {"da", {"Pixels", "Normal", "Stop"}},
+    {"du", {"Help", "Pixels", "Prefix:", "Suffix:", "Percentage", "Percentage:"}},
+    {"fr", {"Pixels", "Normal", "%Ln minute", "%Ln minutes"}},
+    {"de", {"Name:", "Option:", "Position:", "Suffix:", "Text:", "Normal"}},
+    {"it", {"File"}},
+    {"no", {"Normal"}},
+    {"pr", {"Normal"}},
+    {"sp", {"Color:", "Normal", "Error"}},
+    {"sw", {"Position:", "Prefix:", "Suffix:", "Text:", "Normal"}},
+    {"tk", {"Normal"}},
+};
+
+// Whether a text is made only of what every language writes the same way: digits,
+// punctuation, placeholders, shortcut keys, format names and units.
+bool sameInEveryLanguage(const QString &text)
+{
+    static const QRegularExpression placeholder(QStringLiteral("%L?(n|\\d+)"));
+    static const QRegularExpression word(QStringLiteral("[^\\W\\d_]+"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    const QString rest = QString(text).replace(placeholder, QStringLiteral(" "));
+    for (auto it = word.globalMatch(rest); it.hasNext();) {
+        if (!latinWordsEverywhere.contains(it.next().captured()))
+            return false;
+    }
+    return true;
+}
+
 // Every language file of a suffix, language and updater catalogues alike.
 QStringList filesOfSuffix(const QString &suffix)
 {
@@ -593,6 +623,56 @@ private slots:
                                 .arg(pair.first, first, pair.second, second);
         }
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    void noTextLeftInEnglish_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("suffix");
+        const auto all = groups();
+        for (auto group = all.cbegin(); group != all.cend(); ++group) {
+            for (auto file = group.value().cbegin(); file != group.value().cend(); ++file) {
+                if (file.key() != QLatin1String("en"))
+                    QTest::newRow(qPrintable(QFileInfo(file.value()).fileName()))
+                        << file.value() << file.key();
+            }
+        }
+    }
+
+    // A text shown in English in a translated window: the download window's title stayed
+    // "Updater" in Dutch. Each form of a plural entry is held against the English form of the
+    // same place.
+    void noTextLeftInEnglish()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, suffix);
+        const auto all = groups();
+        QString englishPath;
+        for (auto group = all.cbegin(); group != all.cend(); ++group) {
+            if (group.value().value(suffix) == path)
+                englishPath = group.value().value(QStringLiteral("en"));
+        }
+        QVERIFY2(!englishPath.isEmpty(), "the group has no English source");
+        const TsFile en = readTs(englishPath);
+        const TsFile ts = readTs(path);
+        QVERIFY(!ts.entries.isEmpty());
+        const QStringList allowed = spelledAsInEnglish.value(suffix);
+        QStringList left;
+        for (auto it = ts.entries.cbegin(); it != ts.entries.cend(); ++it) {
+            const Entry english = en.entries.value(it.key());
+            const QStringList forms = it.value().forms.isEmpty() ? QStringList{it.value().translation}
+                                                                 : it.value().forms;
+            const QStringList englishForms = english.forms.isEmpty()
+                                                 ? QStringList{english.translation}
+                                                 : english.forms;
+            for (int i = 0; i < forms.size() && i < englishForms.size(); ++i) {
+                if (forms.at(i) == englishForms.at(i) && !sameInEveryLanguage(forms.at(i))
+                    && !allowed.contains(forms.at(i)))
+                    left << it.key().first + QStringLiteral(" / ") + it.key().second
+                                + QStringLiteral(": \"") + forms.at(i) + QLatin1Char('"');
+            }
+        }
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
     }
 
     void sourcesUseNoKeyMissingFromEnglish()
