@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/applicationstyle.h"
+#include "common/fileutils.h"
 
 #include "imageio/qheicmovie.h"
 #include "imageio/qstdmovie.h"
@@ -124,6 +125,8 @@ void configureApplication()
     QApplication::setApplicationDisplayName(appDisplayName());
     QApplication::setStyle(new ApplicationStyle);
     installTranslators();
+    // The colour dialog reads Qt's dialog settings when it first opens.
+    guardDialogSettings();
     qRegisterMetaType<QHEICMovie>("QHEICMovie");
     qRegisterMetaType<QStdMovie>("QStdMovie");
 }

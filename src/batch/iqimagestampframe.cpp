@@ -127,6 +127,7 @@ void IQImageStampFrame::on_moduleCheck_stateChanged(int state)
 
 void IQImageStampFrame::on_selectButn_clicked()
 {
+    guardDialogSettings();
     const QString path = QFileDialog::getOpenFileName(
         nullptr, tr("IDS_SELECT_WATERMARK"), QString(),
         QStringLiteral("All images(*.jpg *.jpeg *.png *.bmp);;JPEG (*.jpg *.jpeg);;PNG (*.png);;"

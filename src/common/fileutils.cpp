@@ -9,6 +9,8 @@
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
 
@@ -76,6 +78,7 @@ int runForFirst(QFileDialog &dialog, QString &path)
 int runFolderDialog(QWidget *parent, QString &folder, const QString &caption,
                     const QString &startDir)
 {
+    guardDialogSettings();
     QFileDialog dialog(parent, caption, QString());
     prepare(dialog, caption, startDir, QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::Directory);
@@ -111,6 +114,28 @@ bool isRegularFile(const QString &path)
 void setRegularFileCheckedHook(RegularFileCheckedHook hook)
 {
     regularFileChecked.store(hook);
+}
+
+bool guardDialogSettings()
+{
+    // Set while the dialogs' state is kept nowhere.
+    static bool setAside = false;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString file = folder + QLatin1String("/QtProject.conf");
+    bool usable = true;
+    for (const QString &name : {file, file + QLatin1String(".lock")}) {
+        if (QFileInfo::exists(name) && !isRegularFile(name))
+            usable = false;
+    }
+    if (usable != setAside)
+        return usable;
+    // Nothing can ever be read or made below /dev/null. Back in the folder, the file is found
+    // where Qt looks for it by itself.
+    const QString path = usable ? folder : QStringLiteral("/dev/null");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path);
+    setAside = !usable;
+    return usable;
 }
 
 bool syncFolder(const QByteArray &folder)
@@ -242,6 +267,7 @@ int openHeifFiles(QWidget *parent, QStringList &files, const QString &startDir,
     filter += QLatin1Char(')');
 
     const QString caption = tr("Open File");
+    guardDialogSettings();
     QFileDialog dialog(parent, caption, QString());
     prepare(dialog, caption, startDir, QFileDialog::AcceptOpen);
     dialog.setFileMode(mode);
@@ -263,6 +289,7 @@ int openImageFiles(QWidget *parent, QStringList &files, const QString &startDir,
                    QFileDialog::FileMode mode)
 {
     const QString caption = tr("Open File");
+    guardDialogSettings();
     QFileDialog dialog(parent, caption, QString());
     prepare(dialog, caption, startDir, QFileDialog::AcceptOpen);
     dialog.setFileMode(mode);
@@ -274,6 +301,7 @@ int openImageFiles(QWidget *parent, QStringList &files, const QString &startDir,
 int saveGifFileName(QWidget *parent, QString &path, const QString &startDir)
 {
     const QString caption = tr("IDS_SAVE_FILE");
+    guardDialogSettings();
     QFileDialog dialog(parent, caption, QString());
     prepare(dialog, caption, startDir, QFileDialog::AcceptSave);
     dialog.setNameFilter(gifFilter);
@@ -286,6 +314,7 @@ int saveImageFileName(QWidget *parent, QString &path, const QString &startDir,
                       const QString &selectedFilter)
 {
     const QString caption = tr("IDS_SAVE_FILE");
+    guardDialogSettings();
     QFileDialog dialog(parent, caption, QString());
     prepare(dialog, caption, startDir, QFileDialog::AcceptSave);
     dialog.setNameFilters({jpegFilter, pngFilter, bmpFilter, gifFilter});

@@ -76,6 +76,14 @@ bool isRawFile(const QString &path);
 // "image/jpeg", "image/png" or "image/bmp", in any case.
 bool isWriterMimeType(const QString &mimeName);
 
+// Qt's file and colour dialogs keep their state in a settings file of Qt's own, QtProject.conf in
+// the user's configuration folder: a dialog reads it when it is made and writes it when it goes.
+// A pipe there (or as its lock file) would hold the program up for good, and be replaced by a
+// file. While either is there as anything but a regular file (after links), the dialogs neither
+// read nor write their state; once both are usable again, they do again. Every file dialog of
+// the program asks this first. False while the file is set aside.
+bool guardDialogSettings();
+
 // The dialogs run modally and return 1 when accepted, 0 otherwise. The output is written only
 // on acceptance. An empty start folder leaves the dialog where Qt opens it.
 int openHeifFiles(QWidget *parent, QStringList &files, const QString &startDir,

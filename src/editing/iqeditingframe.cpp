@@ -23,6 +23,7 @@
 
 #include "ui_iqeditingframe.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QImage>
@@ -688,8 +689,11 @@ bool IQEditingFrame::exportCurrentFile()
     // The dialog starts from what the page shows: edited or not.
     options.applySettings = applySettings;
 
+    // The folder dialog stores absolute paths. A relative one (a hand-edited settings file)
+    // would name a folder below wherever the program happened to be started: the file's own
+    // folder is proposed instead, as when nothing is stored.
     const QString lastSaveDir = settings->lastSaveDir();
-    exportFolder = lastSaveDir.isEmpty() ? file->absolutePath() : lastSaveDir;
+    exportFolder = QDir::isAbsolutePath(lastSaveDir) ? lastSaveDir : file->absolutePath();
 
     IQExportDialog dialog(file, options, this);
     if (dialog.exec() != QDialog::Accepted)

@@ -11,12 +11,18 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <functional>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,6 +99,59 @@ private:
     QTimer timer;
 };
 
+// After a grace time, opens the writing end of a pipe as soon as anything waits to read it and
+// then removes the pipe, so that a reader held up by it goes on (and one that would try again
+// finds nothing there) and a test can fail instead of hanging.
+class PipeReleaser
+{
+public:
+    explicit PipeReleaser(const QString &pipe)
+        : path(QFile::encodeName(pipe))
+        , worker([this] { run(); })
+    {
+    }
+    ~PipeReleaser() { stop(); }
+
+    // Whether anything had to be released.
+    bool stop()
+    {
+        stopping = true;
+        if (worker.joinable())
+            worker.join();
+        return released;
+    }
+
+private:
+    void run()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        while (!stopping) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (std::chrono::steady_clock::now() - start < std::chrono::seconds(3))
+                continue;
+            // Succeeds only while a reader waits at the other end.
+            const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                released = true;
+                ::unlink(path.constData());
+                ::close(fd);
+                return;
+            }
+        }
+    }
+
+    QByteArray path;
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> released{false};
+    std::thread worker;
+};
+
+bool isPipe(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
 } // namespace
 
 class FileUtilsTest : public QObject
@@ -138,6 +197,8 @@ private slots:
     void saveImageDefaultSuffix_data();
     void saveImageDefaultSuffix();
     void saveGifDefaultSuffix();
+    void dialogSettingsNeverHoldADialogUp_data();
+    void dialogSettingsNeverHoldADialogUp();
 
 private:
     QTemporaryDir dir;
@@ -781,6 +842,53 @@ void FileUtilsTest::saveGifDefaultSuffix()
     DialogDriver again(dir.filePath(QStringLiteral("typed.gif")));
     QCOMPARE(saveGifFileName(nullptr, path, dir.path()), 1);
     QCOMPARE(path, dir.filePath(QStringLiteral("typed.gif")));
+}
+
+void FileUtilsTest::dialogSettingsNeverHoldADialogUp_data()
+{
+    QTest::addColumn<QString>("pipeName");
+    QTest::newRow("pipe as the settings file") << "QtProject.conf";
+    QTest::newRow("pipe as its lock file") << "QtProject.conf.lock";
+}
+
+void FileUtilsTest::dialogSettingsNeverHoldADialogUp()
+{
+    QFETCH(QString, pipeName);
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QVERIFY(QDir().mkpath(config));
+    const QString settingsFile = config + QStringLiteral("/QtProject.conf");
+    QFile::remove(settingsFile);
+    const QString pipe = config + QLatin1Char('/') + pipeName;
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    bool heldUp = false;
+    {
+        PipeReleaser releaser(pipe);
+        QString folder = QStringLiteral("keep");
+        {
+            // Made, shown and gone: the dialog reads its state first and writes it last.
+            DialogDriver driver{QString()};
+            QCOMPARE(selectFolder(nullptr, folder, dir.path()), 0);
+            QVERIFY(driver.dialog.seen);
+        }
+        heldUp = releaser.stop();
+    }
+    const bool stillPipe = isPipe(pipe);
+    QFile::remove(pipe);
+    QVERIFY2(!heldUp, "the dialog waited on a pipe in place of its settings");
+    QVERIFY2(stillPipe, "the pipe was replaced");
+
+    // With the pipe gone, the dialogs keep their state in the file again.
+    QFile::remove(settingsFile);
+    QString folder;
+    {
+        DialogDriver driver{QString()};
+        QCOMPARE(selectFolder(nullptr, folder, dir.path()), 0);
+        QVERIFY(driver.dialog.seen);
+    }
+    QVERIFY(QFileInfo(settingsFile).isFile());
+    QVERIFY(QSettings(settingsFile, QSettings::IniFormat).childGroups().contains(
+        QStringLiteral("FileDialog")));
 }
 
 LUMORA_TEST(FileUtilsTest)

@@ -1784,6 +1784,35 @@ private slots:
         QCOMPARE(warning, QString("Failed to export file."));
     }
 
+    // A stored folder that is not absolute (a hand-edited settings file) names no folder of its
+    // own: the export is proposed beside the file, never below wherever the program was started.
+    void relativeStoredFolderIsNotTaken()
+    {
+        QTemporaryDir start;
+        QVERIFY(start.isValid());
+        QVERIFY(QDir(start.path()).mkdir("photos"));
+        const QString startedIn = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(start.path()));
+        IQSettings::instance()->setLastSaveDir(QStringLiteral("photos"));
+        const QString source = folder->filePath("trip.heic");
+        QVERIFY(QFile::copy(data("still-101x61.heic"), source));
+        QString shown;
+        bool exported = false;
+        {
+            PageFixture page;
+            page->setItems({source}, 0);
+            ModalDriver driver(exportDialogHandler([&](IQExportDialog *dialog) {
+                shown = child<QLineEdit>(dialog, "outputEdit")->text();
+            }));
+            exported = page->exportCurrentFile() && driver.done();
+        }
+        QDir::setCurrent(startedIn);
+        QVERIFY(exported);
+        QCOMPARE(shown, folder->path());
+        QVERIFY(QFileInfo(folder->filePath("trip.jpg")).isFile());
+        QCOMPARE(QDir(start.filePath("photos")).entryList(QDir::Files), QStringList());
+    }
+
     // The stored folder was removed since the last export: the dialog says so and stays open
     // until it is cancelled; nothing is written.
     void exportIntoAVanishedFolder()
