@@ -9,6 +9,11 @@
 // cleanly instead.
 constexpr qint64 MaxImagePixels = qint64(1) << 28;
 
+// The largest HEIF file the program reads: 1 GiB. Its bytes are copied into memory for the decoder
+// helper, so a file's size must not decide alone how much that is (a sparse file of 30 GB takes a
+// few kilobytes of disk). Phone photos take a few megabytes, a 200-megapixel one about twenty.
+constexpr qint64 MaxHeifFileBytes = qint64(1) << 30;
+
 constexpr bool withinPixelLimit(qint64 width, qint64 height)
 {
     return width > 0 && height > 0 && width <= MaxImagePixels && height <= MaxImagePixels

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -21,6 +22,8 @@
 using Protocol = HeifDecoderProtocol;
 
 namespace {
+
+std::atomic<qint64> fileLimit{MaxHeifFileBytes};
 
 bool writeAll(int fd, const char *data, qint64 size)
 {
@@ -147,6 +150,15 @@ bool HeifDecoderClient::load(QIODevice *device)
 {
     if (!device || file >= 0)
         return false;
+    // What is left of a file that says it is larger than a HEIF file may be is not read at all; a
+    // device that tells no size (or a file that grows while it is read) is read up to one byte
+    // past the limit.
+    const qint64 limit = maxFileBytes();
+    if (!device->isSequential() && device->size() - device->pos() > limit) {
+        qCWarning(lcHeif, "QHeifHandler: a file of %lld bytes is larger than the %lld a HEIF file may have",
+                  static_cast<long long>(device->size()), static_cast<long long>(limit));
+        return false;
+    }
     const int fd = ::memfd_create("lumora-heif-file", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0) {
         qCWarning(lcHeif, "QHeifHandler: cannot make a memfd for the file: %s", std::strerror(errno));
@@ -155,14 +167,20 @@ bool HeifDecoderClient::load(QIODevice *device)
     qint64 total = 0;
     QByteArray chunk(1 << 20, Qt::Uninitialized);
     for (;;) {
-        const qint64 got = device->read(chunk.data(), chunk.size());
+        const qint64 got = device->read(chunk.data(), qMin(qint64(chunk.size()), limit + 1 - total));
         if (got <= 0)
             break;
+        total += got;
+        if (total > limit) {
+            qCWarning(lcHeif, "QHeifHandler: the file holds more than the %lld bytes a HEIF file may have",
+                      static_cast<long long>(limit));
+            ::close(fd);
+            return false;
+        }
         if (!writeAll(fd, chunk.constData(), got)) {
             ::close(fd);
             return false;
         }
-        total += got;
     }
     // The helper parses it in place: nothing about it may change any more.
     if (total == 0 || ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
@@ -171,6 +189,16 @@ bool HeifDecoderClient::load(QIODevice *device)
     }
     file = fd;
     return true;
+}
+
+qint64 HeifDecoderClient::maxFileBytes()
+{
+    return fileLimit.load();
+}
+
+void HeifDecoderClient::setMaxFileBytes(qint64 bytes)
+{
+    fileLimit = bytes > 0 ? bytes : MaxHeifFileBytes;
 }
 
 bool HeifDecoderClient::open(Protocol::Answer *answer)

@@ -24,8 +24,13 @@ public:
     ~HeifDecoderClient();
 
     // Copies what is left to read on the device into the memfd and seals it; false when there
-    // was nothing to read (or no memfd could be made).
+    // was nothing to read, more than maxFileBytes() (MaxHeifFileBytes unless a test lowered it),
+    // or no memfd could be made.
     bool load(QIODevice *device);
+
+    static qint64 maxFileBytes();
+    // A test lowers the limit with it; 0 or less restores MaxHeifFileBytes.
+    static void setMaxFileBytes(qint64 bytes);
 
     bool open(HeifDecoderProtocol::Answer *answer);
     bool size(int index, HeifDecoderProtocol::Answer *answer);

@@ -5,6 +5,7 @@
 
 #include "common/imagemetadata.h"
 #include "convert/exiftools.h"
+#include "imageio/heifdecoderclient.h"
 #include "imageio/heiflibrary.h"
 #include "imageio/imageiologging.h"
 #include "imageio/qheicmovie.h"
@@ -23,6 +24,7 @@
 #include <QImageWriter>
 #include <QPluginLoader>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -86,6 +88,30 @@ private:
     qint64 offset = 0;
 };
 
+// A device that cannot seek and never ends: a file that grows as fast as it is read.
+class EndlessDevice : public QIODevice
+{
+public:
+    explicit EndlessDevice(const QByteArray &start)
+        : head(start)
+    {
+    }
+    bool isSequential() const override { return true; }
+    qint64 handedOut = 0;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        for (qint64 i = 0; i < maxSize; ++i, ++handedOut)
+            data[i] = handedOut < head.size() ? head.at(int(handedOut)) : char(handedOut);
+        return maxSize;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray head;
+};
+
 using Samples = QVector<QPair<QPoint, QRgb>>;
 
 // Left half red, right half blue over the top half; green and yellow below. Opaque.
@@ -144,6 +170,10 @@ private slots:
     void capabilities_data();
     void capabilities();
     void sequentialDevice();
+    void fileSizeLimit_data();
+    void fileSizeLimit();
+    void sparseHugeFileRefused();
+    void endlessDeviceRefused();
     void supportedOptions();
     void qualityOption();
     void writeRoundTrip_data();
@@ -505,6 +535,75 @@ void QHeifHandlerTest::sequentialDevice()
     const QImage image = reader.read();
     QCOMPARE(image.size(), QSize(101, 61));
     QVERIFY(closeTo(image.pixel(75, 15), qRgb(0, 200, 0), 12));
+}
+
+void QHeifHandlerTest::fileSizeLimit_data()
+{
+    QTest::addColumn<bool>("sequential");
+    QTest::addColumn<int>("overLimit"); // bytes the file has beyond the limit
+    QTest::newRow("file at the limit") << false << 0;
+    QTest::newRow("file a byte over") << false << 1;
+    QTest::newRow("file far over") << false << 1000;
+    QTest::newRow("pipe at the limit") << true << 0;
+    QTest::newRow("pipe a byte over") << true << 1;
+}
+
+void QHeifHandlerTest::fileSizeLimit()
+{
+    QFETCH(bool, sequential);
+    QFETCH(int, overLimit);
+    const QByteArray bytes = fileBytes(LumoraTest::dataPath("still-101x61.heic"));
+    HeifDecoderClient::setMaxFileBytes(bytes.size() - overLimit);
+    auto restore = qScopeGuard([] { HeifDecoderClient::setMaxFileBytes(0); });
+
+    QBuffer buffer;
+    buffer.setData(bytes);
+    SequentialBuffer pipe(bytes);
+    QIODevice *device = sequential ? static_cast<QIODevice *>(&pipe) : &buffer;
+    QVERIFY(device->open(QIODevice::ReadOnly));
+    QImageReader reader(device, "heic");
+    if (overLimit > 0) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^QHeifHandler: (a file of \\d+ bytes is larger than|the file "
+                                                              "holds more than) the \\d+ (bytes )?a HEIF file may have$"));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("."));
+    }
+    const QImage image = reader.read();
+    QCOMPARE(image.isNull(), overLimit > 0);
+    if (overLimit == 0)
+        QCOMPARE(image.size(), QSize(101, 61));
+}
+
+void QHeifHandlerTest::sparseHugeFileRefused()
+{
+    // A photo whose file was made 30 GB long without taking the disk space: refused by its size,
+    // before anything of it is copied.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath("huge.heic");
+    QVERIFY(QFile::copy(LumoraTest::dataPath("still-101x61.heic"), path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.resize(qint64(30) << 30));
+    file.close();
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^QHeifHandler: a file of 32212254720 bytes is larger than "
+                                                          "the 1073741824 a HEIF file may have$"));
+    QImageReader reader(path);
+    QVERIFY(reader.read().isNull());
+}
+
+void QHeifHandlerTest::endlessDeviceRefused()
+{
+    // Read up to one byte past the limit, then given up.
+    HeifDecoderClient::setMaxFileBytes(1 << 20);
+    auto restore = qScopeGuard([] { HeifDecoderClient::setMaxFileBytes(0); });
+    EndlessDevice device(fileBytes(LumoraTest::dataPath("still-101x61.heic")));
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^QHeifHandler: the file holds more than the 1048576 bytes a "
+                                                          "HEIF file may have$"));
+    QImageReader reader(&device, "heic");
+    QVERIFY(reader.read().isNull());
+    QVERIFY2(device.handedOut <= (2 << 20), qPrintable(QString::number(device.handedOut)));
 }
 
 void QHeifHandlerTest::supportedOptions()
