@@ -100,6 +100,14 @@ bool HeifDecoderAnswer::hasSoundCounts(const Protocol::Answer &answer)
            && answer.primaryIndex < answer.imageCount;
 }
 
+qint64 HeifDecoderAnswer::expectedPixelBytes(const Protocol::Answer &answer)
+{
+    // Any two numbers may come: only a size within the limit makes a product that fits.
+    if (!withinPixelLimit(answer.width, answer.height))
+        return 0;
+    return qint64(answer.width) * answer.height * 4;
+}
+
 bool HeifDecoderAnswer::takePixels(const Protocol::Answer &answer, uint32_t askedFormat, int fd,
                                    HeifPixelBuffers::Buffer offer, const std::shared_ptr<HeifPixelBuffers> &home,
                                    QImage *image, QByteArray *icc, QByteArray *exif)

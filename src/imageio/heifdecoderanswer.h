@@ -23,6 +23,10 @@ public:
     // Whether the image count and primary index of a successful Open answer can be so.
     static bool hasSoundCounts(const HeifDecoderProtocol::Answer &answer);
 
+    // The bytes of four-byte pixels that the image of a successful Size answer decodes to; 0 when
+    // its size is not one the program decodes (nothing larger than the pixel limit is).
+    static qint64 expectedPixelBytes(const HeifDecoderProtocol::Answer &answer);
+
     // The pixels and metadata of a successful Decode answer, checked against the memfd they came
     // in: `offer`, the buffer offered with the request, or a new one (fd; -1 when none came).
     // False when any number does not fit: the answer is then malformed. The buffer the pixels

@@ -165,8 +165,11 @@ bool HeifDecoderClient::request(const Protocol::Request &request, Protocol::Answ
         HeifPixelBuffers::free(&offer);
         return failed(result);
     }
-    if (request.kind == Protocol::Size && answer->status == Protocol::Ok && answer->width > 0 && answer->height > 0)
-        expectedBytes.insert(request.index, qint64(answer->width) * answer->height * 4);
+    if (request.kind == Protocol::Size && answer->status == Protocol::Ok) {
+        const qint64 bytes = HeifDecoderAnswer::expectedPixelBytes(*answer);
+        if (bytes > 0)
+            expectedBytes.insert(request.index, bytes);
+    }
     if (request.kind == Protocol::Open) {
         helper->loadedToken = answer->status == Protocol::Ok ? token : 0;
         if (answer->status == Protocol::Ok && !HeifDecoderAnswer::hasSoundCounts(*answer))

@@ -291,6 +291,10 @@ void exchange(const Control &control, const QByteArray &packet)
         && (answer.imageCount < 1 || answer.primaryIndex < 0 || answer.primaryIndex >= answer.imageCount))
         fail("image counts taken that cannot be");
 
+    if (request.kind == Protocol::Size && answer.status == Protocol::Ok
+        && HeifDecoderAnswer::expectedPixelBytes(answer) < 0)
+        fail("a negative size for the pixels of a Size answer");
+
     if (request.kind == Protocol::Decode && answer.status == Protocol::Ok) {
         const bool usesOffer = HeifPixelBuffers::same(offer, fd);
         QImage image;
