@@ -410,9 +410,9 @@ void makeSeeds(const QString &folder)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    // Qt warns of every profile it cannot read; at thousands of runs a second that is noise.
-    if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "qt.gui.icc=false");
+    // Qt warns of every profile and every set of primaries it cannot use; at a thousand runs a
+    // second that is only noise.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     // libFuzzer leaves flags that start with "--" alone.
     for (int i = 1; i < *argc; ++i) {
         const QByteArray arg((*argv)[i]);
