@@ -357,6 +357,9 @@ void makeSeeds(const QString &folder)
     size.height = 3024;
     control.kind = 0x01 | 0x08;
     write("size", input(control, size));
+    // Numbers no image has: their product once overflowed.
+    size.width = size.height = 0x7fffffff;
+    write("size-largest", input(control, size));
 
     Protocol::Answer failed;
     failed.kind = Protocol::Decode;
