@@ -8,9 +8,9 @@
 //   mkdir -p corpus-update && build-fuzz/tests/fuzz/fuzz_updatereply --make-seeds=corpus-update
 //   build-fuzz/tests/fuzz/fuzz_updatereply -max_len=200000 -max_total_time=1200 corpus-update
 //
-// An input's first four bytes choose the encoding, whether the body is sent as it is or
-// compressed here first (whole, cut short or followed by junk), the piece size and the size
-// limit; the rest is the body.
+// An input's first five bytes choose the encoding, whether the body is sent as it is or
+// compressed here first (whole, cut short or followed by junk), the piece size, the size limit,
+// and the platform and channel whose entry is read; the rest is the body.
 #include "services/contentdecoder.h"
 #include "services/downloader.h"
 #include "services/updatedocument.h"
@@ -114,8 +114,9 @@ void makeSeeds(const QString &folder)
     QDir().mkpath(folder);
     const auto write = [&](const char *name, uint8_t encoding, uint8_t mode, const QByteArray &body) {
         QFile file(QDir(folder).filePath(QLatin1String(name)));
-        const char head[4] = {char(encoding), char(mode), 7, 0};
-        const QByteArray bytes = QByteArray(head, 4) + body;
+        // Pieces of 260 bytes, the full limit, the "linux" entries of channel 0.
+        const char head[5] = {char(encoding), char(mode), 7, 0, 0};
+        const QByteArray bytes = QByteArray(head, 5) + body;
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             fail("cannot write a seed");
     };
@@ -153,14 +154,14 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size < 4 || size > (1 << 20))
+    if (size < 5 || size > (1 << 20))
         return 0;
     static const char *const encodings[] = {"", "gzip", "deflate", "x-gzip", " GZip ", "identity", "br", "gzip, gzip"};
     const QByteArray encoding(encodings[data[0] % 8]);
     const int mode = data[1] % 4; // 0: the body as it is; 1: compressed whole; 2: cut short; 3: junk behind
     const int piece = 1 + data[2] * 37;
     const qint64 limit = data[3] < 128 ? Updater::maxDocumentSize : qint64(data[3]) * 16;
-    const QByteArray plain(reinterpret_cast<const char *>(data) + 4, int(size - 4));
+    const QByteArray plain(reinterpret_cast<const char *>(data) + 5, int(size - 5));
 
     QByteArray body = plain;
     const bool zlibEncoding = encoding.trimmed().toLower() == "gzip" || encoding == "x-gzip" || encoding == "deflate";
@@ -191,8 +192,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     static const char *const platforms[] = {"linux", "windows", "osx", ""};
     UpdateDocument::Entry entry;
-    UpdateDocument::readEntry(whole, QLatin1String(platforms[data[2] % 4]), QStringLiteral("Lumora"), data[3] % 3,
-                              &entry);
+    UpdateDocument::readEntry(whole, QLatin1String(platforms[data[4] % 4]), QStringLiteral("Lumora"),
+                              (data[4] >> 2) % 3, &entry);
     checkEntry(entry);
     return 0;
 }
