@@ -1,6 +1,7 @@
 #include "imageio/heifdecoderclient.h"
 
 #include "common/imagelimits.h"
+#include "imageio/heifdecoderanswer.h"
 #include "imageio/heifdecoderpool.h"
 #include "imageio/heifdecoderprocess.h"
 #include "imageio/heifpixelbuffers.h"
@@ -11,7 +12,6 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -36,90 +36,6 @@ bool writeAll(int fd, const char *data, qint64 size)
         data += written;
         size -= written;
     }
-    return true;
-}
-
-// The QImage format of the pixels the helper answered, when they are ones the request allows
-// (three-byte RGB whatever was asked); Format_Invalid otherwise.
-QImage::Format formatOf(uint32_t answered, uint32_t asked)
-{
-    switch (answered) {
-    case Protocol::Rgb888:
-        return QImage::Format_RGB888;
-    case Protocol::Rgba8888:
-        return asked == Protocol::Rgba8888 ? QImage::Format_RGBA8888 : QImage::Format_Invalid;
-    case Protocol::Bgra8888:
-        return asked == Protocol::Bgra8888 ? QImage::Format_ARGB32 : QImage::Format_Invalid;
-    case Protocol::Bgrx8888:
-        return asked == Protocol::Bgra8888 ? QImage::Format_RGB32 : QImage::Format_Invalid;
-    default:
-        return QImage::Format_Invalid;
-    }
-}
-
-// The pixels and metadata of a Decode answer, checked against the memfd they came in: the buffer
-// offered with the request, or a new one. False when any number does not fit: the answer is
-// then malformed. The buffer the pixels are in is lent to the image, and given back to `home`
-// with the image's last copy; an offer that was not used goes back at once.
-bool takePixels(const Protocol::Answer &answer, uint32_t askedFormat, int fd, HeifPixelBuffers::Buffer offer,
-                const std::shared_ptr<HeifPixelBuffers> &home, QImage *image, QByteArray *icc, QByteArray *exif)
-{
-    const auto refuse = [&] {
-        home->keep(offer);
-        if (fd >= 0)
-            ::close(fd);
-        return false;
-    };
-    const qint64 width = answer.decodedWidth;
-    const qint64 height = answer.decodedHeight;
-    if (!withinPixelLimit(width, height) || width != answer.width || height != answer.height)
-        return refuse();
-    const QImage::Format format = formatOf(answer.pixelFormat, askedFormat);
-    if (format == QImage::Format_Invalid)
-        return refuse();
-    const qint64 rowBytes = width * (format == QImage::Format_RGB888 ? 3 : 4);
-    const qint64 stride = answer.stride;
-    if (stride < rowBytes || stride > rowBytes + 64 || stride % 4 != 0)
-        return refuse();
-    if (answer.iccBytes > Protocol::MaxIccBytes || answer.exifBytes > Protocol::MaxExifBytes)
-        return refuse();
-    if (answer.colourKind > Protocol::Nclx || (answer.colourKind == Protocol::IccProfile) != (answer.iccBytes > 0))
-        return refuse();
-    const qint64 pixelBytes = stride * height;
-    const qint64 total = pixelBytes + qint64(answer.iccBytes) + qint64(answer.exifBytes);
-
-    HeifPixelBuffers::Buffer buffer;
-    if (HeifPixelBuffers::same(offer, fd)) {
-        if (total > qint64(offer.length))
-            return refuse();
-        ::close(fd);
-        buffer = offer;
-    } else {
-        struct stat info{};
-        if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || qint64(info.st_size) < total
-            || qint64(info.st_size) > total + Protocol::MaxPixelFileSlack)
-            return refuse();
-        // Sealed against shrinking, so the mapping cannot lose pages under the image.
-        const int seals = ::fcntl(fd, F_GET_SEALS);
-        if (seals < 0 || !(seals & F_SEAL_SHRINK))
-            return refuse();
-        buffer = HeifPixelBuffers::map(fd, size_t(info.st_size));
-        home->keep(offer);
-        if (buffer.isNull())
-            return false;
-    }
-    const auto *bytes = reinterpret_cast<const char *>(buffer.address);
-    *icc = QByteArray(bytes + pixelBytes, int(answer.iccBytes));
-    *exif = QByteArray(bytes + pixelBytes + answer.iccBytes, int(answer.exifBytes));
-
-    auto *loan = new HeifPixelBuffers::Loan{home, buffer};
-    QImage result(buffer.address, int(width), int(height), int(stride), format, HeifPixelBuffers::giveBack, loan);
-    if (result.isNull()) {
-        // Qt did not take the buffer: ours to give back. A null image with an Ok answer is the
-        // handler's to report.
-        HeifPixelBuffers::giveBack(loan);
-    }
-    *image = result;
     return true;
 }
 
@@ -278,17 +194,18 @@ bool HeifDecoderClient::request(const Protocol::Request &request, Protocol::Answ
         HeifPixelBuffers::free(&offer);
         return failed(result);
     }
-    if (request.kind == Protocol::Size && answer->status == Protocol::Ok && answer->width > 0 && answer->height > 0)
-        expectedBytes.insert(request.index, qint64(answer->width) * answer->height * 4);
+    if (request.kind == Protocol::Size && answer->status == Protocol::Ok) {
+        const qint64 bytes = HeifDecoderAnswer::expectedPixelBytes(*answer);
+        if (bytes > 0)
+            expectedBytes.insert(request.index, bytes);
+    }
     if (request.kind == Protocol::Open) {
         helper->loadedToken = answer->status == Protocol::Ok ? token : 0;
-        if (answer->status == Protocol::Ok
-            && (answer->imageCount < 1 || answer->imageCount > Protocol::MaxImageCount || answer->primaryIndex < 0
-                || answer->primaryIndex >= answer->imageCount))
+        if (answer->status == Protocol::Ok && !HeifDecoderAnswer::hasSoundCounts(*answer))
             return failed(HeifDecoderProcess::Result::Malformed);
     }
     if (request.kind == Protocol::Decode && answer->status == Protocol::Ok) {
-        if (!takePixels(*answer, request.pixelFormat, answerFd, offer, buffers, image, icc, exif))
+        if (!HeifDecoderAnswer::takePixels(*answer, request.pixelFormat, answerFd, offer, buffers, image, icc, exif))
             return failed(HeifDecoderProcess::Result::Malformed);
     } else {
         buffers->keep(offer);

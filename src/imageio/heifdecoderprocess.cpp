@@ -1,5 +1,7 @@
 #include "imageio/heifdecoderprocess.h"
 
+#include "imageio/heifdecoderanswer.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -133,11 +135,7 @@ HeifDecoderProcess::Result HeifDecoderProcess::exchange(const Protocol::Request 
     case Protocol::Received::Malformed:
         return Result::Malformed;
     }
-    const bool wellFormed = answer->magic == Protocol::AnswerMagic && answer->kind == request.kind
-                            && answer->token == request.token && answer->status < Protocol::StatusCount
-                            && answer->messageBytes <= uint32_t(Protocol::MessageBytes)
-                            // Pixels come only with a successful decode.
-                            && (*answerFd < 0 || (request.kind == Protocol::Decode && answer->status == Protocol::Ok));
+    const bool wellFormed = HeifDecoderAnswer::isWellFormed(request, *answer, *answerFd);
     if (!wellFormed) {
         if (*answerFd >= 0)
             ::close(*answerFd);

@@ -2,6 +2,7 @@
 
 #include "common/imagelimits.h"
 #include "common/imagemetadata.h"
+#include "imageio/heifdecoderanswer.h"
 #include "imageio/heifdecoderclient.h"
 #include "imageio/heifdecoderpool.h"
 #include "imageio/heifdecodingthreads.h"
@@ -19,79 +20,6 @@
 
 #include <algorithm>
 #include <cstring>
-
-namespace {
-
-// The colour space of an nclx description, for the transfer curves that have an SDR meaning.
-// Video transfer codes (BT.709 and its relatives) are shown with the sRGB curve, as displays
-// do with photos; PQ, HLG and the like get no colour space at all. The codes are the helper's
-// numbers as they came: any value, so they are never taken as libheif's enumerations.
-QColorSpace nclxColourSpace(const HeifDecoderProtocol::Answer &answer)
-{
-    QColorSpace::TransferFunction transfer;
-    float gamma = 0.0f;
-    switch (answer.nclxTransfer) {
-    case 1: // BT.709
-    case 2: // unspecified
-    case 6: // BT.601
-    case 13: // sRGB
-    case 14: // BT.2020, 10 bit
-    case 15: // BT.2020, 12 bit
-        transfer = QColorSpace::TransferFunction::SRgb;
-        break;
-    case 4:
-        transfer = QColorSpace::TransferFunction::Gamma;
-        gamma = 2.2f;
-        break;
-    case 5:
-        transfer = QColorSpace::TransferFunction::Gamma;
-        gamma = 2.8f;
-        break;
-    case 8:
-        transfer = QColorSpace::TransferFunction::Linear;
-        break;
-    default:
-        return QColorSpace();
-    }
-
-    switch (answer.nclxPrimaries) {
-    case 1: // BT.709, the sRGB primaries
-    case 2: // unspecified
-        return QColorSpace(QColorSpace::Primaries::SRgb, transfer, gamma);
-    case 12: // SMPTE EG 432-1, Display P3
-        return QColorSpace(QColorSpace::Primaries::DciP3D65, transfer, gamma);
-    default:
-        break;
-    }
-    // Other primaries as libheif decoded them from their code: white x, y, then red, green and
-    // blue.
-    const auto sane = [](float v) { return v > 0.0f && v < 1.0f; };
-    const float *values = answer.nclxChromaticities;
-    for (int i = 0; i < 8; ++i)
-        if (!sane(values[i]))
-            return QColorSpace();
-    const QColorSpace space(QPointF(values[0], values[1]), QPointF(values[2], values[3]),
-                            QPointF(values[4], values[5]), QPointF(values[6], values[7]), transfer, gamma);
-    return space.isValid() ? space : QColorSpace();
-}
-
-// The colour space the decoder helper described: its ICC profile when it had one Qt understands,
-// else its nclx description; invalid when it has neither.
-QColorSpace colourSpaceOf(const HeifDecoderProtocol::Answer &answer, const QByteArray &icc)
-{
-    if (answer.colourKind == HeifDecoderProtocol::IccProfile) {
-        const QColorSpace space = QColorSpace::fromIccProfile(icc);
-        if (space.isValid())
-            return space;
-        qCDebug(lcHeif, "QHeifHandler::read() colour profile not understood");
-        return QColorSpace();
-    }
-    if (answer.colourKind != HeifDecoderProtocol::Nclx)
-        return QColorSpace();
-    return nclxColourSpace(answer);
-}
-
-} // namespace
 
 heif_error heifWriteToDevice(heif_context *, const void *data, size_t size, void *userdata)
 {
@@ -283,7 +211,7 @@ bool QHeifHandler::read(QImage *image)
     }
     // The pixels are the helper's memfd, mapped into this process and unmapped with the image's
     // last copy; both only touch the image's own header.
-    const QColorSpace space = colourSpaceOf(answer, icc);
+    const QColorSpace space = HeifDecoderAnswer::colourSpace(answer, icc);
     if (space.isValid())
         result.setColorSpace(space);
     ImageMetadata::setExif(result, exif);

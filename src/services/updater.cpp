@@ -1,15 +1,12 @@
 #include "services/updater.h"
 
-#include "services/contentdecoder.h"
 #include "services/downloader.h"
 #include "services/serviceslog.h"
+#include "services/updatedocument.h"
 #include "services/updateplatform.h"
 #include "services/webaddress.h"
 
 #include <QCoreApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -26,42 +23,6 @@ const qint64 replyBufferSize = 64 * 1024;
 bool isWebUrl(const QString &text)
 {
     return isWebAddress(QUrl(text, QUrl::StrictMode));
-}
-
-// Characters of the latest version that the prompt shows. A version is a few dozen at most;
-// pages of text under that name would hold the interface up for seconds while the box lays
-// them out, and give a box larger than the screen.
-const int maxShownVersionLength = 64;
-
-QString shownVersion(const QString &version)
-{
-    if (version.size() <= maxShownVersionLength)
-        return version;
-    int length = maxShownVersionLength;
-    if (version.at(length - 1).isHighSurrogate())
-        --length;
-    return version.left(length) + QChar(0x2026);
-}
-
-// Undoes a content encoding a server applied although the document was asked for as it is.
-// False when the encoding is unknown, the data is not one whole stream of it, or the decoded
-// document would be larger than the limit.
-bool decodeDocument(const QByteArray &encoding, QByteArray &body)
-{
-    ContentDecoder decoder(encoding);
-    if (decoder.isIdentity())
-        return true;
-    QByteArray decoded;
-    const bool fed = decoder.feed(body, [&decoded](const char *data, qint64 size) {
-        if (decoded.size() + size > Updater::maxDocumentSize)
-            return false;
-        decoded.append(data, int(size));
-        return true;
-    });
-    if (!fed || !decoder.isComplete())
-        return false;
-    body = decoded;
-    return true;
 }
 
 } // namespace
@@ -249,7 +210,7 @@ void Updater::onReply(QNetworkReply *reply)
         emit checkingFinished(url);
         return;
     }
-    if (!decodeDocument(reply->rawHeader("Content-Encoding"), body)) {
+    if (!UpdateDocument::decode(reply->rawHeader("Content-Encoding"), body, maxDocumentSize)) {
         qCWarning(lumoraServices) << "Updater: the update document in the encoding"
                                   << reply->rawHeader("Content-Encoding")
                                   << "cannot be read within" << maxDocumentSize << "bytes; ignored";
@@ -270,34 +231,18 @@ void Updater::onReply(QNetworkReply *reply)
     openUrl.clear();
     changelog.clear();
 
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (document.isNull()) {
+    UpdateDocument::Entry entry;
+    if (!UpdateDocument::readEntry(body, platformKey, moduleName, channel, &entry)) {
         setUpdateAvailable(false);
         emit checkingFinished(url);
         return;
     }
-
-    const QJsonArray entries = document.object().value(platformKey).toArray();
-    for (const QJsonValue &value : entries) {
-        if (!value.isObject())
-            continue;
-        const QJsonObject entry = value.toObject();
-        const QJsonValue entryChannel = entry.value(QStringLiteral("channel"));
-        const int number = entryChannel.isDouble()
-                               && entryChannel.toDouble() == double(entryChannel.toInt())
-                           ? entryChannel.toInt()
-                           : 0;
-        if (entry.value(QStringLiteral("module-name")).toString() != moduleName || number != channel)
-            continue;
-
-        openUrl = entry.value(QStringLiteral("open-url")).toString();
-        changelog = entry.value(QStringLiteral("changelog")).toString();
-        downloadUrl = entry.value(QStringLiteral("download-url")).toString();
-        latestVersion = entry.value(QStringLiteral("latest-version")).toString();
-        if (entry.contains(QStringLiteral("mandatory-update")))
-            mandatoryUpdate = entry.value(QStringLiteral("mandatory-update")).toBool();
-        break;
-    }
+    openUrl = entry.openUrl;
+    changelog = entry.changelog;
+    downloadUrl = entry.downloadUrl;
+    latestVersion = entry.latestVersion;
+    if (entry.statesMandatory)
+        mandatoryUpdate = entry.mandatory;
 
     setUpdateAvailable(isVersionNewer(latestVersion, moduleVersion));
     emit checkingFinished(url);
@@ -314,7 +259,7 @@ void Updater::setUpdateAvailable(bool available)
     if (updateAvailable && (notifyOnUpdate || notifyOnFinish)) {
         // Texts from the network are shown escaped in the rich-text box.
         const QString heading = tr("Version %1 of %2 has been released!")
-                                    .arg(shownVersion(latestVersion).toHtmlEscaped(),
+                                    .arg(UpdateDocument::shownVersion(latestVersion).toHtmlEscaped(),
                                          moduleName.toHtmlEscaped());
         const QString question = mandatoryUpdate
             ? tr("Would you like to download the update now? This is a mandatory update, exiting "
