@@ -12,6 +12,7 @@
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -109,6 +110,8 @@ private slots:
     void adjustHeightAndSwitching_data() { commonForm_data(); }
     void adjustHeightAndSwitching();
     void headerIconsEmbedded();
+    void tabWalksTheControls_data() { commonForm_data(); }
+    void tabWalksTheControls();
 };
 
 void PanelBaseTest::commonForm_data()
@@ -234,6 +237,51 @@ void PanelBaseTest::adjustHeightAndSwitching()
     QCOMPARE(batchOptions()->stampPosition, before.stampPosition);
     QCOMPARE(batchOptions()->rotateMode, before.rotateMode);
     QCOMPARE((*batchOptions()).*info.flag, (before.*info.flag));
+}
+
+// A keyboard user goes round the panel with Tab: from the header check box through the shown
+// controls and back, each stop a visible control (not the scroll area that holds the rows, which
+// shows no focus and does nothing with keys), and Space on the header check box switches the
+// panel off.
+void PanelBaseTest::tabWalksTheControls()
+{
+    QFETCH(QString, panel);
+    const PanelInfo info = panels().value(panel);
+    std::unique_ptr<IQBatchModuleFrame> frame(info.make());
+    frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+    frame->activateWindow();
+    auto *check = child<QCheckBox>(frame.get(), "moduleCheck");
+    check->setFocus();
+    QTRY_VERIFY(check->hasFocus());
+
+    QStringList stops;
+    for (int i = 0; i < 40; ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QVERIFY2(focus->isVisible(), qPrintable(focus->objectName()));
+        QTest::keyClick(focus, Qt::Key_Tab);
+        QWidget *next = QApplication::focusWidget();
+        QVERIFY(next);
+        if (next == check)
+            break;
+        QVERIFY2(next != focus, qPrintable(QStringLiteral("Tab stays on ") + focus->objectName()));
+        stops << next->objectName();
+    }
+    QCOMPARE(QApplication::focusWidget(), check);
+    QVERIFY2(!stops.isEmpty(), qPrintable(panel));
+    QVERIFY2(!stops.contains(QStringLiteral("scrollArea")), qPrintable(stops.join(QLatin1Char(' '))));
+
+    // Shift+Tab from the first control goes back to the header check box.
+    QTest::keyClick(check, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), check);
+
+    QTest::keyClick(check, Qt::Key_Space);
+    QCOMPARE(check->checkState(), Qt::Unchecked);
+    QCOMPARE((*batchOptions()).*info.flag, false);
+    QTest::keyClick(check, Qt::Key_Space);
+    QCOMPARE((*batchOptions()).*info.flag, true);
 }
 
 void PanelBaseTest::headerIconsEmbedded()

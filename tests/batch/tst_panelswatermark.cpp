@@ -157,6 +157,8 @@ private slots:
     void positionAndCustomXY();
     void angleStyleFontColourText();
     void textBlockLimit();
+    void tabLeavesTheTextBox_data();
+    void tabLeavesTheTextBox();
     void englishTexts();
 };
 
@@ -371,6 +373,35 @@ void TextPanelTest::textBlockLimit()
     QCOMPARE(batchOptions()->text, text->toPlainText());
     QCOMPARE(text->document()->blockCount(), 256);
     QVERIFY(batchOptions()->text.startsWith(QStringLiteral("line 1\n")));
+}
+
+// Tab and Shift+Tab move on from the watermark text to the neighbouring controls, as everywhere
+// else on the panel; they are not typed into the text, which would keep a keyboard user inside.
+void TextPanelTest::tabLeavesTheTextBox_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << "fontComboBox";
+    QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << "moduleCheck";
+}
+
+void TextPanelTest::tabLeavesTheTextBox()
+{
+    QFETCH(int, key);
+    QFETCH(QString, next);
+    IQTextFrame frame;
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    frame.activateWindow();
+    auto *text = child<QPlainTextEdit>(&frame, "plainTextEdit");
+    text->setFocus();
+    QTRY_VERIFY(text->hasFocus());
+    QTest::keyClicks(text, QStringLiteral("ab"));
+    QTest::keyClick(text, Qt::Key(key));
+    QCOMPARE(text->toPlainText(), QStringLiteral("ab"));
+    QCOMPARE(batchOptions()->text, QStringLiteral("ab"));
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), next);
 }
 
 void TextPanelTest::englishTexts()

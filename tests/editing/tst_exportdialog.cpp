@@ -376,6 +376,48 @@ private slots:
         QCOMPARE(shown, QString("IDS_DIRECTORY_NOT_WRITEABLE"));
     }
 
+    // Keys pressed while typing the name: Return and Enter export (never the folder dialog of
+    // the Select button), Escape cancels; with an empty name Return does nothing.
+    void keysInTheNameEdit_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<int>("result");
+        QTest::newRow("Return") << int(Qt::Key_Return) << "IMG_1" << true << int(QDialog::Accepted);
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << "IMG_1" << true << int(QDialog::Accepted);
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << "IMG_1" << true << int(QDialog::Rejected);
+        QTest::newRow("Return, empty name") << int(Qt::Key_Return) << "" << false << int(QDialog::Rejected);
+    }
+    void keysInTheNameEdit()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, name);
+        QFETCH(bool, closes);
+        QFETCH(int, result);
+        auto file = record(2);
+        IQExportDialog dialog(file.get(), pageOptions(name), nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *edit = child<QLineEdit>(&dialog, "nameEdit");
+        edit->setFocus();
+        QStringList opened;
+        ModalDriver driver([&](QWidget *modal) {
+            if (modal && modal != &dialog) {
+                opened << QString::fromLatin1(modal->metaObject()->className());
+                modal->close();
+                if (auto *other = qobject_cast<QDialog *>(modal))
+                    other->reject();
+            }
+            return false;
+        }, LumoraTest::Patience, 0);
+        QTest::keyClick(edit, Qt::Key(key));
+        QCOMPARE(opened, QStringList());
+        QCOMPARE(dialog.isVisible(), !closes);
+        QCOMPARE(dialog.result(), result);
+        QCOMPARE(edit->text(), name);
+    }
+
     // A folder chosen in the dialog is kept for the next export even when the export is then
     // cancelled.
     void chosenFolderOutlivesCancel()
