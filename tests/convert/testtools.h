@@ -55,6 +55,16 @@ inline int openDescriptors()
     return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
 }
 
+// Empty when no more descriptors are open than `before` counted, else what is left. There may be
+// fewer: threads of Qt's pools that earlier tests used end once idle for a while, and close theirs.
+inline QByteArray descriptorsLeftOpen(int before)
+{
+    const int now = openDescriptors();
+    if (now <= before)
+        return QByteArray();
+    return QByteArray::number(now) + " descriptors open, " + QByteArray::number(before) + " before";
+}
+
 // The descriptors open once no decoder helper is left: helpers that earlier tests told to end
 // are reaped on a thread of the pool and close theirs whenever that comes, which may fall in the
 // middle of a count. A test that compares counts takes the first one this way.

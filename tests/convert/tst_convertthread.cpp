@@ -2263,7 +2263,7 @@ void ConvertThreadTest::manyImagesFewDescriptors()
         const QRgb pixel = QImage(out + QStringLiteral("/b_%1.png").arg(i + 1)).pixel(8, 8);
         QVERIFY2(near(pixel, frameColour(i), 8), qPrintable(describe(pixel)));
     }
-    QCOMPARE(TestTools::openDescriptors(), before);
+    QVERIFY2(TestTools::descriptorsLeftOpen(before).isEmpty(), TestTools::descriptorsLeftOpen(before).constData());
 
     // Stopped when the second source comes to be named.
     QVERIFY(QDir(out).removeRecursively());
@@ -2286,7 +2286,7 @@ void ConvertThreadTest::manyImagesFewDescriptors()
     delete thread;
     QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name),
              expected({QStringLiteral("a")}));
-    QCOMPARE(TestTools::openDescriptors(), before);
+    QVERIFY2(TestTools::descriptorsLeftOpen(before).isEmpty(), TestTools::descriptorsLeftOpen(before).constData());
 }
 
 void ConvertThreadTest::stillGifLoops()

@@ -216,7 +216,7 @@ private slots:
         }
         QVERIFY(outcome.success);
         QCOMPARE(outcome.saving.size(), frames);
-        QCOMPARE(TestTools::openDescriptors(), before);
+        QVERIFY2(TestTools::descriptorsLeftOpen(before).isEmpty(), TestTools::descriptorsLeftOpen(before).constData());
         QStringList names{"long.gif"};
         for (int i = 1; i <= frames; ++i)
             names << QStringLiteral("frame_%1.png").arg(i);
