@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -102,6 +103,10 @@ private slots:
     void popupStaysOnScreen_data();
     void popupStaysOnScreen();
     void standardColours();
+    void cellFramesEven_data();
+    void cellFramesEven();
+    void cellFramesOnScaledScreens_data();
+    void cellFramesOnScaledScreens();
     void swatchFrameEven_data();
     void swatchFrameEven();
     void swatchOnScaledScreens_data();
@@ -555,6 +560,83 @@ void ColourPickerTest::swatchOnScaledScreens()
         scaleFactor, {QStringLiteral("ColourPickerTest"), QStringLiteral("swatchFrameEven")});
     QVERIFY2(child.passed, qPrintable(child.output));
     QCOMPARE(child.passes(QStringLiteral("ColourPickerTest::swatchFrameEven")), 2);
+}
+
+void ColourPickerTest::cellFramesEven_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("focused");
+    QTest::newRow("plain") << false << false;
+    QTest::newRow("selected") << true << false;
+    QTest::newRow("selected, with focus") << true << true;
+}
+
+// A colour cell of the popup is drawn in the screen's pixels: across its middle, from either
+// end, the same frames of the same thickness meet, and the black one touches the colour. Drawn
+// in points, at 125 %, 150 % and even 200 % a gap of the background opened between the black
+// frame and the colour on one side only, and at 150 % the bottom of the black frame was lost.
+void ColourPickerTest::cellFramesEven()
+{
+    QFETCH(bool, selected);
+    QFETCH(bool, focused);
+    QWidget window;
+    auto *cell = new ColorPickerItem(QColor(Qt::red), QString(), &window);
+    cell->move(3, 3);
+    cell->setSelected(selected);
+    if (focused) {
+        cell->setFocusPolicy(Qt::StrongFocus);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        cell->setFocus();
+        QTRY_VERIFY(cell->hasFocus());
+    }
+    const QImage shot = cell->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb colour = QColor(Qt::red).rgb();
+    const QRgb black = QColor(Qt::black).rgb();
+
+    const QPoint middle(shot.width() / 2, shot.height() / 2);
+    const QVector<QPair<QPoint, QPoint>> lines = {
+        {QPoint(0, middle.y()), QPoint(1, 0)},
+        {QPoint(middle.x(), 0), QPoint(0, 1)}};
+    for (const auto &line : lines) {
+        // From each end up to the colour.
+        auto fromStart = runsOf(shot, line.first, line.second);
+        const QPoint end = line.second.x() ? QPoint(shot.width() - 1, middle.y())
+                                           : QPoint(middle.x(), shot.height() - 1);
+        auto fromEnd = runsOf(shot, end, -line.second);
+        for (auto *runs : {&fromStart, &fromEnd}) {
+            const auto inside = std::find_if(runs->begin(), runs->end(), [colour](const auto &run) {
+                return run.first == colour;
+            });
+            QVERIFY2(inside != runs->end() && inside != runs->begin(), "no colour inside a frame");
+            QCOMPARE((inside - 1)->first, black);
+            runs->erase(inside, runs->end());
+        }
+        QCOMPARE(fromEnd, fromStart);
+        const bool grey = std::any_of(fromStart.begin(), fromStart.end(), [](const auto &run) {
+            return run.first == QColor(Qt::gray).rgb();
+        });
+        QCOMPARE(grey, selected);
+        QCOMPARE(fromStart.first().first == black, focused);
+    }
+}
+
+void ColourPickerTest::cellFramesOnScaledScreens_data()
+{
+    QTest::addColumn<QString>("scaleFactor");
+    QTest::newRow("125 %") << QStringLiteral("1.25");
+    QTest::newRow("150 %") << QStringLiteral("1.5");
+    QTest::newRow("200 %") << QStringLiteral("2");
+}
+
+void ColourPickerTest::cellFramesOnScaledScreens()
+{
+    QFETCH(QString, scaleFactor);
+    const ScaledTestRun child = ScaledTestRun::run(
+        scaleFactor, {QStringLiteral("ColourPickerTest"), QStringLiteral("cellFramesEven")});
+    QVERIFY2(child.passed, qPrintable(child.output));
+    QCOMPARE(child.passes(QStringLiteral("ColourPickerTest::cellFramesEven")), 3);
 }
 
 LUMORA_TEST(ColourPickerTest)
