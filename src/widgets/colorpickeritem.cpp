@@ -67,19 +67,38 @@ void ColorPickerItem::mouseReleaseEvent(QMouseEvent *)
     emit selected();
 }
 
+namespace {
+
+// A frame of the given thickness just inside a rectangle.
+void fillFrame(QPainter &p, const QRect &outer, int line, const QColor &colour)
+{
+    p.fillRect(QRect(outer.left(), outer.top(), outer.width(), line), colour);
+    p.fillRect(QRect(outer.left(), outer.bottom() - line + 1, outer.width(), line), colour);
+    p.fillRect(QRect(outer.left(), outer.top(), line, outer.height()), colour);
+    p.fillRect(QRect(outer.right() - line + 1, outer.top(), line, outer.height()), colour);
+}
+
+} // namespace
+
+// Painted in the screen's pixels: at 125 % or 150 % frames drawn in points come out one
+// pixel apart from the colour they surround, or drop a side.
 void ColorPickerItem::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const int w = width();
-    const int h = height();
+    const qreal ratio = devicePixelRatioF();
+    p.scale(1.0 / ratio, 1.0 / ratio);
+    const QRect all(0, 0, qRound(width() * ratio), qRound(height() * ratio));
+    const int line = qMax(1, qRound(ratio));
+    const auto inset = [&all, ratio](int points) {
+        const int d = qRound(points * ratio);
+        return all.adjusted(d, d, -d, -d);
+    };
 
-    if (m_selected) {
-        p.setPen(QPen(Qt::gray, 0, Qt::SolidLine));
-        p.drawRect(1, 1, w - 3, h - 3);
-    }
-    p.setPen(QPen(Qt::black, 0, Qt::SolidLine));
-    p.drawRect(3, 3, w - 7, h - 7);
-    p.fillRect(QRect(4, 4, w - 8, h - 8), QBrush(m_color));
+    if (m_selected)
+        fillFrame(p, inset(1), line, Qt::gray);
+    const QRect swatch = inset(3);
+    fillFrame(p, swatch, line, Qt::black);
+    p.fillRect(swatch.adjusted(line, line, -line, -line), m_color);
     if (hasFocus())
-        p.drawRect(0, 0, w - 1, h - 1);
+        fillFrame(p, all, line, Qt::black);
 }

@@ -105,14 +105,21 @@ void QtColorPicker::buttonPressed(bool toggled)
 void QtColorPicker::paintEvent(QPaintEvent *event)
 {
     if (m_dirty) {
+        // Drawn in the screen's pixels: a swatch stretched from 100 % to 125 % or 150 % gets
+        // frame lines of uneven thickness.
         const int size = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
-        QPixmap swatch(size, size);
+        const qreal ratio = devicePixelRatioF();
+        const int side = qRound(size * ratio);
+        const int margin = qRound(2 * ratio);
+        const int line = qMax(1, qRound(ratio));
+        QPixmap swatch(side, side);
         swatch.fill(palette().button().color());
         QPainter p(&swatch);
-        p.setPen(QPen(Qt::gray, 1));
-        p.setBrush(QBrush(m_color, Qt::SolidPattern));
-        p.drawRect(2, 2, size - 5, size - 5);
+        const QRect frame(margin, margin, side - 2 * margin, side - 2 * margin);
+        p.fillRect(frame, Qt::gray);
+        p.fillRect(frame.adjusted(line, line, -line, -line), m_color);
         p.end();
+        swatch.setDevicePixelRatio(ratio);
         m_dirty = false;
         setIcon(QIcon(swatch));
     }

@@ -1,3 +1,4 @@
+#include "support/scaledtestrun.h"
 #include "support/testregistry.h"
 
 #include "widgets/colorpickerbutton.h"
@@ -9,10 +10,13 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImage>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -99,6 +103,14 @@ private slots:
     void popupStaysOnScreen_data();
     void popupStaysOnScreen();
     void standardColours();
+    void cellFramesEven_data();
+    void cellFramesEven();
+    void cellFramesOnScaledScreens_data();
+    void cellFramesOnScaledScreens();
+    void swatchFrameEven_data();
+    void swatchFrameEven();
+    void swatchOnScaledScreens_data();
+    void swatchOnScaledScreens();
 };
 
 void ColourPickerTest::construction()
@@ -452,6 +464,179 @@ void ColourPickerTest::standardColours()
     });
     closer.start(20);
     QCOMPARE(QtColorPicker::getColor(QPoint(10, 10)), QColor(Qt::black));
+}
+
+namespace {
+
+// Lengths of the runs of one colour along a line of pixels, from its start.
+QVector<QPair<QRgb, int>> runsOf(const QImage &image, const QPoint &start, const QPoint &step)
+{
+    QVector<QPair<QRgb, int>> runs;
+    for (QPoint at = start; image.rect().contains(at); at += step) {
+        const QRgb pixel = image.pixel(at);
+        if (!runs.isEmpty() && runs.last().first == pixel)
+            ++runs.last().second;
+        else
+            runs.append({pixel, 1});
+    }
+    return runs;
+}
+
+} // namespace
+
+void ColourPickerTest::swatchFrameEven_data()
+{
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("red") << QColor(Qt::red);
+    QTest::newRow("green") << QColor(0x12, 0x9a, 0x57);
+}
+
+// The swatch in the button's icon is drawn for the screen's pixels: its grey frame is as thick
+// on the right as on the left, and the swatch as wide as high, whatever the scale. A swatch drawn
+// at 100 % and stretched to 125 % or 150 % has frame lines one and two pixels thick.
+void ColourPickerTest::swatchFrameEven()
+{
+    QFETCH(QColor, colour);
+    // As the program runs: icons give pixmaps for the screen's pixels.
+    const bool highDpiPixmaps = QCoreApplication::testAttribute(Qt::AA_UseHighDpiPixmaps);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    const auto restore = qScopeGuard([highDpiPixmaps] {
+        QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, highDpiPixmaps);
+    });
+    QtColorPicker picker;
+    picker.setCurrentColor(colour);
+    // As in the text watermark panel: the swatch alone.
+    picker.setText(QString());
+    picker.resize(picker.sizeHint());
+    const QImage shot = picker.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = picker.devicePixelRatioF();
+    QCOMPARE(qreal(shot.devicePixelRatio()), ratio);
+
+    // The swatch's inside, found by its colour.
+    const QRgb inside = colour.rgb();
+    QRect swatch;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (shot.pixel(x, y) == inside)
+                swatch |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY2(!swatch.isEmpty(), "no swatch in the button");
+    QCOMPARE(swatch.width(), swatch.height());
+    // The style's small icon size of 16 points leaves 10 of them inside the frame.
+    QVERIFY2(std::abs(swatch.width() - 10 * ratio) <= 1.0,
+             qPrintable(QStringLiteral("inside %1 pixels wide at %2")
+                            .arg(swatch.width())
+                            .arg(ratio)));
+
+    const QRgb frame = QColor(Qt::gray).rgb();
+    const QPoint middle = swatch.center();
+    const auto left = runsOf(shot, QPoint(swatch.left() - 1, middle.y()), QPoint(-1, 0));
+    const auto right = runsOf(shot, QPoint(swatch.right() + 1, middle.y()), QPoint(1, 0));
+    const auto top = runsOf(shot, QPoint(middle.x(), swatch.top() - 1), QPoint(0, -1));
+    const auto bottom = runsOf(shot, QPoint(middle.x(), swatch.bottom() + 1), QPoint(0, 1));
+    for (const auto &side : {left, right, top, bottom}) {
+        QVERIFY(side.size() >= 2);
+        QCOMPARE(side.at(0).first, frame);
+    }
+    QCOMPARE(right.at(0).second, left.at(0).second);
+    QCOMPARE(bottom.at(0).second, top.at(0).second);
+    QCOMPARE(top.at(0).second, left.at(0).second);
+    QCOMPARE(left.at(0).second, qMax(1, qRound(ratio)));
+}
+
+void ColourPickerTest::swatchOnScaledScreens_data()
+{
+    QTest::addColumn<QString>("scaleFactor");
+    QTest::newRow("125 %") << QStringLiteral("1.25");
+    QTest::newRow("150 %") << QStringLiteral("1.5");
+    QTest::newRow("200 %") << QStringLiteral("2");
+}
+
+void ColourPickerTest::swatchOnScaledScreens()
+{
+    QFETCH(QString, scaleFactor);
+    const ScaledTestRun child = ScaledTestRun::run(
+        scaleFactor, {QStringLiteral("ColourPickerTest"), QStringLiteral("swatchFrameEven")});
+    QVERIFY2(child.passed, qPrintable(child.output));
+    QCOMPARE(child.passes(QStringLiteral("ColourPickerTest::swatchFrameEven")), 2);
+}
+
+void ColourPickerTest::cellFramesEven_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("focused");
+    QTest::newRow("plain") << false << false;
+    QTest::newRow("selected") << true << false;
+    QTest::newRow("selected, with focus") << true << true;
+}
+
+// A colour cell of the popup is drawn in the screen's pixels: across its middle, from either
+// end, the same frames of the same thickness meet, and the black one touches the colour. Drawn
+// in points, at 125 %, 150 % and even 200 % a gap of the background opened between the black
+// frame and the colour on one side only, and at 150 % the bottom of the black frame was lost.
+void ColourPickerTest::cellFramesEven()
+{
+    QFETCH(bool, selected);
+    QFETCH(bool, focused);
+    QWidget window;
+    auto *cell = new ColorPickerItem(QColor(Qt::red), QString(), &window);
+    cell->move(3, 3);
+    cell->setSelected(selected);
+    if (focused) {
+        cell->setFocusPolicy(Qt::StrongFocus);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        cell->setFocus();
+        QTRY_VERIFY(cell->hasFocus());
+    }
+    const QImage shot = cell->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb colour = QColor(Qt::red).rgb();
+    const QRgb black = QColor(Qt::black).rgb();
+
+    const QPoint middle(shot.width() / 2, shot.height() / 2);
+    const QVector<QPair<QPoint, QPoint>> lines = {
+        {QPoint(0, middle.y()), QPoint(1, 0)},
+        {QPoint(middle.x(), 0), QPoint(0, 1)}};
+    for (const auto &line : lines) {
+        // From each end up to the colour.
+        auto fromStart = runsOf(shot, line.first, line.second);
+        const QPoint end = line.second.x() ? QPoint(shot.width() - 1, middle.y())
+                                           : QPoint(middle.x(), shot.height() - 1);
+        auto fromEnd = runsOf(shot, end, -line.second);
+        for (auto *runs : {&fromStart, &fromEnd}) {
+            const auto inside = std::find_if(runs->begin(), runs->end(), [colour](const auto &run) {
+                return run.first == colour;
+            });
+            QVERIFY2(inside != runs->end() && inside != runs->begin(), "no colour inside a frame");
+            QCOMPARE((inside - 1)->first, black);
+            runs->erase(inside, runs->end());
+        }
+        QCOMPARE(fromEnd, fromStart);
+        const bool grey = std::any_of(fromStart.begin(), fromStart.end(), [](const auto &run) {
+            return run.first == QColor(Qt::gray).rgb();
+        });
+        QCOMPARE(grey, selected);
+        QCOMPARE(fromStart.first().first == black, focused);
+    }
+}
+
+void ColourPickerTest::cellFramesOnScaledScreens_data()
+{
+    QTest::addColumn<QString>("scaleFactor");
+    QTest::newRow("125 %") << QStringLiteral("1.25");
+    QTest::newRow("150 %") << QStringLiteral("1.5");
+    QTest::newRow("200 %") << QStringLiteral("2");
+}
+
+void ColourPickerTest::cellFramesOnScaledScreens()
+{
+    QFETCH(QString, scaleFactor);
+    const ScaledTestRun child = ScaledTestRun::run(
+        scaleFactor, {QStringLiteral("ColourPickerTest"), QStringLiteral("cellFramesEven")});
+    QVERIFY2(child.passed, qPrintable(child.output));
+    QCOMPARE(child.passes(QStringLiteral("ColourPickerTest::cellFramesEven")), 3);
 }
 
 LUMORA_TEST(ColourPickerTest)
