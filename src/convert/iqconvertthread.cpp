@@ -817,5 +817,8 @@ void IQConvertThread::run()
     // The decoder helpers' pixel memfds served the batch's files; they are not kept for later.
     HeifDecoderPool::instance().dropKeptBuffers();
     HeifDecoderPool::instance().setKeepingBuffers(true);
+    // Nor are the helpers it started beyond one, also when it was stopped before its last file
+    // started (which ends them early otherwise): the program would keep a helper a core idle.
+    HeifDecoderPool::instance().setSpareHelpers(1);
     HeifDecoderPool::instance().setSpareHelpers(-1);
 }

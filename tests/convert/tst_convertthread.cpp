@@ -330,6 +330,7 @@ private slots:
     void twoGifsCountOn();
     void stopWhileRunning_data();
     void stopWhileRunning();
+    void stoppedBatchLeavesOneHelper();
     void parallelMatchesSequential_data();
     void parallelMatchesSequential();
     void lastFilesEncodeOnFreeCores();
@@ -898,6 +899,42 @@ void ConvertThreadTest::stopWhileRunning()
     QCOMPARE(ends.count(), 1);
     QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"a.jpg"});
     delete thread;
+}
+
+// A batch stopped long before its last file started leaves no more decoder helpers idle than
+// one that ran to its end: the one the viewer finds ready.
+void ConvertThreadTest::stoppedBatchLeavesOneHelper()
+{
+    HeifDecoderPool &pool = HeifDecoderPool::instance();
+    pool.shutDownIdle();
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    QStringList entries;
+    for (int i = 0; i < 16; ++i)
+        entries << QStringLiteral("%1.heic=still-101x61.heic").arg(i);
+    const QStringList files = makeSources(tmp.path(), entries);
+    BatchOptions options;
+    plainOptions(&options, out);
+
+    IQConvertThread thread(files, &options, new IQConvertEngine(&options));
+    thread.setWorkerThreads(4);
+    int mostRunning = 0;
+    QObject::connect(
+        &thread, &IQConvertThread::converting, &thread,
+        [&](int index, const QString &) {
+            mostRunning = qMax(mostRunning, pool.running());
+            if (index == 1)
+                thread.stop();
+        },
+        Qt::DirectConnection);
+    thread.start();
+    QVERIFY(thread.wait(120000));
+    QVERIFY(QDir(out).entryList(QDir::Files).size() < files.size());
+    // It did start a helper for each of its threads.
+    QVERIFY(mostRunning > 1);
+    QCOMPARE(pool.running(), 1);
+    pool.shutDownIdle();
 }
 
 // Two images of very different shapes in one GIF: the second is fitted onto the first one's
