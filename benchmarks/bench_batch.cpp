@@ -40,7 +40,6 @@
 #include "convert/batchoptions.h"
 #include "convert/iqconvertengine.h"
 #include "convert/iqconvertthread.h"
-#include "imageio/pixelheap.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -210,9 +209,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 // `events` given, which thread worked on which file when.
 int runOurs(int argc, char **argv)
 {
-    // The heap as the program sets it up (LUMORA_BENCH_DEFAULT_HEAP=1: as glibc comes).
-    if (qEnvironmentVariableIsEmpty("LUMORA_BENCH_DEFAULT_HEAP"))
-        PixelHeap::configure();
     // No window system: the batch needs none, and heif-convert starts without one too.
     QCoreApplication app(argc, argv);
     const QStringList files = readLines(QString::fromLocal8Bit(argv[2]));

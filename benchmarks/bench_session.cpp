@@ -16,7 +16,6 @@
 #include "editing/iqeditingframe.h"
 #include "editing/iqexportdialog.h"
 #include "imageio/heifdecoderpool.h"
-#include "imageio/pixelheap.h"
 #include "imageio/qheicmovie.h"
 #include "imageio/qstdmovie.h"
 
@@ -174,9 +173,6 @@ struct ModalAnswerer : QObject
 
 int main(int argc, char **argv)
 {
-    // As the program does; LUMORA_SESSION_DEFAULT_HEAP=1 leaves glibc's heap as it comes.
-    if (qEnvironmentVariableIsEmpty("LUMORA_SESSION_DEFAULT_HEAP"))
-        PixelHeap::configure();
     QApplication app(argc, argv);
     qRegisterMetaType<QHEICMovie>("QHEICMovie");
     qRegisterMetaType<QStdMovie>("QStdMovie");

@@ -2,7 +2,6 @@
 #include "app/startup.h"
 #include "common/embeddedresources.h"
 #include "imageio/heifdecoderpool.h"
-#include "imageio/pixelheap.h"
 #include "services/appconstants.h"
 #include "services/singleapplication.h"
 
@@ -14,7 +13,6 @@ Q_IMPORT_PLUGIN(QHeifPlugin)
 
 int main(int argc, char **argv)
 {
-    PixelHeap::configure();
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     // The single-instance key includes the version, so it is set before the application object.
