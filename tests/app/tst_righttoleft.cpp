@@ -36,6 +36,24 @@ int leftOf(QWidget *page, const char *name)
     return child ? child->mapTo(page, QPoint(0, 0)).x() : -1;
 }
 
+// Where the cursor at each position of text lies when the text is laid out on one line in the
+// given direction.
+QVector<qreal> cursorsAt(const QString &text, Qt::LayoutDirection direction, std::initializer_list<int> positions)
+{
+    QTextLayout layout(text, QApplication::font());
+    QTextOption option;
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1000);
+    layout.endLayout();
+    QVector<qreal> x;
+    for (int position : positions)
+        x << line.cursorToX(position);
+    return x;
+}
+
 // Whether the shortcut column of a menu item shows its key name left of its last sign, laid
 // out as the menu lays it out: the column given in the item's text, or the shortcut's own.
 bool shortcutReadsLeftToRight(QAction *action, Qt::LayoutDirection direction)
@@ -44,16 +62,9 @@ bool shortcutReadsLeftToRight(QAction *action, Qt::LayoutDirection direction)
     const int tab = text.indexOf(QLatin1Char('\t'));
     const QString column = tab >= 0 ? text.mid(tab + 1)
                                     : action->shortcut().toString(QKeySequence::NativeText);
-    QTextLayout layout(column, QApplication::font());
-    QTextOption option;
-    option.setTextDirection(direction);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(1000);
-    layout.endLayout();
-    return line.cursorToX(column.indexOf(QLatin1Char('C')))
-           < line.cursorToX(column.lastIndexOf(QLatin1Char('+')));
+    const QVector<qreal> x =
+        cursorsAt(column, direction, {column.indexOf(QLatin1Char('C')), column.lastIndexOf(QLatin1Char('+'))});
+    return x[0] < x[1];
 }
 
 // Where a switch's knob sits along its track in a grab of the switch, as a fraction of the
@@ -88,18 +99,8 @@ double knobPosition(QWidget *box)
 bool ellipsisInsideName(const QString &shown, Qt::LayoutDirection direction)
 {
     const int ellipsis = shown.indexOf(QChar(0x2026));
-    QTextLayout layout(shown, QApplication::font());
-    QTextOption option;
-    option.setTextDirection(direction);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(1000);
-    layout.endLayout();
-    const qreal first = line.cursorToX(0);
-    const qreal last = line.cursorToX(shown.size() - 1);
-    const qreal mark = line.cursorToX(ellipsis);
-    return ellipsis > 0 && qMin(first, last) < mark && mark < qMax(first, last);
+    const QVector<qreal> x = cursorsAt(shown, direction, {0, int(shown.size()) - 1, ellipsis});
+    return ellipsis > 0 && qMin(x[0], x[1]) < x[2] && x[2] < qMax(x[0], x[1]);
 }
 
 } // namespace
